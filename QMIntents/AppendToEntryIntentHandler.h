@@ -4,9 +4,11 @@
 // file an attachment of each entry; all entries changed and saved together,
 // or none when one of them cannot be found or the save fails.
 
+#include "qmintents_export.h"
 #include "QMIntents/StoreBoundIntentHandler.h"
 
-class AppendToEntryIntentHandler : public StoreBoundIntentHandler, public AppendToEntryIntentHandling {
+class QMINTENTS_TESTING_EXPORT AppendToEntryIntentHandler : public StoreBoundIntentHandler,
+                                                            public AppendToEntryIntentHandling {
 public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 

@@ -15,6 +15,7 @@
 // handle() returns once the entry is built; the save and the answer follow
 // on the main queue once the weather lookup (when there is a place) ended.
 
+#include "qmintents_export.h"
 #include "QMIntents/JournalResolver.h"
 #include "QMIntents/StoreBoundIntentHandler.h"
 
@@ -23,7 +24,8 @@
 
 class QMEntry;
 
-class CreateEntryIntentHandler : public StoreBoundIntentHandler, public CreateEntryIntentHandling {
+class QMINTENTS_TESTING_EXPORT CreateEntryIntentHandler : public StoreBoundIntentHandler,
+                                                          public CreateEntryIntentHandling {
 public:
     // Looks up the weather of the entry's place and calls `done` exactly
     // once, from any thread, whatever the outcome.
@@ -63,4 +65,5 @@ private:
 // The date the components name in the user's calendar and time zone: year,
 // month and day required, the time of day 00:00:00 unless given. None when
 // they name no date.
-std::optional<QDateTime> QMDateFromComponents(const QMDateComponents& components, const QTimeZone& zone);
+QMINTENTS_TESTING_EXPORT std::optional<QDateTime> QMDateFromComponents(
+    const QMDateComponents& components, const QTimeZone& zone);

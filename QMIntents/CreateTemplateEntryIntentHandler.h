@@ -6,10 +6,12 @@
 // application makes the entry and opens it. Nothing is written here. The
 // journal is resolved for the user but does not travel.
 
+#include "qmintents_export.h"
 #include "QMIntents/JournalResolver.h"
 #include "QMIntents/StoreBoundIntentHandler.h"
 
-class CreateTemplateEntryIntentHandler : public StoreBoundIntentHandler, public CreateTemplateEntryIntentHandling {
+class QMINTENTS_TESTING_EXPORT CreateTemplateEntryIntentHandler : public StoreBoundIntentHandler,
+                                                                  public CreateTemplateEntryIntentHandling {
 public:
     CreateTemplateEntryIntentHandler(
         std::shared_ptr<QMDataModel> dataModel, std::unique_ptr<QMManagedObjectContext> context);

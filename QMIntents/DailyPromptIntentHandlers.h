@@ -5,13 +5,15 @@
 // continue-in-app, and the application gets the activity
 // "AnswerDailyPromptIntent" and opens an entry for its prompt of the day.
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentHandling.h"
 
 #include <functional>
 
 class QMPrompt;
 
-class GetDailyPromptIntentHandler : public QMIntentHandlerObject, public GetDailyPromptIntentHandling {
+class QMINTENTS_TESTING_EXPORT GetDailyPromptIntentHandler : public QMIntentHandlerObject,
+                                                             public GetDailyPromptIntentHandling {
 public:
     // Asks for today's prompt on the main queue; the answer (null: none)
     // comes there too.
@@ -30,7 +32,8 @@ private:
     PromptFetch m_fetch;
 };
 
-class AnswerDailyPromptIntentHandler : public QMIntentHandlerObject, public AnswerDailyPromptIntentHandling {
+class QMINTENTS_TESTING_EXPORT AnswerDailyPromptIntentHandler : public QMIntentHandlerObject,
+                                                                public AnswerDailyPromptIntentHandling {
 public:
     void handle(
         const AnswerDailyPromptIntent& intent, QMCompletion<AnswerDailyPromptIntentResponse> completion) override;

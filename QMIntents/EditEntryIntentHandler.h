@@ -4,9 +4,10 @@
 // entry the store does not hold leaves "entryID" out, and the application
 // then only comes to the front.
 
+#include "qmintents_export.h"
 #include "QMIntents/StoreBoundIntentHandler.h"
 
-class EditEntryIntentHandler : public StoreBoundIntentHandler, public EditEntryIntentHandling {
+class QMINTENTS_TESTING_EXPORT EditEntryIntentHandler : public StoreBoundIntentHandler, public EditEntryIntentHandling {
 public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 

@@ -5,9 +5,11 @@
 // given number (0: all). It reads only: tags made for unknown names stay in
 // the handler's context, which is never saved.
 
+#include "qmintents_export.h"
 #include "QMIntents/StoreBoundIntentHandler.h"
 
-class FindEntriesIntentHandler : public StoreBoundIntentHandler, public FindEntriesIntentHandling {
+class QMINTENTS_TESTING_EXPORT FindEntriesIntentHandler : public StoreBoundIntentHandler,
+                                                          public FindEntriesIntentHandling {
 public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 
@@ -29,4 +31,4 @@ public:
 };
 
 // One success per text, unchanged and in order; none for an absent list.
-QList<QMStringResolutionResult> QMResolvedTexts(const std::optional<QStringList>& texts);
+QMINTENTS_TESTING_EXPORT QList<QMStringResolutionResult> QMResolvedTexts(const std::optional<QStringList>& texts);

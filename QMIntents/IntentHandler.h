@@ -9,6 +9,7 @@
 // without a data model. The four that need no store (the daily prompt's
 // two, show day, show today) are made without one.
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentDefinitions.h"
 #include "QMIntents/QMIntentHandling.h"
 
@@ -16,7 +17,7 @@
 
 class QMDataModel;
 
-class IntentHandler {
+class QMINTENTS_EXPORT IntentHandler {
 public:
     IntentHandler() = delete;
 

@@ -5,11 +5,12 @@
 // blocking perform on the resolver's context, so any thread may call it;
 // completions run there before the call returns.
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentHandling.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
-class JournalResolver {
+class QMINTENTS_TESTING_EXPORT JournalResolver {
 public:
     explicit JournalResolver(platform::ManagedObjectContext& context)
         : m_context(context)
@@ -31,7 +32,7 @@ private:
 };
 
 // The journal choices with "Any" first (the finding and recording intents).
-void QMProvideJournalOptionsWithAny(
+QMINTENTS_TESTING_EXPORT void QMProvideJournalOptionsWithAny(
     platform::ManagedObjectContext& context, const QMOptionsCompletion<QMJournalIntent>& completion);
-void QMProvideJournalOptionsCollectionWithAny(
+QMINTENTS_TESTING_EXPORT void QMProvideJournalOptionsCollectionWithAny(
     platform::ManagedObjectContext& context, const QMCollectionCompletion<QMJournalIntent>& completion);

@@ -4,10 +4,11 @@
 // failure otherwise; the application gets the activity
 // "OpenQuillmarkToNewEntryIntent".
 
+#include "qmintents_export.h"
 #include "QMIntents/StoreBoundIntentHandler.h"
 
-class OpenQuillmarkToNewEntryIntentHandler : public StoreBoundIntentHandler,
-                                             public OpenQuillmarkToNewEntryIntentHandling {
+class QMINTENTS_TESTING_EXPORT OpenQuillmarkToNewEntryIntentHandler : public StoreBoundIntentHandler,
+                                                                      public OpenQuillmarkToNewEntryIntentHandling {
 public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 

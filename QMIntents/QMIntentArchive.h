@@ -18,6 +18,7 @@
 // Responses: {"code": 0…6, "userActivity": {"activityType", "title",
 // "userInfo"}, and the outputs: "entry", "entries", "prompt"}.
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentDefinitions.h"
 
 #include <QVariantMap>
@@ -26,10 +27,10 @@
 
 // The intent of that class with the parameters read; none for a class that
 // is not one of the twelve.
-std::unique_ptr<QMIntent> QMIntentFromArchive(const QString& className, const QVariantMap& parameters);
+QMINTENTS_EXPORT std::unique_ptr<QMIntent> QMIntentFromArchive(const QString& className, const QVariantMap& parameters);
 
-QVariantMap QMArchivedUserActivity(const platform::UserActivity& activity);
-std::optional<platform::UserActivity> QMUserActivityFromArchive(const QVariantMap& archive);
+QMINTENTS_EXPORT QVariantMap QMArchivedUserActivity(const platform::UserActivity& activity);
+QMINTENTS_EXPORT std::optional<platform::UserActivity> QMUserActivityFromArchive(const QVariantMap& archive);
 
 // The code, the activity when there is one and the response's outputs.
-QVariantMap QMArchivedResponse(const QMIntentResponse& response);
+QMINTENTS_EXPORT QVariantMap QMArchivedResponse(const QMIntentResponse& response);

@@ -9,10 +9,12 @@
 // A temporary file stays where it is; the pending-media copy is the one
 // the attachment keeps.
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentValues.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 class QMAttachment;
 
-QMAttachment* QMAttachmentWithPendingMedia(const QMIntentFile& file, platform::ManagedObjectContext& context);
+QMINTENTS_TESTING_EXPORT QMAttachment* QMAttachmentWithPendingMedia(
+    const QMIntentFile& file, platform::ManagedObjectContext& context);

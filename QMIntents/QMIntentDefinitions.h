@@ -4,6 +4,7 @@
 // (QMIntentArchive.h reads the archived form) and hands it to the handler
 // that the factory gives for it.
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentObjects.h"
 #include "QMIntents/QMIntentValues.h"
 
@@ -17,7 +18,7 @@
 
 // Every intent derives from this; the class name is the type of the
 // activity the main application gets for a bare continue-in-app answer.
-class QMIntent {
+class QMINTENTS_EXPORT QMIntent {
 public:
     virtual ~QMIntent() = default;
     virtual QString className() const = 0;
@@ -25,7 +26,7 @@ public:
 
 // Every response: a code (unspecified until set) and an optional activity
 // for the main application.
-class QMIntentResponse {
+class QMINTENTS_EXPORT QMIntentResponse {
 public:
     QMIntentResponse() = default;
     QMIntentResponse(QMIntentResponseCode code, std::optional<platform::UserActivity> activity)
@@ -49,7 +50,7 @@ public:
         return staticClassName();                                                                                      \
     }
 
-class CreateEntryIntent : public QMIntent {
+class QMINTENTS_EXPORT CreateEntryIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(CreateEntryIntent)
     std::optional<QMJournalIntent> journal;
@@ -60,13 +61,13 @@ public:
     std::optional<QMIntentPlacemark> location;
     std::optional<bool> showInApp;
 };
-class CreateEntryIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT CreateEntryIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
     std::optional<QMEntryIntent> entry;
 };
 
-class FindEntriesIntent : public QMIntent {
+class QMINTENTS_EXPORT FindEntriesIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(FindEntriesIntent)
     std::optional<QMJournalIntent> journal;
@@ -74,13 +75,13 @@ public:
     std::optional<QStringList> tags;
     std::optional<qint64> entryLimit;
 };
-class FindEntriesIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT FindEntriesIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
     std::optional<QList<QMEntryIntent>> entries;
 };
 
-class AppendToEntryIntent : public QMIntent {
+class QMINTENTS_EXPORT AppendToEntryIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(AppendToEntryIntent)
     std::optional<QList<QMEntryIntent>> entries;
@@ -88,102 +89,102 @@ public:
     std::optional<QList<QMIntentFile>> images;
     std::optional<bool> newParagraph;
 };
-class AppendToEntryIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT AppendToEntryIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
     std::optional<QList<QMEntryIntent>> entries;
 };
 
-class ShowEntriesIntent : public QMIntent {
+class QMINTENTS_EXPORT ShowEntriesIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(ShowEntriesIntent)
     std::optional<QList<QMEntryIntent>> entries;
 };
-class ShowEntriesIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT ShowEntriesIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
 };
 
-class OpenQuillmarkToNewEntryIntent : public QMIntent {
+class QMINTENTS_EXPORT OpenQuillmarkToNewEntryIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(OpenQuillmarkToNewEntryIntent)
     std::optional<QMJournalIntent> journal;
     // The raw value; 0 when not set.
     qint64 entryInitialContent = 0;
 };
-class OpenQuillmarkToNewEntryIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT OpenQuillmarkToNewEntryIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
 };
 
-class GetDailyPromptIntent : public QMIntent {
+class QMINTENTS_EXPORT GetDailyPromptIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(GetDailyPromptIntent)
 };
-class GetDailyPromptIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT GetDailyPromptIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
     std::optional<QString> prompt;
 };
 
-class ShowTodayIntent : public QMIntent {
+class QMINTENTS_EXPORT ShowTodayIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(ShowTodayIntent)
     std::optional<QMDateComponents> date;
 };
-class ShowTodayIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT ShowTodayIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
 };
 
-class AnswerDailyPromptIntent : public QMIntent {
+class QMINTENTS_EXPORT AnswerDailyPromptIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(AnswerDailyPromptIntent)
 };
-class AnswerDailyPromptIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT AnswerDailyPromptIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
 };
 
-class EditEntryIntent : public QMIntent {
+class QMINTENTS_EXPORT EditEntryIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(EditEntryIntent)
     std::optional<QMEntryIntent> entry;
 };
-class EditEntryIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT EditEntryIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
 };
 
-class CreateTemplateEntryIntent : public QMIntent {
+class QMINTENTS_EXPORT CreateTemplateEntryIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(CreateTemplateEntryIntent)
     std::optional<QMJournalIntent> journal;
     std::optional<QMTemplateIntent> templateObject; // the parameter "template"
 };
-class CreateTemplateEntryIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT CreateTemplateEntryIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
 };
 
-class ShowDayIntent : public QMIntent {
+class QMINTENTS_EXPORT ShowDayIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(ShowDayIntent)
     std::optional<QMDateComponents> date;
 };
-class ShowDayIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT ShowDayIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
 };
 
-class RecordIntent : public QMIntent {
+class QMINTENTS_EXPORT RecordIntent : public QMIntent {
 public:
     QM_INTENT_CLASS(RecordIntent)
     qint64 media = 0; // MediaType raw value; 0 when not set
     std::optional<QMJournalIntent> journal;
     std::optional<QStringList> tags;
 };
-class RecordIntentResponse : public QMIntentResponse {
+class QMINTENTS_EXPORT RecordIntentResponse : public QMIntentResponse {
 public:
     using QMIntentResponse::QMIntentResponse;
 };
@@ -191,4 +192,4 @@ public:
 #undef QM_INTENT_CLASS
 
 // The names of the twelve intent classes, in the factory's order.
-const QStringList& QMIntentClassNames();
+QMINTENTS_EXPORT const QStringList& QMIntentClassNames();

@@ -5,6 +5,7 @@
 // plain option lists) have defaults a handler may replace. Completions take
 // one result (a list for list parameters).
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentDefinitions.h"
 #include "QMIntents/QMResolutionResult.h"
 
@@ -14,7 +15,7 @@
 #include <optional>
 
 // What the factory hands out: any handler object.
-class QMIntentHandlerObject {
+class QMINTENTS_EXPORT QMIntentHandlerObject {
 public:
     virtual ~QMIntentHandlerObject() = default;
 };
@@ -48,7 +49,7 @@ using QMCollectionCompletion = std::function<void(QMObjectCollection<T>, std::op
         completion(Intent##Response(QMIntentResponseCode::ready, std::nullopt));                                       \
     }
 
-class CreateEntryIntentHandling {
+class QMINTENTS_EXPORT CreateEntryIntentHandling {
 public:
     virtual ~CreateEntryIntentHandling() = default;
     virtual void handle(const CreateEntryIntent&, QMCompletion<CreateEntryIntentResponse>) = 0;
@@ -64,7 +65,7 @@ public:
     virtual std::optional<QMJournalIntent> defaultJournal(const CreateEntryIntent&) { return std::nullopt; }
 };
 
-class FindEntriesIntentHandling {
+class QMINTENTS_EXPORT FindEntriesIntentHandling {
 public:
     virtual ~FindEntriesIntentHandling() = default;
     virtual void handle(const FindEntriesIntent&, QMCompletion<FindEntriesIntentResponse>) = 0;
@@ -77,7 +78,7 @@ public:
     virtual std::optional<QMJournalIntent> defaultJournal(const FindEntriesIntent&) { return std::nullopt; }
 };
 
-class AppendToEntryIntentHandling {
+class QMINTENTS_EXPORT AppendToEntryIntentHandling {
 public:
     virtual ~AppendToEntryIntentHandling() = default;
     virtual void handle(const AppendToEntryIntent&, QMCompletion<AppendToEntryIntentResponse>) = 0;
@@ -89,7 +90,7 @@ public:
     QM_CONFIRM(AppendToEntryIntent)
 };
 
-class ShowEntriesIntentHandling {
+class QMINTENTS_EXPORT ShowEntriesIntentHandling {
 public:
     virtual ~ShowEntriesIntentHandling() = default;
     virtual void handle(const ShowEntriesIntent&, QMCompletion<ShowEntriesIntentResponse>) = 0;
@@ -97,21 +98,21 @@ public:
     QM_CONFIRM(ShowEntriesIntent)
 };
 
-class OpenQuillmarkToNewEntryIntentHandling {
+class QMINTENTS_EXPORT OpenQuillmarkToNewEntryIntentHandling {
 public:
     virtual ~OpenQuillmarkToNewEntryIntentHandling() = default;
     virtual void handle(const OpenQuillmarkToNewEntryIntent&, QMCompletion<OpenQuillmarkToNewEntryIntentResponse>) = 0;
     QM_CONFIRM(OpenQuillmarkToNewEntryIntent)
 };
 
-class GetDailyPromptIntentHandling {
+class QMINTENTS_EXPORT GetDailyPromptIntentHandling {
 public:
     virtual ~GetDailyPromptIntentHandling() = default;
     virtual void handle(const GetDailyPromptIntent&, QMCompletion<GetDailyPromptIntentResponse>) = 0;
     QM_CONFIRM(GetDailyPromptIntent)
 };
 
-class ShowTodayIntentHandling {
+class QMINTENTS_EXPORT ShowTodayIntentHandling {
 public:
     virtual ~ShowTodayIntentHandling() = default;
     virtual void handle(const ShowTodayIntent&, QMCompletion<ShowTodayIntentResponse>) = 0;
@@ -119,14 +120,14 @@ public:
     QM_CONFIRM(ShowTodayIntent)
 };
 
-class AnswerDailyPromptIntentHandling {
+class QMINTENTS_EXPORT AnswerDailyPromptIntentHandling {
 public:
     virtual ~AnswerDailyPromptIntentHandling() = default;
     virtual void handle(const AnswerDailyPromptIntent&, QMCompletion<AnswerDailyPromptIntentResponse>) = 0;
     QM_CONFIRM(AnswerDailyPromptIntent)
 };
 
-class EditEntryIntentHandling {
+class QMINTENTS_EXPORT EditEntryIntentHandling {
 public:
     virtual ~EditEntryIntentHandling() = default;
     virtual void handle(const EditEntryIntent&, QMCompletion<EditEntryIntentResponse>) = 0;
@@ -134,7 +135,7 @@ public:
     QM_CONFIRM(EditEntryIntent)
 };
 
-class CreateTemplateEntryIntentHandling {
+class QMINTENTS_EXPORT CreateTemplateEntryIntentHandling {
 public:
     virtual ~CreateTemplateEntryIntentHandling() = default;
     virtual void handle(const CreateTemplateEntryIntent&, QMCompletion<CreateTemplateEntryIntentResponse>) = 0;
@@ -151,7 +152,7 @@ public:
     virtual std::optional<QMTemplateIntent> defaultTemplate(const CreateTemplateEntryIntent&) { return std::nullopt; }
 };
 
-class ShowDayIntentHandling {
+class QMINTENTS_EXPORT ShowDayIntentHandling {
 public:
     virtual ~ShowDayIntentHandling() = default;
     virtual void handle(const ShowDayIntent&, QMCompletion<ShowDayIntentResponse>) = 0;
@@ -159,7 +160,7 @@ public:
     QM_CONFIRM(ShowDayIntent)
 };
 
-class RecordIntentHandling {
+class QMINTENTS_EXPORT RecordIntentHandling {
 public:
     virtual ~RecordIntentHandling() = default;
     virtual void handle(const RecordIntent&, QMCompletion<RecordIntentResponse>) = 0;

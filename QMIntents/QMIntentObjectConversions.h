@@ -9,6 +9,7 @@
 //   template  identifier: its uuid ("" when it has none); display: its
 //             display title
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentObjects.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -20,20 +21,23 @@ class QMEntry;
 class QMJournal;
 class QMTemplate;
 
-QMJournalIntent QMJournalIntentFromJournal(QMJournal& journal);
-QMEntryIntent QMEntryIntentFromEntry(QMEntry& entry, const QLocale& locale = QLocale());
-QMTemplateIntent QMTemplateIntentFromTemplate(QMTemplate& storedTemplate);
+QMINTENTS_TESTING_EXPORT QMJournalIntent QMJournalIntentFromJournal(QMJournal& journal);
+QMINTENTS_TESTING_EXPORT QMEntryIntent QMEntryIntentFromEntry(QMEntry& entry, const QLocale& locale = QLocale());
+QMINTENTS_TESTING_EXPORT QMTemplateIntent QMTemplateIntentFromTemplate(QMTemplate& storedTemplate);
 
 // The stored object the identifier names; null when the identifier is
 // absent, names nothing, or (for a journal) is no address or names a
 // deleted journal.
-QMJournal* QMExistingJournal(const QMJournalIntent& journal, platform::ManagedObjectContext& context);
-QMEntry* QMExistingEntry(const QMEntryIntent& entry, platform::ManagedObjectContext& context);
-QMTemplate* QMExistingTemplate(const QMTemplateIntent& templateObject, platform::ManagedObjectContext& context);
+QMINTENTS_TESTING_EXPORT QMJournal* QMExistingJournal(
+    const QMJournalIntent& journal, platform::ManagedObjectContext& context);
+QMINTENTS_TESTING_EXPORT QMEntry* QMExistingEntry(const QMEntryIntent& entry, platform::ManagedObjectContext& context);
+QMINTENTS_TESTING_EXPORT QMTemplate* QMExistingTemplate(
+    const QMTemplateIntent& templateObject, platform::ManagedObjectContext& context);
 
 // The choice "Any": no identifier, the localised "Any".
-QMJournalIntent QMAnyJournalIntent();
+QMINTENTS_TESTING_EXPORT QMJournalIntent QMAnyJournalIntent();
 
 // The visible journals in journal-list order, as intent objects; with the
 // "Any" choice first when asked. Runs in a blocking perform on `context`.
-QList<QMJournalIntent> QMVisibleJournalIntents(platform::ManagedObjectContext& context, bool withAny = false);
+QMINTENTS_TESTING_EXPORT QList<QMJournalIntent> QMVisibleJournalIntents(
+    platform::ManagedObjectContext& context, bool withAny = false);

@@ -4,12 +4,13 @@
 // user sees. Building them from stored objects and back is in
 // QMIntentObjectConversions.h.
 
+#include "qmintents_export.h"
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
 
-struct QMIntentObject {
+struct QMINTENTS_EXPORT QMIntentObject {
     std::optional<QString> identifier;
     QString displayString;
     std::optional<QString> pronunciationHint;
@@ -23,9 +24,9 @@ struct QMIntentObject {
     static std::optional<QMIntentObject> fromArchive(const QVariantMap& archive);
 };
 
-struct QMJournalIntent : QMIntentObject { };
-struct QMEntryIntent : QMIntentObject { };
-struct QMTemplateIntent : QMIntentObject { };
+struct QMINTENTS_EXPORT QMJournalIntent : QMIntentObject { };
+struct QMINTENTS_EXPORT QMEntryIntent : QMIntentObject { };
+struct QMINTENTS_EXPORT QMTemplateIntent : QMIntentObject { };
 
 template <typename T> std::optional<T> QMIntentObjectFromArchive(const QVariantMap& archive)
 {

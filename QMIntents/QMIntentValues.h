@@ -3,6 +3,7 @@
 // files, places and date components. They carry data only; a host reads
 // them from a request and hands them to a handler.
 
+#include "qmintents_export.h"
 #include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
 #include <QByteArray>
@@ -23,21 +24,21 @@ enum class QMIntentResponseCode {
     failureRequiringAppLaunch = 6,
 };
 // None outside 0 to 6.
-std::optional<QMIntentResponseCode> QMIntentResponseCodeFromRawValue(qint64 rawValue);
+QMINTENTS_EXPORT std::optional<QMIntentResponseCode> QMIntentResponseCodeFromRawValue(qint64 rawValue);
 
 enum class FindEntriesEntryLimitUnsupportedReason {
     negativeNumbersNotSupported = 1,
     greaterThanMaximumValue = 2,
     lessThanMinimumValue = 3,
 };
-std::optional<FindEntriesEntryLimitUnsupportedReason> FindEntriesEntryLimitUnsupportedReasonFromRawValue(
-    qint64 rawValue);
+QMINTENTS_EXPORT std::optional<FindEntriesEntryLimitUnsupportedReason>
+FindEntriesEntryLimitUnsupportedReasonFromRawValue(qint64 rawValue);
 
 // Passed through unread by the handlers that take them.
 enum class EntryInitialContent { unknown = 0, blank = 1, dailyPrompt = 2, fromTemplate = 3, fromClipboard = 4 };
-std::optional<EntryInitialContent> EntryInitialContentFromRawValue(qint64 rawValue);
+QMINTENTS_EXPORT std::optional<EntryInitialContent> EntryInitialContentFromRawValue(qint64 rawValue);
 enum class MediaType { unknown = 0, audio = 1, photo = 2, video = 3, document = 4 };
-std::optional<MediaType> MediaTypeFromRawValue(qint64 rawValue);
+QMINTENTS_EXPORT std::optional<MediaType> MediaTypeFromRawValue(qint64 rawValue);
 
 // A file a shortcut hands over: its bytes, or the address of a file the
 // caller may read, or both.

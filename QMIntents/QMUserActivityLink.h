@@ -10,6 +10,7 @@
 // activity has none. The title does not travel: the receiver knows its
 // types.
 
+#include "qmintents_export.h"
 #include "QMCore/Entries/Activities/UserActivity.h"
 
 #include <QUrl>
@@ -18,7 +19,7 @@
 
 inline const QString QMContinueActivityHost = QStringLiteral("continue-activity");
 
-QUrl QMContinueActivityURL(const platform::UserActivity& activity);
+QMINTENTS_EXPORT QUrl QMContinueActivityURL(const platform::UserActivity& activity);
 // The activity a link carries; none for another link, a missing or empty
 // type, or user information that is not a JSON object.
-std::optional<platform::UserActivity> QMUserActivityFromContinueURL(const QUrl& url);
+QMINTENTS_EXPORT std::optional<platform::UserActivity> QMUserActivityFromContinueURL(const QUrl& url);

@@ -4,9 +4,10 @@
 // given) and answers continue-in-app; the application gets the activity
 // "RecordIntent" and starts the recorder for a new entry.
 
+#include "qmintents_export.h"
 #include "QMIntents/StoreBoundIntentHandler.h"
 
-class RecordIntentHandler : public StoreBoundIntentHandler, public RecordIntentHandling {
+class QMINTENTS_TESTING_EXPORT RecordIntentHandler : public StoreBoundIntentHandler, public RecordIntentHandling {
 public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 

@@ -6,10 +6,12 @@
 // of a date ("ShowTodayIntent"), the day as integer "year", "month" and
 // "day" (each only when given; today without a date).
 
+#include "qmintents_export.h"
 #include "QMIntents/StoreBoundIntentHandler.h"
 #include "QMCore/Scheduling/QMClock.h"
 
-class ShowEntriesIntentHandler : public StoreBoundIntentHandler, public ShowEntriesIntentHandling {
+class QMINTENTS_TESTING_EXPORT ShowEntriesIntentHandler : public StoreBoundIntentHandler,
+                                                          public ShowEntriesIntentHandling {
 public:
     using StoreBoundIntentHandler::StoreBoundIntentHandler;
 
@@ -20,7 +22,7 @@ public:
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_showEntriesIntent");
 };
 
-class ShowDayIntentHandler : public QMIntentHandlerObject, public ShowDayIntentHandling {
+class QMINTENTS_TESTING_EXPORT ShowDayIntentHandler : public QMIntentHandlerObject, public ShowDayIntentHandling {
 public:
     void handle(const ShowDayIntent& intent, QMCompletion<ShowDayIntentResponse> completion) override;
     // Today when there is no date (the host keeps it as the intent's date).
@@ -29,7 +31,7 @@ public:
     static inline const QString analyticsIdentifier = QStringLiteral("shortcuts_showDayIntent");
 };
 
-class ShowTodayIntentHandler : public QMIntentHandlerObject, public ShowTodayIntentHandling {
+class QMINTENTS_TESTING_EXPORT ShowTodayIntentHandler : public QMIntentHandlerObject, public ShowTodayIntentHandling {
 public:
     void handle(const ShowTodayIntent& intent, QMCompletion<ShowTodayIntentResponse> completion) override;
     void resolveDate(const ShowTodayIntent& intent, QMCompletion<QMDateComponentsResolutionResult> completion) override;
@@ -38,6 +40,6 @@ public:
 };
 
 // The year, month and day of the current moment in the user's calendar.
-QMDateComponents QMTodaysDateComponents(const QDateTime& now = QMClock::currentDateLocal());
+QMINTENTS_TESTING_EXPORT QMDateComponents QMTodaysDateComponents(const QDateTime& now = QMClock::currentDateLocal());
 // An activity of `type` with the year, month and day the components hold.
-platform::UserActivity QMDayActivity(const QString& type, const QMDateComponents& components);
+QMINTENTS_TESTING_EXPORT platform::UserActivity QMDayActivity(const QString& type, const QMDateComponents& components);

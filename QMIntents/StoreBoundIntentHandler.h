@@ -3,6 +3,7 @@
 // and a private-queue context of its own, made by the factory and never
 // shared with another handler.
 
+#include "qmintents_export.h"
 #include "QMIntents/QMIntentHandling.h"
 
 #include "QMCore/Store/QMManagedObjectContext.h"
@@ -11,7 +12,7 @@
 
 class QMDataModel;
 
-class StoreBoundIntentHandler : public QMIntentHandlerObject {
+class QMINTENTS_TESTING_EXPORT StoreBoundIntentHandler : public QMIntentHandlerObject {
 public:
     StoreBoundIntentHandler(std::shared_ptr<QMDataModel> dataModel, std::unique_ptr<QMManagedObjectContext> context)
         : m_dataModel(std::move(dataModel))

@@ -86,3 +86,11 @@ set(QM_RESOURCE_ROOT ${CMAKE_BINARY_DIR}/share/quillmark)
 # reads as "the current directory".
 set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+
+# Every library offers other libraries only what its headers export
+# (qm_export_macros): the dynamic linker then has a fraction of the symbols
+# to bind and look through at every start. Programs and tests are compiled
+# the same way, so each precompiled header serves all of them.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)

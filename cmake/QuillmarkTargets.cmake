@@ -1,5 +1,7 @@
 # Helpers that give every library, program and test the same shape.
 
+include(GenerateExportHeader)
+
 # qm_add_library(NAME SOURCES ... [LINKS ...] [INCLUDE_ROOT dir])
 # A shared library whose headers are included relative to INCLUDE_ROOT
 # (default: the repository root).
@@ -14,8 +16,25 @@ function(qm_add_library name)
   # process's first store open was lazy binding). Data stays shared.
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
+  qm_export_macros(${name})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# qm_export_macros(NAME)
+# Everything is compiled with hidden visibility (QuillmarkOptions.cmake): a
+# library offers only what its headers mark with <NAME>_EXPORT, from the
+# generated "<name>_export.h". <NAME>_TESTING_EXPORT marks what only the
+# tests reach in an internal header. scripts/check-exports.py checks the
+# headers.
+function(qm_export_macros name)
+  string(TOUPPER ${name} upper)
+  string(TOLOWER ${name} lower)
+  set(testing_export "#define ${upper}_TESTING_EXPORT ${upper}_EXPORT")
+  generate_export_header(${name} BASE_NAME ${name}
+    EXPORT_FILE_NAME ${CMAKE_BINARY_DIR}/exports/${lower}_export.h
+    CUSTOM_CONTENT_FROM_VARIABLE testing_export)
+  target_include_directories(${name} PUBLIC ${CMAKE_BINARY_DIR}/exports)
 endfunction()
 
 # qm_load_at_start_when_sanitized(TARGET item...)

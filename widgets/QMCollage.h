@@ -11,6 +11,7 @@
 // row may come out a point longer or shorter than the space; rows and cells
 // stay centred on it. Callers pass positive values and rows with cells.
 
+#include "qmwidgets_export.h"
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -33,18 +34,18 @@ struct CollageCell {
 
 // The item index of the first cell of `row`: the number of cells of the rows
 // before it. `row` from 0 to rows.size().
-int collageItemIndexForStartOfRow(const QList<CollageRow>& rows, int row);
+QMWIDGETS_TESTING_EXPORT int collageItemIndexForStartOfRow(const QList<CollageRow>& rows, int row);
 
 // The layout in a space of `size`: horizontal rows (`useVerticalRows` false)
 // or vertical columns (true), cells in reading order.
-QList<CollageCell> collageCells(
+QMWIDGETS_TESTING_EXPORT QList<CollageCell> collageCells(
     const QList<CollageRow>& rows, double spacing, const QSizeF& size, bool useVerticalRows);
 
 // The view that lays its cells out; cell views come from `content` (item
 // index, position in row) and are owned by the collage. Each sits centred in
 // a frame of its cell's size, at least as large as the cell, so the frame
 // cuts whatever of it overflows (the widgets scale photos to fill).
-class Collage : public QWidget {
+class QMWIDGETS_TESTING_EXPORT Collage : public QWidget {
 public:
     using Content = std::function<QWidget*(int itemIndex, int positionInRow)>;
 
@@ -69,7 +70,7 @@ private:
     QList<QWidget*> m_frames;
 };
 
-class VCollage : public Collage {
+class QMWIDGETS_TESTING_EXPORT VCollage : public Collage {
 public:
     VCollage(QList<CollageRow> rows, double spacing, Content content, QWidget* parent = nullptr)
         : Collage(false, std::move(rows), spacing, std::move(content), parent)
@@ -77,7 +78,7 @@ public:
     }
 };
 
-class HCollage : public Collage {
+class QMWIDGETS_TESTING_EXPORT HCollage : public Collage {
 public:
     HCollage(QList<CollageRow> columns, double spacing, Content content, QWidget* parent = nullptr)
         : Collage(true, std::move(columns), spacing, std::move(content), parent)

@@ -3,6 +3,7 @@
 // listens for a distributed notification (a D-Bus signal on the session bus)
 // that names the kind to rebuild; without a kind it rebuilds every kind.
 
+#include "qmwidgets_export.h"
 #include <QString>
 
 #include <memory>
@@ -13,7 +14,7 @@ inline const QString QMWidgetReloadTimelinesNotification
 // "com.fernwright.quillmark.widget.today"; absent for all kinds.
 inline const QString QMWidgetReloadKindKey = QStringLiteral("kind");
 
-class QMWidgetCenter {
+class QMWIDGETS_EXPORT QMWidgetCenter {
 public:
     virtual ~QMWidgetCenter() = default;
     virtual void reloadTimelines(const QString& kind) = 0;

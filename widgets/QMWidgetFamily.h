@@ -2,6 +2,7 @@
 // The sizes a widget comes in, and what each measures in points before the
 // host scales it to the system font (QMWidgetStyle.h).
 
+#include "qmwidgets_export.h"
 #include <QList>
 #include <QSizeF>
 #include <QString>
@@ -11,11 +12,11 @@
 enum class QMWidgetFamily { systemSmall, systemMedium, systemLarge, systemExtraLarge };
 
 // "systemSmall", "systemMedium", "systemLarge", "systemExtraLarge".
-QString QMWidgetFamilyName(QMWidgetFamily family);
-std::optional<QMWidgetFamily> QMWidgetFamilyFromName(const QString& name);
+QMWIDGETS_EXPORT QString QMWidgetFamilyName(QMWidgetFamily family);
+QMWIDGETS_EXPORT std::optional<QMWidgetFamily> QMWidgetFamilyFromName(const QString& name);
 
 // 170 × 170, 364 × 170, 364 × 382 and 748 × 382 points.
-QSizeF QMWidgetFamilyDisplaySize(QMWidgetFamily family);
+QMWIDGETS_EXPORT QSizeF QMWidgetFamilyDisplaySize(QMWidgetFamily family);
 
 // The families a widget that names none is offered in.
-const QList<QMWidgetFamily>& QMDefaultWidgetFamilies();
+QMWIDGETS_EXPORT const QList<QMWidgetFamily>& QMDefaultWidgetFamilies();

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmwidgets_export.h"
 #include <QString>
 
 #include <optional>
@@ -16,12 +17,12 @@ class QWidget;
 
 // Marks `widget` as carrying `link` (a quillmark link as text), named
 // `accessibleName` for screen readers when given.
-void QMSetWidgetLink(QWidget* widget, const QString& link, const QString& accessibleName = {});
-std::optional<QString> QMWidgetLinkOf(const QWidget* widget);
+QMWIDGETS_EXPORT void QMSetWidgetLink(QWidget* widget, const QString& link, const QString& accessibleName = {});
+QMWIDGETS_EXPORT std::optional<QString> QMWidgetLinkOf(const QWidget* widget);
 
 // The link of the innermost linked widget at `position` (in `root`'s
 // coordinates) inside `root`, `root`'s own included; none when nothing
 // there carries one.
-std::optional<QString> QMWidgetLinkAt(QWidget* root, const QPoint& position);
+QMWIDGETS_EXPORT std::optional<QString> QMWidgetLinkAt(QWidget* root, const QPoint& position);
 // The link of `widget` or of its nearest linked ancestor up to `root`.
-std::optional<QString> QMWidgetLinkFrom(QWidget* widget, QWidget* root);
+QMWIDGETS_EXPORT std::optional<QString> QMWidgetLinkFrom(QWidget* widget, QWidget* root);

@@ -5,6 +5,7 @@
 // action as written, and a parsed URL would fold "recentPrompts" to lower
 // case.
 
+#include "qmwidgets_export.h"
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -20,24 +21,27 @@ inline const QString QMWidgetSourceDailyPrompt = QStringLiteral("dailyPromptWidg
 
 // A copy of `url` with the item "source" = `source` after its query items;
 // `url` unchanged when it does not decompose or recompose.
-QUrl QMURLAddSource(const QUrl& url, const QString& source);
+QMWIDGETS_TESTING_EXPORT QUrl QMURLAddSource(const QUrl& url, const QString& source);
 // The same on a link's text; the text unchanged when it is no URL.
-QString QMLinkAddSource(const QString& link, const QString& source);
+QMWIDGETS_TESTING_EXPORT QString QMLinkAddSource(const QString& link, const QString& source);
 
 // "quillmark://open?date=today&source=todayWidget".
-QString QMTodayWidgetLink();
+QMWIDGETS_TESTING_EXPORT QString QMTodayWidgetLink();
 // "quillmark://open?date=<yyyy-MM-dd>&source=streakWidget", the day read in
 // `zone`; a day without a date takes `now`.
-QString QMStreakWidgetDayLink(const std::optional<QDateTime>& day, const QDateTime& now, const QTimeZone& zone);
+QMWIDGETS_TESTING_EXPORT QString QMStreakWidgetDayLink(
+    const std::optional<QDateTime>& day, const QDateTime& now, const QTimeZone& zone);
 // "quillmark://open?day=<MM-dd>&entryId=<id>": the link to an on-this-day
 // photo's entry; an entry without identifier gives the bare item name
 // "entryId".
-QString QMOnThisDayEntryLink(const QDate& wallClockDay, const std::optional<QString>& entryId);
+QMWIDGETS_TESTING_EXPORT QString QMOnThisDayEntryLink(const QDate& wallClockDay, const std::optional<QString>& entryId);
 // The same with "&source=otdWidget".
-QString QMOnThisDayWidgetLink(const QDate& wallClockDay, const std::optional<QString>& entryId);
+QMWIDGETS_TESTING_EXPORT QString QMOnThisDayWidgetLink(
+    const QDate& wallClockDay, const std::optional<QString>& entryId);
 // "quillmark://new/daily-prompt?source=dailyPromptWidget".
-QString QMDailyPromptWidgetLink();
+QMWIDGETS_TESTING_EXPORT QString QMDailyPromptWidgetLink();
 // A prompt row: answered ones open the recent prompts, others a new entry
 // for the prompt ("promptId" empty when the schedule has none). None when
 // the identifier makes no URL.
-std::optional<QString> QMDailyPromptRowLink(bool answered, const std::optional<QString>& promptId);
+QMWIDGETS_TESTING_EXPORT std::optional<QString> QMDailyPromptRowLink(
+    bool answered, const std::optional<QString>& promptId);

@@ -17,6 +17,7 @@
 // the thread that posted the save (the saving context's), the reloads on
 // the main queue, never inside the save.
 
+#include "qmwidgets_export.h"
 #include "QMCore/Model/QMWidgetKind.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -30,7 +31,7 @@
 
 class QMWidgetCenter;
 
-class QMWidgetManager {
+class QMWIDGETS_EXPORT QMWidgetManager {
 public:
     struct Dependencies {
         // Null: the session-bus centre.

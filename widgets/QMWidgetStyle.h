@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetFamily.h"
 
 #include <QColor>
@@ -19,37 +20,38 @@
 class QWidget;
 
 // The application font's pixel size over 13, at least 0.75.
-double QMWidgetPointScale();
+QMWIDGETS_EXPORT double QMWidgetPointScale();
 // `points` at the scale, rounded to whole pixels.
-int QMWidgetPoints(double points);
+QMWIDGETS_EXPORT int QMWidgetPoints(double points);
 // The family's display size at the scale.
-QSize QMWidgetFamilySize(QMWidgetFamily family);
+QMWIDGETS_EXPORT QSize QMWidgetFamilySize(QMWidgetFamily family);
 
 enum class QMWidgetFontDesign { standard, serif };
-QFont QMWidgetFont(
+QMWIDGETS_EXPORT QFont QMWidgetFont(
     double points, QFont::Weight weight = QFont::Normal, QMWidgetFontDesign design = QMWidgetFontDesign::standard);
 
 // Whether the widget (or, without one, the application) has a dark palette.
-bool QMWidgetUsesDarkAppearance(const QWidget* widget = nullptr);
+QMWIDGETS_EXPORT bool QMWidgetUsesDarkAppearance(const QWidget* widget = nullptr);
 // The brand blue in the light appearance, the dark grey in the dark one.
-QColor QMWidgetBackgroundColor(bool dark);
-QColor QMWidgetWhite(double opacity = 1.0);
+QMWIDGETS_EXPORT QColor QMWidgetBackgroundColor(bool dark);
+QMWIDGETS_EXPORT QColor QMWidgetWhite(double opacity = 1.0);
 
 // The white logo of the widgets' bundle at its natural size (scaled), drawn
 // at `opacity`.
-QPixmap QMWidgetLogoWhite(double opacity, qreal devicePixelRatio);
+QMWIDGETS_EXPORT QPixmap QMWidgetLogoWhite(double opacity, qreal devicePixelRatio);
 // A label holding the logo.
-QLabel* QMWidgetLogoLabel(double opacity, QWidget* parent);
+QMWIDGETS_EXPORT QLabel* QMWidgetLogoLabel(double opacity, QWidget* parent);
 
 // A label of one line (0: as many as the text needs) in `font` and `color`
 // that never takes the mouse: clicks reach the link beneath it. A one-line
 // label is a QMWidgetFittingLabel.
-QLabel* QMWidgetText(const QString& text, const QFont& font, const QColor& color, QWidget* parent, int lines = 1);
+QMWIDGETS_EXPORT QLabel* QMWidgetText(
+    const QString& text, const QFont& font, const QColor& color, QWidget* parent, int lines = 1);
 
 // A one-line label that shows as much of its text as it can: a text wider
 // than the label shrinks, down to three quarters of its size, and what
 // still does not fit ends in "…". Layouts may make it narrower than its text.
-class QMWidgetFittingLabel : public QLabel {
+class QMWIDGETS_EXPORT QMWidgetFittingLabel : public QLabel {
     Q_OBJECT
 public:
     QMWidgetFittingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
@@ -69,8 +71,8 @@ private:
 
 // A soft shadow around what `widget` draws: `radius` points, no offset, in
 // `color`; a clear colour removes the shadow.
-void QMSetWidgetShadow(QWidget* widget, double radius, const QColor& color);
+QMWIDGETS_EXPORT void QMSetWidgetShadow(QWidget* widget, double radius, const QColor& color);
 
 // An image scaled to cover `size` with its aspect ratio kept and centred,
 // cut to `size`.
-QPixmap QMAspectFilled(const QPixmap& image, const QSize& size);
+QMWIDGETS_EXPORT QPixmap QMAspectFilled(const QPixmap& image, const QSize& size);

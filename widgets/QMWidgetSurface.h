@@ -5,11 +5,12 @@
 //
 // Main thread only.
 
+#include "qmwidgets_export.h"
 #include <QColor>
 #include <QPixmap>
 #include <QWidget>
 
-class QMWidgetSurface : public QWidget {
+class QMWIDGETS_TESTING_EXPORT QMWidgetSurface : public QWidget {
     Q_OBJECT
 public:
     explicit QMWidgetSurface(const QColor& color, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 // Providers keep nothing between requests; every entry is built from
 // scratch.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetFamily.h"
 
 #include "QMCore/Dates/QMCalendar.h"
@@ -48,17 +49,19 @@ template <typename Entry> struct QMTimeline {
 // null when the host has no store.
 using QMWidgetContextProvider = std::function<platform::ManagedObjectContext*()>;
 // A provider that never gives a context: the widget shows no store data.
-QMWidgetContextProvider QMNoWidgetContext();
+QMWIDGETS_EXPORT QMWidgetContextProvider QMNoWidgetContext();
 
 // The providers' clock: the current moment.
 using QMWidgetClock = std::function<QDateTime()>;
-QMWidgetClock QMSystemWidgetClock();
+QMWIDGETS_EXPORT QMWidgetClock QMSystemWidgetClock();
 
 // The start of the day after `now`: the coming midnight.
-QDateTime QMStartOfTomorrow(const QDateTime& now, const QMCalendar& calendar = QMCalendar::current());
+QMWIDGETS_EXPORT QDateTime QMStartOfTomorrow(const QDateTime& now, const QMCalendar& calendar = QMCalendar::current());
 // now + 30 minutes, + 60 minutes, … up to and including the first at or
 // after the start of the day after `now` (the coming midnight); empty only
 // when `now` is already past it.
-QList<QDateTime> QMHalfHoursUntilTomorrow(const QDateTime& now, const QMCalendar& calendar = QMCalendar::current());
+QMWIDGETS_EXPORT QList<QDateTime> QMHalfHoursUntilTomorrow(
+    const QDateTime& now, const QMCalendar& calendar = QMCalendar::current());
 // The earlier of now + 30 minutes and the start of the day after `now`.
-QDateTime QMNextHalfHourOrMidnight(const QDateTime& now, const QMCalendar& calendar = QMCalendar::current());
+QMWIDGETS_EXPORT QDateTime QMNextHalfHourOrMidnight(
+    const QDateTime& now, const QMCalendar& calendar = QMCalendar::current());

@@ -3,6 +3,7 @@
 // many codec libraries it pulls in) only when it first reads or converts a
 // media file: processes that never touch audio or video start without them.
 
+#include "platform_av_export.h"
 #include "platform/av/AudioConversion.h"
 #include "platform/av/MediaInfo.h"
 #include "platform/av/MovieExport.h"
@@ -10,7 +11,7 @@
 
 namespace platform::av {
 
-struct Engine {
+struct PLATFORM_AV_EXPORT Engine {
     QMResult<MediaInfo> (*readMediaInfo)(const QString& path);
     QMResult<QImage> (*copyVideoFrame)(const QString& path, double seconds, std::optional<QSize> maxSize);
     QMStatus (*convertAudioToAAC)(const QString& source, const QString& destination, const AACSettings& settings);
@@ -20,7 +21,7 @@ struct Engine {
 // The table of the FFmpeg-backed library (platform_av), loaded from beside
 // the library that asks on first use. When it cannot be loaded every
 // function fails with AVErrorUnavailable. Thread-safe.
-const Engine& engine();
+PLATFORM_AV_EXPORT const Engine& engine();
 
 } // namespace platform::av
 

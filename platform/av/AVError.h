@@ -1,6 +1,7 @@
 #pragma once
 // Errors of the audio and video functions.
 
+#include "platform_av_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -21,6 +22,6 @@ enum AVErrorCode : int {
 
 // An AVErrorDomain error; `ffmpegCode` (a negative AVERROR) adds FFmpeg's
 // own text to the description.
-QMError makeAVError(AVErrorCode code, const QString& what, int ffmpegCode = 0);
+PLATFORM_AV_EXPORT QMError makeAVError(AVErrorCode code, const QString& what, int ffmpegCode = 0);
 
 } // namespace platform::av

@@ -2,6 +2,7 @@
 // Converting any sound file FFmpeg reads into AAC in an MPEG-4 audio
 // (".m4a") file.
 
+#include "platform_av_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct AACSettings {
 // (replaced when present). A failed conversion removes what it wrote.
 // Errors: AVErrorUnreadable, AVErrorNoAudioTrack (the source has no audio
 // track), AVErrorDecodeFailed, AVErrorEncodeFailed, AVErrorWriteFailed.
-QMStatus convertAudioToAAC(const QString& source, const QString& destination, const AACSettings& settings = {});
+PLATFORM_AV_EXPORT QMStatus convertAudioToAAC(
+    const QString& source, const QString& destination, const AACSettings& settings = {});
 
 } // namespace platform::av

@@ -3,6 +3,7 @@
 // the facts the attachment kinds record and test (tracks, duration, picture
 // size and rotation, sound format, creation date and title).
 
+#include "platform_av_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QSize>
@@ -45,6 +46,6 @@ struct MediaInfo {
 
 // The facts of the file at `path`; AVErrorUnreadable when it is missing or
 // not a media file.
-QMResult<MediaInfo> readMediaInfo(const QString& path);
+PLATFORM_AV_EXPORT QMResult<MediaInfo> readMediaInfo(const QString& path);
 
 } // namespace platform::av

@@ -3,6 +3,7 @@
 // (pass-through) into a new container, or the first video track re-encoded
 // to fit a size, every other audio and video track copied.
 
+#include "platform_av_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QSize>
@@ -27,6 +28,7 @@ struct MovieExportSettings {
 // AVErrorNoVideoTrack (re-encoding a file without video),
 // AVErrorDecodeFailed, AVErrorEncodeFailed (also a track the container
 // cannot hold), AVErrorWriteFailed.
-QMStatus exportMovie(const QString& source, const QString& destination, const MovieExportSettings& settings);
+PLATFORM_AV_EXPORT QMStatus exportMovie(
+    const QString& source, const QString& destination, const MovieExportSettings& settings);
 
 } // namespace platform::av

@@ -1,6 +1,7 @@
 #pragma once
 // A still frame of a video file as an image, the way a player shows it.
 
+#include "platform_av_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QImage>
@@ -17,6 +18,7 @@ namespace platform::av {
 // kept) to fit inside it; never scaled up. AVErrorUnreadable for a file
 // that cannot be opened, AVErrorNoVideoTrack without video,
 // AVErrorDecodeFailed when no frame decodes.
-QMResult<QImage> copyVideoFrame(const QString& path, double seconds, std::optional<QSize> maxSize = std::nullopt);
+PLATFORM_AV_EXPORT QMResult<QImage> copyVideoFrame(
+    const QString& path, double seconds, std::optional<QSize> maxSize = std::nullopt);
 
 } // namespace platform::av

@@ -14,6 +14,7 @@
 // Files are parsed once per process and again only when their size or
 // modification time changes. Thread safety: any thread.
 
+#include "platform_calendar_export.h"
 #include "platform/calendar/CalendarEvent.h"
 
 #include <QList>
@@ -25,7 +26,7 @@ namespace platform {
 
 inline const QString kCalendarFolderVariable = QStringLiteral("QUILLMARK_CALENDAR_FOLDER");
 
-class CalendarEventStore {
+class PLATFORM_CALENDAR_EXPORT CalendarEventStore {
 public:
     explicit CalendarEventStore(QString folder);
 

@@ -7,6 +7,7 @@
 //
 // Main thread only. Times are seconds.
 
+#include "platform_capture_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QObject>
@@ -24,7 +25,7 @@ struct AudioRecorderSettings {
     int channelCount = 1;
 };
 
-class AudioRecorder : public QObject {
+class PLATFORM_CAPTURE_EXPORT AudioRecorder : public QObject {
     Q_OBJECT
 public:
     // Starts, or continues a paused recording into the same file.

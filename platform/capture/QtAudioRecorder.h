@@ -3,6 +3,7 @@
 // microphone (QAudioInput) and a QMediaRecorder writing the file. Making one
 // fails, never crashes, on a machine without a microphone.
 
+#include "platform_capture_qt_export.h"
 #include "platform/capture/AudioRecorder.h"
 
 class QAudioInput;
@@ -11,7 +12,7 @@ class QMediaRecorder;
 
 namespace platform {
 
-class QtAudioRecorder final : public AudioRecorder {
+class PLATFORM_CAPTURE_QT_EXPORT QtAudioRecorder final : public AudioRecorder {
     Q_OBJECT
 public:
     ~QtAudioRecorder() override;

@@ -7,6 +7,7 @@
 // On a machine without a camera or microphone the lists are empty and
 // choosing a device fails: never a crash.
 
+#include "platform_capture_qt_export.h"
 #include "platform/capture/VideoRecorder.h"
 
 class QAudioInput;
@@ -18,7 +19,7 @@ class QVideoSink;
 
 namespace platform {
 
-class QtVideoRecorder final : public VideoRecorder {
+class PLATFORM_CAPTURE_QT_EXPORT QtVideoRecorder final : public VideoRecorder {
     Q_OBJECT
 public:
     QtVideoRecorder();

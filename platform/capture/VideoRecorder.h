@@ -10,6 +10,7 @@
 //
 // Main thread only. Times are seconds.
 
+#include "platform_capture_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QImage>
@@ -29,7 +30,7 @@ struct CaptureDevice {
     bool operator==(const CaptureDevice& other) const { return uniqueID == other.uniqueID; }
 };
 
-class VideoRecorder : public QObject {
+class PLATFORM_CAPTURE_EXPORT VideoRecorder : public QObject {
     Q_OBJECT
 public:
     // The devices there are now, in the system's order, and its defaults.

@@ -14,6 +14,7 @@
 // the operation on the callback queue (a global queue, never the main queue)
 // and call the completion there.
 
+#include "platform_cloudkit_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -78,7 +79,7 @@ struct CloudModifyOutcome {
     QStringList deletedRecordNames;
 };
 
-class CloudDatabase {
+class PLATFORM_CLOUDKIT_EXPORT CloudDatabase {
 public:
     explicit CloudDatabase(QString storePath);
 
@@ -107,7 +108,7 @@ private:
 };
 
 // A container of the user's account, by identifier.
-class CloudContainer {
+class PLATFORM_CLOUDKIT_EXPORT CloudContainer {
 public:
     // `identifier` names a folder: empty, ".", ".." or anything with "/" is
     // refused: its databases then fail with CloudErrorInvalidArguments, as

@@ -9,6 +9,7 @@
 // returns (unless reset() runs inside that very delivery on the main thread,
 // when the running call finishes). Thread-safe.
 
+#include "platform_defaults_export.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <functional>
@@ -16,7 +17,7 @@
 
 namespace platform {
 
-class ChangePublisher {
+class PLATFORM_DEFAULTS_EXPORT ChangePublisher {
 public:
     ChangePublisher();
     ~ChangePublisher();

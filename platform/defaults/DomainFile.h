@@ -22,6 +22,7 @@
 //   the writer, on its own thread, before the write call returns.
 // All members are thread-safe.
 
+#include "platform_defaults_export.h"
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
@@ -42,7 +43,8 @@
 
 namespace platform::detail {
 
-class DomainFile : public ObserverRegistry, public std::enable_shared_from_this<DomainFile> {
+class PLATFORM_DEFAULTS_TESTING_EXPORT DomainFile : public ObserverRegistry,
+                                                    public std::enable_shared_from_this<DomainFile> {
 public:
     // Key to new value; nullopt removes the key.
     using Changes = QMap<QString, std::optional<QVariant>>;

@@ -10,6 +10,7 @@
 // store), posted on the defaults change thread; this process's own changes
 // are not announced. All members are thread-safe.
 
+#include "platform_defaults_export.h"
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -37,7 +38,7 @@ namespace detail {
 class DomainFile;
 }
 
-class UbiquitousKeyValueStore {
+class PLATFORM_DEFAULTS_EXPORT UbiquitousKeyValueStore {
 public:
     static UbiquitousKeyValueStore& defaultStore();
 

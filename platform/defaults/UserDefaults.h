@@ -22,6 +22,7 @@
 // through those two, while removal by key and the domain operations work on
 // raw keys.
 
+#include "platform_defaults_export.h"
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 
@@ -56,7 +57,7 @@ namespace detail {
 class DomainFile;
 }
 
-class UserDefaults {
+class PLATFORM_DEFAULTS_EXPORT UserDefaults {
 public:
     // The process's own domain, named by the main bundle's identifier (the
     // executable's name when the bundle has none).

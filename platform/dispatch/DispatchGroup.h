@@ -2,6 +2,7 @@
 // A count of outstanding work. Waiters and notify blocks are released when
 // the count returns to zero. Copies refer to the same group.
 
+#include "platform_dispatch_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTime.h"
 
@@ -11,7 +12,7 @@
 
 namespace platform {
 
-class DispatchGroup {
+class PLATFORM_DISPATCH_EXPORT DispatchGroup {
 public:
     DispatchGroup();
 

@@ -6,6 +6,7 @@
 // A DispatchQueue is a cheap handle; copies refer to the same queue, and a
 // queue lives as long as a handle or pending work refers to it.
 
+#include "platform_dispatch_export.h"
 #include "platform/dispatch/DispatchTime.h"
 #include "platform/dispatch/QualityOfService.h"
 #include "platform/foundation/Executor.h"
@@ -28,7 +29,7 @@ class QueueCore;
 // thread outside any other queue.
 inline const QString DispatchMainQueueLabel = QStringLiteral("com.apple.main-thread");
 
-class DispatchQueue {
+class PLATFORM_DISPATCH_EXPORT DispatchQueue {
 public:
     using Block = std::function<void()>;
 

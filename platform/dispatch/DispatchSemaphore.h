@@ -1,6 +1,7 @@
 #pragma once
 // A counting semaphore. Copies refer to the same semaphore.
 
+#include "platform_dispatch_export.h"
 #include "platform/dispatch/DispatchTime.h"
 
 #include <chrono>
@@ -8,7 +9,7 @@
 
 namespace platform {
 
-class DispatchSemaphore {
+class PLATFORM_DISPATCH_EXPORT DispatchSemaphore {
 public:
     // A negative initial value is a fatal programming error.
     explicit DispatchSemaphore(long initialValue = 0);

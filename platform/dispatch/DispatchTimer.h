@@ -8,6 +8,7 @@
 // is released; a handler that captures its own timer keeps it alive until
 // cancel().
 
+#include "platform_dispatch_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <chrono>
@@ -16,7 +17,7 @@
 
 namespace platform {
 
-class DispatchTimer {
+class PLATFORM_DISPATCH_EXPORT DispatchTimer {
 public:
     enum class Mode { OneShot, Repeating };
 

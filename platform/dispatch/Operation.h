@@ -6,6 +6,7 @@
 // Operations are shared objects: create them with std::make_shared (or
 // BlockOperation::create) and hand out the shared_ptr.
 
+#include "platform_dispatch_export.h"
 #include "platform/dispatch/QualityOfService.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ namespace detail {
 class OperationQueueCore;
 }
 
-class Operation : public std::enable_shared_from_this<Operation> {
+class PLATFORM_DISPATCH_EXPORT Operation : public std::enable_shared_from_this<Operation> {
 public:
     virtual ~Operation();
     Operation(const Operation&) = delete;
@@ -130,7 +131,7 @@ private:
 
 // Runs one or more blocks, in the order they were added, then finishes. The
 // blocks are released once they have run.
-class BlockOperation : public Operation {
+class PLATFORM_DISPATCH_EXPORT BlockOperation : public Operation {
 public:
     explicit BlockOperation(std::function<void()> block = {});
 
@@ -151,7 +152,7 @@ private:
 // An operation that finishes when it calls finish(), typically from a
 // callback after main() has returned. A subclass that sees isCancelled()
 // while running should end its work and call finish().
-class AsyncOperation : public Operation {
+class PLATFORM_DISPATCH_EXPORT AsyncOperation : public Operation {
 public:
     bool isAsynchronous() const override;
 

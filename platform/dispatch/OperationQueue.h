@@ -9,6 +9,7 @@
 // resume any more, cancels the operations it has not started (they finish
 // without running, and their dependents proceed).
 
+#include "platform_dispatch_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/Operation.h"
 #include "platform/dispatch/QualityOfService.h"
@@ -27,7 +28,7 @@ namespace detail {
 class OperationQueueCore;
 }
 
-class OperationQueue {
+class PLATFORM_DISPATCH_EXPORT OperationQueue {
 public:
     // No limit beyond what the pool provides.
     static constexpr int defaultMaxConcurrentOperationCount = -1;

@@ -5,6 +5,7 @@
 // secret's keeper: HMAC and the sealing live in the core's Encryption/.
 // Any thread.
 
+#include "platform_foundation_export.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -17,12 +18,12 @@ namespace platform {
 
 enum class DigestAlgorithm { md5, sha1, sha256 };
 
-QByteArray digest(DigestAlgorithm algorithm, QByteArrayView bytes);
+PLATFORM_FOUNDATION_EXPORT QByteArray digest(DigestAlgorithm algorithm, QByteArrayView bytes);
 // Two lower-case hexadecimal digits per byte of the digest.
-QString digestHex(DigestAlgorithm algorithm, QByteArrayView bytes);
+PLATFORM_FOUNDATION_EXPORT QString digestHex(DigestAlgorithm algorithm, QByteArrayView bytes);
 
 // A digest over bytes added in pieces, the same as of their concatenation.
-class DigestBuilder {
+class PLATFORM_FOUNDATION_EXPORT DigestBuilder {
 public:
     explicit DigestBuilder(DigestAlgorithm algorithm);
     ~DigestBuilder();

@@ -3,6 +3,7 @@
 // and a human-readable description. Failures cross module boundaries as
 // values (QMResult), never as exceptions.
 
+#include "platform_foundation_export.h"
 #include <QString>
 #include <QVariantMap>
 
@@ -35,7 +36,7 @@ enum QMCocoaErrorCode : int {
     QMCoderValueNotFoundError = 4865,
 };
 
-class QMError {
+class PLATFORM_FOUNDATION_EXPORT QMError {
 public:
     QMError() = default;
     QMError(QString domain, int code, QVariantMap userInfo = {})
@@ -89,8 +90,8 @@ Q_DECLARE_METATYPE(QMError)
 
 // What reading the side a result does not hold does: it names the error
 // (or the value's absence) and stops the program, like any broken invariant.
-[[noreturn]] void QMResultHasNoValue(const QMError& error);
-[[noreturn]] void QMResultHasNoError();
+[[noreturn]] PLATFORM_FOUNDATION_EXPORT void QMResultHasNoValue(const QMError& error);
+[[noreturn]] PLATFORM_FOUNDATION_EXPORT void QMResultHasNoError();
 
 // Either a value or the error that prevented it. A tagged union rather than
 // std::variant: the result is in nearly every signature, and the variant's

@@ -13,6 +13,7 @@
 // Composition is the root's record of what it installed: each step installs
 // at once, and the steps are torn down in reverse order when it ends.
 
+#include "platform_foundation_export.h"
 #include <QString>
 #include <QStringList>
 
@@ -22,11 +23,11 @@
 namespace platform {
 
 // `name` is the accessor that was reached ("QMTempPrefs::shared()").
-void sharedObjectMissing(const char* name);
+PLATFORM_FOUNDATION_EXPORT void sharedObjectMissing(const char* name);
 
 // While one lives, reports go to it rather than to the log (innermost wins;
 // any thread). For tests that check what a composition installs.
-class MissingSharedObjects {
+class PLATFORM_FOUNDATION_EXPORT MissingSharedObjects {
 public:
     MissingSharedObjects();
     ~MissingSharedObjects();
@@ -38,14 +39,14 @@ public:
     void clear();
 
 private:
-    friend void sharedObjectMissing(const char* name);
+    friend PLATFORM_FOUNDATION_EXPORT void sharedObjectMissing(const char* name);
     void record(const QString& name);
 
     mutable std::vector<QString> m_names;
     MissingSharedObjects* m_outer = nullptr;
 };
 
-class Composition {
+class PLATFORM_FOUNDATION_EXPORT Composition {
 public:
     explicit Composition(QString program);
     ~Composition(); // tears down in reverse

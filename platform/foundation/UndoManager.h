@@ -13,6 +13,7 @@
 // that closes a level, and UndoManagerWillUndoChangeNotification /
 // UndoManagerDidUndoChangeNotification around an undo() that runs a group.
 
+#include "platform_foundation_export.h"
 #include <QString>
 
 #include <functional>
@@ -27,7 +28,7 @@ inline const QString UndoManagerWillCloseUndoGroupNotification
 inline const QString UndoManagerWillUndoChangeNotification = QStringLiteral("QMUndoManagerWillUndoChangeNotification");
 inline const QString UndoManagerDidUndoChangeNotification = QStringLiteral("QMUndoManagerDidUndoChangeNotification");
 
-class UndoManager {
+class PLATFORM_FOUNDATION_EXPORT UndoManager {
 public:
     using Action = std::function<void()>;
 

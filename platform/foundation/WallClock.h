@@ -4,6 +4,7 @@
 // through QMClock), so a test sets the time with an Override instead of
 // waiting for it. Any thread.
 
+#include "platform_foundation_export.h"
 #include <QDate>
 #include <QDateTime>
 
@@ -11,7 +12,7 @@
 
 namespace platform {
 
-class WallClock {
+class PLATFORM_FOUNDATION_EXPORT WallClock {
 public:
     // Now, in UTC.
     static QDateTime nowUtc();

@@ -4,6 +4,7 @@
 // table in ExifMetadata.cpp are read or written; anything else in a file is
 // ignored on reading and dropped on writing.
 
+#include "platform_images_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -16,18 +17,18 @@ namespace platform {
 // Orientation and the Exif, TIFF and GPS groups of encoded image bytes (JPEG,
 // PNG, TIFF, WebP). Groups without values are left out; bytes without
 // readable metadata give an empty dictionary.
-QVariantMap readImageMetadata(const QByteArray& encoded);
+PLATFORM_IMAGES_EXPORT QVariantMap readImageMetadata(const QByteArray& encoded);
 // The same for a raw Exif block: a TIFF header and its directories, as
 // HEIF files carry it.
-QVariantMap readExifBlock(const QByteArray& tiffBlock);
+PLATFORM_IMAGES_EXPORT QVariantMap readExifBlock(const QByteArray& tiffBlock);
 
 // The star rating (XMP "xmp:Rating", -1 rejected, 0 to 5) photo tools
 // write into a picture; none when the bytes carry none.
-std::optional<int> readImageRating(const QByteArray& encoded);
+PLATFORM_IMAGES_EXPORT std::optional<int> readImageRating(const QByteArray& encoded);
 
 // `jpeg` with its metadata replaced by the tags of `metadata` (the top-level
 // Orientation and the three groups); the pixels are untouched. An error when
 // the bytes are no JPEG or a value cannot be written.
-QMResult<QByteArray> writeJPEGMetadata(const QByteArray& jpeg, const QVariantMap& metadata);
+PLATFORM_IMAGES_EXPORT QMResult<QByteArray> writeJPEGMetadata(const QByteArray& jpeg, const QVariantMap& metadata);
 
 } // namespace platform

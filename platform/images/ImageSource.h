@@ -10,6 +10,7 @@
 //
 // Values only; any thread.
 
+#include "platform_images_export.h"
 #include "platform/images/ImageFormat.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@
 
 namespace platform {
 
-class ImageSource {
+class PLATFORM_IMAGES_EXPORT ImageSource {
 public:
     // None when the bytes are of no image format this library reads.
     static std::optional<ImageSource> fromData(QByteArray bytes);

@@ -24,6 +24,7 @@
 //
 // Thread safety: every operation may be called from any thread.
 
+#include "platform_keychain_export.h"
 #include "platform/keychain/KeychainBackend.h"
 
 #include <QString>
@@ -34,7 +35,7 @@
 
 namespace platform {
 
-class Keychain {
+class PLATFORM_KEYCHAIN_EXPORT Keychain {
 public:
     // The keychain of this user, in <container root>/Keychains. When the
     // container cannot be found every operation reports

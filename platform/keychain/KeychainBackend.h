@@ -5,6 +5,7 @@
 // Keychain.h): "not found" only after the store was read and nothing matched,
 // "unavailable" whenever it could not be read or changed.
 
+#include "platform_keychain_export.h"
 #include "platform/keychain/KeychainItem.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 
 namespace platform {
 
-class KeychainBackend {
+class PLATFORM_KEYCHAIN_EXPORT KeychainBackend {
 public:
     virtual ~KeychainBackend() = default;
 

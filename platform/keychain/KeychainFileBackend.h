@@ -9,13 +9,14 @@
 // threads and processes using the same directory see one consistent sequence
 // of changes. A store that cannot be read is never overwritten.
 
+#include "platform_keychain_export.h"
 #include "platform/keychain/KeychainBackend.h"
 
 #include <mutex>
 
 namespace platform {
 
-class KeychainFileBackend final : public KeychainBackend {
+class PLATFORM_KEYCHAIN_TESTING_EXPORT KeychainFileBackend final : public KeychainBackend {
 public:
     explicit KeychainFileBackend(QString directory);
 

@@ -7,6 +7,7 @@
 // secretbox (XSalsa20-Poly1305) of a JSON document listing the items. A new
 // nonce is drawn for every save.
 
+#include "platform_keychain_export.h"
 #include "platform/foundation/Files/FileLock.h"
 #include "platform/keychain/KeychainItem.h"
 
@@ -16,7 +17,7 @@
 
 namespace platform {
 
-class KeychainFileStore {
+class PLATFORM_KEYCHAIN_TESTING_EXPORT KeychainFileStore {
 public:
     explicit KeychainFileStore(QString directory);
 

@@ -10,6 +10,7 @@
 // Synchronizable and accessibility are recorded, not acted on: nothing leaves
 // this device and every item is readable while the user's session runs.
 
+#include "platform_keychain_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -63,7 +64,7 @@ struct KeychainItem {
 
 // Selects items. An attribute left unset matches every value; an empty
 // service, account or group given explicitly matches only that empty value.
-struct KeychainQuery {
+struct PLATFORM_KEYCHAIN_EXPORT KeychainQuery {
     std::optional<QString> service;
     std::optional<QString> account;
     std::optional<QString> accessGroup;
@@ -84,23 +85,24 @@ struct KeychainItemChanges {
 };
 
 // Applies `changes` to `item` (the dates stay).
-void applyKeychainChanges(KeychainItem& item, const KeychainItemChanges& changes);
+PLATFORM_KEYCHAIN_EXPORT void applyKeychainChanges(KeychainItem& item, const KeychainItemChanges& changes);
 
 // Whether two items have the same identity (service, account, group, flags).
-bool sameKeychainIdentity(const KeychainItem& a, const KeychainItem& b);
+PLATFORM_KEYCHAIN_EXPORT bool sameKeychainIdentity(const KeychainItem& a, const KeychainItem& b);
 
 // The query that selects exactly the items of `item`'s identity.
-KeychainQuery keychainIdentityQuery(const KeychainItem& item);
+PLATFORM_KEYCHAIN_EXPORT KeychainQuery keychainIdentityQuery(const KeychainItem& item);
 
 // Whether two of `items` have the same identity.
-bool hasDuplicateKeychainIdentities(const std::vector<KeychainItem>& items);
+PLATFORM_KEYCHAIN_EXPORT bool hasDuplicateKeychainIdentities(const std::vector<KeychainItem>& items);
 
 // An error of KeychainErrorDomain with a fixed description for `code`, and
 // `underlying` (when given) as its underlying error.
-QMError keychainError(KeychainErrorCode code, const std::optional<QMError>& underlying = std::nullopt);
+PLATFORM_KEYCHAIN_EXPORT QMError keychainError(
+    KeychainErrorCode code, const std::optional<QMError>& underlying = std::nullopt);
 
 // The stable names of accessibility classes used in stored files.
-QString keychainAccessibilityName(KeychainAccessibility accessibility);
-std::optional<KeychainAccessibility> keychainAccessibilityFromName(const QString& name);
+PLATFORM_KEYCHAIN_EXPORT QString keychainAccessibilityName(KeychainAccessibility accessibility);
+PLATFORM_KEYCHAIN_EXPORT std::optional<KeychainAccessibility> keychainAccessibilityFromName(const QString& name);
 
 } // namespace platform

@@ -13,6 +13,7 @@
 // same identity in place (so a failure leaves the old data), other changes
 // are made item by item. Operations of one process are serialised.
 
+#include "platform_keychain_export.h"
 #include "platform/keychain/KeychainBackend.h"
 
 #include <memory>
@@ -20,7 +21,7 @@
 
 namespace platform {
 
-class KeychainSecretService final : public KeychainBackend {
+class PLATFORM_KEYCHAIN_TESTING_EXPORT KeychainSecretService final : public KeychainBackend {
 public:
     // The backend when a Secret Service runs on the session bus (no service
     // is started for it) and has a default collection;

@@ -14,6 +14,7 @@
 //
 // Thread-safe: configuration may change while other threads format.
 
+#include "platform_logging_export.h"
 #include "platform/logging/LogFormatter.h"
 
 #include <QHash>
@@ -24,7 +25,7 @@ namespace platform {
 
 inline const QString kMainQueueLabel = QStringLiteral("com.apple.main-thread");
 
-class DispatchQueueLogFormatter : public LogFormatter {
+class PLATFORM_LOGGING_EXPORT DispatchQueueLogFormatter : public LogFormatter {
 public:
     DispatchQueueLogFormatter();
 

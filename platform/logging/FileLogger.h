@@ -10,6 +10,7 @@
 //
 // Thread-safe.
 
+#include "platform_logging_export.h"
 #include "platform/logging/LogFileManager.h"
 #include "platform/logging/Logger.h"
 
@@ -21,7 +22,7 @@
 
 namespace platform {
 
-class FileLogger : public Logger {
+class PLATFORM_LOGGING_EXPORT FileLogger : public Logger {
 public:
     static constexpr qint64 kDefaultMaximumFileSize = 1024 * 1024;
     static constexpr qint64 kDefaultRollingFrequencySeconds = 24 * 60 * 60;

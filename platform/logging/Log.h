@@ -9,6 +9,7 @@
 // with the messages: a message logged before removeLogger() still reaches the
 // removed logger.
 
+#include "platform_logging_export.h"
 #include "platform/logging/Logger.h"
 
 #include <QString>
@@ -27,9 +28,9 @@ inline constexpr unsigned long kLogAllFlags = ~0UL;
 // kilobytes long in every log.
 inline constexpr qsizetype kLogMessageMaximumLength = 4096;
 // `text` as a logger gets it.
-QString boundedLogMessage(const QString& text);
+PLATFORM_LOGGING_EXPORT QString boundedLogMessage(const QString& text);
 
-class Log {
+class PLATFORM_LOGGING_EXPORT Log {
 public:
     // Both bound the message's text (boundedLogMessage).
     static void log(bool asynchronous, unsigned long level, unsigned long flag, long context, const char* file,

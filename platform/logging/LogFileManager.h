@@ -9,6 +9,7 @@
 //
 // Thread-safe.
 
+#include "platform_logging_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/foundation/WallClock.h"
 
@@ -21,7 +22,7 @@
 
 namespace platform {
 
-class LogFileManager {
+class PLATFORM_LOGGING_EXPORT LogFileManager {
 public:
     static constexpr unsigned kDefaultMaximumNumberOfLogFiles = 10;
 

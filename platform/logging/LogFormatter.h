@@ -3,13 +3,14 @@
 // several loggers at once, so formatLogMessage must be safe to call from any
 // thread concurrently.
 
+#include "platform_logging_export.h"
 #include "platform/logging/LogMessage.h"
 
 #include <optional>
 
 namespace platform {
 
-class LogFormatter {
+class PLATFORM_LOGGING_EXPORT LogFormatter {
 public:
     virtual ~LogFormatter() = default;
     // The line to write, or nothing when the message must not be written.

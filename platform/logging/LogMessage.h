@@ -3,12 +3,13 @@
 // the call site, all captured on the calling thread before the message is
 // queued, so asynchronous delivery still reports where it was logged from.
 
+#include "platform_logging_export.h"
 #include <QDateTime>
 #include <QString>
 
 namespace platform {
 
-struct LogMessage {
+struct PLATFORM_LOGGING_EXPORT LogMessage {
     QString message;
     unsigned long level = 0; // the mask the caller passed to Log::log
     unsigned long flag = 0; // exactly one level bit in normal use
@@ -28,7 +29,7 @@ struct LogMessage {
 };
 
 // Facts of the calling thread, used by captureCallSite().
-QString currentThreadName();
-QString currentThreadID();
+PLATFORM_LOGGING_EXPORT QString currentThreadName();
+PLATFORM_LOGGING_EXPORT QString currentThreadID();
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // one at a time and in the order they were logged; they may also be called
 // directly (tests), so implementations guard their own state.
 
+#include "platform_logging_export.h"
 #include "platform/logging/LogFormatter.h"
 
 #include <memory>
@@ -10,7 +11,7 @@
 
 namespace platform {
 
-class Logger {
+class PLATFORM_LOGGING_EXPORT Logger {
 public:
     virtual ~Logger() = default;
 

@@ -3,6 +3,7 @@
 // SQLite failures all report through this domain; the user information names
 // the entity and property concerned where there is one.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 
 namespace platform {
@@ -30,12 +31,12 @@ enum ObjectStoreErrorCode : int {
     SQLiteError = 6,
 };
 
-QMError objectStoreError(
+PLATFORM_OBJECTSTORE_EXPORT QMError objectStoreError(
     ObjectStoreErrorCode code, const QString& message, const QString& entity = {}, const QString& property = {});
 
 // SQLite's primary result code (sqlite3.h: 5 busy, 6 locked, 11 damaged,
 // 26 not a database) behind `error`, its own or that of an error it wraps;
 // 0 when no SQLite failure is behind it.
-int sqlitePrimaryResultCode(const QMError& error);
+PLATFORM_OBJECTSTORE_EXPORT int sqlitePrimaryResultCode(const QMError& error);
 
 } // namespace platform

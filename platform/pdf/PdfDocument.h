@@ -6,6 +6,7 @@
 // One document is used from one thread at a time; different documents may
 // be used on different threads.
 
+#include "platform_pdf_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -33,7 +34,7 @@ enum PdfDocumentErrorCode : int {
     PdfDocumentUnreadable = 4,
 };
 
-class PdfDocument {
+class PLATFORM_PDF_EXPORT PdfDocument {
 public:
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;

@@ -2,6 +2,7 @@
 // One picture or movie of the photo library, and the values the library's
 // queries take and give.
 
+#include "platform_photos_export.h"
 #include <QDateTime>
 #include <QHash>
 #include <QSize>
@@ -25,7 +26,7 @@ struct PhotoAssetLocation {
     std::optional<double> altitude;
 };
 
-struct PhotoAsset {
+struct PLATFORM_PHOTOS_EXPORT PhotoAsset {
     // Stable for the file's path within the library folder, on this device.
     QString localIdentifier;
     PhotoMediaType mediaType = PhotoMediaType::Unknown;

@@ -18,6 +18,7 @@
 // Thread safety: any thread; index updates are serialised within the
 // process.
 
+#include "platform_photos_export.h"
 #include "platform/photos/PhotoAsset.h"
 
 #include "platform/foundation/QMError.h"
@@ -37,7 +38,7 @@ enum PhotoLibraryErrorCode : int {
     PhotoLibraryErrorNoImage = 3,
 };
 
-class PhotoLibrary {
+class PLATFORM_PHOTOS_EXPORT PhotoLibrary {
 public:
     PhotoLibrary(QString folder, QString indexPath);
 

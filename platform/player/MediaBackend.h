@@ -6,16 +6,17 @@
 // have; the FFmpeg one reads the files the system stores with what
 // platform/av already needs.
 
+#include "platform_player_export.h"
 #include <QByteArray>
 
 namespace platform {
 
 // The back end this build names.
-QByteArray builtMediaBackend();
+PLATFORM_PLAYER_EXPORT QByteArray builtMediaBackend();
 
 // Sets QT_MEDIA_BACKEND to builtMediaBackend() unless the user set it.
 // Called once at a program's start, before any multimedia object exists
 // (Qt picks its back end at the first one).
-void useBuiltMediaBackend();
+PLATFORM_PLAYER_EXPORT void useBuiltMediaBackend();
 
 } // namespace platform

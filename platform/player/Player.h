@@ -7,6 +7,7 @@
 //
 // Main thread only. Times are seconds.
 
+#include "platform_player_export.h"
 #include <QObject>
 #include <QUrl>
 
@@ -15,7 +16,7 @@
 
 namespace platform {
 
-class Player : public QObject {
+class PLATFORM_PLAYER_EXPORT Player : public QObject {
     Q_OBJECT
 public:
     enum class TimeControlStatus { Paused, WaitingToPlay, Playing };

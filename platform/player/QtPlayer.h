@@ -2,6 +2,7 @@
 // The player over QtMultimedia: a QMediaPlayer with its audio output, and
 // a video sink whose frames reach whoever shows them (frameChanged).
 
+#include "platform_player_qt_export.h"
 #include "platform/player/Player.h"
 
 #include <QImage>
@@ -12,7 +13,7 @@ class QVideoSink;
 
 namespace platform {
 
-class QtPlayer final : public Player {
+class PLATFORM_PLAYER_QT_EXPORT QtPlayer final : public Player {
     Q_OBJECT
 public:
     explicit QtPlayer(const QUrl& url);

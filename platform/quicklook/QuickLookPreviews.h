@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include "platform_quicklook_export.h"
 #include <QString>
 #include <QUrl>
 
@@ -20,14 +21,14 @@ namespace platform {
 enum class QuickLookPreviewKind { Text, PDF, Image, Audio, Movie, Other };
 
 // The kind by the file's type (contents first, then its extension).
-QuickLookPreviewKind quickLookPreviewKind(const QString& path);
+PLATFORM_QUICKLOOK_EXPORT QuickLookPreviewKind quickLookPreviewKind(const QString& path);
 
 // The preview widget of `file`; its object name says its kind
 // ("qm_quickLookText", "qm_quickLookPDF", "qm_quickLookImage",
 // "qm_quickLookPlayer", "qm_quickLookFacts").
-QWidget* makeQuickLookPreview(const QUrl& file, QWidget* parent = nullptr);
+PLATFORM_QUICKLOOK_EXPORT QWidget* makeQuickLookPreview(const QUrl& file, QWidget* parent = nullptr);
 
 // Makes the shared panel show these previews.
-void installQuickLookPreviews();
+PLATFORM_QUICKLOOK_EXPORT void installQuickLookPreviews();
 
 } // namespace platform

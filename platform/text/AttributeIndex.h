@@ -9,6 +9,7 @@
 // Each change costs a binary search, a shift of the entries after it and a
 // rescan of the runs it touched.
 
+#include "platform_text_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ namespace platform {
 
 class AttributedString;
 
-class AttributeIndex {
+class PLATFORM_TEXT_EXPORT AttributeIndex {
 public:
     struct Entry {
         TextRange range;

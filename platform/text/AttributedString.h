@@ -15,6 +15,7 @@
 // and changes to an empty clipped range do nothing. Lookups take O(log runs);
 // changes O(runs) at worst.
 
+#include "platform_text_export.h"
 #include "platform/text/AttributeIndex.h"
 #include "platform/text/TextAttributeObject.h"
 #include "platform/text/TextRange.h"
@@ -31,16 +32,16 @@ namespace platform {
 using TextAttributes = QVariantMap;
 
 // Value equality of two attribute maps (same keys, attributeValuesEqual values).
-bool textAttributesEqual(const TextAttributes& a, const TextAttributes& b);
+PLATFORM_TEXT_EXPORT bool textAttributesEqual(const TextAttributes& a, const TextAttributes& b);
 // The value of `name` in `attributes` (invalid when absent), without a copy.
-const QVariant& textAttributeValue(const TextAttributes& attributes, const QString& name);
+PLATFORM_TEXT_EXPORT const QVariant& textAttributeValue(const TextAttributes& attributes, const QString& name);
 
 enum class EnumerationOptions {
     Forward,
     Reverse,
 };
 
-class AttributedString {
+class PLATFORM_TEXT_EXPORT AttributedString {
 public:
     struct Run {
         TextRange range;
@@ -125,7 +126,7 @@ enum EditActions : unsigned {
     EditedCharacters = 2,
 };
 
-class MutableAttributedString : public AttributedString {
+class PLATFORM_TEXT_EXPORT MutableAttributedString : public AttributedString {
 public:
     using AttributedString::AttributedString;
     MutableAttributedString() = default;

@@ -19,6 +19,7 @@
 // kind fail with QMCoderReadCorruptError. Colors come back in RGB form;
 // fonts keep only family, point size, weight and italic.
 
+#include "platform_text_export.h"
 #include "platform/foundation/Archives/Codable.h"
 #include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/foundation/QMError.h"
@@ -31,7 +32,7 @@
 namespace platform {
 
 // The archivable wrapper of an attributed string.
-class ArchivedAttributedString : public Codable {
+class PLATFORM_TEXT_EXPORT ArchivedAttributedString : public Codable {
 public:
     static inline const QString ClassName = QStringLiteral("AttributedString");
 
@@ -57,11 +58,11 @@ private:
     AttributedString m_string;
 };
 
-QMResult<QByteArray> archivedData(const AttributedString& string);
+PLATFORM_TEXT_EXPORT QMResult<QByteArray> archivedData(const AttributedString& string);
 
 // `allowedAttributeClasses` names the TextAttributeObject classes that may
 // appear; the built-in classes are always allowed.
-QMResult<AttributedString> unarchivedAttributedString(
+PLATFORM_TEXT_EXPORT QMResult<AttributedString> unarchivedAttributedString(
     const QByteArray& data, const QSet<QString>& allowedAttributeClasses, const KeyedArchiveLimits& limits = {});
 
 } // namespace platform

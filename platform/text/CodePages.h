@@ -10,6 +10,7 @@
 //
 // Thread: any; no state is shared.
 
+#include "platform_text_export.h"
 #include <QByteArray>
 #include <QString>
 
@@ -17,9 +18,9 @@ namespace platform::CodePages {
 
 inline constexpr int Windows1252 = 1252;
 
-QString decode(const QByteArray& bytes, int codePage);
+PLATFORM_TEXT_EXPORT QString decode(const QByteArray& bytes, int codePage);
 // Whether `codePage` has a converter (else decode reads it as 1252).
-bool isKnown(int codePage);
+PLATFORM_TEXT_EXPORT bool isKnown(int codePage);
 
 inline QString decodeWindows1252(const QByteArray& bytes)
 {

@@ -31,6 +31,7 @@
 //
 // Thread: the thread of its text storage.
 
+#include "platform_text_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QFont>
@@ -61,7 +62,7 @@ enum ControlCharacterAction : unsigned {
     ControlCharacterContainerBreak = 32,
 };
 
-class LayoutManager {
+class PLATFORM_TEXT_EXPORT LayoutManager {
 public:
     LayoutManager();
     virtual ~LayoutManager();

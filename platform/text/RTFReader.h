@@ -21,6 +21,7 @@
 //
 // Thread: any; no state is shared.
 
+#include "platform_text_export.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -46,10 +47,10 @@ struct Document {
 inline constexpr int maximumDepth = 256;
 
 // None when the data does not begin with "{\rtf".
-std::optional<Document> read(const QByteArray& data);
+PLATFORM_TEXT_EXPORT std::optional<Document> read(const QByteArray& data);
 
 // The text of read(), without the line feed of the document's last
 // paragraph mark, also for a document that is not complete.
-std::optional<QString> plainText(const QByteArray& data);
+PLATFORM_TEXT_EXPORT std::optional<QString> plainText(const QByteArray& data);
 
 } // namespace platform::RTFReader

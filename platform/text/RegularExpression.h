@@ -8,6 +8,7 @@
 // off. With opaque bounds the range's start is the start of the text as
 // the matcher sees it, so "^" matches there even without anchoring bounds.
 
+#include "platform_text_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QList>
@@ -44,7 +45,7 @@ private:
     QList<TextRange> m_ranges;
 };
 
-class RegularExpression {
+class PLATFORM_TEXT_EXPORT RegularExpression {
 public:
     enum Option : unsigned {
         CaseInsensitive = 1u << 0,

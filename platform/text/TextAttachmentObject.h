@@ -11,6 +11,7 @@
 // An attachment may have a cell (created on the main thread only); when it
 // has one, the layout asks the cell for the frame.
 
+#include "platform_text_export.h"
 #include "platform/text/TextAttributeObject.h"
 
 #include <QPointF>
@@ -23,7 +24,7 @@ namespace platform {
 class TextAttachmentObject;
 class TextContainer;
 
-class TextAttachmentCell {
+class PLATFORM_TEXT_EXPORT TextAttachmentCell {
 public:
     virtual ~TextAttachmentCell() = default;
 
@@ -39,7 +40,7 @@ private:
     const TextAttachmentObject* m_attachment = nullptr;
 };
 
-class TextAttachmentObject : public TextAttributeObject {
+class PLATFORM_TEXT_EXPORT TextAttachmentObject : public TextAttributeObject {
 public:
     // The box of the attachment character at `characterIndex`. Its origin is
     // relative to the glyph's point on the baseline, y measured upwards: at

@@ -9,6 +9,7 @@
 //     attrs[key] = platform::attributeValue(lineStyle);
 //     auto style = platform::attributeObject<QMTextLineStyle>(attrs.value(key));
 
+#include "platform_text_export.h"
 #include "platform/foundation/Archives/Codable.h"
 
 #include <QMetaType>
@@ -19,7 +20,7 @@
 
 namespace platform {
 
-class TextAttributeObject : public Codable {
+class PLATFORM_TEXT_EXPORT TextAttributeObject : public Codable {
 public:
     // True for an object that stands for the same value. Implementations
     // decide whether the class must match exactly.
@@ -31,10 +32,10 @@ using TextAttributeObjectRef = std::shared_ptr<const TextAttributeObject>;
 
 // Wraps an object for an attribute map; a null pointer gives an invalid
 // QVariant (no attribute).
-QVariant attributeValue(TextAttributeObjectRef object);
+PLATFORM_TEXT_EXPORT QVariant attributeValue(TextAttributeObjectRef object);
 
 // The object in `value`, or null when `value` holds no object.
-TextAttributeObjectRef attributeObjectRef(const QVariant& value);
+PLATFORM_TEXT_EXPORT TextAttributeObjectRef attributeObjectRef(const QVariant& value);
 
 // The object in `value` as T, or null when it holds no object or another class.
 template <typename T> std::shared_ptr<const T> attributeObject(const QVariant& value)
@@ -46,7 +47,7 @@ template <typename T> std::shared_ptr<const T> attributeObject(const QVariant& v
 // exact numeric value across int/unsigned/real types (a bool is not a
 // number), everything else by QVariant equality of the same type (no
 // string-number conversions). Two invalid values are equal.
-bool attributeValuesEqual(const QVariant& a, const QVariant& b);
+PLATFORM_TEXT_EXPORT bool attributeValuesEqual(const QVariant& a, const QVariant& b);
 
 } // namespace platform
 

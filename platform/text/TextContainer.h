@@ -8,6 +8,7 @@
 // The width/height tracking flags are for the view that shows the
 // container: they say whether the container follows the view's size.
 
+#include "platform_text_export.h"
 #include <QSizeF>
 
 #include <limits>
@@ -17,7 +18,7 @@ namespace platform {
 class LayoutManager;
 class TextContainerView;
 
-class TextContainer {
+class PLATFORM_TEXT_EXPORT TextContainer {
 public:
     // The largest finite size: a container that never runs out of room.
     static constexpr double LargestSize = std::numeric_limits<double>::max();

@@ -9,13 +9,14 @@
 // the view notes what happened and asks the layout questions later (after
 // the edit, or when it next paints), never from inside the call.
 
+#include "platform_text_export.h"
 #include "platform/text/TextRange.h"
 
 namespace platform {
 
 class LayoutManager;
 
-class TextContainerView {
+class PLATFORM_TEXT_EXPORT TextContainerView {
 public:
     virtual ~TextContainerView() = default;
 

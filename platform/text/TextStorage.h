@@ -20,6 +20,7 @@
 //
 // Thread: the thread of its text system; nothing is locked.
 
+#include "platform_text_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <vector>
@@ -28,7 +29,7 @@ namespace platform {
 
 class LayoutManager;
 
-class TextStorage : public MutableAttributedString {
+class PLATFORM_TEXT_EXPORT TextStorage : public MutableAttributedString {
 public:
     TextStorage() = default;
     explicit TextStorage(const QString& string, const TextAttributes& attributes = {})

@@ -4,6 +4,7 @@
 // itself understands. All are plain values: copyable, compared with ==, and
 // stored in an attribute map as they are (QVariant::fromValue).
 
+#include "platform_text_export.h"
 #include <QByteArray>
 #include <QChar>
 #include <QImage>
@@ -67,7 +68,7 @@ struct TextTab {
 
 // A list a paragraph belongs to; paragraphs hold the lists they are in,
 // outermost first.
-struct TextList {
+struct PLATFORM_TEXT_EXPORT TextList {
     // The marker text: one of the tokens "{disc}", "{hyphen}", "{decimal}",
     // "{lower-alpha}", "{upper-alpha}", "{lower-roman}", "{upper-roman}",
     // "{check}", "{box}", possibly with text around it ("({decimal})").

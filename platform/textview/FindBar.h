@@ -3,6 +3,7 @@
 // match count, previous and next, case matching, and a replace row.
 // It only edits and signals; the text view finds and replaces.
 
+#include "platform_textview_export.h"
 #include <QWidget>
 
 class QCheckBox;
@@ -13,7 +14,7 @@ class QToolButton;
 
 namespace platform {
 
-class FindBar : public QWidget {
+class PLATFORM_TEXTVIEW_TESTING_EXPORT FindBar : public QWidget {
     Q_OBJECT
 public:
     explicit FindBar(QWidget* parent = nullptr);

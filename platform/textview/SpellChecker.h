@@ -18,6 +18,7 @@
 // Thread: one thread at a time (hunspell is not thread-safe); text views
 // use it on the main thread.
 
+#include "platform_textview_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ class Hunspell;
 
 namespace platform {
 
-class SpellChecker {
+class PLATFORM_TEXTVIEW_TESTING_EXPORT SpellChecker {
 public:
     ~SpellChecker();
     SpellChecker(const SpellChecker&) = delete;

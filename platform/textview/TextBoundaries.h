@@ -8,35 +8,36 @@
 // the text up to and including its break ("\n", "\r", "\r\n", U+2029 or
 // U+0085); a line separator (U+2028) breaks a line, not a paragraph.
 
+#include "platform_textview_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QString>
 
 namespace platform::textboundaries {
 
-bool isParagraphBreak(QChar c);
+PLATFORM_TEXTVIEW_TESTING_EXPORT bool isParagraphBreak(QChar c);
 
 // The paragraph holding `index`, its break included; for the end of a text
 // that ends with a break, the empty range there.
-TextRange paragraphRange(const QString& text, qsizetype index);
+PLATFORM_TEXTVIEW_TESTING_EXPORT TextRange paragraphRange(const QString& text, qsizetype index);
 // The paragraphs covering `range`, whole.
-TextRange paragraphRange(const QString& text, TextRange range);
+PLATFORM_TEXTVIEW_TESTING_EXPORT TextRange paragraphRange(const QString& text, TextRange range);
 // The end of the paragraph's text, before its break.
-qsizetype paragraphContentEnd(const QString& text, TextRange paragraph);
+PLATFORM_TEXTVIEW_TESTING_EXPORT qsizetype paragraphContentEnd(const QString& text, TextRange paragraph);
 
 // The caret positions before and after `index` (grapheme clusters: a
 // surrogate pair, a letter with its combining marks, "\r\n" move as one).
-qsizetype nextCharacterBoundary(const QString& text, qsizetype index);
-qsizetype previousCharacterBoundary(const QString& text, qsizetype index);
+PLATFORM_TEXTVIEW_TESTING_EXPORT qsizetype nextCharacterBoundary(const QString& text, qsizetype index);
+PLATFORM_TEXTVIEW_TESTING_EXPORT qsizetype previousCharacterBoundary(const QString& text, qsizetype index);
 // `index` moved back onto a caret position when it falls inside a cluster.
-qsizetype snapToCharacterBoundary(const QString& text, qsizetype index);
+PLATFORM_TEXTVIEW_TESTING_EXPORT qsizetype snapToCharacterBoundary(const QString& text, qsizetype index);
 
 // The end of the next word after `index` (crossing breaks).
-qsizetype nextWordEnd(const QString& text, qsizetype index);
+PLATFORM_TEXTVIEW_TESTING_EXPORT qsizetype nextWordEnd(const QString& text, qsizetype index);
 // The start of the word before `index` (crossing breaks).
-qsizetype previousWordStart(const QString& text, qsizetype index);
+PLATFORM_TEXTVIEW_TESTING_EXPORT qsizetype previousWordStart(const QString& text, qsizetype index);
 // The word, or the run of spaces or punctuation, that a double-click at
 // `index` selects; past the end of a paragraph's text, its last one.
-TextRange wordRange(const QString& text, qsizetype index);
+PLATFORM_TEXTVIEW_TESTING_EXPORT TextRange wordRange(const QString& text, qsizetype index);
 
 } // namespace platform::textboundaries

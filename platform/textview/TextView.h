@@ -38,6 +38,7 @@
 //
 // Thread: the main thread.
 
+#include "platform_textview_export.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextContainerView.h"
 #include "platform/text/TextRange.h"
@@ -110,7 +111,7 @@ enum class FindPanelAction : int {
     HideFindInterface = 8,
 };
 
-class TextView : public QAbstractScrollArea, public TextContainerView {
+class PLATFORM_TEXTVIEW_EXPORT TextView : public QAbstractScrollArea, public TextContainerView {
     Q_OBJECT
 public:
     // An action of the view: its selector's argument (invalid when none).

@@ -3,6 +3,7 @@
 // Every method has a default that lets the view go its own way, so a
 // delegate implements only what it decides.
 
+#include "platform_textview_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ namespace platform {
 
 class TextView;
 
-class TextViewDelegate {
+class PLATFORM_TEXTVIEW_EXPORT TextViewDelegate {
 public:
     virtual ~TextViewDelegate() = default;
 

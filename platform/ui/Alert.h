@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/ModalResponse.h"
 #include "platform/ui/Sheet.h"
 
@@ -21,7 +22,7 @@ class QVBoxLayout;
 
 namespace platform {
 
-class Alert : public Sheet {
+class PLATFORM_UI_EXPORT Alert : public Sheet {
     Q_OBJECT
 public:
     enum class Style { Warning, Informational, Critical };

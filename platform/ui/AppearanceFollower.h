@@ -10,6 +10,7 @@
 // event filters see the change). Reactions may still compare with what they
 // picked last. Main thread only.
 
+#include "platform_ui_export.h"
 #include <functional>
 
 class QWidget;
@@ -19,9 +20,9 @@ namespace platform {
 enum class AppearanceChange { palette, font };
 
 // The follower is a child of `widget` and goes with it.
-void followAppearance(QWidget* widget, std::function<void(AppearanceChange)> react);
+PLATFORM_UI_EXPORT void followAppearance(QWidget* widget, std::function<void(AppearanceChange)> react);
 // `apply` (which sets colours on `widget` or its children) now and again
 // after each palette change.
-void followPalette(QWidget* widget, std::function<void()> apply);
+PLATFORM_UI_EXPORT void followPalette(QWidget* widget, std::function<void()> apply);
 
 } // namespace platform

@@ -5,12 +5,13 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QString>
 
 class QAction;
 
 namespace platform {
 
-void setCommandActionSelector(QAction* action, const QString& selector);
+PLATFORM_UI_EXPORT void setCommandActionSelector(QAction* action, const QString& selector);
 
 } // namespace platform

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/Responder.h"
 
 #include <QKeySequence>
@@ -24,7 +25,7 @@ class QWidget;
 
 namespace platform {
 
-class CommandRouter : public QObject {
+class PLATFORM_UI_EXPORT CommandRouter : public QObject {
     Q_OBJECT
 public:
     static CommandRouter& shared();

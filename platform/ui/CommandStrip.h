@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QStringList>
 #include <QToolBar>
 
@@ -21,7 +22,7 @@ class PopoverTouchBarItem;
 class TouchBar;
 class TouchBarItem;
 
-class CommandStrip : public QToolBar {
+class PLATFORM_UI_TESTING_EXPORT CommandStrip : public QToolBar {
     Q_OBJECT
 public:
     struct Entry {

@@ -15,12 +15,14 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
+
 class QAbstractItemView;
 class QWidget;
 
 namespace platform {
 
-class ContextMenuKeys {
+class PLATFORM_UI_EXPORT ContextMenuKeys {
 public:
     // Watches the application's key presses; once per application, later
     // calls do nothing. Every window and popover calls it.

@@ -4,6 +4,7 @@
 // two colours' relative luminance, and a colour moved lighter or darker
 // until it reads on every given background.
 
+#include "platform_ui_export.h"
 #include <QColor>
 #include <QList>
 
@@ -11,21 +12,21 @@ namespace platform {
 
 // The opaque colour a translucent `colour` shows as on `ground` (itself
 // when opaque): the palette's placeholder text is often half-transparent.
-QColor shownOn(const QColor& colour, const QColor& ground);
+PLATFORM_UI_EXPORT QColor shownOn(const QColor& colour, const QColor& ground);
 
 // 1 (same luminance) ... 21 (black on white).
-double contrastRatio(const QColor& a, const QColor& b);
+PLATFORM_UI_EXPORT double contrastRatio(const QColor& a, const QColor& b);
 
 // `wanted` itself when it reaches `minimum` on every background; else the
 // same hue made darker (on light backgrounds) or lighter (on dark ones)
 // step by step until it does or cannot go further. A translucent `wanted`
 // is measured as it shows on the first background, and comes back opaque
 // when it has to move.
-QColor readableOn(const QColor& wanted, const QList<QColor>& backgrounds, double minimum = 4.5);
+PLATFORM_UI_EXPORT QColor readableOn(const QColor& wanted, const QList<QColor>& backgrounds, double minimum = 4.5);
 
 // A fill that `text` reads on: `fill` darkened (or lightened for dark text)
 // until the pair reaches `minimum`; keeps the fill's hue, so a journal's
 // colour stays recognisable.
-QColor fillUnder(const QColor& fill, const QColor& text, double minimum = 4.5);
+PLATFORM_UI_EXPORT QColor fillUnder(const QColor& fill, const QColor& text, double minimum = 4.5);
 
 } // namespace platform

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/Pasteboard.h"
 
 #include <QObject>
@@ -29,7 +30,7 @@ struct DragOperationMasks {
     Qt::DropActions outsideApplication = Qt::CopyAction;
 };
 
-class DraggingSession {
+class PLATFORM_UI_EXPORT DraggingSession {
 public:
     // Drags the items from `source` (blocks until the drop or cancel, as Qt
     // drags do) and answers what the drop did; Qt::IgnoreAction when it was
@@ -49,10 +50,11 @@ private:
 
 // Promised files offered with a drag's data (a fake in tests): a drop's
 // pasteboard lists them and the file-promise type.
-void attachFilePromiseReceivers(QMimeData* data, std::vector<std::shared_ptr<FilePromiseReceiver>> receivers);
+PLATFORM_UI_EXPORT void attachFilePromiseReceivers(
+    QMimeData* data, std::vector<std::shared_ptr<FilePromiseReceiver>> receivers);
 
 // A drop in progress, as the target sees it.
-class DraggingInfo {
+class PLATFORM_UI_EXPORT DraggingInfo {
 public:
     // `event` is any of the drag enter, move and drop events; `target` the
     // widget it is for; `snapshot`, when given, the drag's contents as read
@@ -84,9 +86,9 @@ private:
 
 // The operation a destination may take: the wanted one when the source
 // allows it, else the other the source allows (copy first), else none.
-Qt::DropAction allowedDropAction(Qt::DropAction wanted, Qt::DropActions sourceMask);
+PLATFORM_UI_EXPORT Qt::DropAction allowedDropAction(Qt::DropAction wanted, Qt::DropActions sourceMask);
 
-class DraggingDestination {
+class PLATFORM_UI_EXPORT DraggingDestination {
 public:
     virtual ~DraggingDestination() = default;
     // What a drop here would do; Qt::IgnoreAction refuses the drag.
@@ -108,7 +110,7 @@ private:
 // Routes the drag events of a widget to a destination, for drags that
 // offer one of the registered types (FilePromiseReceiver's types match
 // drags with promised files). Owned by the widget.
-class DropTarget : public QObject {
+class PLATFORM_UI_EXPORT DropTarget : public QObject {
     Q_OBJECT
 public:
     static DropTarget* registerForDraggedTypes(

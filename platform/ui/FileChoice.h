@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +20,10 @@ namespace platform {
 
 // `chosen` runs with the chosen local paths (never empty) each time the user
 // accepts the dialog, while `context` lives.
-void onFilesChosen(QFileDialog* dialog, QObject* context, std::function<void(const QStringList& paths)> chosen);
+PLATFORM_UI_EXPORT void onFilesChosen(
+    QFileDialog* dialog, QObject* context, std::function<void(const QStringList& paths)> chosen);
 // The same for a dialog that picks one file: the first chosen path.
-void onFileChosen(QFileDialog* dialog, QObject* context, std::function<void(const QString& path)> chosen);
+PLATFORM_UI_EXPORT void onFileChosen(
+    QFileDialog* dialog, QObject* context, std::function<void(const QString& path)> chosen);
 
 } // namespace platform

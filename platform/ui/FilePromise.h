@@ -4,6 +4,7 @@
 // window system fills these in; the interfaces are what the system's drop
 // and drag code talks to, and tests feed them with fakes.
 
+#include "platform_ui_export.h"
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/QMError.h"
 
@@ -20,7 +21,7 @@ namespace platform {
 inline const QString FilePromisePasteboardType = QStringLiteral("com.fernwright.file-promise");
 
 // The receiving side: one per promised group of files in a drag.
-class FilePromiseReceiver {
+class PLATFORM_UI_EXPORT FilePromiseReceiver {
 public:
     using Reader = std::function<void(const QUrl& file, const std::optional<QMError>& error)>;
 
@@ -39,7 +40,7 @@ public:
 };
 
 // The providing side: a drag source that writes a file on request.
-class FilePromiseProvider {
+class PLATFORM_UI_EXPORT FilePromiseProvider {
 public:
     using Completion = std::function<void(const std::optional<QMError>& error)>;
 

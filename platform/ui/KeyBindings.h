@@ -15,6 +15,7 @@
 // (the find keys carry the number of their find-panel action: 1 show, 2
 // next, 3 previous, 7 use the selection). Plain data, no state.
 
+#include "platform_ui_export.h"
 #include <Qt>
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,7 @@ struct KeyBinding {
     QVariant argument;
 };
 
-class KeyBindings {
+class PLATFORM_UI_EXPORT KeyBindings {
 public:
     explicit KeyBindings(std::vector<KeyBinding> bindings);
 
@@ -55,7 +56,7 @@ private:
 
 // The commands of the standard binding of the key, in the order they are to
 // run; empty for a key without a binding.
-QStringList keyBindingSelectors(int key, Qt::KeyboardModifiers modifiers);
-QStringList keyBindingSelectors(const QKeyEvent& event);
+PLATFORM_UI_EXPORT QStringList keyBindingSelectors(int key, Qt::KeyboardModifiers modifiers);
+PLATFORM_UI_EXPORT QStringList keyBindingSelectors(const QKeyEvent& event);
 
 } // namespace platform

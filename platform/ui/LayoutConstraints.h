@@ -23,6 +23,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QHash>
 #include <QPointer>
 #include <QSizeF>
@@ -69,7 +70,7 @@ struct EdgeInsets {
     bool operator==(const EdgeInsets&) const = default;
 };
 
-class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
+class PLATFORM_UI_EXPORT LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
 public:
     // first.attribute relation second.secondAttribute × multiplier + constant;
     // without a second item: first.attribute relation constant.
@@ -94,8 +95,8 @@ public:
     void setActive(bool active);
 
 private:
-    friend void activateConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>&);
-    friend void deactivateConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>&);
+    friend PLATFORM_UI_EXPORT void activateConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>&);
+    friend PLATFORM_UI_EXPORT void deactivateConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>&);
     LayoutConstraint() = default;
     // Joins or leaves the solver of its container without laying out;
     // false when nothing changed.
@@ -117,26 +118,27 @@ private:
 using LayoutConstraints = std::vector<std::shared_ptr<LayoutConstraint>>;
 
 // Every constraint of the list at once (one layout pass).
-void activateConstraints(const LayoutConstraints& constraints);
-void deactivateConstraints(const LayoutConstraints& constraints);
+PLATFORM_UI_EXPORT void activateConstraints(const LayoutConstraints& constraints);
+PLATFORM_UI_EXPORT void deactivateConstraints(const LayoutConstraints& constraints);
 
 // The constraints of a visual format of one view between its parent's
 // edges: "|-(l)-[view]-(r)-|", "V:|-(t)-[view]-(b)-|", with ">=" or "<="
 // before a spacing and metrics named in `metrics` or written as numbers.
 // Inactive. An unreadable format gives none.
-LayoutConstraints constraintsWithVisualFormat(const QString& format, const QHash<QString, double>& metrics,
-    const QHash<QString, QWidget*>& views, float priority = LayoutPriority::required);
+PLATFORM_UI_EXPORT LayoutConstraints constraintsWithVisualFormat(const QString& format,
+    const QHash<QString, double>& metrics, const QHash<QString, QWidget*>& views,
+    float priority = LayoutPriority::required);
 
 // The active constraints that name the widget, as first or second item.
-LayoutConstraints activeConstraintsOf(const QWidget* widget);
+PLATFORM_UI_EXPORT LayoutConstraints activeConstraintsOf(const QWidget* widget);
 
 // The smallest size the widget's own active constraints (those of its
 // width and height with no second item) and its content (its children's
 // constraints, else its minimum size hint) allow.
-QSizeF fittingSize(QWidget* widget);
+PLATFORM_UI_EXPORT QSizeF fittingSize(QWidget* widget);
 
 // Places the constrained children of the widget now (otherwise it happens
 // on resize and after constraint changes).
-void layoutConstrainedChildren(QWidget* widget);
+PLATFORM_UI_EXPORT void layoutConstrainedChildren(QWidget* widget);
 
 } // namespace platform

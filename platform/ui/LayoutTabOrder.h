@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QList>
 
 class QWidget;
@@ -16,12 +17,12 @@ namespace platform {
 // The widgets under `root` that Tab stops at (and containers with a focus
 // proxy), in the order of root's layouts; widgets no layout holds are left
 // out.
-QList<QWidget*> tabStopsAlongLayout(QWidget* root);
+PLATFORM_UI_EXPORT QList<QWidget*> tabStopsAlongLayout(QWidget* root);
 
 // Chains those widgets in that order after the first, which keeps its place
 // in the window's chain; widgets outside any layout keep theirs. The view
 // needs a stop of Tab before it in its window (a pane under its bar): Qt
 // counts a chain that only wraps round the window as in order already.
-void orderTabsAlongLayout(QWidget* root);
+PLATFORM_UI_EXPORT void orderTabsAlongLayout(QWidget* root);
 
 } // namespace platform

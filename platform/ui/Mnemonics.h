@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QSet>
 #include <QString>
 
@@ -16,25 +17,25 @@ class QMenu;
 namespace platform {
 
 // The letter a title underlines (upper case); null when none.
-QChar mnemonicOf(const QString& title);
+PLATFORM_UI_EXPORT QChar mnemonicOf(const QString& title);
 // The title as the menu shows it: without its marker, "&&" as one "&".
-QString titleAsShown(const QString& title);
+PLATFORM_UI_EXPORT QString titleAsShown(const QString& title);
 // A title that shows `text` as it is (a journal's, a file's or an
 // application's name): each "&" doubled, so none turns into a marker.
-QString titleShowing(const QString& text);
+PLATFORM_UI_EXPORT QString titleShowing(const QString& text);
 // The title with `letter` underlined: the first one of a word when there is
 // one, else its first one; unchanged when `letter` is not in it.
-QString titleWithMnemonic(const QString& title, QChar letter);
+PLATFORM_UI_EXPORT QString titleWithMnemonic(const QString& title, QChar letter);
 // The title with a mnemonic none of `taken` has; unchanged when it already
 // has a free one, or when every letter of it is taken.
-QString titleWithFreeMnemonic(const QString& title, const QSet<QChar>& taken);
+PLATFORM_UI_EXPORT QString titleWithFreeMnemonic(const QString& title, const QSet<QChar>& taken);
 
 // Gives the menu's items (separators and hidden items aside) unique
 // mnemonics now.
-void assignMenuMnemonics(QMenu* menu);
+PLATFORM_UI_EXPORT void assignMenuMnemonics(QMenu* menu);
 // Gives them again each time the menu or one of its submenus is about to
 // show. Call it once the menu is built: what fills the menu in when it shows
 // must be connected before, a submenu's before the menu first shows.
-void keepMenuMnemonics(QMenu* menu);
+PLATFORM_UI_EXPORT void keepMenuMnemonics(QMenu* menu);
 
 } // namespace platform

@@ -12,6 +12,7 @@
 // Header only: the benchmark's plain Qt baseline window marks itself with
 // it without linking the window layer.
 
+#include "platform_ui_export.h"
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -25,7 +26,7 @@
 
 namespace platform {
 
-class PaintMarks : public QObject {
+class PLATFORM_UI_EXPORT PaintMarks : public QObject {
 public:
     // Installs the watcher on the application when the environment asks;
     // the application owns it.

@@ -10,6 +10,7 @@
 // The window calls `focusNext` from its focusNextPrevChild, so a focused
 // widget that does not take Tab itself hands it here. Main thread only.
 
+#include "platform_ui_export.h"
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,7 +20,7 @@
 
 namespace platform {
 
-class PaneFocusCycle : public QObject {
+class PLATFORM_UI_EXPORT PaneFocusCycle : public QObject {
     Q_OBJECT
 public:
     struct Pane {

@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/FilePromise.h"
 
 #include <QByteArray>
@@ -26,7 +27,7 @@ class QMimeData;
 
 namespace platform {
 
-class PasteboardItem {
+class PLATFORM_UI_EXPORT PasteboardItem {
 public:
     // The types, in the order they were set.
     QStringList types() const;
@@ -49,7 +50,7 @@ private:
     std::vector<std::pair<QString, QByteArray>> m_values;
 };
 
-class Pasteboard {
+class PLATFORM_UI_EXPORT Pasteboard {
 public:
     // A private pasteboard that belongs to no clipboard or drag.
     Pasteboard();

@@ -18,6 +18,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/Responder.h"
 
 #include <QObject>
@@ -31,7 +32,7 @@ namespace platform {
 
 class ViewController;
 
-class Popover : public QObject, public Responder {
+class PLATFORM_UI_EXPORT Popover : public QObject, public Responder {
     Q_OBJECT
 public:
     enum class Behavior { ApplicationDefined, Transient, Semitransient };

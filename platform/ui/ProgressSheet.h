@@ -8,6 +8,7 @@
 // setFractionCompleted may be called from any thread (the bar follows on
 // the main thread); everything else is main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/Sheet.h"
 
 class QLabel;
@@ -16,7 +17,7 @@ class QPushButton;
 
 namespace platform {
 
-class ProgressSheet : public Sheet {
+class PLATFORM_UI_EXPORT ProgressSheet : public Sheet {
     Q_OBJECT
 public:
     explicit ProgressSheet(QWidget* parent = nullptr);

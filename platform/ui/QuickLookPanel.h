@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QPointer>
 #include <QRect>
 #include <QUrl>
@@ -27,7 +28,7 @@ namespace platform {
 
 class QuickLookPanel;
 
-class QuickLookDataSource {
+class PLATFORM_UI_EXPORT QuickLookDataSource {
 public:
     virtual ~QuickLookDataSource() = default;
     virtual int numberOfPreviewItems() const = 0;
@@ -38,7 +39,7 @@ public:
 
 // Implemented by responders (widgets, view controllers) that can feed the
 // panel.
-class QuickLookPanelController {
+class PLATFORM_UI_EXPORT QuickLookPanelController {
 public:
     virtual ~QuickLookPanelController() = default;
     virtual bool acceptsPreviewPanelControl(QuickLookPanel* panel) = 0;
@@ -46,7 +47,7 @@ public:
     virtual void endPreviewPanelControl(QuickLookPanel* panel) = 0;
 };
 
-class QuickLookPanel : public QWidget {
+class PLATFORM_UI_EXPORT QuickLookPanel : public QWidget {
     Q_OBJECT
 public:
     // Makes the widget that shows a file (the panel takes it).

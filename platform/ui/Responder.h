@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -51,7 +52,7 @@ private:
     std::any m_value;
 };
 
-class Responder {
+class PLATFORM_UI_EXPORT Responder {
 public:
     using Handler = std::function<void(const ActionSender& sender)>;
     // Answers whether the command may run now; it may also retitle or check

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/Responder.h"
 
 #include <QList>
@@ -19,36 +20,36 @@ namespace platform::ResponderChain {
 // for the standard editing commands ("copy:", "cut:", "paste:",
 // "selectAll:", "undo:", "redo:", "delete:"); otherwise null (the object
 // only passes commands on).
-Responder* responderFor(QObject* object);
+PLATFORM_UI_EXPORT Responder* responderFor(QObject* object);
 
 // The object after `object` in its chain; null at the end.
-QObject* nextResponder(QObject* object);
+PLATFORM_UI_EXPORT QObject* nextResponder(QObject* object);
 // `start` and everything after it, in order.
-QList<QObject*> chainFrom(QObject* start);
+PLATFORM_UI_EXPORT QList<QObject*> chainFrom(QObject* start);
 // Whether `object` is `start` or comes after it.
-bool chainContains(QObject* start, const QObject* object);
+PLATFORM_UI_EXPORT bool chainContains(QObject* start, const QObject* object);
 
 // The first object from `start` on whose responder responds to the action,
 // enabled or not; null when none does.
-QObject* targetForAction(QObject* start, const QString& action);
+PLATFORM_UI_EXPORT QObject* targetForAction(QObject* start, const QString& action);
 // Performs the action on that target; false when there is none.
-bool tryToPerform(QObject* start, const QString& action, const ActionSender& sender);
+PLATFORM_UI_EXPORT bool tryToPerform(QObject* start, const QString& action, const ActionSender& sender);
 
 // The window's first responder: its focus widget when that lies inside it,
 // otherwise the window itself.
-QObject* firstResponder(QWidget* window);
+PLATFORM_UI_EXPORT QObject* firstResponder(QWidget* window);
 // Follows the application's focus (the command router calls it), so that
 // while the menu bar has the keyboard the first responder is still the
 // widget it took the focus from.
-void noteFocusChange(QWidget* old, QWidget* now);
+PLATFORM_UI_EXPORT void noteFocusChange(QWidget* old, QWidget* now);
 
 // The object that controls a top-level window (its window controller, the
 // popover it shows, ...): the chain goes there after the window.
-void setWindowController(QWidget* window, QObject* controller);
-QObject* windowController(const QWidget* window);
+PLATFORM_UI_EXPORT void setWindowController(QWidget* window, QObject* controller);
+PLATFORM_UI_EXPORT QObject* windowController(const QWidget* window);
 
 // The last responder of every chain. Not owned.
-void setApplicationDelegate(QObject* delegate);
-QObject* applicationDelegate();
+PLATFORM_UI_EXPORT void setApplicationDelegate(QObject* delegate);
+PLATFORM_UI_EXPORT QObject* applicationDelegate();
 
 } // namespace platform::ResponderChain

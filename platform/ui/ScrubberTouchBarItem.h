@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/TouchBar.h"
 
 #include <QColor>
@@ -19,7 +20,7 @@ class QListView;
 
 namespace platform {
 
-class ScrubberTouchBarItem : public TouchBarItem {
+class PLATFORM_UI_EXPORT ScrubberTouchBarItem : public TouchBarItem {
 public:
     struct Tile {
         QString label;

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/ModalResponse.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ namespace platform {
 
 using SheetCompletion = std::function<void(ModalResponse response)>;
 
-class SheetPresenter {
+class PLATFORM_UI_EXPORT SheetPresenter {
 public:
     // Presents `dialog` over `window` (the dialog becomes its child, window-
     // modal); `completion` runs once when the sheet ends, after it has been
@@ -40,7 +41,7 @@ public:
     static QList<QDialog*> waitingSheets(const QWidget* window);
 };
 
-class Sheet : public QDialog {
+class PLATFORM_UI_EXPORT Sheet : public QDialog {
     Q_OBJECT
 public:
     explicit Sheet(QWidget* parent = nullptr);

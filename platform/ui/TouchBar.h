@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QIcon>
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,7 @@ namespace platform {
 
 class TouchBar;
 
-class TouchBarItem {
+class PLATFORM_UI_EXPORT TouchBarItem {
 public:
     explicit TouchBarItem(QString identifier);
     virtual ~TouchBarItem();
@@ -52,7 +53,7 @@ private:
 };
 
 // An item with a widget of the caller's, or a button.
-class CustomTouchBarItem : public TouchBarItem {
+class PLATFORM_UI_EXPORT CustomTouchBarItem : public TouchBarItem {
 public:
     explicit CustomTouchBarItem(QString identifier);
     ~CustomTouchBarItem() override;
@@ -73,7 +74,7 @@ protected:
 
 // An item that opens another bar in the strip's place; the strip shows that
 // bar with a close button until it is dismissed.
-class PopoverTouchBarItem : public TouchBarItem {
+class PLATFORM_UI_EXPORT PopoverTouchBarItem : public TouchBarItem {
 public:
     explicit PopoverTouchBarItem(QString identifier);
     ~PopoverTouchBarItem() override;
@@ -100,7 +101,7 @@ private:
     bool m_popoverShown = false;
 };
 
-class TouchBar {
+class PLATFORM_UI_EXPORT TouchBar {
 public:
     // Where the items of the bars nearer the first responder go.
     static const QString OtherItemsProxy;

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include <QObject>
 
 #include <chrono>
@@ -14,7 +15,7 @@
 
 namespace platform {
 
-class UiClock {
+class PLATFORM_UI_EXPORT UiClock {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
     using Duration = std::chrono::milliseconds;

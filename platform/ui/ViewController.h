@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/Responder.h"
 
 #include "platform/ui/ModalResponse.h"
@@ -21,7 +22,7 @@ class QWidget;
 
 namespace platform {
 
-class ViewController : public QObject, public Responder {
+class PLATFORM_UI_EXPORT ViewController : public QObject, public Responder {
     Q_OBJECT
 public:
     explicit ViewController(QObject* parent = nullptr);

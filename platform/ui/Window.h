@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/ViewController.h"
 
 #include <QMainWindow>
@@ -21,7 +22,7 @@ namespace platform {
 class CommandStrip;
 class UndoManager;
 
-class Window : public QMainWindow {
+class PLATFORM_UI_EXPORT Window : public QMainWindow {
     Q_OBJECT
 public:
     explicit Window(QWidget* parent = nullptr, Qt::WindowFlags flags = {});

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "platform_ui_export.h"
 #include "platform/ui/Responder.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ namespace platform {
 class ViewController;
 class Window;
 
-class WindowController : public QObject, public Responder {
+class PLATFORM_UI_EXPORT WindowController : public QObject, public Responder {
     Q_OBJECT
 public:
     explicit WindowController(QObject* parent = nullptr);

@@ -9,6 +9,7 @@
 // "x y width height" of the window's client area plus the available geometry
 // of its screen when it was saved.
 
+#include "platform_ui_export.h"
 #include <QRect>
 #include <QString>
 
@@ -19,7 +20,7 @@ class QWidget;
 
 namespace platform {
 
-class WindowFrames {
+class PLATFORM_UI_EXPORT WindowFrames {
 public:
     // Stores the window's frame under the name; an empty name stores nothing,
     // and neither does a process that keeps no frames.

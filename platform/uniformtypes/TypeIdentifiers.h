@@ -4,6 +4,7 @@
 // extensions, MIME types and parents; everything here reads it and keeps no
 // other state, so any thread may call.
 
+#include "platform_uniformtypes_export.h"
 #include <QString>
 #include <QStringList>
 
@@ -39,33 +40,33 @@ namespace platform {
 
 // The type (conforming to public.data) of a file-name extension without the
 // dot, matched case-insensitively; nothing when the table has none.
-std::optional<QString> typeForFileExtension(const QString& fileExtension);
+PLATFORM_UNIFORMTYPES_EXPORT std::optional<QString> typeForFileExtension(const QString& fileExtension);
 // The type's preferred file-name extension; nothing for an unknown type or
 // one without extensions.
-std::optional<QString> preferredFileExtensionForType(const QString& type);
+PLATFORM_UNIFORMTYPES_EXPORT std::optional<QString> preferredFileExtensionForType(const QString& type);
 // Whether `type` is `other` or lies below it in the hierarchy; false when
 // the table knows neither of them.
-bool typeConformsTo(const QString& type, const QString& other);
+PLATFORM_UNIFORMTYPES_EXPORT bool typeConformsTo(const QString& type, const QString& other);
 
 // The type of a MIME type: the table first, then the MIME type's aliases and
 // ancestors in the shared MIME database (public.data as the last resort);
 // nothing for a name the database does not know either.
-std::optional<QString> typeForMimeType(const QString& mimeType);
+PLATFORM_UNIFORMTYPES_EXPORT std::optional<QString> typeForMimeType(const QString& mimeType);
 // The type's preferred MIME type from the table; nothing when it has none.
-std::optional<QString> preferredMimeTypeForType(const QString& type);
+PLATFORM_UNIFORMTYPES_EXPORT std::optional<QString> preferredMimeTypeForType(const QString& type);
 
 // The type of a file on disk: by its extension, else by its contents
 // through the MIME database; nothing when it cannot be read or classified.
-std::optional<QString> typeOfFile(const QString& path);
+PLATFORM_UNIFORMTYPES_EXPORT std::optional<QString> typeOfFile(const QString& path);
 
 // Clipboards and drags carry MIME formats. A type the table maps travels
 // as its preferred MIME type (plain text as "text/plain"); any other type,
 // the system's own private ones among them, as "application/x-<type>".
-QString mimeFormatForPasteboardType(const QString& type);
+PLATFORM_UNIFORMTYPES_EXPORT QString mimeFormatForPasteboardType(const QString& type);
 // The reverse: "application/x-<type>" gives <type>, a format the table
 // knows gives its type, the text formats give UTF-8 plain text. Nothing for
 // a format that names no type (the X11 selection's own target names, Qt's
 // internal formats, file lists, which the pasteboard reads as items).
-std::optional<QString> pasteboardTypeForMimeFormat(const QString& format);
+PLATFORM_UNIFORMTYPES_EXPORT std::optional<QString> pasteboardTypeForMimeFormat(const QString& format);
 
 } // namespace platform

@@ -15,6 +15,7 @@
 //
 // Main thread only.
 
+#include "platform_web_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QMap>
@@ -32,7 +33,7 @@ struct WebViewSettings {
     bool javaScriptEnabled = false;
 };
 
-class WebView : public QWidget {
+class PLATFORM_WEB_EXPORT WebView : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;

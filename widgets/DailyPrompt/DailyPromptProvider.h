@@ -8,6 +8,7 @@
 // prompts while they draw, on the context's queue (the host's main
 // context). Every operation answers synchronously.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetTimeline.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ struct DailyPromptEntry {
     QList<QMPromptSchedule*> promptSchedules;
 };
 
-class DailyPromptProvider {
+class QMWIDGETS_TESTING_EXPORT DailyPromptProvider {
 public:
     explicit DailyPromptProvider(QMWidgetContextProvider contextProvider, QMWidgetClock clock = QMSystemWidgetClock());
 

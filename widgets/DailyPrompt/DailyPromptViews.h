@@ -7,6 +7,7 @@
 //
 // Main thread only: the schedules are read on the main context's queue.
 
+#include "qmwidgets_export.h"
 #include "widgets/DailyPrompt/DailyPromptProvider.h"
 #include "widgets/QMWidgetFamily.h"
 
@@ -15,7 +16,8 @@
 class QLabel;
 class QMPromptSchedule;
 
-QWidget* DailyPromptWidgetView(const DailyPromptEntry& entry, QMWidgetFamily family, QWidget* parent);
+QMWIDGETS_TESTING_EXPORT QWidget* DailyPromptWidgetView(
+    const DailyPromptEntry& entry, QMWidgetFamily family, QWidget* parent);
 
 // What a prompt text shows: the prompt's content, else "Open Quillmark to
 // load prompts…"; white while the prompt waits for an answer, at 0.4 once
@@ -24,15 +26,15 @@ struct PromptTextContent {
     QString text;
     double opacity = 1;
 };
-PromptTextContent PromptTextOf(QMPromptSchedule* schedule);
-QLabel* PromptText(QMPromptSchedule* schedule, double fontSize, QWidget* parent);
+QMWIDGETS_TESTING_EXPORT PromptTextContent PromptTextOf(QMPromptSchedule* schedule);
+QMWIDGETS_TESTING_EXPORT QLabel* PromptText(QMPromptSchedule* schedule, double fontSize, QWidget* parent);
 
 // A large-family row's link: the recent prompts when answered, else a new
 // entry for the prompt; none when the prompt's identifier makes no link.
-std::optional<QString> MultiPromptRowLink(QMPromptSchedule* schedule);
+QMWIDGETS_TESTING_EXPORT std::optional<QString> MultiPromptRowLink(QMPromptSchedule* schedule);
 
 // A rule one point high, as wide as its container.
-class HLine : public QWidget {
+class QMWIDGETS_TESTING_EXPORT HLine : public QWidget {
     Q_OBJECT
 public:
     explicit HLine(const QColor& color, QWidget* parent = nullptr);

@@ -4,11 +4,12 @@
 // English (the prompts are English; the C and POSIX locales count as
 // English) and none otherwise, no options for the user.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetConfiguration.h"
 
 #include <QStringList>
 
-class DailyPromptWidget {
+class QMWIDGETS_EXPORT DailyPromptWidget {
 public:
     // A widget without a store: the request to open the application.
     DailyPromptWidget();

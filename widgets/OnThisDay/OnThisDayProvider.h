@@ -9,6 +9,7 @@
 // Every operation answers synchronously, on the calling thread; the store
 // is read on the context's own queue.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetTimeline.h"
 
 #include "QMCore/Places/QMWallClockDate.h"
@@ -21,7 +22,7 @@
 #include <functional>
 #include <optional>
 
-struct OnThisDayPhotoItem {
+struct QMWIDGETS_TESTING_EXPORT OnThisDayPhotoItem {
     // The creation date of the photo's entry with the zone it was written in.
     QMWallClockDate date;
     // The photo's thumbnail file (never the full photo).
@@ -44,7 +45,7 @@ struct OnThisDayEntry {
     QList<OnThisDayPhotoItem> photoItems;
 };
 
-class OnThisDayProvider {
+class QMWIDGETS_TESTING_EXPORT OnThisDayProvider {
 public:
     // Puts the items in a uniformly random order.
     using Shuffle = std::function<void(QList<OnThisDayPhotoItem>& items)>;

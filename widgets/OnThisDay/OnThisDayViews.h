@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmwidgets_export.h"
 #include "widgets/OnThisDay/OnThisDayProvider.h"
 #include "widgets/QMCollage.h"
 #include "widgets/QMWidgetFamily.h"
@@ -18,17 +19,18 @@
 class QMWidgetSurface;
 class QMWidgetFittingLabel;
 
-QWidget* OnThisDayWidgetView(const OnThisDayEntry& entry, QMWidgetFamily family, QWidget* parent);
+QMWIDGETS_TESTING_EXPORT QWidget* OnThisDayWidgetView(
+    const OnThisDayEntry& entry, QMWidgetFamily family, QWidget* parent);
 
 // The collage rows for a family and a number of photos.
-QList<CollageRow> OnThisDayRowLayout(QMWidgetFamily family, int photoCount);
+QMWIDGETS_TESTING_EXPORT QList<CollageRow> OnThisDayRowLayout(QMWidgetFamily family, int photoCount);
 // A photo's caption: the bare number of years for the third and fourth
 // cells of the medium family, "%d Year(s) Ago" everywhere else.
-QString OnThisDayCaption(const OnThisDayPhotoItem& item, QMWidgetFamily family, int positionInRow,
-    const QDateTime& now = QMClock::currentDateLocal());
+QMWIDGETS_TESTING_EXPORT QString OnThisDayCaption(const OnThisDayPhotoItem& item, QMWidgetFamily family,
+    int positionInRow, const QDateTime& now = QMClock::currentDateLocal());
 
 // The shade along a cell's leading edge that keeps the title readable.
-class OverlayHGradient : public QWidget {
+class QMWIDGETS_TESTING_EXPORT OverlayHGradient : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -38,7 +40,7 @@ protected:
 };
 
 // The shade along a cell's bottom edge that keeps the caption readable.
-class OverlayVGradient : public QWidget {
+class QMWIDGETS_TESTING_EXPORT OverlayVGradient : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -50,7 +52,7 @@ protected:
 // One cell of the collage: the photo scaled to fill (blurred when its
 // journal is concealed; plain blue when it cannot be read), its shades and
 // its caption, linked to its entry's day.
-class OnThisDayPhotoCell : public QWidget {
+class QMWIDGETS_TESTING_EXPORT OnThisDayPhotoCell : public QWidget {
     Q_OBJECT
 public:
     OnThisDayPhotoCell(

@@ -3,9 +3,10 @@
 // offered in every family a host offers by default, no options for the
 // user.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetConfiguration.h"
 
-class OnThisDayWidget {
+class QMWIDGETS_EXPORT OnThisDayWidget {
 public:
     // A widget without a store: no entries.
     OnThisDayWidget();

@@ -8,6 +8,7 @@
 // queue (the store read on the context's own queue) and handed to the
 // completion there.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetTimeline.h"
 
 #include "QMCore/ModelExtensions/QMStreakCalculator.h"
@@ -25,7 +26,7 @@ struct StreakEntry {
     QList<StreakDay> journaledDays;
 };
 
-class StreakProvider {
+class QMWIDGETS_TESTING_EXPORT StreakProvider {
 public:
     explicit StreakProvider(QMWidgetContextProvider contextProvider, QMWidgetClock clock = QMSystemWidgetClock());
 

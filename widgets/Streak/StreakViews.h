@@ -8,6 +8,7 @@
 // Main thread only; the colour scheme is read from the parent's palette
 // when a view is made.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetFamily.h"
 #include "widgets/Streak/StreakProvider.h"
 #include "QMCore/Scheduling/QMClock.h"
@@ -15,24 +16,26 @@
 #include <QWidget>
 
 // The widget: the entry for a family.
-QWidget* StreakView(const StreakEntry& entry, QMWidgetFamily family, QWidget* parent);
+QMWIDGETS_TESTING_EXPORT QWidget* StreakView(const StreakEntry& entry, QMWidgetFamily family, QWidget* parent);
 
 // The shown days: the first `count` of the entry's (6 medium, 3 otherwise),
 // reversed so the row runs from the oldest to the entry's day.
-QList<StreakDay> StreakDisplayedDays(const QList<StreakDay>& journaledDays, QMWidgetFamily family);
+QMWIDGETS_TESTING_EXPORT QList<StreakDay> StreakDisplayedDays(
+    const QList<StreakDay>& journaledDays, QMWidgetFamily family);
 // 42 points for the medium family, 38 otherwise.
-double StreakDayIconSize(QMWidgetFamily family);
+QMWIDGETS_TESTING_EXPORT double StreakDayIconSize(QMWidgetFamily family);
 
 // The link of a day: its date (or, without one, `now`) as yyyy-MM-dd in the
 // user's zone, with the source "streakWidget".
-QString StreakDayLink(const StreakDay& day, const QDateTime& now = QMClock::currentDateLocal());
+QMWIDGETS_TESTING_EXPORT QString StreakDayLink(
+    const StreakDay& day, const QDateTime& now = QMClock::currentDateLocal());
 // The abbreviated weekday and the day of the month in the user's locale;
 // empty without a date.
-QString StreakDayWeekday(const StreakDay& day);
-QString StreakDayNumber(const StreakDay& day);
+QMWIDGETS_TESTING_EXPORT QString StreakDayWeekday(const StreakDay& day);
+QMWIDGETS_TESTING_EXPORT QString StreakDayNumber(const StreakDay& day);
 
 // A day's icon, drawn at its size: the written or the missed form.
-class StreakDayIcon : public QWidget {
+class QMWIDGETS_TESTING_EXPORT StreakDayIcon : public QWidget {
     Q_OBJECT
 public:
     StreakDayIcon(const StreakDay& day, double iconSize, bool dark, QWidget* parent = nullptr);

@@ -2,9 +2,10 @@
 // The Streak widget: kind "com.fernwright.quillmark.widget.streak", the
 // medium and small families in that order, no options for the user.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetConfiguration.h"
 
-class StreakWidget {
+class QMWIDGETS_EXPORT StreakWidget {
 public:
     // A widget without a store: a streak of 0 and no days.
     StreakWidget();

@@ -9,6 +9,7 @@
 // runs on the main queue once the photos are in (at once, on the calling
 // thread, without a store).
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetTimeline.h"
 
 #include "QMCore/EntryContext/QMDaySummary.h"
@@ -25,7 +26,7 @@
 
 class QMDaySummaryBuilder;
 
-struct TodayEntry {
+struct QMWIDGETS_EXPORT TodayEntry {
     QDateTime date;
     // `date`, or the day before when `date` lies before 11:00.
     QDateTime representedDate;
@@ -45,7 +46,7 @@ struct TodayEntry {
     QStringList detailStrings(QMWidgetFamily family) const;
 };
 
-class TodayProvider {
+class QMWIDGETS_EXPORT TodayProvider {
 public:
     // Sets up a builder before it runs (tests give their own sources).
     using BuilderSetup = std::function<void(QMDaySummaryBuilder& builder)>;

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMCollage.h"
 #include "widgets/QMWidgetFamily.h"
 #include "widgets/Today/TodayProvider.h"
@@ -14,21 +15,22 @@
 
 class QLabel;
 
-QWidget* TodayWidgetView(const TodayEntry& entry, QMWidgetFamily family, QWidget* parent);
+QMWIDGETS_TESTING_EXPORT QWidget* TodayWidgetView(const TodayEntry& entry, QMWidgetFamily family, QWidget* parent);
 
 // The collage's columns for `imageCount` photos in a space of `aspect`
 // (width over height).
-QList<CollageRow> TodayColumnLayout(int imageCount, double aspect);
+QMWIDGETS_TESTING_EXPORT QList<CollageRow> TodayColumnLayout(int imageCount, double aspect);
 
 // The day's title: 20 points, semibold, serif, white.
-QLabel* TodayDateTitle(const TodayEntry& entry, QWidget* parent);
+QMWIDGETS_TESTING_EXPORT QLabel* TodayDateTitle(const TodayEntry& entry, QWidget* parent);
 // The text area: "(Nothing to show yet)" at half opacity without detail,
 // else one line per count.
-QWidget* TodayLocationHistoryView(const TodayEntry& entry, QMWidgetFamily family, QWidget* parent);
+QMWIDGETS_TESTING_EXPORT QWidget* TodayLocationHistoryView(
+    const TodayEntry& entry, QMWidgetFamily family, QWidget* parent);
 
 // The medium family's photos, laid out again whenever the space's shape
 // asks for other columns.
-class TodayPhotosView : public QWidget {
+class QMWIDGETS_TESTING_EXPORT TodayPhotosView : public QWidget {
     Q_OBJECT
 public:
     TodayPhotosView(QList<QImage> images, QWidget* parent = nullptr);
@@ -47,7 +49,7 @@ private:
 // The medium family: the text section and the photo section side by side,
 // each (width - spacing × (sections - 1)) / sections wide, the title over
 // them.
-class TodayWidgetMediumView : public QWidget {
+class QMWIDGETS_TESTING_EXPORT TodayWidgetMediumView : public QWidget {
     Q_OBJECT
 public:
     TodayWidgetMediumView(const TodayEntry& entry, double spacing, QWidget* parent = nullptr);

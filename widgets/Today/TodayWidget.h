@@ -2,10 +2,11 @@
 // The Today widget: kind "com.fernwright.quillmark.widget.today", the
 // medium and small families in that order, no options for the user.
 
+#include "qmwidgets_export.h"
 #include "widgets/QMWidgetConfiguration.h"
 #include "widgets/Today/TodayProvider.h"
 
-class TodayWidget {
+class QMWIDGETS_EXPORT TodayWidget {
 public:
     // A widget without a store: the empty state.
     TodayWidget();

@@ -13,6 +13,7 @@
 // Main thread only; the server's answer may come on any thread and is moved
 // to the main thread before anything reads or changes the state.
 
+#include "qmxkit_export.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
@@ -35,7 +36,7 @@ class QTabBar;
 inline const QString QMXImportedMasterKeyNotification = QStringLiteral("QMXImportedMasterKeyNotification");
 
 // What the window reaches outside itself; tests put their own.
-struct PrefsImportCryptoKeyEnvironment {
+struct QMXKIT_EXPORT PrefsImportCryptoKeyEnvironment {
     // The signed-in account expects a key: there is a current user with a
     // user-key fingerprint.
     std::function<bool()> userExpectsKey;
@@ -61,7 +62,7 @@ struct PrefsImportCryptoKeyEnvironment {
     static PrefsImportCryptoKeyEnvironment shared();
 };
 
-class PrefsImportCryptoKeyViewController : public QWidget {
+class QMXKIT_EXPORT PrefsImportCryptoKeyViewController : public QWidget {
     Q_OBJECT
 public:
     explicit PrefsImportCryptoKeyViewController(

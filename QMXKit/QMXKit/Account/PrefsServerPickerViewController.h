@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Sheet.h"
 
 #include <QUrl>
@@ -20,7 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class PrefsServerPickerViewController : public platform::Sheet {
+class QMXKIT_TESTING_EXPORT PrefsServerPickerViewController : public platform::Sheet {
     Q_OBJECT
 public:
     // `applyServerURL` hands the stored choice to the running net services

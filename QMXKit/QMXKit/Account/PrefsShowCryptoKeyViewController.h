@@ -8,6 +8,7 @@
 // Main thread only; the backups finish on other threads and come back to
 // the main thread before anything is shown.
 
+#include "qmxkit_export.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/foundation/QMError.h"
@@ -27,7 +28,7 @@ class QPushButton;
 class QRCodeView;
 
 // What the sheet reaches outside itself; tests put their own.
-struct PrefsShowCryptoKeyEnvironment {
+struct QMXKIT_TESTING_EXPORT PrefsShowCryptoKeyEnvironment {
     // The master key of the signed-in session's user; none without.
     std::function<std::optional<UserMasterKey>()> currentKey;
     std::function<bool()> keyIsInCloudKit;
@@ -44,7 +45,7 @@ struct PrefsShowCryptoKeyEnvironment {
     static PrefsShowCryptoKeyEnvironment shared();
 };
 
-class PrefsShowCryptoKeyViewController : public platform::Sheet {
+class QMXKIT_TESTING_EXPORT PrefsShowCryptoKeyViewController : public platform::Sheet {
     Q_OBJECT
 public:
     enum class ExportMode { print, share };

@@ -15,6 +15,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Account/QMXLoginWindowController.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 
@@ -42,7 +43,7 @@ class Alert;
 class ManagedObjectContext;
 }
 
-class PrefsSyncViewController : public QMXPrefsAbstractVC {
+class QMXKIT_EXPORT PrefsSyncViewController : public QMXPrefsAbstractVC {
     Q_OBJECT
 public:
     struct Environment {

@@ -8,6 +8,7 @@
 // Main thread only; isAnyWindowVisible() may be read from any thread (it
 // answers the value last computed on the main thread).
 
+#include "qmxkit_export.h"
 #include "QMCore/NetServices/Network/QMNetPollingManager.h"
 
 #include <QObject>
@@ -15,7 +16,7 @@
 #include <atomic>
 #include <functional>
 
-class QMXApplicationVisibility : public QObject, public QMAppVisibility {
+class QMXKIT_EXPORT QMXApplicationVisibility : public QObject, public QMAppVisibility {
     Q_OBJECT
 public:
     explicit QMXApplicationVisibility(QObject* parent = nullptr);

@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/ui/Sheet.h"
 
@@ -21,7 +22,7 @@ class QMBaseNetServices;
 class QLineEdit;
 class QPushButton;
 
-class QMXChangePasswordSheet : public platform::Sheet {
+class QMXKIT_TESTING_EXPORT QMXChangePasswordSheet : public platform::Sheet {
     Q_OBJECT
 public:
     QMXChangePasswordSheet(

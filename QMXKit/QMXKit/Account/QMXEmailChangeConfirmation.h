@@ -9,6 +9,7 @@
 //
 // Main thread only; completions run on the main thread.
 
+#include "qmxkit_export.h"
 #include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/foundation/QMError.h"
@@ -18,7 +19,7 @@
 
 class QMBaseNetServices;
 
-class QMXEmailChangeConfirmation {
+class QMXKIT_EXPORT QMXEmailChangeConfirmation {
 public:
     using Completion = std::function<void(const QMResult<QMWebUser>&)>;
 

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/ui/Sheet.h"
 
@@ -26,7 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class QMXEmailedCodeSheet : public platform::Sheet {
+class QMXKIT_EXPORT QMXEmailedCodeSheet : public platform::Sheet {
     Q_OBJECT
 public:
     enum class Purpose { createAccount, resetPassword };

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Account/PrefsImportCryptoKeyViewController.h"
 
 class QMXPopover;
@@ -12,8 +13,8 @@ class QObject;
 class QWidget;
 
 // Shows the key import window, or brings the one that exists forward.
-void QMXShowEncryptionKeyImportPrompt(QWidget* window = nullptr);
+QMXKIT_EXPORT void QMXShowEncryptionKeyImportPrompt(QWidget* window = nullptr);
 // Shows the key display sheet on `window` (a window of its own without one).
-void QMXShowEncryptionKey(QWidget* window);
+QMXKIT_EXPORT void QMXShowEncryptionKey(QWidget* window);
 // A new popover that explains end-to-end encryption (not shown yet).
-QMXPopover* QMXCreateEncryptionInfoPopover(QObject* parent = nullptr);
+QMXKIT_EXPORT QMXPopover* QMXCreateEncryptionInfoPopover(QObject* parent = nullptr);

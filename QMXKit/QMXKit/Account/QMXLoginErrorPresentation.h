@@ -5,12 +5,13 @@
 // otherwise "Sign in failed" with the error's description ("We couldn't find
 // that account." for a 404).
 
+#include "qmxkit_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
 #include <QStringList>
 
-struct QMXLoginErrorPresentation {
+struct QMXKIT_TESTING_EXPORT QMXLoginErrorPresentation {
     enum class Kind {
         silent, // the user cancelled
         existingAccount, // offer the e-mail and password form

@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Account/QMXEmailedCodeSheet.h"
 
 #include "QMCore/WebRecords/Account/QMWebUser.h"
@@ -37,7 +38,7 @@ class QPushButton;
 class QUrl;
 class QWidget;
 
-class QMXLoginWindowController : public platform::WindowController {
+class QMXKIT_EXPORT QMXLoginWindowController : public platform::WindowController {
     Q_OBJECT
 public:
     enum class Variant { defaultVariant, upgradeToSignInWithApple, accountDeletionConfirmation };

@@ -8,6 +8,7 @@
 //
 // Called on the main thread, once per launch, after the store is prepared.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Alerts/QMXModalAlertRunner.h"
 
 #include "platform/foundation/QMError.h"
@@ -25,7 +26,7 @@ namespace platform {
 class PersistentStoreCoordinator;
 }
 
-class QMXNetServicesDesktop {
+class QMXKIT_EXPORT QMXNetServicesDesktop {
 public:
     using Completion = std::function<void(std::optional<QMError>)>;
 

@@ -9,6 +9,7 @@
 // Main thread only; the iCloud deletion finishes on another thread and its
 // follow-up comes back to the main thread.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
@@ -28,7 +29,7 @@ class Alert;
 }
 
 // What the sheet reaches outside itself; tests put their own.
-struct QMXSyncAdvancedSettingsEnvironment {
+struct QMXKIT_TESTING_EXPORT QMXSyncAdvancedSettingsEnvironment {
     std::function<bool()> userHasOptedOutOfSync;
     std::function<void(bool)> setUserHasOptedOutOfSync;
     std::function<bool()> onlyStoreMasterKeyLocally;
@@ -52,7 +53,7 @@ struct QMXSyncAdvancedSettingsEnvironment {
     static QMXSyncAdvancedSettingsEnvironment shared();
 };
 
-class QMXSyncAdvancedSettingsViewController : public platform::Sheet {
+class QMXKIT_TESTING_EXPORT QMXSyncAdvancedSettingsViewController : public platform::Sheet {
     Q_OBJECT
 public:
     explicit QMXSyncAdvancedSettingsViewController(

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 
 #include "platform/foundation/QMError.h"
@@ -25,7 +26,7 @@ class QToolButton;
 class QMXSyncStatusPopoverView;
 class QMXSyncStatusPopoverViewController;
 
-class QMXSyncStatusPopoverViewDelegate {
+class QMXKIT_EXPORT QMXSyncStatusPopoverViewDelegate {
 public:
     virtual ~QMXSyncStatusPopoverViewDelegate() = default;
     virtual void popoverViewCompleted(QMXSyncStatusPopoverView* view) = 0;
@@ -33,7 +34,7 @@ public:
 };
 
 // What the popover's buttons reach outside it; tests put their own.
-struct QMXSyncStatusPopoverActions {
+struct QMXKIT_EXPORT QMXSyncStatusPopoverActions {
     std::function<void()> syncNow;
     std::function<void()> showSyncPane;
     std::function<void()> clearAccountError;
@@ -42,7 +43,7 @@ struct QMXSyncStatusPopoverActions {
     static QMXSyncStatusPopoverActions shared();
 };
 
-class QMXSyncStatusPopoverView : public QWidget {
+class QMXKIT_EXPORT QMXSyncStatusPopoverView : public QWidget {
     Q_OBJECT
 public:
     QMXSyncStatusPopoverView(const QString& message, QWidget* parent = nullptr);
@@ -56,7 +57,7 @@ protected:
     QWidget* m_buttons;
 };
 
-class QMXSyncStatusPopoverErrorView : public QMXSyncStatusPopoverView {
+class QMXKIT_EXPORT QMXSyncStatusPopoverErrorView : public QMXSyncStatusPopoverView {
     Q_OBJECT
 public:
     // A transient error offers Sync Now; a fatal one does not.
@@ -74,7 +75,7 @@ private:
     QPushButton* m_syncNow = nullptr;
 };
 
-class QMXSyncStatusPopoverPasswordView : public QMXSyncStatusPopoverView {
+class QMXKIT_EXPORT QMXSyncStatusPopoverPasswordView : public QMXSyncStatusPopoverView {
     Q_OBJECT
 public:
     QMXSyncStatusPopoverPasswordView(const QString& message, QWidget* parent = nullptr);
@@ -92,7 +93,8 @@ private:
     QPushButton* m_cancel;
 };
 
-class QMXSyncStatusPopoverViewController : public platform::ViewController, public QMXSyncStatusPopoverViewDelegate {
+class QMXKIT_EXPORT QMXSyncStatusPopoverViewController : public platform::ViewController,
+                                                         public QMXSyncStatusPopoverViewDelegate {
     Q_OBJECT
 public:
     enum class ViewKind { transientError, fatalError, offline, password, cryptoKey };
@@ -123,7 +125,7 @@ private:
     ViewKind m_currentKind = ViewKind::transientError;
 };
 
-class QMXSyncStatusPopover : public QMXPopover {
+class QMXKIT_EXPORT QMXSyncStatusPopover : public QMXPopover {
     Q_OBJECT
 public:
     static QMXSyncStatusPopover* syncStatusPopover(QObject* parent = nullptr);

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Account/QMXSyncStatusPopover.h"
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"
 
@@ -24,7 +25,7 @@
 #include <optional>
 
 // What the controller reads and does outside itself; tests put their own.
-struct QMXSyncUIEnvironment {
+struct QMXKIT_EXPORT QMXSyncUIEnvironment {
     std::function<QMNetServicesStatusValue()> summaryStatus;
     std::function<std::optional<QMError>()> summaryError;
     std::function<int()> entryUploadCount;
@@ -35,7 +36,7 @@ struct QMXSyncUIEnvironment {
     static QMXSyncUIEnvironment shared();
 };
 
-class QMXSyncUIController : public QObject {
+class QMXKIT_EXPORT QMXSyncUIController : public QObject {
     Q_OBJECT
 public:
     explicit QMXSyncUIController(

@@ -4,13 +4,14 @@
 // signs in only with the platform account opens the sign-in window in its
 // upgrade form, on the main thread, at most once per launch.
 
+#include "qmxkit_export.h"
 #include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 
-class QMXUserRefresherDelegate : public QMUserRefresherDelegate {
+class QMXKIT_TESTING_EXPORT QMXUserRefresherDelegate : public QMUserRefresherDelegate {
 public:
     // Made on first use; tests may put their own.
     static std::shared_ptr<QMXUserRefresherDelegate> shared();

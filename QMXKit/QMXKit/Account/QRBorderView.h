@@ -5,11 +5,12 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
 
-class QRBorderView : public QWidget {
+class QMXKIT_TESTING_EXPORT QRBorderView : public QWidget {
     Q_OBJECT
 public:
     explicit QRBorderView(QWidget* parent = nullptr);

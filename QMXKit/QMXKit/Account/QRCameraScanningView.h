@@ -10,6 +10,7 @@
 // (frames that come meanwhile are only shown), and the handler runs on the
 // main thread.
 
+#include "qmxkit_export.h"
 #include <QImage>
 #include <QWidget>
 
@@ -21,7 +22,7 @@ class QMediaCaptureSession;
 class QVideoFrame;
 class QVideoSink;
 
-class QRCameraScanningView : public QWidget {
+class QMXKIT_TESTING_EXPORT QRCameraScanningView : public QWidget {
     Q_OBJECT
 public:
     using Handler = std::function<void(const QString& message)>;

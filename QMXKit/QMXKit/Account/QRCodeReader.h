@@ -3,13 +3,14 @@
 // order ZBar reports them. Only QR symbols are looked for; other barcodes
 // in the picture are ignored. Any thread.
 
+#include "qmxkit_export.h"
 #include <QImage>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
 
-class QRCodeReader {
+class QMXKIT_TESTING_EXPORT QRCodeReader {
 public:
     QRCodeReader() = delete;
 

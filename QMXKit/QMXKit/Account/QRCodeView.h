@@ -4,10 +4,11 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QImage>
 #include <QWidget>
 
-class QRCodeView : public QWidget {
+class QMXKIT_TESTING_EXPORT QRCodeView : public QWidget {
     Q_OBJECT
 public:
     explicit QRCodeView(QWidget* parent = nullptr);

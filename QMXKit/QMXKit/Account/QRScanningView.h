@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QWidget>
 
@@ -15,7 +16,7 @@
 class QRCameraScanningView;
 class QRScreenScanningView;
 
-class QRScanningView : public QWidget {
+class QMXKIT_TESTING_EXPORT QRScanningView : public QWidget {
     Q_OBJECT
 public:
     enum class ScanningMode { screen, camera };

@@ -10,6 +10,7 @@
 // Main thread only; the pictures are searched on a global queue, one at a
 // time, and the handler runs on the main thread.
 
+#include "qmxkit_export.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -18,7 +19,7 @@
 class QRScreenCapture;
 class QTimer;
 
-class QRScreenScanningView : public QWidget {
+class QMXKIT_TESTING_EXPORT QRScreenScanningView : public QWidget {
     Q_OBJECT
 public:
     using Handler = std::function<void(const QString& message)>;

@@ -2,6 +2,7 @@
 // The line of the entry version-conflict notice that says when, and on
 // which device, the other version was last edited.
 
+#include "qmxkit_export.h"
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -9,7 +10,7 @@
 
 #include <optional>
 
-struct QMEntryVersionConflictDescription {
+struct QMXKIT_TESTING_EXPORT QMEntryVersionConflictDescription {
     std::optional<QString> previousDeviceName;
     std::optional<QDateTime> previousEditDate;
 

@@ -4,6 +4,7 @@
 // button runs the owner's dismiss action (when there is one) and reports
 // the tap to analytics either way.
 
+#include "qmxkit_export.h"
 #include <QWidget>
 
 #include <functional>
@@ -15,7 +16,7 @@ inline const QString QMEntryVersionConflictDismissButtonTappedIdentifier
     = QStringLiteral("entry_entryConflictAlert_dismissButtonTapped");
 inline const QString QMEntryVersionConflictCloseButtonIdentifier = QStringLiteral("restoreCancelButton");
 
-class QMEntryVersionConflictHeaderView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMEntryVersionConflictHeaderView : public QWidget {
     Q_OBJECT
 public:
     explicit QMEntryVersionConflictHeaderView(std::function<void()> dismissAction = {}, QWidget* parent = nullptr);

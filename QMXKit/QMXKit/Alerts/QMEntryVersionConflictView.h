@@ -8,6 +8,7 @@
 // Shown once it reports the screen "entry_entryConflictAlert"; the main
 // button reports "entry_entryConflictAlert_updateEntryButtonTapped".
 
+#include "qmxkit_export.h"
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
@@ -24,7 +25,7 @@ inline const QString QMEntryVersionConflictUpdateButtonTappedIdentifier
     = QStringLiteral("entry_entryConflictAlert_updateEntryButtonTapped");
 inline const QString QMEntryVersionConflictConfirmButtonIdentifier = QStringLiteral("restoreConfirmButton");
 
-class QMEntryVersionConflictView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMEntryVersionConflictView : public QWidget {
     Q_OBJECT
 public:
     struct Choices {

@@ -6,12 +6,13 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Alert.h"
 
 class QMEntry;
 class QWidget;
 
-class QMXAlert {
+class QMXKIT_EXPORT QMXAlert {
 public:
     static platform::Alert* alertForInvalidPhotoFile();
     static platform::Alert* alertForExportError();

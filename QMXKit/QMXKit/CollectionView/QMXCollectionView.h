@@ -11,6 +11,7 @@
 // on an item selects it and tells the delegate; wheel events over items
 // scroll the collection. Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/CollectionView/QMXCollectionViewItem.h"
 
 #include "QMCore/FlowingColumns/QMCollectionViewLayout.h"
@@ -28,7 +29,7 @@
 
 class QMXCollectionView;
 
-class QMXCollectionViewDataSource {
+class QMXKIT_EXPORT QMXCollectionViewDataSource {
 public:
     virtual ~QMXCollectionViewDataSource() = default;
     // None: the data source does not tell (no sections are shown by layouts that need the count).
@@ -52,7 +53,7 @@ public:
     }
 };
 
-class QMXCollectionViewDelegate : public virtual QMCollectionViewDelegateBase {
+class QMXKIT_EXPORT QMXCollectionViewDelegate : public virtual QMCollectionViewDelegateBase {
 public:
     virtual void collectionViewDidSelectItems(QMXCollectionView* collectionView, const QSet<QMIndexPath>& indexPaths)
     {
@@ -61,7 +62,7 @@ public:
     }
 };
 
-class QMXCollectionView : public QAbstractScrollArea, public QMCollectionViewLayoutHost {
+class QMXKIT_EXPORT QMXCollectionView : public QAbstractScrollArea, public QMCollectionViewLayoutHost {
     Q_OBJECT
 public:
     explicit QMXCollectionView(QWidget* parent = nullptr);

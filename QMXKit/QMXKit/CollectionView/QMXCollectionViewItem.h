@@ -4,6 +4,7 @@
 // index path once it scrolls out of sight. Subclasses show their
 // represented object.
 
+#include "qmxkit_export.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -11,7 +12,7 @@
 
 class QMXCollectionView;
 
-class QMXCollectionViewItem : public platform::ViewController {
+class QMXKIT_EXPORT QMXCollectionViewItem : public platform::ViewController {
     Q_OBJECT
 public:
     explicit QMXCollectionViewItem(QObject* parent = nullptr);

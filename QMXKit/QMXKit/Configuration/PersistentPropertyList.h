@@ -11,6 +11,7 @@
 // these notices. Accessors of the three dictionaries and the URL are
 // guarded, but the list as a whole is meant for one thread (the main one).
 
+#include "qmxkitbase_export.h"
 #include "platform/foundation/Archives/PropertyList.h"
 #include "platform/foundation/QMError.h"
 
@@ -24,7 +25,7 @@
 #include <mutex>
 #include <vector>
 
-class PersistentPropertyList {
+class QMXKITBASE_EXPORT PersistentPropertyList {
 public:
     enum class ChangePhase { WillChange, DidChange };
     using ChangeObserver = std::function<void(const QString& key, ChangePhase phase)>;

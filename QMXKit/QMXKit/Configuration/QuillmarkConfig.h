@@ -16,6 +16,7 @@
 // Not thread-safe beyond the class initialisation: the shared instance is
 // made and used during start-up on the main thread.
 
+#include "qmxkitbase_export.h"
 #include "QMXKit/Configuration/PersistentPropertyList.h"
 
 #include <QString>
@@ -37,9 +38,9 @@ inline const QString QMXAllowWebInspectorVariable = QStringLiteral("QMAllowWebIn
 inline const QString QMXWebKitDeveloperExtrasKey = QStringLiteral("WebKitDeveloperExtras");
 
 // The group currently selected; empty until the class was first used.
-QString QMXGroupIdentifierInUse();
+QMXKITBASE_EXPORT QString QMXGroupIdentifierInUse();
 
-class QuillmarkConfig {
+class QMXKITBASE_EXPORT QuillmarkConfig {
 public:
     // ---- Class side (each runs the class initialisation first) ----
     static void useGroupForQuillmark();

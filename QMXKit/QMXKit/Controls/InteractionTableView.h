@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Responder.h"
 
 #include <QListView>
@@ -21,7 +22,7 @@ class InteractionTableView;
 class QVariantAnimation;
 
 // Every operation is optional: the default answers false ("not handled").
-class InteractionTableViewDelegate {
+class QMXKIT_EXPORT InteractionTableViewDelegate {
 public:
     virtual ~InteractionTableViewDelegate() = default;
     virtual bool interactionTableViewDidPressEnterOnRowAtIndex(InteractionTableView&, int) { return false; }
@@ -34,7 +35,7 @@ public:
     virtual bool interactionTableViewStartDrag(InteractionTableView&, Qt::DropActions) { return false; }
 };
 
-class InteractionTableView : public QListView, public platform::Responder {
+class QMXKIT_EXPORT InteractionTableView : public QListView, public platform::Responder {
     Q_OBJECT
 public:
     // The model role that marks a group (header) row.

@@ -5,13 +5,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QLineEdit>
 #include <QString>
 
 inline const QString NotifyingTextFieldWillBecomeActive = QStringLiteral("NotifyingTextFieldWillBecomeActive");
 inline const QString NotifyingTextFieldWillResignActive = QStringLiteral("NotifyingTextFieldWillResignActive");
 
-class NotifyingTextField : public QLineEdit {
+class QMXKIT_EXPORT NotifyingTextField : public QLineEdit {
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;

@@ -11,6 +11,7 @@
 //
 // Main thread only; writePromise may run on any thread.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/ui/FilePromise.h"
 
@@ -24,7 +25,7 @@
 
 class QWidget;
 
-class QMMViewDraggingSource : public QObject, public platform::FilePromiseProvider {
+class QMXKIT_TESTING_EXPORT QMMViewDraggingSource : public QObject, public platform::FilePromiseProvider {
     Q_OBJECT
 public:
     explicit QMMViewDraggingSource(QObject* parent = nullptr);

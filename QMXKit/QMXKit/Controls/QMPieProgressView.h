@@ -8,10 +8,11 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QWidget>
 
-class QMPieProgressView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMPieProgressView : public QWidget {
     Q_OBJECT
 public:
     explicit QMPieProgressView(QWidget* parent = nullptr);

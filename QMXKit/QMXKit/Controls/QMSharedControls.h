@@ -14,6 +14,7 @@
 //
 // Main thread only, apart from the error-reporting button's action.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QAbstractButton>
@@ -28,7 +29,7 @@
 
 class QLabel;
 
-class QMNavigationRow : public QPushButton {
+class QMXKIT_EXPORT QMNavigationRow : public QPushButton {
     Q_OBJECT
 public:
     using Action = std::function<void()>;
@@ -59,7 +60,7 @@ private:
     QLabel* m_chevron = nullptr;
 };
 
-class QMFillingRoundedButton : public QAbstractButton {
+class QMXKIT_EXPORT QMFillingRoundedButton : public QAbstractButton {
     Q_OBJECT
 public:
     // `label` is shown as it stands (already localised); no action: clicks
@@ -81,7 +82,7 @@ private:
     double m_cornerRadius;
 };
 
-class QMQuillmarkButton : public QPushButton {
+class QMXKIT_EXPORT QMQuillmarkButton : public QPushButton {
     Q_OBJECT
 public:
     // The button takes `label`; its accessible name is the label's text
@@ -94,7 +95,7 @@ private:
     QWidget* m_label;
 };
 
-class QMErrorReportingQuillmarkButton : public QPushButton {
+class QMXKIT_EXPORT QMErrorReportingQuillmarkButton : public QPushButton {
     Q_OBJECT
 public:
     enum class Outcome { None, Success, Failure };
@@ -125,7 +126,7 @@ private:
     std::shared_ptr<QPointer<QMErrorReportingQuillmarkButton>> m_self;
 };
 
-class QMActivityIndicator : public QWidget {
+class QMXKIT_EXPORT QMActivityIndicator : public QWidget {
     Q_OBJECT
 public:
     explicit QMActivityIndicator(QWidget* parent = nullptr);

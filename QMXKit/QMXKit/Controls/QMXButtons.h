@@ -20,6 +20,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/LayoutConstraints.h"
 #include "platform/ui/Responder.h"
 
@@ -36,7 +37,7 @@ class QLabel;
 class QPainter;
 class QShortcut;
 
-class QMXMouseTrackingButton : public QWidget {
+class QMXKIT_EXPORT QMXMouseTrackingButton : public QWidget {
     Q_OBJECT
 public:
     // The drag event's position in the window and whether to end the press.
@@ -104,7 +105,7 @@ private:
     QPointF m_pressInWindow;
 };
 
-class QMXFlatButton : public QMXMouseTrackingButton {
+class QMXKIT_EXPORT QMXFlatButton : public QMXMouseTrackingButton {
     Q_OBJECT
 public:
     explicit QMXFlatButton(QWidget* parent = nullptr);
@@ -181,7 +182,7 @@ private:
     platform::LayoutConstraints m_textFieldConstraints;
 };
 
-class QMXMultiStateButton : public QMXMouseTrackingButton {
+class QMXKIT_EXPORT QMXMultiStateButton : public QMXMouseTrackingButton {
     Q_OBJECT
 public:
     explicit QMXMultiStateButton(QWidget* parent = nullptr);

@@ -14,13 +14,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QList>
 #include <QWidget>
 
 #include <optional>
 
-class PlainColorView : public QWidget {
+class QMXKIT_EXPORT PlainColorView : public QWidget {
     Q_OBJECT
 public:
     enum class Place { Below = -1, Above = 1 };
@@ -74,7 +75,7 @@ private:
     bool m_hovered = false;
 };
 
-class BackgroundView : public QWidget {
+class QMXKIT_EXPORT BackgroundView : public QWidget {
     Q_OBJECT
 public:
     static constexpr double defaultBorderWidth = 1.0;
@@ -105,7 +106,7 @@ private:
     bool m_drawsBottomBorder = false;
 };
 
-class QMMSinglePixelHeightView : public QWidget {
+class QMXKIT_EXPORT QMMSinglePixelHeightView : public QWidget {
     Q_OBJECT
 public:
     explicit QMMSinglePixelHeightView(QWidget* parent = nullptr);

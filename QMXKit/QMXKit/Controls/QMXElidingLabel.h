@@ -6,9 +6,10 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QLabel>
 
-class QMXElidingLabel : public QLabel {
+class QMXKIT_EXPORT QMXElidingLabel : public QLabel {
     Q_OBJECT
 public:
     explicit QMXElidingLabel(QWidget* parent = nullptr);

@@ -9,12 +9,13 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class QMXEmbeddedContentView : public QWidget, public QMEmbeddedContentHandler {
+class QMXKIT_TESTING_EXPORT QMXEmbeddedContentView : public QWidget, public QMEmbeddedContentHandler {
     Q_OBJECT
 public:
     // The view it goes into (the editor's document surface).

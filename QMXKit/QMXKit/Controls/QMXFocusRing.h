@@ -7,12 +7,13 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QPointer>
 #include <QWidget>
 
 class QAbstractScrollArea;
 
-class QMXFocusRing : public QWidget {
+class QMXKIT_EXPORT QMXFocusRing : public QWidget {
 public:
     // Shows the ring on `area`; the ring is the viewport's child.
     static QMXFocusRing* attach(QAbstractScrollArea* area);

@@ -16,6 +16,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/LayoutConstraints.h"
 
 #include <QColor>
@@ -28,7 +29,7 @@
 #include <functional>
 #include <optional>
 
-class ScaleAspectFillImageView : public QWidget {
+class QMXKIT_EXPORT ScaleAspectFillImageView : public QWidget {
     Q_OBJECT
 public:
     explicit ScaleAspectFillImageView(QWidget* parent = nullptr);
@@ -69,7 +70,7 @@ private:
     bool m_pressed = false;
 };
 
-class AspectPreservingImageView : public QWidget {
+class QMXKIT_EXPORT AspectPreservingImageView : public QWidget {
     Q_OBJECT
 public:
     explicit AspectPreservingImageView(QWidget* parent = nullptr);
@@ -103,7 +104,7 @@ private:
     platform::LayoutConstraints m_aspectRatioConstraints;
 };
 
-class WindowDraggableImageView : public QLabel {
+class QMXKIT_EXPORT WindowDraggableImageView : public QLabel {
     Q_OBJECT
 public:
     explicit WindowDraggableImageView(QWidget* parent = nullptr);

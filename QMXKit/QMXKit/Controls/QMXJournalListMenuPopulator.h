@@ -8,6 +8,7 @@
 //
 // Main thread; the fetch runs in the given context on the calling thread.
 
+#include "qmxkit_export.h"
 #include <QIcon>
 #include <QList>
 #include <QString>
@@ -25,11 +26,11 @@ class ManagedObjectContext;
 inline constexpr int QMXJournalListMenuItemTag = 1000;
 
 // The tag of a menu item (0 without one) and the journal it stands for.
-int QMXMenuItemTag(const QAction* item);
-void QMXSetMenuItemTag(QAction* item, int tag);
-QMJournal* QMXJournalOfMenuItem(const QAction* item);
+QMXKIT_EXPORT int QMXMenuItemTag(const QAction* item);
+QMXKIT_EXPORT void QMXSetMenuItemTag(QAction* item, int tag);
+QMXKIT_EXPORT QMJournal* QMXJournalOfMenuItem(const QAction* item);
 
-class QMXJournalListMenuPopulator {
+class QMXKIT_EXPORT QMXJournalListMenuPopulator {
 public:
     using ItemAction = std::function<void(QMJournal* journal)>;
 

@@ -7,12 +7,13 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QValidator>
 
 class QLineEdit;
 class QPlainTextEdit;
 
-class QMXJournalTextValidator : public QValidator {
+class QMXKIT_EXPORT QMXJournalTextValidator : public QValidator {
     Q_OBJECT
 public:
     using Rule = bool (*)(const QString& text);
@@ -36,7 +37,7 @@ private:
     mutable QString m_previous;
 };
 
-class QMXJournalNameFormatter : public QMXJournalTextValidator {
+class QMXKIT_EXPORT QMXJournalNameFormatter : public QMXJournalTextValidator {
     Q_OBJECT
 public:
     explicit QMXJournalNameFormatter(QObject* parent = nullptr);
@@ -44,7 +45,7 @@ public:
     static QString stringForObjectValue(const QVariant& value);
 };
 
-class QMXJournalDescriptionFormatter : public QMXJournalTextValidator {
+class QMXKIT_EXPORT QMXJournalDescriptionFormatter : public QMXJournalTextValidator {
     Q_OBJECT
 public:
     explicit QMXJournalDescriptionFormatter(QObject* parent = nullptr);

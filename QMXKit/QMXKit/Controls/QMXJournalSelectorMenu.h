@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QMenu>
 #include <QPointer>
 
@@ -16,13 +17,13 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXJournalSelectorMenuDelegate {
+class QMXKIT_EXPORT QMXJournalSelectorMenuDelegate {
 public:
     virtual ~QMXJournalSelectorMenuDelegate() = default;
     virtual void journalMenuSelectedJournal(QMXJournalSelectorMenu& menu, QMJournal* journal) = 0;
 };
 
-class QMXJournalSelectorMenu : public QMenu {
+class QMXKIT_EXPORT QMXJournalSelectorMenu : public QMenu {
     Q_OBJECT
 public:
     // The entry's context and journal.

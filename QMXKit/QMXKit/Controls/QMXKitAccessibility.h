@@ -10,20 +10,22 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
+
 class QWidget;
 
 namespace QMXKitAccessibility {
 
 // Once per application; every kit button's constructor calls it.
-void install();
+QMXKIT_EXPORT void install();
 
 // Presents `bar`'s buttons as page tabs. Call before the bar makes its
 // buttons: the accessibility layer keeps the first reading of a widget.
-void presentAsTabList(QWidget* bar);
+QMXKIT_EXPORT void presentAsTabList(QWidget* bar);
 
 // Presents `message` (a label) as an alert: a screen reader says its text
 // each time it is shown, where a plain label would be heard only when
 // someone walks to it.
-void presentAsAlert(QWidget* message);
+QMXKIT_EXPORT void presentAsAlert(QWidget* message);
 
 } // namespace QMXKitAccessibility

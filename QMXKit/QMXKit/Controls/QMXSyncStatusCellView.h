@@ -4,12 +4,13 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QIcon>
 #include <QWidget>
 
 class QLabel;
 
-class QMXSyncStatusCellView : public QWidget {
+class QMXKIT_EXPORT QMXSyncStatusCellView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXSyncStatusCellView(QWidget* parent = nullptr);

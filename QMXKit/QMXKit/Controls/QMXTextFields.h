@@ -18,6 +18,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QLabel>
 #include <QPointer>
@@ -27,7 +28,7 @@
 
 class QMenu;
 
-class ClickableTextField : public QLabel {
+class QMXKIT_EXPORT ClickableTextField : public QLabel {
     Q_OBJECT
 public:
     explicit ClickableTextField(QWidget* parent = nullptr);
@@ -84,7 +85,7 @@ private:
     Qt::KeyboardModifiers m_keyEquivalentModifierMask;
 };
 
-class QMXHoverableLabel : public QLabel {
+class QMXKIT_EXPORT QMXHoverableLabel : public QLabel {
     Q_OBJECT
 public:
     explicit QMXHoverableLabel(QWidget* parent = nullptr);
@@ -103,7 +104,7 @@ private:
     std::optional<QColor> m_regularTextColor;
 };
 
-class QMXLatoTextFieldCell : public QLabel {
+class QMXKIT_EXPORT QMXLatoTextFieldCell : public QLabel {
     Q_OBJECT
 public:
     explicit QMXLatoTextFieldCell(QWidget* parent = nullptr);

@@ -5,13 +5,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
 
 #include <QWidget>
 
 class QLabel;
 
-class SyncStatusView : public QWidget {
+class QMXKIT_TESTING_EXPORT SyncStatusView : public QWidget {
     Q_OBJECT
 public:
     explicit SyncStatusView(const QMNetServicesStatusValue& status, QWidget* parent = nullptr);

@@ -14,6 +14,7 @@
 // main context on the main queue. A second preparation in a prepared process
 // only reports success; a failed one leaves nothing installed.
 
+#include "qmxkitbase_export.h"
 #include "QMCore/DataModel/QMDataModel.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
@@ -25,7 +26,7 @@
 inline constexpr int QMXMissingStoreFileError = 13;
 inline const QString QMXDataStoreFileName = QStringLiteral("Quillmark.sqlite");
 
-class QMXDataModel : public QMDataModel {
+class QMXKITBASE_EXPORT QMXDataModel : public QMDataModel {
 public:
     // Called with no error on success.
     using PrepareCompletion = std::function<void(std::optional<QMError>)>;

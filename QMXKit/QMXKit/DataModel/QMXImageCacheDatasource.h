@@ -4,6 +4,7 @@
 // cache files are written (PNG for images with transparency, JPEG else,
 // always under the cache's ".jpg" names) and read.
 
+#include "qmxkitbase_export.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheDatasource.h"
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
@@ -12,7 +13,7 @@
 // The thumbnail kinds and sizes are the kit's exported names.
 inline constexpr int QMXMultiEntryThumbnailMaximumWidth = 400;
 
-class QMXImageCacheDatasource : public QMImageCacheDatasource {
+class QMXKITBASE_EXPORT QMXImageCacheDatasource : public QMImageCacheDatasource {
 public:
     QStringList allImageTypes() override;
     QStringList diskCachedImageTypes(QMImageCache& cache) override;

@@ -3,4 +3,6 @@
 // QuillmarkConfig's image-cache folder with the platform's default number
 // of concurrent reads and the kit's data source.
 
-void QMXPrepareSharedImageCache();
+#include "qmxkitbase_export.h"
+
+QMXKITBASE_TESTING_EXPORT void QMXPrepareSharedImageCache();

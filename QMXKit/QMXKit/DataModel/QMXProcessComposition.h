@@ -26,17 +26,19 @@
 // preparation) and, when an account is signed in, the net services with
 // their crypto service (QMNetServices::setQuillmarkServices).
 
+#include "qmxkitbase_export.h"
 #include "platform/foundation/SharedObjects.h"
 
 #include <functional>
 
-void QMXInstallProcessServices(platform::Composition& composition, const std::function<void()>& startLogging = {});
+QMXKITBASE_EXPORT void QMXInstallProcessServices(
+    platform::Composition& composition, const std::function<void()>& startLogging = {});
 
 // A program's composition root: the media back end the program is built for
 // (platform/player/MediaBackend.h) and the process services at
 // construction, then whatever the program adds through composition(); all
 // of it removed in reverse when it ends.
-class QMXProgramComposition {
+class QMXKITBASE_EXPORT QMXProgramComposition {
 public:
     explicit QMXProgramComposition(const QString& program, const std::function<void()>& startLogging = {});
 

@@ -4,6 +4,7 @@
 // left exactly as it is, never replaced), or is only in use by another
 // program, and the words for a window and for one line of the command line.
 
+#include "qmxkitbase_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -22,12 +23,12 @@ struct QMXStoreOpenFailure {
 // The store file an open failure names when that file exists but cannot be
 // read as a store; none for other failures (locked, full disk, a newer
 // version, no store yet).
-std::optional<QString> QMXUnreadableStorePath(const QMError& error);
+QMXKITBASE_EXPORT std::optional<QString> QMXUnreadableStorePath(const QMError& error);
 
 // Whether the failure is a store another program kept locked: it is in
 // use, not damaged, and opens once that program lets it go.
-bool QMXStoreWasBusy(const QMError& error);
+QMXKITBASE_EXPORT bool QMXStoreWasBusy(const QMError& error);
 
 // The words for any failure to open the store at `storePath` (the error's
 // own file when it names one).
-QMXStoreOpenFailure QMXDescribeStoreOpenFailure(const QMError& error, const QString& storePath);
+QMXKITBASE_EXPORT QMXStoreOpenFailure QMXDescribeStoreOpenFailure(const QMError& error, const QString& storePath);

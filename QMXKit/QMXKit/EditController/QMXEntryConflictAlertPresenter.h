@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMCore/Sync/QMEntryConflictController.h"
 
 #include <QPointer>
@@ -12,7 +13,7 @@
 
 class QMEntryVersionConflictView;
 
-class QMXEntryConflictAlertPresenter : public QMEntryConflictAlertPresenting {
+class QMXKIT_TESTING_EXPORT QMXEntryConflictAlertPresenter : public QMEntryConflictAlertPresenting {
 public:
     static constexpr int maxAlertWidth = 360;
 

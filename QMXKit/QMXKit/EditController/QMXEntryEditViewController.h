@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
@@ -66,15 +67,15 @@ inline const QString QMXTimelineDidAddPhotoNotificationName = QStringLiteral("QM
 
 // The host that offers the user to take an attachment's date and place for
 // the entry.
-class QMXEntryEditViewUsePhotoInfoProtocol {
+class QMXKIT_EXPORT QMXEntryEditViewUsePhotoInfoProtocol {
 public:
     virtual ~QMXEntryEditViewUsePhotoInfoProtocol() = default;
     virtual void askUserToUseInfoFromMedia(QMAttachment* attachment) = 0;
 };
 
-class QMXEntryEditViewController : public platform::ViewController,
-                                   public QMXEntryEditorViewDelegate,
-                                   public QMEntryConflictControllerDelegate {
+class QMXKIT_EXPORT QMXEntryEditViewController : public platform::ViewController,
+                                                 public QMXEntryEditorViewDelegate,
+                                                 public QMEntryConflictControllerDelegate {
     Q_OBJECT
 public:
     // The editor's lowest height rule: its height equals the window's

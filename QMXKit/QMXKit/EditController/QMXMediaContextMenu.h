@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 class QMenu;
@@ -16,5 +17,5 @@ class QWidget;
 class QMXEntryEditViewController;
 
 // The menu for `url`, a child of `parent`; null when no menu applies.
-QMenu* QMXMakeMediaContextMenu(
+QMXKIT_TESTING_EXPORT QMenu* QMXMakeMediaContextMenu(
     QMXEntryEditViewController& controller, const QMEmbeddedURL& url, QWidget* parent = nullptr);

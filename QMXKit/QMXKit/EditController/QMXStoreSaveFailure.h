@@ -5,6 +5,7 @@
 // read-only; it is tried again). Either way the words say that the text is
 // kept and what to do.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -18,8 +19,8 @@ struct QMXStoreSaveFailure {
 
 // Whether the save was refused because the store's file was moved,
 // removed or replaced since it was opened.
-bool QMXStoreFileVanished(const QMError& error);
+QMXKIT_TESTING_EXPORT bool QMXStoreFileVanished(const QMError& error);
 
 // The words for a save that failed with `error`; `retrySeconds` is how
 // often the save is tried again.
-QMXStoreSaveFailure QMXDescribeStoreSaveFailure(const QMError& error, int retrySeconds);
+QMXKIT_TESTING_EXPORT QMXStoreSaveFailure QMXDescribeStoreSaveFailure(const QMError& error, int retrySeconds);

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -15,7 +16,7 @@
 class QLabel;
 class QPushButton;
 
-class QMXTagDeletionViewController : public platform::ViewController {
+class QMXKIT_TESTING_EXPORT QMXTagDeletionViewController : public platform::ViewController {
     Q_OBJECT
 public:
     explicit QMXTagDeletionViewController(const QString& tagName, QObject* parent = nullptr);

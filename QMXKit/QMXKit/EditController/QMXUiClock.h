@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/ui/UiClock.h"
@@ -13,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-class QMXUiClock final : public QMClock {
+class QMXKIT_TESTING_EXPORT QMXUiClock final : public QMClock {
 public:
     explicit QMXUiClock(platform::UiClock& clock);
     ~QMXUiClock() override;

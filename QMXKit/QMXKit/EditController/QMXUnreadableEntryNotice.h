@@ -5,15 +5,16 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QFrame>
 #include <QString>
 
 class QLabel;
 
 // The notice's words.
-QString QMXUnreadableEntryNoticeText();
+QMXKIT_TESTING_EXPORT QString QMXUnreadableEntryNoticeText();
 
-class QMXUnreadableEntryNotice : public QFrame {
+class QMXKIT_TESTING_EXPORT QMXUnreadableEntryNotice : public QFrame {
     Q_OBJECT
 public:
     explicit QMXUnreadableEntryNotice(QWidget* parent = nullptr);

@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EditorControls/QMXEmojiPicker.h"
 
 #include "platform/text/TextRange.h"
@@ -28,7 +29,7 @@
 class QMEditorRichContentMutator;
 class QMXAssistantEditorPopover;
 
-class QMXAssistantEditorController : public platform::ViewController {
+class QMXKIT_TESTING_EXPORT QMXAssistantEditorController : public platform::ViewController {
     Q_OBJECT
 public:
     using StyleChangeHandler = std::function<void(QMXAssistantEditorController& controller)>;

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/UiClock.h"
 
@@ -18,7 +19,7 @@
 class QMEditorRichContentMutator;
 class QMXAssistantEditorController;
 
-class QMXAssistantEditorPopover : public platform::Popover {
+class QMXKIT_TESTING_EXPORT QMXAssistantEditorPopover : public platform::Popover {
     Q_OBJECT
 public:
     explicit QMXAssistantEditorPopover(QObject* parent = nullptr);

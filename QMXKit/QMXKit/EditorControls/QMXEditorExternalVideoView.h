@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 
 #include <QUrl>
@@ -18,7 +19,7 @@ namespace platform {
 class WebView;
 }
 
-class QMXEditorExternalVideoView : public QMXEmbeddedContentView {
+class QMXKIT_TESTING_EXPORT QMXEditorExternalVideoView : public QMXEmbeddedContentView {
     Q_OBJECT
 public:
     // 80 × 45 until the layout places it.

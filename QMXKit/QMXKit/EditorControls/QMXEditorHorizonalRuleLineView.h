@@ -4,9 +4,10 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 
-class QMXEditorHorizonalRuleLineView : public QMXEmbeddedContentView {
+class QMXKIT_TESTING_EXPORT QMXEditorHorizonalRuleLineView : public QMXEmbeddedContentView {
     Q_OBJECT
 public:
     explicit QMXEditorHorizonalRuleLineView(const QRect& frame = QRect(0, 0, 20, 20));

@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 
 #include <QUrl>
@@ -31,7 +32,7 @@ class QProgressBar;
 class QToolButton;
 class ScaleAspectFillImageView;
 
-class QMXEditorURLPreviewView : public QMXEmbeddedContentView {
+class QMXKIT_TESTING_EXPORT QMXEditorURLPreviewView : public QMXEmbeddedContentView {
     Q_OBJECT
 public:
     // A new card (what the editor makes for each "url-preview" object).

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
@@ -16,7 +17,7 @@ namespace platform {
 class WebView;
 }
 
-class QMXEditorWebContentView : public QMXEmbeddedContentView {
+class QMXKIT_TESTING_EXPORT QMXEditorWebContentView : public QMXEmbeddedContentView {
     Q_OBJECT
 public:
     explicit QMXEditorWebContentView(const QRect& frame = QRect(0, 0, 200, 200));

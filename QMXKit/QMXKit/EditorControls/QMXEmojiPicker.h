@@ -6,13 +6,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QFont>
 #include <QFrame>
 #include <QList>
 
 class QToolButton;
 
-class QMXEmojiPicker : public QFrame {
+class QMXKIT_TESTING_EXPORT QMXEmojiPicker : public QFrame {
     Q_OBJECT
 public:
     explicit QMXEmojiPicker(QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/textview/TextView.h"
 
 #include <QColor>
@@ -12,7 +13,7 @@
 
 #include <optional>
 
-class QMXLinkTextView : public platform::TextView {
+class QMXKIT_TESTING_EXPORT QMXLinkTextView : public platform::TextView {
     Q_OBJECT
 public:
     explicit QMXLinkTextView(QWidget* parent = nullptr);

@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
 
 #include <QAbstractButton>
@@ -22,7 +23,7 @@
 
 class QMXEntryEditorView;
 
-class QMXRichTextControlButton : public QAbstractButton, public QMRichTextCheckbox {
+class QMXKIT_TESTING_EXPORT QMXRichTextControlButton : public QAbstractButton, public QMRichTextCheckbox {
     Q_OBJECT
 public:
     ~QMXRichTextControlButton() override;
@@ -105,7 +106,7 @@ private:
 };
 
 // The checkbox at the start of a task line.
-class QMXCheckBoxButton : public QMXRichTextControlButton {
+class QMXKIT_TESTING_EXPORT QMXCheckBoxButton : public QMXRichTextControlButton {
     Q_OBJECT
 public:
     QMXCheckBoxButton();
@@ -120,7 +121,7 @@ protected:
 
 // The button below a code block: the image of its line's button style,
 // and a click hands the button to that style's handler.
-class QMXCodeBlockButton : public QMXRichTextControlButton {
+class QMXKIT_TESTING_EXPORT QMXCodeBlockButton : public QMXRichTextControlButton {
     Q_OBJECT
 public:
     QMXCodeBlockButton();

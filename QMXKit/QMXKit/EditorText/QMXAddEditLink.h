@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EditorText/QMXAddEditLinkDelegate.h"
 
 #include "platform/ui/ViewController.h"
@@ -16,7 +17,7 @@
 
 #include <optional>
 
-class QMXAddEditLink : public platform::ViewController {
+class QMXKIT_TESTING_EXPORT QMXAddEditLink : public platform::ViewController {
     Q_OBJECT
 public:
     explicit QMXAddEditLink(QObject* parent = nullptr);

@@ -23,6 +23,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EditorText/QMXAddEditLinkDelegate.h"
 #include "QMXKit/EditorText/QMXEditorTextViewDelegate.h"
 
@@ -54,7 +55,9 @@ class Window;
 inline const QString QMXSpellingAndGrammarSettingsDidChangeNotification
     = QStringLiteral("SpellingAndGrammarSettingsDidChangeNotification");
 
-class QMXEditorTextView : public platform::TextView, public platform::Responder, public QMXAddEditLinkDelegate {
+class QMXKIT_EXPORT QMXEditorTextView : public platform::TextView,
+                                        public platform::Responder,
+                                        public QMXAddEditLinkDelegate {
     Q_OBJECT
 public:
     // A view of `container`, which a QMRichLayoutManager over a

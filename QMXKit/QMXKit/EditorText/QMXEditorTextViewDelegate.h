@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ class DraggingInfo;
 class Pasteboard;
 }
 
-class QMXEditorTextViewDelegate {
+class QMXKIT_EXPORT QMXEditorTextViewDelegate {
 public:
     virtual ~QMXEditorTextViewDelegate() = default;
 

@@ -16,6 +16,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EditorText/QMXEditorTextViewDelegate.h"
 #include "QMXKit/EditorView/QMXEntryEditorViewDelegate.h"
 
@@ -72,12 +73,12 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXEntryEditorView : public QWidget,
-                           public platform::Responder,
-                           public platform::DraggingDestination,
-                           public QMXEditorTextViewDelegate,
-                           public QMEditorContentMutatorDelegate,
-                           public QMEntryView {
+class QMXKIT_EXPORT QMXEntryEditorView : public QWidget,
+                                         public platform::Responder,
+                                         public platform::DraggingDestination,
+                                         public QMXEditorTextViewDelegate,
+                                         public QMEditorContentMutatorDelegate,
+                                         public QMEntryView {
     Q_OBJECT
 public:
     explicit QMXEntryEditorView(QWidget* parent = nullptr);

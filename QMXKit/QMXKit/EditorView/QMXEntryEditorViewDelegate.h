@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QByteArray>
@@ -31,7 +32,7 @@ namespace platform {
 class Pasteboard;
 }
 
-class QMXEntryEditorViewDelegate {
+class QMXKIT_EXPORT QMXEntryEditorViewDelegate {
 public:
     virtual ~QMXEntryEditorViewDelegate() = default;
 

@@ -4,8 +4,9 @@
 // PDF-optimised pictures and the minimum margin, and no scroll bars. The
 // PDF context sizes it to its paper. Main thread only.
 
+#include "qmxkit_export.h"
 #include <memory>
 
 class QMEntryView;
 
-std::shared_ptr<QMEntryView> QMXMakeEntryEditorViewForPDF();
+QMXKIT_TESTING_EXPORT std::shared_ptr<QMEntryView> QMXMakeEntryEditorViewForPDF();

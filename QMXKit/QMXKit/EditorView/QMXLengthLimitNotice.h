@@ -3,6 +3,7 @@
 // entry reached the editor's length limit: a beep and a notice under the
 // caret, so keys that only move the caret are never left unexplained.
 
+#include "qmxkit_export.h"
 #include <QString>
 
 namespace platform {
@@ -10,7 +11,7 @@ class TextView;
 }
 
 // The notice's words, with the limit in the system locale's digits.
-QString QMXLengthLimitNoticeText();
+QMXKIT_TESTING_EXPORT QString QMXLengthLimitNoticeText();
 
 // Beeps and shows the notice under the text view's caret. Main thread.
-void QMXShowLengthLimitNotice(platform::TextView& textView);
+QMXKIT_TESTING_EXPORT void QMXShowLengthLimitNotice(platform::TextView& textView);

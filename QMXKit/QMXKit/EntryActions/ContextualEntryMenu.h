@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXMenuEditEntry.h"
 
 #include "platform/ui/Responder.h"
@@ -38,14 +39,14 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-struct QMXContextualEntryMenuCounts {
+struct QMXKIT_EXPORT QMXContextualEntryMenuCounts {
     quint64 words = 0;
     quint64 chars = 0;
     quint64 entries = 0;
     static QMXContextualEntryMenuCounts countsFromEntries(const QSet<QMEntry*>& entries);
 };
 
-class ContextualEntryMenuDelegate {
+class QMXKIT_EXPORT ContextualEntryMenuDelegate {
 public:
     virtual ~ContextualEntryMenuDelegate() = default;
     virtual void handleMenuWillOpen() = 0;
@@ -63,7 +64,7 @@ struct ContextMenuItemInfo {
     QMenu* submenu = nullptr;
 };
 
-class ContextualEntryMenu : public QMenu, private QMXMenuEditEntryDelegate {
+class QMXKIT_EXPORT ContextualEntryMenu : public QMenu, private QMXMenuEditEntryDelegate {
     Q_OBJECT
 public:
     enum Tag {

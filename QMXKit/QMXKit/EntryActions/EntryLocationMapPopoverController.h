@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXLocationConsumer.h"
 #include "QMXKit/EntryActions/QMXEntryLocationTableProvider.h"
 #include "QMXKit/Map/QMMMapView.h"
@@ -23,7 +24,7 @@ class EntryLocationMapProvider;
 class EntryLocationMapPopover;
 class QMEntry;
 
-class EntryLocationMapPopoverController : public platform::ViewController, public QMXLocationConsumer {
+class QMXKIT_EXPORT EntryLocationMapPopoverController : public platform::ViewController, public QMXLocationConsumer {
     Q_OBJECT
 public:
     explicit EntryLocationMapPopoverController(QObject* parent = nullptr);
@@ -71,7 +72,7 @@ private:
     EntryLocationMapProvider* m_mapProvider;
 };
 
-class EntryLocationMapPopover : public QMXPopover {
+class QMXKIT_EXPORT EntryLocationMapPopover : public QMXPopover {
     Q_OBJECT
 public:
     explicit EntryLocationMapPopover(QObject* parent = nullptr);

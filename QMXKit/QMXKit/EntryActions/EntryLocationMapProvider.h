@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXEntryMapAnnotationView.h"
 #include "QMXKit/Map/QMMMapView.h"
 
@@ -31,7 +32,7 @@ class QMEntry;
 class QMLocation;
 class QMXLocationConsumer;
 
-class EntryLocationMapProvider : public QObject, public QMMMapViewDelegate {
+class QMXKIT_EXPORT EntryLocationMapProvider : public QObject, public QMMMapViewDelegate {
     Q_OBJECT
 public:
     static constexpr double kMinimumZoomDistance = 2500;

@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/EntryLocationMapPopoverController.h"
 #include "QMXKit/EntryActions/QMXLocationConsumer.h"
 
@@ -23,7 +24,7 @@
 class QMEntry;
 class QMLocation;
 
-class EntryLocationPopoverManager : public QObject, public QMXLocationConsumer {
+class QMXKIT_EXPORT EntryLocationPopoverManager : public QObject, public QMXLocationConsumer {
     Q_OBJECT
 public:
     explicit EntryLocationPopoverManager(QObject* parent = nullptr);

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXJournalExporter.h"
 
 #include <QComboBox>
@@ -19,7 +20,7 @@ class QWidget;
 class QMXPresswickPDFExporter;
 struct QMXExportPageSize;
 
-class ExportAccViewController : public QObject {
+class QMXKIT_TESTING_EXPORT ExportAccViewController : public QObject {
     Q_OBJECT
 public:
     // `format` none: JSON.

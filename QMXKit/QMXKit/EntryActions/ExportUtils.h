@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXJournalExporter.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -22,7 +23,7 @@ namespace platform {
 class Alert;
 }
 
-class ExportUtils {
+class QMXKIT_EXPORT ExportUtils {
 public:
     // Oldest first; entries of the same moment by identifier.
     static QList<QMEntry*> sortEntriesForExport(const QList<QMEntry*>& entries);

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/ui/Alert.h"
 
@@ -17,7 +18,7 @@
 
 class QMEntry;
 
-class QMXDeleteEntriesConfirmationAlert : public platform::Alert {
+class QMXKIT_EXPORT QMXDeleteEntriesConfirmationAlert : public platform::Alert {
     Q_OBJECT
 public:
     QMXDeleteEntriesConfirmationAlert(

@@ -9,6 +9,7 @@
 //
 // Any thread.
 
+#include "qmxkit_export.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,7 @@ struct QMXDesktopApplication {
     bool operator==(const QMXDesktopApplication& other) const { return desktopID == other.desktopID; }
 };
 
-class QMXDesktopApplications {
+class QMXKIT_TESTING_EXPORT QMXDesktopApplications {
 public:
     // The applications for `mimeType`, the default one first, then the
     // others by name; hidden and NoDisplay ones left out.

@@ -7,14 +7,15 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QUrl>
 
 #include <functional>
 
 using QMXRevealFileHandler = std::function<void(const QUrl& file)>;
-void QMXSetRevealFileHandler(QMXRevealFileHandler handler);
-void QMXSetOpenFileHandler(QMXRevealFileHandler handler);
-void QMXSetOpenURLHandler(QMXRevealFileHandler handler);
-void QMXRevealFileInFileManager(const QUrl& file);
-void QMXOpenFileWithDefaultApplication(const QUrl& file);
-void QMXOpenURL(const QUrl& url);
+QMXKIT_EXPORT void QMXSetRevealFileHandler(QMXRevealFileHandler handler);
+QMXKIT_EXPORT void QMXSetOpenFileHandler(QMXRevealFileHandler handler);
+QMXKIT_EXPORT void QMXSetOpenURLHandler(QMXRevealFileHandler handler);
+QMXKIT_EXPORT void QMXRevealFileInFileManager(const QUrl& file);
+QMXKIT_EXPORT void QMXOpenFileWithDefaultApplication(const QUrl& file);
+QMXKIT_EXPORT void QMXOpenURL(const QUrl& url);

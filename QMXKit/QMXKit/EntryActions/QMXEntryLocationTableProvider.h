@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/NotifyingTextField.h"
 
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
@@ -41,7 +42,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-struct QMXELTPDataRow {
+struct QMXKIT_EXPORT QMXELTPDataRow {
     enum class CellIdent { SearchResult, SearchSection };
     CellIdent ident = CellIdent::SearchResult;
     std::optional<QMPlaceSearchFile> file;
@@ -53,7 +54,7 @@ struct QMXELTPDataRow {
     static QString identifier(CellIdent ident);
 };
 
-class QMXEntryLocationTableProvider : public QWidget, public platform::Responder {
+class QMXKIT_EXPORT QMXEntryLocationTableProvider : public QWidget, public platform::Responder {
     Q_OBJECT
 public:
     static constexpr int kSectionRowHeight = 20;

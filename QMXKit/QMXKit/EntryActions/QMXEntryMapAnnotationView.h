@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Map/QMMAnnotation.h"
 #include "QMXKit/Map/QMMAnnotationView.h"
 
@@ -20,7 +21,7 @@
 
 class QMLocation;
 
-class QMXLocationAnnotation : public QMMAnnotation {
+class QMXKIT_EXPORT QMXLocationAnnotation : public QMMAnnotation {
 public:
     // A stored place (shown where it is) or a detached copy the annotation keeps.
     explicit QMXLocationAnnotation(QMLocation* stored);
@@ -38,7 +39,7 @@ private:
     std::optional<QMLocationCoordinate2D> m_moved;
 };
 
-class QMXEntryMapAnnotationView : public QMMAnnotationView {
+class QMXKIT_EXPORT QMXEntryMapAnnotationView : public QMMAnnotationView {
     Q_OBJECT
 public:
     QMXEntryMapAnnotationView(

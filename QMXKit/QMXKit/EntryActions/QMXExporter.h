@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXJournalExporter.h"
 
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
@@ -26,7 +27,7 @@
 class QMExporter;
 class QMNSProgress;
 
-class QMXExporter : public QMXJournalExporter, public std::enable_shared_from_this<QMXExporter> {
+class QMXKIT_TESTING_EXPORT QMXExporter : public QMXJournalExporter, public std::enable_shared_from_this<QMXExporter> {
 public:
     ~QMXExporter() override;
 
@@ -59,7 +60,7 @@ private:
     QPointer<platform::ProgressSheet> m_progressWindow;
 };
 
-class QMXExporterJSON : public QMXExporter {
+class QMXKIT_TESTING_EXPORT QMXExporterJSON : public QMXExporter {
 public:
     QMXExportFormat format() const override { return QMXExportFormat::json; }
     std::shared_ptr<QMExporter> coreExporterWithEntryIDs(const QList<platform::ManagedObjectID>& ids) const override;
@@ -71,7 +72,7 @@ private:
     QPointer<platform::Alert> m_completionAlert;
 };
 
-class QMXExporterTXT : public QMXExporter {
+class QMXKIT_TESTING_EXPORT QMXExporterTXT : public QMXExporter {
 public:
     QMXExporterTXT();
     QMXExportFormat format() const override { return QMXExportFormat::txt; }
@@ -90,7 +91,7 @@ private:
     QMLocalizedDateFormatter m_dateFormatter;
 };
 
-class QMXExporterCSV : public QMXExporter {
+class QMXKIT_TESTING_EXPORT QMXExporterCSV : public QMXExporter {
 public:
     QMXExportFormat format() const override { return QMXExportFormat::csv; }
     std::shared_ptr<QMExporter> coreExporterWithEntryIDs(const QList<platform::ManagedObjectID>& ids) const override;

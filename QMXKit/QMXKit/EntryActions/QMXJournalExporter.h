@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXDesktopHandoff.h"
 
 #include "platform/foundation/QMError.h"
@@ -30,7 +31,7 @@ class QMEntry;
 
 enum class QMXExportFormat { json, pdf, txt, csv };
 
-class QMXJournalExporter {
+class QMXKIT_EXPORT QMXJournalExporter {
 public:
     using Completion = std::function<void(bool success, const std::optional<QMError>& error)>;
 
@@ -57,13 +58,13 @@ private:
 };
 
 // A new exporter of the format.
-std::shared_ptr<QMXJournalExporter> QMXMakeExporter(QMXExportFormat format);
+QMXKIT_EXPORT std::shared_ptr<QMXJournalExporter> QMXMakeExporter(QMXExportFormat format);
 // "JSON", "PDF", "Plain Text / Markdown", "CSV".
-QString QMXExportMenuTitle(QMXExportFormat format);
+QMXKIT_EXPORT QString QMXExportMenuTitle(QMXExportFormat format);
 // "JSON (.zip)", "PDF (.pdf)", "Plain Text / Markdown (.zip)", "CSV (.zip)".
-QString QMXExportFormatTitle(QMXExportFormat format);
-std::optional<QMXExportFormat> QMXExportFormatFromTitle(const QString& title);
+QMXKIT_EXPORT QString QMXExportFormatTitle(QMXExportFormat format);
+QMXKIT_EXPORT std::optional<QMXExportFormat> QMXExportFormatFromTitle(const QString& title);
 // The formats in the order of the submenu.
-QList<QMXExportFormat> QMXAllExportFormats();
+QMXKIT_EXPORT QList<QMXExportFormat> QMXAllExportFormats();
 // The file extension without a dot: "zip" or "pdf".
-QString QMXExportFileExtension(QMXExportFormat format);
+QMXKIT_EXPORT QString QMXExportFileExtension(QMXExportFormat format);

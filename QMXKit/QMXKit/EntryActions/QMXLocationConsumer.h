@@ -5,9 +5,11 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
+
 class QMLocation;
 
-class QMXLocationConsumer {
+class QMXKIT_EXPORT QMXLocationConsumer {
 public:
     virtual ~QMXLocationConsumer() = default;
     virtual void useLocation(QMLocation* location) = 0;

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Responder.h"
 
 #include <QList>
@@ -19,7 +20,7 @@
 class QMEntry;
 class QMLocation;
 
-class QMXLocationMenu : public QMenu {
+class QMXKIT_EXPORT QMXLocationMenu : public QMenu {
     Q_OBJECT
 public:
     explicit QMXLocationMenu(const QList<QMEntry*>& entries, QWidget* parent = nullptr);

@@ -15,6 +15,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -28,7 +29,7 @@ class QMLocationFormatter;
 class QMMMapView;
 class QPushButton;
 
-class QMXLocationPopoverViewController : public platform::ViewController {
+class QMXKIT_EXPORT QMXLocationPopoverViewController : public platform::ViewController {
     Q_OBJECT
 public:
     explicit QMXLocationPopoverViewController(QObject* parent = nullptr);

@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QMenu>
 #include <QPointer>
 
@@ -28,7 +29,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXMenuEditEntryDelegate {
+class QMXKIT_EXPORT QMXMenuEditEntryDelegate {
 public:
     virtual ~QMXMenuEditEntryDelegate() = default;
     virtual void presentTagSelection() = 0;
@@ -36,7 +37,7 @@ public:
     virtual void editDateClicked() = 0;
 };
 
-class QMXMenuEditEntry : public QMenu {
+class QMXKIT_EXPORT QMXMenuEditEntry : public QMenu {
     Q_OBJECT
 public:
     enum Tag { moveTo = 8, copyTo = 9, merge = 10, tag = 11, location = 12, date = 13, pin = 14, favorite = 15 };

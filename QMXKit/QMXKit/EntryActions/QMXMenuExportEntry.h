@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXJournalExporter.h"
 
 #include <QMenu>
@@ -13,7 +14,7 @@
 
 class QMJournal;
 
-class QMXMenuExportEntry : public QMenu {
+class QMXKIT_EXPORT QMXMenuExportEntry : public QMenu {
     Q_OBJECT
 public:
     using RunExporterBlock = std::function<void(QMXMenuExportEntry* menu, QMXExportFormat format)>;

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QMenu>
@@ -21,7 +22,7 @@ class QMExporter;
 class QMXMenuOpenWithFile;
 class QMXPresswickPDFExporter;
 
-class QMXMenuOpenWithEntry : public QMenu {
+class QMXKIT_EXPORT QMXMenuOpenWithEntry : public QMenu {
     Q_OBJECT
 public:
     static constexpr int singleEntryTag = 1000;

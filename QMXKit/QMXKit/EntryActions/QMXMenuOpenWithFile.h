@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXDesktopApplications.h"
 
 #include <QMenu>
@@ -13,7 +14,7 @@
 
 #include <functional>
 
-class QMXMenuOpenWithFile : public QMenu {
+class QMXKIT_TESTING_EXPORT QMXMenuOpenWithFile : public QMenu {
     Q_OBJECT
 public:
     using FileCompletion = std::function<void(const QUrl& file)>;

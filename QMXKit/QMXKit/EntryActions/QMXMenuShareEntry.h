@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXSaveToDiskSharingService.h"
 
 #include "platform/text/AttributedString.h"
@@ -20,7 +21,7 @@
 
 class QMEntry;
 
-class QMXMenuShareEntry : public QMenu {
+class QMXKIT_TESTING_EXPORT QMXMenuShareEntry : public QMenu {
     Q_OBJECT
 public:
     using EntryProvider = std::function<QList<QMEntry*>()>;

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Popover.h"
 
 #include <QRect>
@@ -14,7 +15,7 @@
 class QMXPopover;
 class QWidget;
 
-class QMXMultipleEntryEditingController {
+class QMXKIT_TESTING_EXPORT QMXMultipleEntryEditingController {
 public:
     using PopoverBlock = std::function<void(QMXPopover* popover)>;
 

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXMultipleEntryEditingController.h"
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
@@ -27,9 +28,10 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXMultipleEntryTagEditingController : public QMXMultipleEntryEditingController,
-                                             public QMXTagsPopoverViewControllerDelegate,
-                                             public std::enable_shared_from_this<QMXMultipleEntryTagEditingController> {
+class QMXKIT_TESTING_EXPORT QMXMultipleEntryTagEditingController
+    : public QMXMultipleEntryEditingController,
+      public QMXTagsPopoverViewControllerDelegate,
+      public std::enable_shared_from_this<QMXMultipleEntryTagEditingController> {
 public:
     // Builds the popover on the context of one of the entries (none: no
     // popover, and presenting does nothing).

@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 
 #include "platform/ui/Alert.h"
@@ -32,7 +33,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXPhotoDownloadPromptManager : public std::enable_shared_from_this<QMXPhotoDownloadPromptManager> {
+class QMXKIT_EXPORT QMXPhotoDownloadPromptManager : public std::enable_shared_from_this<QMXPhotoDownloadPromptManager> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXJournalExporter.h"
 
 #include "QMCore/PDFContext/QMPDFContextError.h"
@@ -39,8 +40,8 @@ struct QMXExportPageSize {
     bool operator==(const QMXExportPageSize&) const = default;
 };
 
-class QMXPresswickPDFExporter : public QMXJournalExporter,
-                                public std::enable_shared_from_this<QMXPresswickPDFExporter> {
+class QMXKIT_EXPORT QMXPresswickPDFExporter : public QMXJournalExporter,
+                                              public std::enable_shared_from_this<QMXPresswickPDFExporter> {
 public:
     QMXPresswickPDFExporter();
     ~QMXPresswickPDFExporter() override;

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Alert.h"
 
 #include <QList>
@@ -13,7 +14,7 @@
 
 class QMEntry;
 
-class QMXRemoveLocationConfirmationAlert : public platform::Alert {
+class QMXKIT_TESTING_EXPORT QMXRemoveLocationConfirmationAlert : public platform::Alert {
     Q_OBJECT
 public:
     explicit QMXRemoveLocationConfirmationAlert(const QList<QMEntry*>& entries, QWidget* parent = nullptr);

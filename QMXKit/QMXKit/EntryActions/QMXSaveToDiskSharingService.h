@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QFileDialog>
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,7 @@
 
 class QWidget;
 
-class QMXSaveToDiskSharingService : public QObject {
+class QMXKIT_EXPORT QMXSaveToDiskSharingService : public QObject {
     Q_OBJECT
 public:
     QMXSaveToDiskSharingService(QWidget* baseWindow, const QUrl& sourceURL, QObject* parent = nullptr);

@@ -5,11 +5,12 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Responder.h"
 
 #include <QTabWidget>
 
-class NoKeyboardTabView : public QTabWidget, public platform::Responder {
+class QMXKIT_EXPORT NoKeyboardTabView : public QTabWidget, public platform::Responder {
     Q_OBJECT
 public:
     explicit NoKeyboardTabView(QWidget* parent = nullptr);

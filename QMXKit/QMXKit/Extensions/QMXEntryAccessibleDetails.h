@@ -7,8 +7,9 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QString>
 
 class QMEntry;
 
-QString QMXEntryAccessibleDetails(QMEntry& entry);
+QMXKIT_EXPORT QString QMXEntryAccessibleDetails(QMEntry& entry);

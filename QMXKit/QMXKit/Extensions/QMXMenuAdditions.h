@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -21,22 +22,23 @@ class AttributedString;
 
 // Adds an item that runs `handler` with itself when chosen; the key
 // equivalent is one character (with Ctrl), none when empty.
-QAction* QMXAddMenuItemWithBlock(
+QMXKIT_TESTING_EXPORT QAction* QMXAddMenuItemWithBlock(
     QMenu* menu, const QString& title, const QString& keyEquivalent, std::function<void(QAction* item)> handler);
 
 // The menu font of the default size.
-QFont QMXMenuFont();
+QMXKIT_TESTING_EXPORT QFont QMXMenuFont();
 // The width of the item's title in the menu font with a right-aligned tab
 // stop at 1: the parts before and after the tab side by side.
-double QMXMenuItemTitleTextWidth(const QAction* item);
+QMXKIT_TESTING_EXPORT double QMXMenuItemTitleTextWidth(const QAction* item);
 // The greatest title width of the menu's items; 0 for an empty menu.
-double QMXMinMenuTextWidth(const QMenu* menu);
+QMXKIT_TESTING_EXPORT double QMXMinMenuTextWidth(const QMenu* menu);
 
 // Gives the item its formatted title: the menu font, a right-aligned tab
 // stop at `location` and the colour (the label colour when none). The
 // item takes the font; the whole formatted title is kept on the item
 // (QMXFormattedMenuItemTitle) for whoever draws it, while Qt's menus draw
 // the value column by themselves in the menu's text colour.
-void QMXFormatMenuItemTitle(QAction* item, double location, const std::optional<QColor>& color = std::nullopt);
+QMXKIT_TESTING_EXPORT void QMXFormatMenuItemTitle(
+    QAction* item, double location, const std::optional<QColor>& color = std::nullopt);
 // The formatted title given by QMXFormatMenuItemTitle; empty before.
-platform::AttributedString QMXFormattedMenuItemTitle(const QAction* item);
+QMXKIT_TESTING_EXPORT platform::AttributedString QMXFormattedMenuItemTitle(const QAction* item);

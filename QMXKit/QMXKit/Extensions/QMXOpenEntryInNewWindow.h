@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QUrl>
 
 class QMEntry;
@@ -14,7 +15,7 @@ class QWidget;
 // The link for `entry`, placed from `view` (its frame and its window's;
 // zero when it has none). The identifier goes in as a query value, so any
 // character of it stays inside that value.
-QUrl QMXEditEntryLink(QMEntry& entry, const QWidget* view);
+QMXKIT_TESTING_EXPORT QUrl QMXEditEntryLink(QMEntry& entry, const QWidget* view);
 
 // Opens QMXEditEntryLink with the desktop; nothing without an entry.
-void QMXOpenEntryInNewWindow(QMEntry* entry, const QWidget* view);
+QMXKIT_TESTING_EXPORT void QMXOpenEntryInNewWindow(QMEntry* entry, const QWidget* view);

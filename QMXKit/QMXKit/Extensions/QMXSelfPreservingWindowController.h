@@ -4,14 +4,16 @@
 // itself when the window is about to close and goes as soon as nobody else
 // holds it.
 
+#include "qmxkit_export.h"
 #include "platform/ui/WindowController.h"
 
 #include <QMetaObject>
 
 #include <memory>
 
-class QMXSelfPreservingWindowController : public platform::WindowController,
-                                          public std::enable_shared_from_this<QMXSelfPreservingWindowController> {
+class QMXKIT_TESTING_EXPORT QMXSelfPreservingWindowController
+    : public platform::WindowController,
+      public std::enable_shared_from_this<QMXSelfPreservingWindowController> {
     Q_OBJECT
 public:
     template <typename Controller, typename... Args> static std::shared_ptr<Controller> create(Args&&... args)

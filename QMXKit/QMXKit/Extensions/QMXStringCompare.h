@@ -4,7 +4,8 @@
 // in every locale; names equal that way fall back to their code points so
 // the order is total.
 
+#include "qmxkit_export.h"
 #include <QString>
 
 // Negative, zero or positive.
-int QMXLocalizedStandardCompare(const QString& a, const QString& b);
+QMXKIT_TESTING_EXPORT int QMXLocalizedStandardCompare(const QString& a, const QString& b);

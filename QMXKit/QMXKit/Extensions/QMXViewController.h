@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/ViewController.h"
 
 #include <memory>
@@ -19,26 +20,26 @@ class WindowController;
 using QMXFilter = std::shared_ptr<QMFilteredEntriesResultsController>;
 
 // A window controller with an entry list (the main window's).
-class QMXFilterOwner {
+class QMXKIT_EXPORT QMXFilterOwner {
 public:
     virtual ~QMXFilterOwner() = default;
     virtual QMXFilter filter() const { return nullptr; }
 };
 
 // A view controller that takes a filter handed down to it.
-class QMXFilterReceiver {
+class QMXKIT_EXPORT QMXFilterReceiver {
 public:
     virtual ~QMXFilterReceiver() = default;
     virtual void setFilter(const QMXFilter& filter) = 0;
 };
 
 // The filter of a window controller: none unless it is a QMXFilterOwner.
-QMXFilter QMXFilterOfWindowController(const platform::WindowController* controller);
+QMXKIT_EXPORT QMXFilter QMXFilterOfWindowController(const platform::WindowController* controller);
 // The filter of the window controller of the window of the controller's view;
 // none when any of them is missing.
-QMXFilter QMXFilterOfViewController(platform::ViewController* controller);
+QMXKIT_EXPORT QMXFilter QMXFilterOfViewController(platform::ViewController* controller);
 
-class QMXViewController : public platform::ViewController, public QMXFilterReceiver {
+class QMXKIT_EXPORT QMXViewController : public platform::ViewController, public QMXFilterReceiver {
     Q_OBJECT
 public:
     explicit QMXViewController(QObject* parent = nullptr);

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QPointF>
 #include <QRect>
@@ -17,23 +18,23 @@ class QWidget;
 // A black cover at opacity 0.75 with corners of radius 5 and the "image-drop"
 // picture (110 × 110, from the application's resources) centred in it; drops
 // and clicks go through it to the view below.
-PlainColorView* QMXDropImageCoverView(const QRect& frame, QWidget* parent = nullptr);
+QMXKIT_EXPORT PlainColorView* QMXDropImageCoverView(const QRect& frame, QWidget* parent = nullptr);
 // The linear gradient from the start colour at `start` to the end colour at
 // `end`, not extended beyond either end.
-void QMXDrawGradient(
+QMXKIT_EXPORT void QMXDrawGradient(
     QPainter& painter, const QPointF& start, const QColor& startColor, const QPointF& end, const QColor& endColor);
 
 // Adds the view as a child drawn behind all the others.
-void QMXAddSubviewToBack(QWidget* parent, QWidget* view);
+QMXKIT_EXPORT void QMXAddSubviewToBack(QWidget* parent, QWidget* view);
 // Draws the child in front of all the others; a view that is no child of
 // `parent` changes nothing.
-void QMXMoveSubviewToFront(QWidget* parent, QWidget* view);
+QMXKIT_EXPORT void QMXMoveSubviewToFront(QWidget* parent, QWidget* view);
 // The order of two children against `context`: −1, 1 or 0.
-int QMXSortSubviewToBack(const QWidget* first, const QWidget* second, const QWidget* context);
-int QMXSortSubviewToFront(const QWidget* first, const QWidget* second, const QWidget* context);
+QMXKIT_EXPORT int QMXSortSubviewToBack(const QWidget* first, const QWidget* second, const QWidget* context);
+QMXKIT_EXPORT int QMXSortSubviewToFront(const QWidget* first, const QWidget* second, const QWidget* context);
 
 // One line per view, the outermost first: identifier, description, frame and
 // "(hidden)" for hidden ones (widgets are always flipped; none has a layer).
-QString QMXViewAncestry(const QWidget* view);
+QMXKIT_EXPORT QString QMXViewAncestry(const QWidget* view);
 // Prints QMXViewAncestry to standard output.
-void QMXPrintViewAncestry(const QWidget* view);
+QMXKIT_EXPORT void QMXPrintViewAncestry(const QWidget* view);

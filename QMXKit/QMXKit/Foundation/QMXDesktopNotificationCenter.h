@@ -7,13 +7,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QDBusConnection>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
-class QMXDesktopNotificationCenter : public QObject {
+class QMXKIT_EXPORT QMXDesktopNotificationCenter : public QObject {
     Q_OBJECT
 public:
     inline static const QString serviceName = QStringLiteral("org.freedesktop.Notifications");

@@ -6,6 +6,7 @@
 // The token refers to the centre it was made with; the centres of the
 // platform live for the whole process, so the centre always outlives it.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
@@ -15,7 +16,7 @@
 #include <memory>
 #include <mutex>
 
-class QMXNotificationObserver {
+class QMXKIT_TESTING_EXPORT QMXNotificationObserver {
 public:
     QMXNotificationObserver(platform::NotificationCenter* center, platform::ObserverToken observer);
     ~QMXNotificationObserver();
@@ -38,10 +39,12 @@ private:
 
 // Registers `block` for `name` (empty: any name) from `object` (null: any
 // sender); it runs through `queue` (empty: on the posting thread).
-[[nodiscard]] std::unique_ptr<QMXNotificationObserver> addQmxNotificationObserver(platform::NotificationCenter& center,
-    const QString& name, const void* object, platform::Executor queue, platform::NotificationCenter::Block block);
+[[nodiscard]] QMXKIT_TESTING_EXPORT std::unique_ptr<QMXNotificationObserver> addQmxNotificationObserver(
+    platform::NotificationCenter& center, const QString& name, const void* object, platform::Executor queue,
+    platform::NotificationCenter::Block block);
 
 // The same on the main queue: the block runs on the main thread whichever
 // thread posts.
-[[nodiscard]] std::unique_ptr<QMXNotificationObserver> addQmxNotificationObserver(platform::NotificationCenter& center,
-    const QString& name, const void* object, platform::NotificationCenter::Block block);
+[[nodiscard]] QMXKIT_TESTING_EXPORT std::unique_ptr<QMXNotificationObserver> addQmxNotificationObserver(
+    platform::NotificationCenter& center, const QString& name, const void* object,
+    platform::NotificationCenter::Block block);

@@ -3,6 +3,8 @@
 // desktop process and the creation of an entry on the desktop. Each is sent
 // only when the user allows usage metrics (never forced).
 
+#include "qmxkit_export.h"
+
 class QMEntry;
 
 namespace QMXSessionEvents {
@@ -13,11 +15,11 @@ inline constexpr const char* shareExtensionSessionStarted = "mac_share_extension
 inline constexpr const char* safariExtensionSessionStarted = "mac_safari_extension_session_start";
 inline constexpr const char* macEntryCreated = "mac_entry_created";
 
-void trackAppSessionStarted();
-void trackMenuBarSessionStarted();
-void trackShareExtensionSessionStarted();
-void trackSafariExtensionSessionStarted();
+QMXKIT_EXPORT void trackAppSessionStarted();
+QMXKIT_EXPORT void trackMenuBarSessionStarted();
+QMXKIT_EXPORT void trackShareExtensionSessionStarted();
+QMXKIT_EXPORT void trackSafariExtensionSessionStarted();
 // The arguments are accepted and not sent: the event carries no property.
-void trackEntryCreated(QMEntry* entry, const char* deviceInfo, const char* eventOrigin);
+QMXKIT_EXPORT void trackEntryCreated(QMEntry* entry, const char* deviceInfo, const char* eventOrigin);
 
 } // namespace QMXSessionEvents

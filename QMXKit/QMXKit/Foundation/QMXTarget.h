@@ -10,14 +10,15 @@
 // of that kind ("QuillmarkAgent", "Quillmark_Share_Extension",
 // "Quillmark_Safari_Extension"), which is how the programs sit in bin/.
 
+#include "qmxkit_export.h"
 #include <QString>
 
 enum class QMXTarget { agent, share, safari, mac, unknown };
 
 namespace QMXTargets {
-QMXTarget current();
+QMXKIT_TESTING_EXPORT QMXTarget current();
 // The rule on a given path; an empty path is unknown.
-QMXTarget forExecutablePath(const QString& path);
+QMXKIT_TESTING_EXPORT QMXTarget forExecutablePath(const QString& path);
 // The target of /proc/self/exe; empty when it cannot be read.
-QString executablePath();
+QMXKIT_TESTING_EXPORT QString executablePath();
 } // namespace QMXTargets

@@ -7,6 +7,7 @@
 // a start returns at once, an end waits until both are recorded, so a
 // process that ends right after still reports them, in order.
 
+#include "qmxkit_export.h"
 #include "QMCore/Analytics/QMAnalyticsVocabulary.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -16,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-class QMXUsageSession {
+class QMXKIT_EXPORT QMXUsageSession {
 public:
     // Seconds on a steady clock; the process's monotonic clock when empty.
     using Clock = std::function<double()>;

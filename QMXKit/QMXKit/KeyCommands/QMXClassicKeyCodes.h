@@ -5,6 +5,7 @@
 // and from Qt's keys and modifiers. Command is the Super (Meta) key here,
 // Control the Ctrl key, Option the Alt key.
 
+#include "qmxkit_export.h"
 #include <Qt>
 
 #include <optional>
@@ -15,10 +16,10 @@ inline constexpr int QMXClassicOptionModifier = 0x800;
 inline constexpr int QMXClassicControlModifier = 0x1000;
 
 // The key of a classic key code; none for a code without one here.
-std::optional<Qt::Key> QMXQtKeyForClassicKeyCode(int keyCode);
+QMXKIT_EXPORT std::optional<Qt::Key> QMXQtKeyForClassicKeyCode(int keyCode);
 // The classic key code of a key (letters in either case); none when the
 // key has none.
-std::optional<int> QMXClassicKeyCodeForQtKey(int key);
+QMXKIT_EXPORT std::optional<int> QMXClassicKeyCodeForQtKey(int key);
 // Unknown bits are dropped.
-Qt::KeyboardModifiers QMXQtModifiersForClassicFlags(int flags);
-int QMXClassicFlagsForQtModifiers(Qt::KeyboardModifiers modifiers);
+QMXKIT_EXPORT Qt::KeyboardModifiers QMXQtModifiersForClassicFlags(int flags);
+QMXKIT_EXPORT int QMXClassicFlagsForQtModifiers(Qt::KeyboardModifiers modifiers);

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -15,7 +16,7 @@ namespace platform {
 class Window;
 }
 
-class QMXContentLayoutRectObserver : public QObject {
+class QMXKIT_TESTING_EXPORT QMXContentLayoutRectObserver : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<void()>;

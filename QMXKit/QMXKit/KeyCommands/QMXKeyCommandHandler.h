@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Responder.h"
 
 #include <QObject>
@@ -22,7 +23,7 @@
 class QKeyEvent;
 class QWidget;
 
-class QMXKeyCommandHandler : public QObject, public platform::Responder {
+class QMXKIT_EXPORT QMXKeyCommandHandler : public QObject, public platform::Responder {
     Q_OBJECT
 public:
     QMXKeyCommandHandler();

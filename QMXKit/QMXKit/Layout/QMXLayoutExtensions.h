@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/LayoutConstraints.h"
 
 #include <QSizeF>
@@ -16,37 +17,43 @@ using QMXEdgeInsets = platform::EdgeInsets;
 // "|-(left)-[view]-(right)-|" then "V:|-(top)-[view]-(bottom)-|", keeping
 // only the constraints whose constant is 0 or more: an edge with a negative
 // inset stays free.
-platform::LayoutConstraints QMXConstraintsForPinningToSuperview(QWidget* view, const QMXEdgeInsets& insets);
+QMXKIT_TESTING_EXPORT platform::LayoutConstraints QMXConstraintsForPinningToSuperview(
+    QWidget* view, const QMXEdgeInsets& insets);
 // Centre x (y) equal to the superview's; needs a superview.
-std::shared_ptr<platform::LayoutConstraint> QMXConstraintForCenteringHorizontallyInSuperview(QWidget* view);
-std::shared_ptr<platform::LayoutConstraint> QMXConstraintForCenteringVerticallyInSuperview(QWidget* view);
+QMXKIT_TESTING_EXPORT std::shared_ptr<platform::LayoutConstraint> QMXConstraintForCenteringHorizontallyInSuperview(
+    QWidget* view);
+QMXKIT_TESTING_EXPORT std::shared_ptr<platform::LayoutConstraint> QMXConstraintForCenteringVerticallyInSuperview(
+    QWidget* view);
 // [centre x, centre y].
-platform::LayoutConstraints QMXConstraintsForCenteringInSuperview(QWidget* view);
+QMXKIT_TESTING_EXPORT platform::LayoutConstraints QMXConstraintsForCenteringInSuperview(QWidget* view);
 // Width and height against the size at the priority; a negative dimension
 // gives no constraint for it.
-platform::LayoutConstraints QMXConstraintsForSize(
+QMXKIT_TESTING_EXPORT platform::LayoutConstraints QMXConstraintsForSize(
     QWidget* view, const QSizeF& size, platform::LayoutRelation relation, float priority);
-platform::LayoutConstraints QMXConstraintsForFixingToSize(QWidget* view, const QSizeF& size, float priority);
-platform::LayoutConstraints QMXConstraintsForMinimumSize(QWidget* view, const QSizeF& size, float priority);
-platform::LayoutConstraints QMXConstraintsForMaximumSize(QWidget* view, const QSizeF& size, float priority);
+QMXKIT_TESTING_EXPORT platform::LayoutConstraints QMXConstraintsForFixingToSize(
+    QWidget* view, const QSizeF& size, float priority);
+QMXKIT_TESTING_EXPORT platform::LayoutConstraints QMXConstraintsForMinimumSize(
+    QWidget* view, const QSizeF& size, float priority);
+QMXKIT_TESTING_EXPORT platform::LayoutConstraints QMXConstraintsForMaximumSize(
+    QWidget* view, const QSizeF& size, float priority);
 // [leading = other's leading, trailing = other's trailing].
-platform::LayoutConstraints QMXConstraintsForHorizontallyAligningWithView(
+QMXKIT_TESTING_EXPORT platform::LayoutConstraints QMXConstraintsForHorizontallyAligningWithView(
     QWidget* view, QWidget* other, float priority);
 
 // The view's frame inside its superview's bounds; zero without a superview.
-QMXEdgeInsets QMXEdgeInsetsFromSuperview(const QWidget* view);
+QMXKIT_TESTING_EXPORT QMXEdgeInsets QMXEdgeInsetsFromSuperview(const QWidget* view);
 
 // The fitting size while the view is held at 100000 × 100000 with the
 // priority; a dimension nothing held back answers platform::noIntrinsicMetric.
-QSizeF QMXMaximumAllowedSizeWithGrowingPriority(QWidget* view, float priority);
-QSizeF QMXMaximumAllowedSize(QWidget* view); // priority 500
-QSizeF QMXMaximumAllowedSizeWithinWindow(QWidget* view); // priority 499
+QMXKIT_TESTING_EXPORT QSizeF QMXMaximumAllowedSizeWithGrowingPriority(QWidget* view, float priority);
+QMXKIT_TESTING_EXPORT QSizeF QMXMaximumAllowedSize(QWidget* view); // priority 500
+QMXKIT_TESTING_EXPORT QSizeF QMXMaximumAllowedSizeWithinWindow(QWidget* view); // priority 499
 // The fitting size while held at 0 × 0 with the priority.
-QSizeF QMXMinimumAllowedSizeWithShrinkingPriority(QWidget* view, float priority);
-QSizeF QMXMinimumAllowedSize(QWidget* view); // priority 500
+QMXKIT_TESTING_EXPORT QSizeF QMXMinimumAllowedSizeWithShrinkingPriority(QWidget* view, float priority);
+QMXKIT_TESTING_EXPORT QSizeF QMXMinimumAllowedSize(QWidget* view); // priority 500
 // The fitting size while held at `size` with the priority.
-QSizeF QMXConstrainedSizeApproachingSize(QWidget* view, const QSizeF& size, float priority);
+QMXKIT_TESTING_EXPORT QSizeF QMXConstrainedSizeApproachingSize(QWidget* view, const QSizeF& size, float priority);
 
 // The visible height of the view in its window's content, as a fraction of
 // its height (0 to 1; 0 without a window or for a view of no height).
-double QMXPercentVisibleInWindow(const QWidget* view);
+QMXKIT_TESTING_EXPORT double QMXPercentVisibleInWindow(const QWidget* view);

@@ -4,6 +4,7 @@
 // bundle's string table, and is its own fallback. The comment tells
 // translators what the text is for and tells equal texts apart.
 
+#include "qmxkit_export.h"
 #include <QString>
 
-QString QMXKitLocalizedString(const QString& key, const QString& comment = {});
+QMXKIT_EXPORT QString QMXKitLocalizedString(const QString& key, const QString& comment = {});

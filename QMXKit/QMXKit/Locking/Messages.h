@@ -3,12 +3,13 @@
 // (an array of strings), one picked at random each time the lock screen is
 // set up.
 
+#include "qmxkit_export.h"
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-class Messages {
+class QMXKIT_EXPORT Messages {
 public:
     // Loads the kit's list.
     Messages();

@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
@@ -32,7 +33,7 @@ inline const QString QMXAppLockingManagerNotificationDidLock
 inline const QString QMXAppLockingManagerNotificationDidUnlock
     = QStringLiteral("QMXAppLockingManagerNotificationDidUnlock");
 
-class QMXAppLockingManager {
+class QMXKIT_EXPORT QMXAppLockingManager {
 public:
     // Never locks.
     QMXAppLockingManager();

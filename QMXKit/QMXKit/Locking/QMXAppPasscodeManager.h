@@ -16,6 +16,7 @@
 //
 // Main thread only; changes are announced by the signals below.
 
+#include "qmxkit_export.h"
 #include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
 #include "QMXKit/Locking/QMXSystemIdleTimer.h"
 
@@ -38,7 +39,7 @@ struct QMXAppPasscodeEnvironment {
         = [] { return std::make_unique<platform::SystemSleepMonitor>(); };
 };
 
-class QMXAppPasscodeManager : public QObject {
+class QMXKIT_EXPORT QMXAppPasscodeManager : public QObject {
     Q_OBJECT
 public:
     enum class QMXTouchIDAuthResult : int { failure = 0, appCancelled = 1, success = 2 };

@@ -10,6 +10,7 @@
 //
 // Main thread only; the completion runs on the main thread exactly once.
 
+#include "qmxkit_export.h"
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@ inline const QString QMXFprintManagerPath = QStringLiteral("/net/reactivated/Fpr
 inline const QString QMXFprintManagerInterface = QStringLiteral("net.reactivated.Fprint.Manager");
 inline const QString QMXFprintDeviceInterface = QStringLiteral("net.reactivated.Fprint.Device");
 
-class QMXFingerprintReader : public QObject {
+class QMXKIT_TESTING_EXPORT QMXFingerprintReader : public QObject {
     Q_OBJECT
 public:
     enum class Result { match, noMatch, cancelled, unavailable };

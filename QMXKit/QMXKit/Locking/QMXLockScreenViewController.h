@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Locking/Messages.h"
 
 #include "platform/ui/ViewController.h"
@@ -25,7 +26,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-class QMXLockScreenViewController : public platform::ViewController {
+class QMXKIT_EXPORT QMXLockScreenViewController : public platform::ViewController {
     Q_OBJECT
 public:
     explicit QMXLockScreenViewController(QObject* parent = nullptr);

@@ -9,13 +9,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 class QMXAppLockingManager;
 
-class QMXLockingWindowController : public platform::WindowController {
+class QMXKIT_EXPORT QMXLockingWindowController : public platform::WindowController {
     Q_OBJECT
 public:
     explicit QMXLockingWindowController(QMXAppLockingManager* appLockingManager, QObject* parent = nullptr);

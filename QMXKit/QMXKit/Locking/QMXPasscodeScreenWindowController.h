@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/WindowController.h"
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
@@ -13,7 +14,7 @@
 
 class QMXLockScreenViewController;
 
-class QMXPasscodeScreenWindowController : public platform::WindowController {
+class QMXKIT_TESTING_EXPORT QMXPasscodeScreenWindowController : public platform::WindowController {
     Q_OBJECT
 public:
     explicit QMXPasscodeScreenWindowController(QMXAppPasscodeManager* passcodeManager, QObject* parent = nullptr);

@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/UiClock.h"
 
 #include <QDBusConnection>
@@ -21,16 +22,16 @@
 #include <functional>
 #include <memory>
 
-int64_t IdleTime();
+QMXKIT_EXPORT int64_t IdleTime();
 // The session's idle time in seconds as the desktop tells it on `bus`:
 // GNOME's org.gnome.Mutter.IdleMonitor (GetIdletime, milliseconds), else
 // org.freedesktop.ScreenSaver (GetSessionIdleTime, seconds); -1 when
 // neither answers.
-int64_t SessionBusIdleTime(const QDBusConnection& bus);
+QMXKIT_EXPORT int64_t SessionBusIdleTime(const QDBusConnection& bus);
 
 using QMXIdleTimeSource = std::function<int64_t()>;
 
-class QMXSystemIdleTimer {
+class QMXKIT_EXPORT QMXSystemIdleTimer {
 public:
     using Callback = std::function<void(QMXSystemIdleTimer* timer)>;
 

@@ -4,6 +4,7 @@
 // other levels asynchronously; the default formatter's level decides what is
 // written. Formats follow QMLog.h.
 
+#include "qmxkitbase_export.h"
 #include "QMCore/Logging/QMLog.h"
 
 inline constexpr int32_t QMXLogContext = 300;
@@ -15,4 +16,4 @@ QM_DECLARE_VARIADIC_LOG_FUNCTION(QMXLogDebug, QMXLogContext, QMLogFlagDebug, tru
 QM_DECLARE_VARIADIC_LOG_FUNCTION(QMXLogVerbose, QMXLogContext, QMLogFlagVerbose, true)
 
 // Kept for callers of the old system-log switch; does nothing.
-void QMXLogNSLOG();
+QMXKITBASE_EXPORT void QMXLogNSLOG();

@@ -4,6 +4,7 @@
 // groupLogsDirectoryURL, "<state root>/<group>/Logs", where the group
 // container's "Data/Logs" of earlier versions moves once).
 
+#include "qmxkit_export.h"
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -19,8 +20,8 @@ inline const QString QMXLogFolderBrowserExtension = QStringLiteral("BrowserExt")
 
 // "<state root>/<group>/Logs", created when missing. Empty when the group
 // container cannot be determined.
-QString QMXGroupLogsDirectoryPath();
+QMXKIT_TESTING_EXPORT QString QMXGroupLogsDirectoryPath();
 
 // The file URL of one process's folder below QMXGroupLogsDirectoryPath()
 // (not created here: the logging set-up makes it).
-QUrl QMXLogFolderURL(const QString& processFolder);
+QMXKIT_TESTING_EXPORT QUrl QMXLogFolderURL(const QString& processFolder);

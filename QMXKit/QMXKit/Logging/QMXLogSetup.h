@@ -6,6 +6,7 @@
 // step reports an error: without a usable folder, logging goes on on the
 // console.
 
+#include "qmxkitbase_export.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 
 #include <QUrl>
@@ -17,9 +18,9 @@ inline constexpr qint64 QMXLogMaximumFileSize = 2097152;
 
 // The default formatter, with its level raised to all levels when `verbose`
 // (otherwise left as it is), then QMXSetupLoggingWithFormatter.
-void QMXSetupLogging(const QUrl& folder, bool verbose);
+QMXKITBASE_EXPORT void QMXSetupLogging(const QUrl& folder, bool verbose);
 // The terminal shows warnings and errors only, the file every level the
 // formatter lets through; with `verboseConsole` the terminal shows them too.
-void QMXSetupLoggingWithFormatter(
+QMXKITBASE_EXPORT void QMXSetupLoggingWithFormatter(
     const QUrl& folder, const std::shared_ptr<QMLogFormatter>& formatter, bool verboseConsole = false);
-void QMXSetupLoggingForConsoleWithFormatter(const std::shared_ptr<QMLogFormatter>& formatter);
+QMXKITBASE_EXPORT void QMXSetupLoggingForConsoleWithFormatter(const std::shared_ptr<QMLogFormatter>& formatter);

@@ -7,5 +7,7 @@
 // agreed there, and nothing is sent until the crashReportingDSN service key
 // is set.
 
+#include "qmxkit_export.h"
+
 // Once, at start, after the process's logging has started.
-void QMXStartProcessCrashReporting();
+QMXKIT_EXPORT void QMXStartProcessCrashReporting();

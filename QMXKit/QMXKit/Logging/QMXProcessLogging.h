@@ -6,6 +6,7 @@
 // in that process's log file too. The command-line framework logs to the
 // console only, so it is not here.
 
+#include "qmxkit_export.h"
 #include <QString>
 #include <QStringList>
 
@@ -20,10 +21,10 @@ enum class QMXLoggingProcess {
 
 // The process's folder name ("Main", "Agent", "ShareExt", "SiriIntents",
 // "Widgets", "BrowserExt").
-QString QMXLogFolderOfProcess(QMXLoggingProcess process);
+QMXKIT_EXPORT QString QMXLogFolderOfProcess(QMXLoggingProcess process);
 // Whether the process turns verbose logging on when the kit preference asks
 // for it (the main application, the helper and the share extension).
-bool QMXProcessHonoursVerboseLogging(QMXLoggingProcess process);
+QMXKIT_EXPORT bool QMXProcessHonoursVerboseLogging(QMXLoggingProcess process);
 
 // The start every process runs in this order: the bridge of Qt's messages
 // installed (a no-op when it is installed already), the shared
@@ -32,10 +33,10 @@ bool QMXProcessHonoursVerboseLogging(QMXLoggingProcess process);
 // verbose preference (where the process honours it) or "--verbose" among
 // the program's arguments turns on every level, in the file and on the
 // terminal.
-void QMXStartProcessLogging(QMXLoggingProcess process);
+QMXKIT_EXPORT void QMXStartProcessLogging(QMXLoggingProcess process);
 
 // "--verbose", the one logging option of every program.
 inline const QString QMXVerboseLoggingArgument = QStringLiteral("--verbose");
 // `arguments` without the logging option, for programs that take the rest
 // as files or links to open.
-QStringList QMXArgumentsWithoutLoggingOptions(QStringList arguments);
+QMXKIT_EXPORT QStringList QMXArgumentsWithoutLoggingOptions(QStringList arguments);

@@ -12,11 +12,12 @@
 // What reaches outside (the folder, the program, starting, stopping and
 // the running check) can be replaced, so the item can be tested.
 
+#include "qmxkit_export.h"
 #include <QString>
 
 #include <functional>
 
-class LoginItem {
+class QMXKIT_EXPORT LoginItem {
 public:
     struct Environment {
         // The autostart folder.

@@ -4,6 +4,7 @@
 //
 // Main thread only (the map reads them while it lays out).
 
+#include "qmxkit_export.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include <QString>
@@ -11,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-class QMMAnnotation {
+class QMXKIT_EXPORT QMMAnnotation {
 public:
     virtual ~QMMAnnotation();
     virtual QMLocationCoordinate2D coordinate() const = 0;
@@ -23,7 +24,7 @@ public:
 
 using QMMAnnotationRef = std::shared_ptr<QMMAnnotation>;
 
-class QMMPointAnnotation : public QMMAnnotation {
+class QMXKIT_EXPORT QMMPointAnnotation : public QMMAnnotation {
 public:
     QMMPointAnnotation() = default;
     QMMPointAnnotation(const QMLocationCoordinate2D& coordinate, const QString& clusteringIdentifier = {})
@@ -46,7 +47,7 @@ private:
 
 // Made by the map: stands for two or more member annotations in the order
 // they were added to the map; its coordinate is their centre on the map.
-class QMMClusterAnnotation : public QMMAnnotation {
+class QMXKIT_EXPORT QMMClusterAnnotation : public QMMAnnotation {
 public:
     QMMClusterAnnotation(std::vector<QMMAnnotationRef> members, const QMLocationCoordinate2D& coordinate,
         const QString& clusteringIdentifier);

@@ -11,6 +11,7 @@
 // Cells are fixed to the world, so panning never changes the clusters; a
 // pass is linear in the number of annotations.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Map/QMMAnnotation.h"
 
 #include "QMCore/Places/QMCoordinateRegion.h"
@@ -20,7 +21,7 @@
 
 #include <vector>
 
-class QMMAnnotationClustering {
+class QMXKIT_EXPORT QMMAnnotationClustering {
 public:
     struct Input {
         QMMAnnotationRef annotation;

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Map/QMMAnnotation.h"
 
 #include <QImage>
@@ -15,7 +16,7 @@
 #include <QString>
 #include <QWidget>
 
-class QMMAnnotationView : public QWidget {
+class QMXKIT_EXPORT QMMAnnotationView : public QWidget {
     Q_OBJECT
 public:
     explicit QMMAnnotationView(

@@ -9,6 +9,7 @@
 // A camera's altitude is the ground distance, in metres at the centre's
 // latitude, that the view's height covers.
 
+#include "qmxkit_export.h"
 #include "QMCore/Places/QMCoordinateRegion.h"
 
 #include <QList>
@@ -24,10 +25,10 @@ inline constexpr double kQMMMaximumZoom = 20.0;
 inline constexpr int kQMMMaximumTileZoom = 19;
 
 // Map points one pixel stands for at `zoom`.
-double QMMMapPointsPerPixel(double zoom);
-double QMMZoomForMapPointsPerPixel(double mapPointsPerPixel);
+QMXKIT_EXPORT double QMMMapPointsPerPixel(double zoom);
+QMXKIT_EXPORT double QMMZoomForMapPointsPerPixel(double mapPointsPerPixel);
 // Ground metres one map point stands for at `latitude` (the Mercator scale).
-double QMMMetersPerMapPointAtLatitude(double latitude);
+QMXKIT_EXPORT double QMMMetersPerMapPointAtLatitude(double latitude);
 
 struct QMMTileKey {
     int z = 0;
@@ -35,14 +36,14 @@ struct QMMTileKey {
     int y = 0;
     bool operator==(const QMMTileKey&) const = default;
 };
-size_t qHash(const QMMTileKey& key, size_t seed = 0);
+QMXKIT_EXPORT size_t qHash(const QMMTileKey& key, size_t seed = 0);
 
 // The tile level drawn at a zoom: the nearest whole level within
 // [0, kQMMMaximumTileZoom].
-int QMMTileZoomForZoom(double zoom);
+QMXKIT_EXPORT int QMMTileZoomForZoom(double zoom);
 
 // What one pixel rectangle of the view shows.
-class QMMMapViewport {
+class QMXKIT_EXPORT QMMMapViewport {
 public:
     QMMMapViewport() = default;
     QMMMapViewport(const MKMapPoint& center, double zoom, const QSizeF& size);
@@ -107,4 +108,4 @@ private:
 
 // The map rectangle framing the coordinates (the shortest way round in
 // longitude); an empty list gives an empty rectangle at the origin.
-MKMapRect QMMMapRectForCoordinates(const QList<QMLocationCoordinate2D>& coordinates);
+QMXKIT_EXPORT MKMapRect QMMMapRectForCoordinates(const QList<QMLocationCoordinate2D>& coordinates);

@@ -26,6 +26,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Map/QMMAnnotation.h"
 #include "QMXKit/Map/QMMAnnotationClustering.h"
 #include "QMXKit/Map/QMMMapGeometry.h"
@@ -51,7 +52,7 @@ class QMMTileLoader;
 class QToolButton;
 
 // Every operation is optional: the defaults do nothing.
-class QMMMapViewDelegate {
+class QMXKIT_EXPORT QMMMapViewDelegate {
 public:
     virtual ~QMMMapViewDelegate();
     // The view for an annotation or a cluster; null: the map's own marker.
@@ -68,7 +69,7 @@ struct QMMMapCamera {
     double altitude = 0; // metres of ground over the view's height
 };
 
-class QMMMapView : public QWidget {
+class QMXKIT_EXPORT QMMMapView : public QWidget {
     Q_OBJECT
 public:
     enum class MapType { standard, hybrid, satellite };

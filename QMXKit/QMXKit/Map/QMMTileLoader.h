@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Map/QMMMapGeometry.h"
 #include "QMXKit/Map/QMMTileURLTemplate.h"
 
@@ -26,7 +27,7 @@
 class QMHTTPTransport;
 class QNetworkReply;
 
-class QMMTileLoader : public QObject {
+class QMXKIT_TESTING_EXPORT QMMTileLoader : public QObject {
     Q_OBJECT
 public:
     explicit QMMTileLoader(const QString& cacheDirectory, const QList<QSslCertificate>& additionalAuthorities = {},

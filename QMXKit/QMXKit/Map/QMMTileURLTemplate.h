@@ -7,12 +7,13 @@
 // placeholder in the host part, a missing placeholder or another scheme is
 // refused.
 
+#include "qmxkit_export.h"
 #include <QString>
 #include <QUrl>
 
 #include <optional>
 
-class QMMTileURLTemplate {
+class QMXKIT_EXPORT QMMTileURLTemplate {
 public:
     // None for a refused or empty template.
     static std::optional<QMMTileURLTemplate> parse(const QString& text);

@@ -6,12 +6,13 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Map/QMMAnnotationView.h"
 
 #include <QColor>
 #include <QImage>
 
-class QMXClusteredAnnotationView : public QMMAnnotationView {
+class QMXKIT_EXPORT QMXClusteredAnnotationView : public QMMAnnotationView {
     Q_OBJECT
 public:
     QMXClusteredAnnotationView(

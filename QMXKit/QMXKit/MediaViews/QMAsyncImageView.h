@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMCore/Attachments/ImageCache/AsyncImageCache.h"
 
 #include <QByteArray>
@@ -16,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-class QMAsyncImageView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMAsyncImageView : public QWidget {
 public:
     // A request for `url` (60 s time-out), or none: the placeholder for good.
     QMAsyncImageView(const std::optional<QUrl>& url, QImage placeholder, QWidget* parent = nullptr);

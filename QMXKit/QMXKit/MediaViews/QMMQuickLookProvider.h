@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/QuickLookPanel.h"
 
 #include <QList>
@@ -17,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-class QMMQuickLookProvider : public platform::QuickLookDataSource {
+class QMXKIT_EXPORT QMMQuickLookProvider : public platform::QuickLookDataSource {
 public:
     using ViewForItem = std::function<QWidget*(const QUrl& item)>;
 

@@ -3,10 +3,11 @@
 // insertion, from the media source the attachment records. Sources that are
 // no user's adding (rotation, copies, imports) have none.
 
+#include "qmxkit_export.h"
 #include "QMCore/Analytics/QMAnalyticsVocabulary.h"
 
 #include <QString>
 
 #include <optional>
 
-std::optional<QMAttachmentSource> QMXAttachmentAnalyticsSource(const QString& mediaSource);
+QMXKIT_TESTING_EXPORT std::optional<QMAttachmentSource> QMXAttachmentAnalyticsSource(const QString& mediaSource);

@@ -5,6 +5,7 @@
 //
 // Main thread only (the type list excepted).
 
+#include "qmxkit_export.h"
 #include <QStringList>
 
 class QFileDialog;
@@ -14,10 +15,10 @@ namespace QMXAttachmentFilePicker {
 
 // The type identifiers of every picture format that can be read, then the
 // extensions "mov", "m4v", "mp4", "m4a", "wav", "flac", "mp3" and "pdf".
-QStringList permissableFileTypes();
+QMXKIT_EXPORT QStringList permissableFileTypes();
 // The file-name patterns of those kinds ("*.png", "*.mov" …), for the dialog.
-QStringList permissableFilePatterns();
+QMXKIT_EXPORT QStringList permissableFilePatterns();
 // A new dialog, a child of `parent`, not yet shown.
-QFileDialog* photoPickerPanel(QWidget* parent);
+QMXKIT_EXPORT QFileDialog* photoPickerPanel(QWidget* parent);
 
 } // namespace QMXAttachmentFilePicker

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Alert.h"
 
 #include <QPointer>
@@ -16,23 +17,23 @@ class QPushButton;
 namespace QMXAttachmentLimitAlerts {
 
 // A button titled Cancel (localised); its response is not the action's.
-QPushButton* addCancelButton(platform::Alert& alert);
+QMXKIT_EXPORT QPushButton* addCancelButton(platform::Alert& alert);
 
 // Made and, with a window, shown: as a sheet on a visible window, else
 // application-modal. Without a window nothing is shown. The alert is
 // returned (owned by the window; null without one) so callers can see it.
-QPointer<platform::Alert> maxPDFSizeAlert(QWidget* window, const QStringList& fileNames);
-QPointer<platform::Alert> maxVideoLengthAlert(QWidget* window, const QStringList& fileNames);
+QMXKIT_EXPORT QPointer<platform::Alert> maxPDFSizeAlert(QWidget* window, const QStringList& fileNames);
+QMXKIT_EXPORT QPointer<platform::Alert> maxVideoLengthAlert(QWidget* window, const QStringList& fileNames);
 
 // The message of each alert.
-QString maxPDFSizeMessage();
-QString maxVideoLengthMessage();
+QMXKIT_EXPORT QString maxPDFSizeMessage();
+QMXKIT_EXPORT QString maxVideoLengthMessage();
 // "- name\n" for each name; empty for none.
-QString informativeTextForNames(const QStringList& fileNames);
+QMXKIT_EXPORT QString informativeTextForNames(const QStringList& fileNames);
 
 // The current limit (the preference videoMaxLengthSeconds) for display.
-QString titleForCurrentlySelectedLength();
+QMXKIT_EXPORT QString titleForCurrentlySelectedLength();
 // "No Limit" for -1, seconds up to 30, whole minutes (halves up) from 31.
-QString titleForMaxLength(qint64 seconds);
+QMXKIT_EXPORT QString titleForMaxLength(qint64 seconds);
 
 } // namespace QMXAttachmentLimitAlerts

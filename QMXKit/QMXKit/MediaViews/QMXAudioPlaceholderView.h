@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
@@ -38,7 +39,8 @@ class ManagedObjectContext;
 
 enum class QMXAudioPlaceholderState { recording, selected, unselected, missingAudioData };
 
-class QMXAudioPlaceholderView : public QMXEmbeddedContentView, public platform::QuickLookPanelController {
+class QMXKIT_TESTING_EXPORT QMXAudioPlaceholderView : public QMXEmbeddedContentView,
+                                                      public platform::QuickLookPanelController {
     Q_OBJECT
 public:
     static constexpr double defaultHeight = 68;

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/capture/AudioRecorder.h"
 
 #include <QPointer>
@@ -26,14 +27,14 @@ class QLabel;
 class QMAudio;
 class QToolButton;
 
-class QMXAudioRecorderDelegate {
+class QMXKIT_EXPORT QMXAudioRecorderDelegate {
 public:
     virtual ~QMXAudioRecorderDelegate() = default;
     virtual void recorderDidBeginRecording(QMAudio* audio) = 0;
     virtual void recorderDidFinishRecording(QMAudio* audio) = 0;
 };
 
-class QMXAudioRecorderViewController : public QWidget {
+class QMXKIT_EXPORT QMXAudioRecorderViewController : public QWidget {
     Q_OBJECT
 public:
     explicit QMXAudioRecorderViewController(QWidget* parent = nullptr);

@@ -8,6 +8,7 @@
 //
 // Main thread only, but for the drawing of the first page.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
@@ -32,7 +33,8 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXPDFAttachmentPlaceholderView : public QMXEmbeddedContentView, public platform::QuickLookPanelController {
+class QMXKIT_TESTING_EXPORT QMXPDFAttachmentPlaceholderView : public QMXEmbeddedContentView,
+                                                              public platform::QuickLookPanelController {
     Q_OBJECT
 public:
     static QMXPDFAttachmentPlaceholderView* instantiateWithContext(platform::ManagedObjectContext* context);
@@ -108,5 +110,5 @@ private:
 // placeholder text in a rich text of its own, the export range on the
 // placeholder, moments resolved in `context` and exported as text
 // attachments.
-QMEditorRichTextExporter QMXExporterForEmbeddedContent(
+QMXKIT_TESTING_EXPORT QMEditorRichTextExporter QMXExporterForEmbeddedContent(
     const std::shared_ptr<const QMTextEmbeddedContent>& content, platform::ManagedObjectContext* context);

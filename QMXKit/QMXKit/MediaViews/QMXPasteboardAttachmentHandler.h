@@ -10,6 +10,7 @@
 //
 // Main thread only. A handler keeps itself alive until its insertion ends.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pasteboard/QMXPasteboardAttachmentContents.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
@@ -39,13 +40,14 @@ enum class QMXMediaEventTrackingOrigin : int {
 };
 namespace QMXMediaEventTrackingOrigins {
 // 0 to 5; none otherwise.
-std::optional<QMXMediaEventTrackingOrigin> fromRawValue(int rawValue);
-QString trackingValue(QMXMediaEventTrackingOrigin origin);
+QMXKIT_EXPORT std::optional<QMXMediaEventTrackingOrigin> fromRawValue(int rawValue);
+QMXKIT_EXPORT QString trackingValue(QMXMediaEventTrackingOrigin origin);
 // The same by raw value; "" for a value of no origin.
-QString trackingValueForRawValue(int rawValue);
+QMXKIT_EXPORT QString trackingValueForRawValue(int rawValue);
 } // namespace QMXMediaEventTrackingOrigins
 
-class QMXPasteboardAttachmentHandler : public std::enable_shared_from_this<QMXPasteboardAttachmentHandler> {
+class QMXKIT_EXPORT QMXPasteboardAttachmentHandler
+    : public std::enable_shared_from_this<QMXPasteboardAttachmentHandler> {
 public:
     using EntryMetadataHandler = std::function<void(QMAttachment* attachment)>;
     using PostAttachmentInsertionHandler = std::function<void(const QList<QMAttachment*>& attachments)>;

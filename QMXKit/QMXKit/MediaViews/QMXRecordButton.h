@@ -6,11 +6,12 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QToolButton>
 
 class QMActivityIndicator;
 
-class QMXRecordButton : public QToolButton {
+class QMXKIT_TESTING_EXPORT QMXRecordButton : public QToolButton {
     Q_OBJECT
 public:
     enum class State { Paused, Recording, Starting };

@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QImage>
 #include <QList>
 #include <QMarginsF>
@@ -17,7 +18,7 @@
 
 #include <optional>
 
-class QMXStackedImageView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMXStackedImageView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXStackedImageView(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/capture/VideoRecorder.h"
 
 #include <memory>
@@ -14,7 +15,7 @@ class QMenu;
 class QMXVideoPreviewView;
 class QWidget;
 
-class QMXVideoInputPickerMenuDelegate {
+class QMXKIT_EXPORT QMXVideoInputPickerMenuDelegate {
 public:
     virtual ~QMXVideoInputPickerMenuDelegate() = default;
     // The recorder with its devices and inputs; none before the session.
@@ -24,7 +25,7 @@ public:
     virtual void switchAudioDevice(const platform::CaptureDevice& device) = 0;
 };
 
-class QMXVideoInputPickerMenuBuilder {
+class QMXKIT_EXPORT QMXVideoInputPickerMenuBuilder {
 public:
     // `delegate` must outlive the builder or be released with release().
     explicit QMXVideoInputPickerMenuBuilder(QMXVideoInputPickerMenuDelegate* delegate)

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
 #include "QMXKit/MediaViews/QMXVideoPlayerView.h"
 
@@ -25,7 +26,9 @@
 class QLabel;
 class QMenu;
 
-class QMXVideoPlaceholderView : public QWidget, public QMPlayerItem, public QMXVideoPlayerViewDelegate {
+class QMXKIT_TESTING_EXPORT QMXVideoPlaceholderView : public QWidget,
+                                                      public QMPlayerItem,
+                                                      public QMXVideoPlayerViewDelegate {
     Q_OBJECT
 public:
     using ContextMenuBlock = std::function<QMenu*()>;

@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/player/Player.h"
 
 #include <QImage>
@@ -21,14 +22,14 @@ class QLabel;
 class QToolButton;
 class QMVideo;
 
-class QMXVideoPlayerViewDelegate {
+class QMXKIT_TESTING_EXPORT QMXVideoPlayerViewDelegate {
 public:
     virtual ~QMXVideoPlayerViewDelegate() = default;
     virtual void expandVideo(const QUrl& url) = 0;
     virtual void playerViewRequestsMuteToggle() = 0;
 };
 
-class QMXVideoPlayerView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMXVideoPlayerView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXVideoPlayerView(QWidget* parent = nullptr);

@@ -5,10 +5,11 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QImage>
 #include <QWidget>
 
-class QMXVideoPreviewView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMXVideoPreviewView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXVideoPreviewView(QWidget* parent = nullptr);

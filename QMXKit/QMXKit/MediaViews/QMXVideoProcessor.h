@@ -14,6 +14,7 @@
 // Main thread only; the completion runs on the video context's queue (the
 // main queue for the main context).
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
 #include <QPointer>
@@ -29,7 +30,7 @@ class ManagedObjectContext;
 }
 class QMVideo;
 
-class QMXVideoProcessor : public std::enable_shared_from_this<QMXVideoProcessor> {
+class QMXKIT_EXPORT QMXVideoProcessor : public std::enable_shared_from_this<QMXVideoProcessor> {
 public:
     using Completion = std::function<void(QMVideo* video)>;
 

@@ -16,6 +16,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/MediaViews/QMXVideoInputPickerMenuBuilder.h"
 
 #include "platform/capture/VideoRecorder.h"
@@ -38,7 +39,7 @@ namespace platform {
 class Alert;
 }
 
-class QMXVideoRecorderViewControllerDelegate {
+class QMXKIT_EXPORT QMXVideoRecorderViewControllerDelegate {
 public:
     virtual ~QMXVideoRecorderViewControllerDelegate() = default;
     virtual void videoRecorderWillClose() = 0;
@@ -49,7 +50,7 @@ public:
     virtual void insertRecordedVideo(const QUrl& movie, QMEntry* entry) = 0;
 };
 
-class QMXVideoRecorderViewController : public QWidget, public QMXVideoInputPickerMenuDelegate {
+class QMXKIT_EXPORT QMXVideoRecorderViewController : public QWidget, public QMXVideoInputPickerMenuDelegate {
     Q_OBJECT
 public:
     explicit QMXVideoRecorderViewController(QWidget* parent = nullptr);

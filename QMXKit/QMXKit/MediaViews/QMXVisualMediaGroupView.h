@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
@@ -39,10 +40,10 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXVisualMediaGroupView : public QMXEmbeddedContentView,
-                                public QMXQuickLookDelegate,
-                                public platform::QuickLookPanelController,
-                                public platform::DraggingDestination {
+class QMXKIT_TESTING_EXPORT QMXVisualMediaGroupView : public QMXEmbeddedContentView,
+                                                      public QMXQuickLookDelegate,
+                                                      public platform::QuickLookPanelController,
+                                                      public platform::DraggingDestination {
     Q_OBJECT
 public:
     using MenuGenerator = std::function<QMenu*(const QMEmbeddedURLRef& url)>;

@@ -6,6 +6,7 @@
 // `handlerQueue` when set, else on that queue. A watch keeps the notifier
 // alive until it has reported.
 
+#include "qmxkit_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QList>
@@ -18,7 +19,7 @@
 #include <mutex>
 #include <optional>
 
-class QMXFilePromiseNotifier : public std::enable_shared_from_this<QMXFilePromiseNotifier> {
+class QMXKIT_TESTING_EXPORT QMXFilePromiseNotifier : public std::enable_shared_from_this<QMXFilePromiseNotifier> {
 public:
     using Handler = std::function<void(const QList<QUrl>& foundURLs)>;
 

@@ -3,13 +3,14 @@
 // kind, a name to show and whether its file or bytes keep within the size
 // rules; and the filter over a list of results.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
 #include "QMCore/Attachments/Import/QMAttachmentFilter.h"
 
 #include <QList>
 
-class QMXPasteboardAttachmentContents : public QMAttachmentContents {
+class QMXKIT_EXPORT QMXPasteboardAttachmentContents : public QMAttachmentContents {
 public:
     // The result's file (its url, else its attachment's data file) as a
     // file candidate; else its bytes with their type; else its type alone
@@ -29,6 +30,6 @@ private:
 
 namespace QMXPasteboardAttachmentFilter {
 // The contents of every result that has some, judged by the core filter.
-QMFilteredAttachmentContents filteredAttachmentContents(
+QMXKIT_EXPORT QMFilteredAttachmentContents filteredAttachmentContents(
     const QList<QMXPasteboardResult>& results, int existingAttachmentCount, QMJournalType journalType);
 } // namespace QMXPasteboardAttachmentFilter

@@ -12,6 +12,7 @@
 // Made and run on the main thread; a retrieval keeps itself alive until
 // its completion has run.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
@@ -26,7 +27,7 @@
 #include <functional>
 #include <memory>
 
-class QMXPasteboardContentRetriever : public std::enable_shared_from_this<QMXPasteboardContentRetriever> {
+class QMXKIT_EXPORT QMXPasteboardContentRetriever : public std::enable_shared_from_this<QMXPasteboardContentRetriever> {
 public:
     using Completion = std::function<void(
         const QList<QMXPasteboardResult>& results, const std::shared_ptr<QMXWaitForPromiseDragSheetController>& sheet)>;

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
 #include "platform/ui/Dragging.h"
@@ -21,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-class QMXPasteboardImageRetriever : public std::enable_shared_from_this<QMXPasteboardImageRetriever> {
+class QMXKIT_EXPORT QMXPasteboardImageRetriever : public std::enable_shared_from_this<QMXPasteboardImageRetriever> {
 public:
     using Handler = std::function<void(QMXPasteboardImageRetriever& retriever)>;
 
@@ -62,7 +63,7 @@ private:
 
 // Reads the audio files of a drag as bytes; audio offered only as data is
 // not read.
-class QMXPasteboardAudioRetriever {
+class QMXKIT_EXPORT QMXPasteboardAudioRetriever {
 public:
     explicit QMXPasteboardAudioRetriever(platform::Pasteboard pasteboard)
         : m_pasteboard(std::move(pasteboard))
@@ -79,7 +80,7 @@ private:
 
 // One attachment on a pasteboard: its file's contents under its kind's
 // type, and its file URL.
-class QMXAttachmentPasteboardWriter {
+class QMXKIT_EXPORT QMXAttachmentPasteboardWriter {
 public:
     explicit QMXAttachmentPasteboardWriter(class QMAttachment* attachment);
 

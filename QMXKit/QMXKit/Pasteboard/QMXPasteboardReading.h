@@ -3,6 +3,7 @@
 // system's archived rich text, kept as the bytes it was given, and RTFD
 // text with the files attached to it.
 
+#include "qmxkit_export.h"
 #include "QMCore/Body/QMRTFDDocument.h"
 
 #include "platform/text/AttributedString.h"
@@ -15,9 +16,9 @@
 #include <optional>
 
 // "com.quillmarkapp.archived-attributed-string".
-const QString& qmArchivedAttributedString();
+QMXKIT_TESTING_EXPORT const QString& qmArchivedAttributedString();
 
-class QMArchivedText {
+class QMXKIT_TESTING_EXPORT QMArchivedText {
 public:
     static QStringList readableTypes() { return { qmArchivedAttributedString() }; }
     // None for any other type; the bytes are kept exactly as given.
@@ -29,7 +30,7 @@ public:
 // RTFD text: a flat RTFD off a pasteboard, or a dropped RTFD package. The
 // attachments are the files its text names, taken out of the text (they
 // become attachments of their own).
-class QMRTFDText {
+class QMXKIT_TESTING_EXPORT QMRTFDText {
 public:
     static QStringList readableTypes();
     // None for any other type and for bytes that are no RTFD document.

@@ -8,6 +8,7 @@
 // Main thread only; progress changes from other threads reach the bar on
 // the main queue.
 
+#include "qmxkit_export.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/ui/ModalResponse.h"
@@ -18,7 +19,7 @@
 #include <functional>
 #include <memory>
 
-class QMXWaitForPromiseDragSheetController {
+class QMXKIT_EXPORT QMXWaitForPromiseDragSheetController {
 public:
     using CompletionHandler = std::function<void(platform::ModalResponse response)>;
 

@@ -8,13 +8,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QList>
 #include <QWidget>
 
 #include <optional>
 
-class QMXJournalColorOptionsView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMXJournalColorOptionsView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXJournalColorOptionsView(QWidget* parent = nullptr);

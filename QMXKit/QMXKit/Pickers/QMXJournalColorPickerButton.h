@@ -7,13 +7,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pickers/QMXJournalColorPickerWindowController.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QToolButton>
 
-class QMXJournalColorPickerButton : public QToolButton {
+class QMXKIT_EXPORT QMXJournalColorPickerButton : public QToolButton {
     Q_OBJECT
 public:
     explicit QMXJournalColorPickerButton(QWidget* parent = nullptr);

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +22,7 @@
 class QMJournal;
 class QMXJournalColorOptionsView;
 
-class QMXJournalColorPickerWindowController : public QWidget {
+class QMXKIT_EXPORT QMXJournalColorPickerWindowController : public QWidget {
     Q_OBJECT
 public:
     explicit QMXJournalColorPickerWindowController(QWidget* parent = nullptr);

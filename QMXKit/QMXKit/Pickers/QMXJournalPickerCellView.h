@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pickers/QMXJournalPickerOption.h"
 
 #include <QColor>
@@ -25,7 +26,7 @@ class QLabel;
 class QMenu;
 class QToolButton;
 
-class QMXJournalPickerCellView : public QWidget {
+class QMXKIT_EXPORT QMXJournalPickerCellView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXJournalPickerCellView(QWidget* parent = nullptr);
@@ -94,7 +95,7 @@ private:
     QToolButton* m_infoButton = nullptr;
 };
 
-class QMXJournalPickerRowView : public QWidget {
+class QMXKIT_EXPORT QMXJournalPickerRowView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXJournalPickerRowView(QWidget* parent = nullptr);

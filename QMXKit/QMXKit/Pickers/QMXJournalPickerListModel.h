@@ -5,12 +5,13 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pickers/QMXJournalPickerOption.h"
 
 #include <QAbstractListModel>
 #include <QList>
 
-class QMXJournalPickerListModel : public QAbstractListModel {
+class QMXKIT_EXPORT QMXJournalPickerListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int RowHeight = 40;

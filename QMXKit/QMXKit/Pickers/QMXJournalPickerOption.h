@@ -8,6 +8,7 @@
 // block on the main queue (also from the main thread), so a cell that
 // listens to its own copy redraws after the caller's work is done.
 
+#include "qmxkit_export.h"
 #include <QColor>
 #include <QString>
 
@@ -16,7 +17,7 @@
 
 class QMJournal;
 
-class QMXJournalPickerOption : public std::enable_shared_from_this<QMXJournalPickerOption> {
+class QMXKIT_EXPORT QMXJournalPickerOption : public std::enable_shared_from_this<QMXJournalPickerOption> {
 public:
     using CountUpdated = std::function<void(QMXJournalPickerOption& option)>;
 

@@ -3,13 +3,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 
 class QMXJournalPickerViewController;
 class QMXJournalPickerViewModel;
 struct QMXJournalPickerViewControllerDelegate;
 
-class QMXJournalPickerPopover : public QMXPopover {
+class QMXKIT_EXPORT QMXJournalPickerPopover : public QMXPopover {
     Q_OBJECT
 public:
     explicit QMXJournalPickerPopover(QObject* parent = nullptr);

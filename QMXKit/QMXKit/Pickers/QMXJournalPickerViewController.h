@@ -14,6 +14,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/InteractionTableView.h"
 #include "QMXKit/Pickers/QMXJournalPickerViewModel.h"
 
@@ -45,7 +46,8 @@ struct QMXJournalPickerViewControllerDelegate {
     std::function<void(QMXJournalPickerViewController&, QObject* sender)> didSelectGearButton;
 };
 
-class QMXJournalPickerViewController : public platform::ViewController, private InteractionTableViewDelegate {
+class QMXKIT_EXPORT QMXJournalPickerViewController : public platform::ViewController,
+                                                     private InteractionTableViewDelegate {
     Q_OBJECT
 public:
     static constexpr int BottomBarHeight = 45;

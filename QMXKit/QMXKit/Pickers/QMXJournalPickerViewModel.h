@@ -7,6 +7,7 @@
 // them selects no row. A copy copies every option and points its
 // selection at the copies.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pickers/QMXJournalPickerOption.h"
 
 #include <QColor>
@@ -21,9 +22,9 @@ class ManagedObjectContext;
 }
 
 // The colour of the "All Entries" row.
-QColor QMXJournalPickerAllJournalsColor();
+QMXKIT_EXPORT QColor QMXJournalPickerAllJournalsColor();
 
-class QMXJournalPickerViewModel {
+class QMXKIT_EXPORT QMXJournalPickerViewModel {
 public:
     QMXJournalPickerViewModel() = default;
 

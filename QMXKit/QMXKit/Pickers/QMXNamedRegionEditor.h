@@ -8,6 +8,7 @@
 //
 // Main thread; the location belongs to a main-queue context.
 
+#include "qmxkit_export.h"
 #include "platform/ui/ViewController.h"
 
 #include <QPointer>
@@ -18,7 +19,7 @@ class QMLocation;
 class QMNamedRegion;
 class QPushButton;
 
-class QMXNamedRegionEditor : public platform::ViewController {
+class QMXKIT_TESTING_EXPORT QMXNamedRegionEditor : public platform::ViewController {
     Q_OBJECT
 public:
     // `existingRegion` is the region that covers the location, if any.

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QMenu>
 #include <QPointer>
 
@@ -19,7 +20,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXRoundedTagsPopupMenu : public QMenu {
+class QMXKIT_EXPORT QMXRoundedTagsPopupMenu : public QMenu {
     Q_OBJECT
 public:
     using Handler = std::function<void(QMXRoundedTagsPopupMenu* menu)>;

@@ -18,6 +18,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Pickers/QMXRoundedTagsPopupMenu.h"
 #include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
@@ -46,7 +47,7 @@ struct QMXRoundedTagsViewDelegate {
     std::function<void(QMXRoundedTagsView* view, QMXFlatButton* chip)> roundedTagsViewTagClicked;
 };
 
-class QMXRoundedTagsView : public QWidget, public platform::Responder {
+class QMXKIT_EXPORT QMXRoundedTagsView : public QWidget, public platform::Responder {
     Q_OBJECT
 public:
     explicit QMXRoundedTagsView(QWidget* parent = nullptr);

@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QColor>
@@ -17,9 +18,9 @@
 class QMEntry;
 
 // The chips' colour when an entry's journal has none.
-QColor QMXDefaultBlueColor();
+QMXKIT_EXPORT QColor QMXDefaultBlueColor();
 
-class QMXRoundedTagsViewModel : public QObject {
+class QMXKIT_EXPORT QMXRoundedTagsViewModel : public QObject {
     Q_OBJECT
 public:
     explicit QMXRoundedTagsViewModel(QObject* parent = nullptr);

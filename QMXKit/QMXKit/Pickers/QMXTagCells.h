@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
@@ -14,7 +15,7 @@
 
 class QMXTagCellSelectedView;
 
-class QMXTagCellView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMXTagCellView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXTagCellView(QWidget* parent = nullptr);
@@ -32,14 +33,14 @@ private:
     QPointer<QLabel> m_count;
 };
 
-class QMXTagCellSelectedViewDelegate {
+class QMXKIT_TESTING_EXPORT QMXTagCellSelectedViewDelegate {
 public:
     virtual ~QMXTagCellSelectedViewDelegate() = default;
     virtual void tagSelectedCellViewDidUnselect(QMXTagCellSelectedView* cell) = 0;
     virtual void tagSelectedCellViewDidClickStateButton(QMXTagCellSelectedView* cell) = 0;
 };
 
-class QMXTagCellSelectedView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMXTagCellSelectedView : public QWidget {
     Q_OBJECT
 public:
     // The state button's states.
@@ -74,7 +75,7 @@ private:
 };
 
 // The row background of both lists.
-class QMXTagRowView : public QWidget {
+class QMXKIT_TESTING_EXPORT QMXTagRowView : public QWidget {
     Q_OBJECT
 public:
     explicit QMXTagRowView(QWidget* content, QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QLabel>
 #include <QList>
 #include <QScrollArea>
@@ -12,7 +13,7 @@
 
 #include <functional>
 
-class QMXTagScrubberItemView : public QLabel {
+class QMXKIT_EXPORT QMXTagScrubberItemView : public QLabel {
     Q_OBJECT
 public:
     static constexpr int kWidth = 86;
@@ -34,7 +35,7 @@ private:
     bool m_tagSelected = false;
 };
 
-class QMXTagScrubber : public QScrollArea {
+class QMXKIT_EXPORT QMXTagScrubber : public QScrollArea {
     Q_OBJECT
 public:
     struct Item {

@@ -4,6 +4,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 
 class QMXTagsPopoverViewController;
@@ -13,7 +14,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMXTagsPopover : public QMXPopover {
+class QMXKIT_EXPORT QMXTagsPopover : public QMXPopover {
     Q_OBJECT
 public:
     static QMXTagsPopover* popoverWithControllerContext(platform::ManagedObjectContext* context,

@@ -8,6 +8,7 @@
 //
 // Call on the queue of the objects' context (the main queue for windows).
 
+#include "qmxkit_export.h"
 #include <QList>
 #include <QString>
 
@@ -23,7 +24,7 @@ namespace platform {
 class ManagedObject;
 }
 
-class QMXTagsPopoverTagProtocol {
+class QMXKIT_EXPORT QMXTagsPopoverTagProtocol {
 public:
     virtual ~QMXTagsPopoverTagProtocol() = default;
 
@@ -49,7 +50,7 @@ protected:
 using QMXTagsPopoverItem = std::shared_ptr<QMXTagsPopoverTagProtocol>;
 
 // A stored tag as an item.
-class QMXTagsPopoverTagItem final : public QMXTagsPopoverTagProtocol {
+class QMXKIT_EXPORT QMXTagsPopoverTagItem final : public QMXTagsPopoverTagProtocol {
 public:
     explicit QMXTagsPopoverTagItem(QMTag* tag)
         : m_tag(tag)
@@ -75,7 +76,7 @@ private:
 
 // A stored location as an item; its count is the number of stored locations
 // naming the same place.
-class QMXTagsPopoverLocationItem final : public QMXTagsPopoverTagProtocol {
+class QMXKIT_EXPORT QMXTagsPopoverLocationItem final : public QMXTagsPopoverTagProtocol {
 public:
     explicit QMXTagsPopoverLocationItem(QMLocation* location)
         : m_location(location)
@@ -94,7 +95,7 @@ private:
     QMLocation* m_location;
 };
 
-class QMXTagPickerItem final : public QMXTagsPopoverTagProtocol {
+class QMXKIT_EXPORT QMXTagPickerItem final : public QMXTagsPopoverTagProtocol {
 public:
     // Name = the region's name, no subtitle.
     static std::shared_ptr<QMXTagPickerItem> itemWithNamedRegion(QMNamedRegion* region, qint64 entryCount);
@@ -124,4 +125,4 @@ private:
 };
 
 // The first item of `items` equal to `item`; -1 when there is none.
-qsizetype indexOfPopoverItem(const QList<QMXTagsPopoverItem>& items, const QMXTagsPopoverItem& item);
+QMXKIT_EXPORT qsizetype indexOfPopoverItem(const QList<QMXTagsPopoverItem>& items, const QMXTagsPopoverItem& item);

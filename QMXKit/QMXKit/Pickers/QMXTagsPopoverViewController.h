@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pickers/QMXTagScrubber.h"
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 
@@ -35,7 +36,7 @@ class ManagedObjectContext;
 class TouchBar;
 }
 
-class QMXTagsPopoverViewControllerDelegate {
+class QMXKIT_EXPORT QMXTagsPopoverViewControllerDelegate {
 public:
     virtual ~QMXTagsPopoverViewControllerDelegate() = default;
     virtual void tagsPopoverViewControllerDidChangeSelectedTags(
@@ -46,7 +47,7 @@ public:
     virtual void tagsPopoverViewControllerDidDeselectTag(QMXTagsPopoverViewController*, const QMXTagsPopoverItem&) { }
 };
 
-class QMXTagsPopoverViewController : public platform::ViewController {
+class QMXKIT_EXPORT QMXTagsPopoverViewController : public platform::ViewController {
     Q_OBJECT
 public:
     // The upper list's row height and its most visible height.

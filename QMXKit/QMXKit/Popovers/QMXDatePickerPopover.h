@@ -12,6 +12,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 
@@ -24,7 +25,7 @@
 class QEvent;
 class QMEntry;
 
-class QMXDatePickerPopover : public QMXPopover {
+class QMXKIT_EXPORT QMXDatePickerPopover : public QMXPopover {
     Q_OBJECT
 public:
     explicit QMXDatePickerPopover(QObject* parent = nullptr);

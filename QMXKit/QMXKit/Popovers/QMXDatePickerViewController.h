@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/Extensions/QMXViewController.h"
 #include "QMXKit/Popovers/QMXTimezoneNameTransformer.h"
@@ -25,7 +26,7 @@
 #include <functional>
 #include <optional>
 
-class QMXDatePickerViewController : public QMXViewController {
+class QMXKIT_EXPORT QMXDatePickerViewController : public QMXViewController {
     Q_OBJECT
 public:
     using ChangedBlock = std::function<void(const QDateTime& date, bool allDay)>;

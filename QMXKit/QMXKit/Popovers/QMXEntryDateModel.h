@@ -5,6 +5,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QObject>
@@ -15,7 +16,7 @@
 
 class QMEntry;
 
-class QMXEntryDateModel : public QObject {
+class QMXKIT_EXPORT QMXEntryDateModel : public QObject {
     Q_OBJECT
 public:
     // Formats a date in a zone (a copy is kept).

@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/UiClock.h"
 
@@ -30,7 +31,7 @@ class ViewController;
 
 class QMXHoverPopoverController;
 
-class QMXHoverPopoverModel : public QObject {
+class QMXKIT_EXPORT QMXHoverPopoverModel : public QObject {
     Q_OBJECT
 public:
     explicit QMXHoverPopoverModel(QObject* parent = nullptr);
@@ -77,7 +78,7 @@ private:
     bool m_enteredWhileInactive = false;
 };
 
-class QMXHoverPopoverController : public QObject {
+class QMXKIT_EXPORT QMXHoverPopoverController : public QObject {
     Q_OBJECT
 public:
     explicit QMXHoverPopoverController(QObject* parent = nullptr);

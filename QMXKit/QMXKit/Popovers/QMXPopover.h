@@ -10,13 +10,14 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/Popover.h"
 
 #include <QPointer>
 
 #include <functional>
 
-class QMXPopover : public platform::Popover {
+class QMXKIT_EXPORT QMXPopover : public platform::Popover {
     Q_OBJECT
 public:
     using Block = std::function<void(QMXPopover* popover)>;
@@ -41,7 +42,7 @@ private:
     bool m_wantsKeyboardFocus = false;
 };
 
-class QMXCustomizablePopoverSegue {
+class QMXKIT_EXPORT QMXCustomizablePopoverSegue {
 public:
     QMXCustomizablePopoverSegue(platform::ViewController* source, platform::ViewController* destination);
 

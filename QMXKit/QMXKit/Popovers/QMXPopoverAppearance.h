@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -24,9 +25,9 @@ class Popover;
 
 // The four looks, as the application palette shows them.
 enum class QMXAppearanceName { Aqua, DarkAqua, HighContrastAqua, HighContrastDarkAqua };
-QMXAppearanceName QMXAppearanceNameForPalette(const QPalette& palette);
+QMXKIT_EXPORT QMXAppearanceName QMXAppearanceNameForPalette(const QPalette& palette);
 
-class QMXAppAppearanceTracker : public QObject {
+class QMXKIT_EXPORT QMXAppAppearanceTracker : public QObject {
     Q_OBJECT
 public:
     // Writes the application palette onto the target at once, then after
@@ -48,17 +49,17 @@ private:
 
 // true: a tracker with the popover as target is attached (replacing any);
 // false: the attached tracker goes and tracking stops.
-void QMXSetPopoverDisableVibrancy(platform::Popover* popover, bool disable);
+QMXKIT_EXPORT void QMXSetPopoverDisableVibrancy(platform::Popover* popover, bool disable);
 // Whether a tracker is attached.
-bool QMXPopoverDisableVibrancy(const platform::Popover* popover);
+QMXKIT_EXPORT bool QMXPopoverDisableVibrancy(const platform::Popover* popover);
 
-bool QMXUsesDarkAppearance(const QWidget* view);
-bool QMXUsesDarkAppearance(const platform::Popover* popover);
-bool QMXUsesHighContrast(const QWidget* view);
+QMXKIT_EXPORT bool QMXUsesDarkAppearance(const QWidget* view);
+QMXKIT_EXPORT bool QMXUsesDarkAppearance(const platform::Popover* popover);
+QMXKIT_EXPORT bool QMXUsesHighContrast(const QWidget* view);
 
 // Runs `block` with the view's palette as the current drawing palette, then
 // restores the previous one.
-void QMXWithEffectiveAppearance(const QWidget* view, const std::function<void()>& block);
+QMXKIT_EXPORT void QMXWithEffectiveAppearance(const QWidget* view, const std::function<void()>& block);
 // The palette drawing code should use now: the one set by
 // QMXWithEffectiveAppearance, else the application's.
-QPalette QMXCurrentDrawingPalette();
+QMXKIT_EXPORT QPalette QMXCurrentDrawingPalette();

@@ -8,6 +8,7 @@
 // The report leaves the machine, so settings that hold secrets are shown as
 // present but redacted in every section (QMXDiagnosticSecretPreferenceNames).
 
+#include "qmxkit_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
 
 #include <QStringList>
@@ -17,10 +18,10 @@
 // "PKCS12EncryptionPhrase" (the key-export pass phrase) and
 // "mapTileURLTemplate" (whose query may carry the tile service's key), as
 // property names of the preferences.
-QStringList QMXDiagnosticSecretPreferenceNames();
+QMXKIT_EXPORT QStringList QMXDiagnosticSecretPreferenceNames();
 
 // Requires the shared configuration (QuillmarkConfig) and the shared store.
-std::shared_ptr<QMDiagnosticReportGenerator> QMDiagnosticReportGeneratorForMac();
+QMXKIT_EXPORT std::shared_ptr<QMDiagnosticReportGenerator> QMDiagnosticReportGeneratorForMac();
 
 // The three sections' bodies by title, as the generator receives them.
-QMap<QString, QString> QMXMacDiagnosticReportSections();
+QMXKIT_EXPORT QMap<QString, QString> QMXMacDiagnosticReportSections();

@@ -13,6 +13,7 @@
 // verboseLogging is not stored: it is false at every process start and lives
 // only in the running process.
 
+#include "qmxkitbase_export.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include <QUrl>
@@ -97,7 +98,7 @@ inline const QString QMXPrefsDefaultsResourceName = QStringLiteral("QMXPrefs-Def
     X(String, safariExtLastSelectedJournal, setSafariExtLastSelectedJournal)                                           \
     X(Bool, dev_forceEditorToUseMarkdown, setDev_forceEditorToUseMarkdown)
 
-class QMXPrefs : public QMPrefs {
+class QMXKITBASE_EXPORT QMXPrefs : public QMPrefs {
 public:
     explicit QMXPrefs(CreationKey key)
         : QMPrefs(key)

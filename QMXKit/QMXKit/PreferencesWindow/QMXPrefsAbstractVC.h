@@ -15,6 +15,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "platform/ui/ViewController.h"
 
 #include <QIcon>
@@ -39,7 +40,7 @@ struct QMXPrefPaneClass {
     template <class Pane> static QMXPrefPaneClass of();
 };
 
-class QMXPrefsAbstractVC : public platform::ViewController {
+class QMXKIT_EXPORT QMXPrefsAbstractVC : public platform::ViewController {
     Q_OBJECT
 public:
     explicit QMXPrefsAbstractVC(QObject* parent = nullptr);

@@ -18,6 +18,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Locking/QMXLockingWindowController.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 
@@ -33,7 +34,7 @@ class QToolBar;
 // The narrowest content of the window.
 inline constexpr int QMXPrefsWCMinimumContentWidth = 600;
 
-class QMXPrefsWC : public QMXLockingWindowController {
+class QMXKIT_EXPORT QMXPrefsWC : public QMXLockingWindowController {
     Q_OBJECT
 public:
     // The process's window controller; null until the application sets one.

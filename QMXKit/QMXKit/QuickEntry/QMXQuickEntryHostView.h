@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QString>
 
 class QPushButton;
@@ -21,4 +22,4 @@ struct QMXQuickEntryHostView {
 };
 
 // A new view, named `objectName`, owned by the caller.
-QMXQuickEntryHostView QMXMakeQuickEntryHostView(const QString& objectName);
+QMXKIT_EXPORT QMXQuickEntryHostView QMXMakeQuickEntryHostView(const QString& objectName);

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXJournalSelectorMenu.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryViewModel.h"
 
@@ -23,14 +24,14 @@ class QMXQuickEntryView;
 class QPushButton;
 class QToolButton;
 
-class QMXQuickEntryViewDelegate {
+class QMXKIT_EXPORT QMXQuickEntryViewDelegate {
 public:
     virtual ~QMXQuickEntryViewDelegate() = default;
     virtual void quickEntryViewSelectedJournal(QMXQuickEntryView& view, QMJournal* journal) = 0;
     virtual void textDidChange() = 0;
 };
 
-class QMXQuickEntryView : public QWidget, public QMXJournalSelectorMenuDelegate {
+class QMXKIT_EXPORT QMXQuickEntryView : public QWidget, public QMXJournalSelectorMenuDelegate {
     Q_OBJECT
 public:
     explicit QMXQuickEntryView(QWidget* parent = nullptr);

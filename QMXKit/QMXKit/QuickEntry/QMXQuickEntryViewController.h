@@ -12,6 +12,7 @@
 //
 // Main thread only, except currentEntryText and currentEntryAttributedString.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryAttachment.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
@@ -49,7 +50,7 @@ class ManagedObject;
 class ManagedObjectContext;
 } // namespace platform
 
-class QMXQuickEntryViewControllerDelegate {
+class QMXKIT_EXPORT QMXQuickEntryViewControllerDelegate {
 public:
     virtual ~QMXQuickEntryViewControllerDelegate() = default;
     // The Save button (Return). The controller never saves on its own from
@@ -65,9 +66,9 @@ public:
     virtual void textDidChange() { }
 };
 
-class QMXQuickEntryViewController : public platform::ViewController,
-                                    public QMXQuickEntryViewDelegate,
-                                    public QMXTagsPopoverViewControllerDelegate {
+class QMXKIT_EXPORT QMXQuickEntryViewController : public platform::ViewController,
+                                                  public QMXQuickEntryViewDelegate,
+                                                  public QMXTagsPopoverViewControllerDelegate {
     Q_OBJECT
 public:
     // "Updating entry from quick entry controller", the log line of updateEntry.

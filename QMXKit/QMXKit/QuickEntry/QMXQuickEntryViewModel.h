@@ -4,6 +4,7 @@
 // place and weather as texts. A plainly made model is empty: what the view
 // shows before the controller's first refresh.
 
+#include "qmxkit_export.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryAttachment.h"
 
 #include <QColor>
@@ -16,7 +17,7 @@ class QMEntry;
 class QMLocation;
 class QMWeather;
 
-class QMXQuickEntryViewModel {
+class QMXKIT_EXPORT QMXQuickEntryViewModel {
 public:
     QMXQuickEntryViewModel() = default;
     // The date, place and weather of the entry.

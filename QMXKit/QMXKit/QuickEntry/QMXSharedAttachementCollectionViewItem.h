@@ -5,11 +5,12 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include <QWidget>
 
 class ScaleAspectFillImageView;
 
-class QMXSharedAttachementCollectionViewItem : public QWidget {
+class QMXKIT_TESTING_EXPORT QMXSharedAttachementCollectionViewItem : public QWidget {
     Q_OBJECT
 public:
     explicit QMXSharedAttachementCollectionViewItem(QWidget* parent = nullptr);

@@ -3,10 +3,11 @@
 // inside a daily window and week counts have no current form: the window's
 // boundaries become reminders, and a weekly interval fires every week.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Reminders/ReminderInterval.h"
 #include "QMXKit/Reminders/RemindersManager.h"
 
-class QMXReminderMigrator1_to_2 {
+class QMXKIT_EXPORT QMXReminderMigrator1_to_2 {
 public:
     QMXReminderMigrator1_to_2() = delete;
 

@@ -2,13 +2,14 @@
 // The next time of a version-1 reminder interval. Ties go forward: a time
 // equal to the asked date is never the answer.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Reminders/ReminderInterval.h"
 
 #include <QDateTime>
 
 #include <optional>
 
-class ReminderCalculator {
+class QMXKIT_TESTING_EXPORT ReminderCalculator {
 public:
     ReminderCalculator() = delete;
 

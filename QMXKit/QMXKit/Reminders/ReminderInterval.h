@@ -9,6 +9,7 @@
 // hour 32, minute 64, second 128, week 256, weekday 512, weekday ordinal
 // 1024, quarter 2048, week of month 4096, week of year 8192.
 
+#include "qmxkit_export.h"
 #include "QMCore/Dates/QMCalendar.h"
 
 #include <QDateTime>
@@ -44,7 +45,7 @@ enum QMXCalendarUnit : unsigned long {
     QMXCalendarUnitWeekOfYear = 8192,
 };
 
-class ReminderInterval {
+class QMXKIT_EXPORT ReminderInterval {
 public:
     ReminderInterval() = default;
 
@@ -89,4 +90,4 @@ private:
 };
 
 // A Gregorian calendar in `zone` with the system locale.
-QMCalendar QMXGregorianCalendar(const QTimeZone& zone);
+QMXKIT_EXPORT QMCalendar QMXGregorianCalendar(const QTimeZone& zone);

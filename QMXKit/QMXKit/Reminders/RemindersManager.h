@@ -14,6 +14,7 @@
 // Reading and writing may happen on any thread; the notices arrive on the
 // thread the distributed notification centre delivers on (the main thread).
 
+#include "qmxkit_export.h"
 #include "QMCore/Reminders/QMReminder.h"
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
@@ -41,7 +42,7 @@ struct RemindersManagerChange {
     friend bool operator==(const RemindersManagerChange&, const RemindersManagerChange&) = default;
 };
 
-class RemindersManager {
+class QMXKIT_EXPORT RemindersManager {
 public:
     static inline const QString remindersKey = QStringLiteral("reminders");
     static inline const QString remindersAreEnabledKey = QStringLiteral("remindersAreEnabled");

@@ -8,6 +8,7 @@
 // flags. Qt's keys map onto them so: Super (Qt's Meta) is command, Ctrl
 // is control, Alt is option, Shift is shift.
 
+#include "qmxkit_export.h"
 #include "QMXKit/KeyCommands/QMXClassicKeyCodes.h"
 
 #include <QKeySequence>
@@ -22,7 +23,7 @@ inline constexpr quint32 QMXEventControlFlag = 0x40000;
 inline constexpr quint32 QMXEventOptionFlag = 0x80000;
 inline constexpr quint32 QMXEventCommandFlag = 0x100000;
 
-struct QMXKeyShortcut {
+struct QMXKIT_EXPORT QMXKeyShortcut {
     int keyCode = 0;
     // Event flags.
     quint32 modifierFlags = 0;
@@ -45,9 +46,9 @@ struct QMXKeyShortcut {
 };
 
 // Between the two sets of masks; bits of other keys are dropped.
-quint32 QMXEventFlagsFromClassicModifiers(quint32 classic);
-quint32 QMXClassicModifiersFromEventFlags(quint32 eventFlags);
+QMXKIT_EXPORT quint32 QMXEventFlagsFromClassicModifiers(quint32 classic);
+QMXKIT_EXPORT quint32 QMXClassicModifiersFromEventFlags(quint32 eventFlags);
 
 // The key under a symbol that Qt names with Shift held on a US keyboard
 // (Key_Exclam is Key_1); any other key as it is.
-int QMXUnshiftedKey(int key);
+QMXKIT_EXPORT int QMXUnshiftedKey(int key);

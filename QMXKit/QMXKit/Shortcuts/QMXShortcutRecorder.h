@@ -6,6 +6,7 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
 #include "QMXKit/Shortcuts/QMXKeyShortcut.h"
 
 #include <QWidget>
@@ -16,7 +17,7 @@
 class QPushButton;
 class QToolButton;
 
-class QMXShortcutRecorder : public QWidget {
+class QMXKIT_EXPORT QMXShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
     explicit QMXShortcutRecorder(QWidget* parent = nullptr);

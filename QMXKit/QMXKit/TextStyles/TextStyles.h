@@ -13,6 +13,7 @@
 //
 // Thread: any (the tables are built under a lock, then only read).
 
+#include "qmxkit_export.h"
 #include <QFont>
 #include <QMap>
 #include <QSet>
@@ -21,7 +22,7 @@
 
 #include <optional>
 
-class TextStyles {
+class QMXKIT_EXPORT TextStyles {
 public:
     TextStyles() = delete;
 

@@ -3,6 +3,7 @@
 // list, the version, help and verbose options, and the command chosen by the
 // words the options leave over.
 
+#include "shellwork_export.h"
 #include "Shellwork/Arguments/Command.h"
 #include "Shellwork/Arguments/OptionParser.h"
 #include "Shellwork/Options/DateOptions.h"
@@ -14,7 +15,7 @@
 
 namespace shellwork {
 
-class Arguments {
+class SHELLWORK_TESTING_EXPORT Arguments {
 public:
     using CommandFactory = std::function<std::unique_ptr<Command>(Arguments&)>;
 

@@ -4,6 +4,7 @@
 // calls its completion exactly once when it has finished (perhaps after
 // `execute` has returned); a failure is left in `error`.
 
+#include "shellwork_export.h"
 #include "Shellwork/Arguments/ShellworkError.h"
 
 #include <QString>
@@ -13,14 +14,14 @@
 
 namespace shellwork {
 
-class CLIApp {
+class SHELLWORK_TESTING_EXPORT CLIApp {
 public:
     virtual ~CLIApp() = default;
     // The message (or nothing) and a line break, on standard output.
     virtual void send(const std::optional<QString>& message) = 0;
 };
 
-class Command {
+class SHELLWORK_TESTING_EXPORT Command {
 public:
     virtual ~Command() = default;
     virtual const std::optional<ShellworkError>& error() const = 0;

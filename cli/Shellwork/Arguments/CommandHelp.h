@@ -1,13 +1,14 @@
 #pragma once
 // `help`: the usage on standard error; never fails.
 
+#include "shellwork_export.h"
 #include "Shellwork/Arguments/Command.h"
 
 namespace shellwork {
 
 class Arguments;
 
-class CommandHelp : public Command {
+class SHELLWORK_TESTING_EXPORT CommandHelp : public Command {
 public:
     explicit CommandHelp(Arguments& args);
     const std::optional<ShellworkError>& error() const override { return m_error; }

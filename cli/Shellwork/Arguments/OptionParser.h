@@ -4,6 +4,7 @@
 // and the tool's usage layout. Words it does not consume are left for the
 // command, in order, a "--" and everything after it included.
 
+#include "shellwork_export.h"
 #include "Shellwork/Arguments/ShellworkError.h"
 #include "Shellwork/Options/Option.h"
 
@@ -14,7 +15,7 @@
 
 namespace shellwork {
 
-class OptionParser {
+class SHELLWORK_TESTING_EXPORT OptionParser {
 public:
     // Sets the process locale from the environment (all categories), so
     // numbers are read with the user's decimal separator.

@@ -2,6 +2,7 @@
 // The errors the command line reports: a platform error (store preparation),
 // a parser error (its own text) or a command error.
 
+#include "shellwork_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 
 namespace shellwork {
 
-class CommandError {
+class SHELLWORK_TESTING_EXPORT CommandError {
 public:
     enum class Kind { Invalid, Missing, AlreadyExecuted, AttachmentImport, InputNotText, ArgumentNotText };
 
@@ -42,7 +43,7 @@ struct OptionParserError {
     QString text;
 };
 
-class ShellworkError {
+class SHELLWORK_TESTING_EXPORT ShellworkError {
 public:
     ShellworkError(QMError error)
         : m_error(std::move(error))

@@ -7,6 +7,7 @@
 // unless given) through ICU's Gregorian calendar; a date without a time is
 // read as noon; relative phrases count from the moment given to firstDate.
 
+#include "shellwork_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>
@@ -24,7 +25,7 @@ U_NAMESPACE_END
 
 namespace shellwork {
 
-class DateDetector {
+class SHELLWORK_TESTING_EXPORT DateDetector {
 public:
     // The system's time zone, as ICU detects it from the host (TZ first).
     static QMResult<std::shared_ptr<DateDetector>> create();

@@ -2,6 +2,7 @@
 // Options for when an entry was written: a free-form date, an ISO 8601 date
 // in UTC, and the time zone of the entry.
 
+#include "shellwork_export.h"
 #include "Shellwork/Options/Option.h"
 
 #include <QDateTime>
@@ -12,11 +13,11 @@ namespace shellwork {
 // A name of the system's time-zone database ("America/Anchorage", also a
 // link such as "Australia/Victoria") or a GMT offset ("GMT-0700"); none for
 // any other word, a POSIX rule or a path included.
-std::optional<QTimeZone> timeZoneWithIdentifier(const QString& identifier);
+SHELLWORK_TESTING_EXPORT std::optional<QTimeZone> timeZoneWithIdentifier(const QString& identifier);
 // "yyyy-MM-ddTHH:mm:ssZ" exactly, read as UTC in the Gregorian calendar.
-std::optional<QDateTime> parseISODate(const QString& text);
+SHELLWORK_TESTING_EXPORT std::optional<QDateTime> parseISODate(const QString& text);
 
-class OptionTimeZone : public OptionSingular<QTimeZone> {
+class SHELLWORK_TESTING_EXPORT OptionTimeZone : public OptionSingular<QTimeZone> {
 public:
     using OptionSingular::OptionSingular;
     bool acceptValues(const QStringList& words) override;
@@ -25,20 +26,20 @@ public:
 // Reads the first word with the process's shared date detector (system time
 // zone, relative to now). When the detector cannot be made the tool cannot
 // go on: it says so on standard output and exits with status 70.
-class OptionDateDetector : public OptionSingular<QDateTime> {
+class SHELLWORK_TESTING_EXPORT OptionDateDetector : public OptionSingular<QDateTime> {
 public:
     using OptionSingular::OptionSingular;
     bool acceptValues(const QStringList& words) override;
 };
 
-class OptionDateISO : public OptionSingular<QDateTime> {
+class SHELLWORK_TESTING_EXPORT OptionDateISO : public OptionSingular<QDateTime> {
 public:
     using OptionSingular::OptionSingular;
     bool acceptValues(const QStringList& words) override;
 };
 
 // Latitude then longitude, read as command-line numbers; claims two words.
-class OptionCoordinate : public Option {
+class SHELLWORK_TESTING_EXPORT OptionCoordinate : public Option {
 public:
     struct Coordinate {
         double latitude = 0;

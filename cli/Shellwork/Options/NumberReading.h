@@ -4,6 +4,7 @@
 // C locale. Anything else (a plus sign, an exponent, a blank) makes the word
 // unreadable, so option values are never half-read.
 
+#include "shellwork_export.h"
 #include <QChar>
 #include <QString>
 
@@ -12,7 +13,7 @@
 namespace shellwork {
 
 // The decimal separator of the current C locale (LC_NUMERIC).
-QChar currentDecimalSeparator();
-std::optional<double> readCommandLineNumber(const QString& word, QChar decimalSeparator);
+SHELLWORK_TESTING_EXPORT QChar currentDecimalSeparator();
+SHELLWORK_TESTING_EXPORT std::optional<double> readCommandLineNumber(const QString& word, QChar decimalSeparator);
 
 } // namespace shellwork

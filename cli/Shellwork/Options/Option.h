@@ -3,6 +3,7 @@
 // its help text, and the three questions the parser asks while it reads the
 // command line (accept these words? how many did you claim? were you given?).
 
+#include "shellwork_export.h"
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +18,7 @@ struct OptionNames {
     QString longAlias;
 };
 
-class Option {
+class SHELLWORK_TESTING_EXPORT Option {
 public:
     Option(OptionNames names, bool required, QString helpMessage);
     virtual ~Option();
@@ -47,7 +48,7 @@ private:
 };
 
 // A flag: set once given, takes no words, accepts whatever follows it.
-class BoolOption : public Option {
+class SHELLWORK_TESTING_EXPORT BoolOption : public Option {
 public:
     using Option::Option;
     bool value() const { return m_value; }

@@ -3,6 +3,7 @@
 // (found or created in the shared data model's main context) and a journal
 // (looked up, never created).
 
+#include "shellwork_export.h"
 #include "Shellwork/Options/Option.h"
 
 #include <QUrl>
@@ -15,21 +16,21 @@ namespace shellwork {
 inline constexpr int MaximumAttachmentCount = 10;
 
 // "~" and "~user" at the start of a path become that user's home folder.
-QString expandTildeInPath(const QString& path);
+SHELLWORK_TESTING_EXPORT QString expandTildeInPath(const QString& path);
 
-class OptionAttachments : public OptionMultiple<QUrl> {
+class SHELLWORK_TESTING_EXPORT OptionAttachments : public OptionMultiple<QUrl> {
 public:
     using OptionMultiple::OptionMultiple;
     bool acceptValues(const QStringList& words) override;
 };
 
-class OptionTags : public OptionMultiple<QMTag*> {
+class SHELLWORK_TESTING_EXPORT OptionTags : public OptionMultiple<QMTag*> {
 public:
     using OptionMultiple::OptionMultiple;
     bool acceptValues(const QStringList& words) override;
 };
 
-class OptionJournal : public OptionSingular<QMJournal*> {
+class SHELLWORK_TESTING_EXPORT OptionJournal : public OptionSingular<QMJournal*> {
 public:
     using OptionSingular::OptionSingular;
     bool acceptValues(const QStringList& words) override;

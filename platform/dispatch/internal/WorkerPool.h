@@ -8,6 +8,7 @@
 // by one worker at a time up to a hard limit, so blocks that wait for each
 // other do not starve the pool. Surplus workers retire after an idle period.
 
+#include "platform_dispatch_export.h"
 #include "platform/dispatch/QualityOfService.h"
 
 #include <array>
@@ -21,7 +22,7 @@
 
 namespace platform::detail {
 
-class WorkerPool {
+class PLATFORM_DISPATCH_TESTING_EXPORT WorkerPool {
 public:
     using Job = std::function<void()>;
 

@@ -3,13 +3,14 @@
 // registered under its className() (KeyedArchive::registerClass) before an
 // archive holding it can be decoded.
 
+#include "platform_foundation_export.h"
 #include <QString>
 
 namespace platform {
 
 class KeyedArchiver;
 
-class Codable {
+class PLATFORM_FOUNDATION_EXPORT Codable {
 public:
     virtual ~Codable() = default;
 

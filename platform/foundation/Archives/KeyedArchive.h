@@ -26,6 +26,7 @@
 // decoding failures are QMCocoaErrorDomain / QMCoderReadCorruptError
 // (4864); an archive whose root is null gives QMCoderValueNotFoundError.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/Archives/Codable.h"
 #include "platform/foundation/Archives/KeyedArchiver.h"
 #include "platform/foundation/Archives/KeyedUnarchiver.h"
@@ -46,7 +47,7 @@ struct KeyedArchiveLimits {
     int maxDepth = 256; // objects inside objects; also bounds plain-value nesting
 };
 
-class KeyedArchive {
+class PLATFORM_FOUNDATION_EXPORT KeyedArchive {
 public:
     using Factory = KeyedUnarchiver::Factory;
 

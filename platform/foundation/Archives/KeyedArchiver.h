@@ -3,6 +3,7 @@
 // Each Codable is stored once, however often it is referenced; objects are
 // identified by address, so the graph must stay unchanged while encoding.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/Archives/Codable.h"
 #include "platform/foundation/QMError.h"
 
@@ -21,7 +22,7 @@
 
 namespace platform {
 
-class KeyedArchiver {
+class PLATFORM_FOUNDATION_EXPORT KeyedArchiver {
 public:
     // Stores a property-list value (see PropertyList.h for the types). An
     // invalid QVariant or an invalid QDateTime stores nothing (and removes

@@ -9,6 +9,7 @@
 // then on every decode returns defaults and the whole decode fails with the
 // first error, whatever the factory returns.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/Archives/Codable.h"
 #include "platform/foundation/QMError.h"
 
@@ -29,7 +30,7 @@
 
 namespace platform {
 
-class KeyedUnarchiver {
+class PLATFORM_FOUNDATION_EXPORT KeyedUnarchiver {
 public:
     using Factory = std::function<std::shared_ptr<Codable>(KeyedUnarchiver&)>;
 

@@ -29,6 +29,7 @@
 // feed and carriage return, a date out of range) fails with
 // QMPropertyListWriteInvalidError (3851) instead of silently changing data.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -67,7 +68,7 @@ struct PropertyListReadLimits {
     std::uint64_t maxExtraBytes = 16 * 1024 * 1024;
 };
 
-class PropertyList {
+class PLATFORM_FOUNDATION_EXPORT PropertyList {
 public:
     // Parses XML or binary data, telling them apart by the binary header.
     static QMResult<QVariant> read(const QByteArray& data, const PropertyListReadLimits& limits = {});

@@ -10,6 +10,7 @@
 // empty buffer. A format that asks to be read leniently (characters
 // outside the alphabet skipped) uses the lenient reader and says why.
 
+#include "platform_foundation_export.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -17,15 +18,15 @@
 #include <optional>
 #include <string>
 
-std::optional<QByteArray> QMBase64Decode(QByteArrayView text);
-std::optional<QByteArray> QMBase64Decode(const QString& text);
-std::optional<QByteArray> QMBase64Decode(const std::string& text);
+PLATFORM_FOUNDATION_EXPORT std::optional<QByteArray> QMBase64Decode(QByteArrayView text);
+PLATFORM_FOUNDATION_EXPORT std::optional<QByteArray> QMBase64Decode(const QString& text);
+PLATFORM_FOUNDATION_EXPORT std::optional<QByteArray> QMBase64Decode(const std::string& text);
 // Absent text reads as absent.
-std::optional<QByteArray> QMBase64Decode(const std::optional<QString>& text);
+PLATFORM_FOUNDATION_EXPORT std::optional<QByteArray> QMBase64Decode(const std::optional<QString>& text);
 
 // Every character outside the "+/" alphabet and "=" is skipped, so any text
 // gives bytes; what the writer writes reads back the same.
-QByteArray QMBase64DecodeLenient(const QString& text);
+PLATFORM_FOUNDATION_EXPORT QByteArray QMBase64DecodeLenient(const QString& text);
 
-QByteArray QMBase64Encode(const QByteArray& bytes);
-QString QMBase64EncodeText(const QByteArray& bytes);
+PLATFORM_FOUNDATION_EXPORT QByteArray QMBase64Encode(const QByteArray& bytes);
+PLATFORM_FOUNDATION_EXPORT QString QMBase64EncodeText(const QByteArray& bytes);

@@ -8,6 +8,7 @@
 // synced so the rename itself is durable. Readers therefore see either the
 // old or the new content, never a mixture.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@
 
 namespace platform {
 
-class AtomicFile {
+class PLATFORM_FOUNDATION_EXPORT AtomicFile {
 public:
     // Replaces the content of `path` with `data`; the file ends up with
     // exactly the permission bits `permissions` (the umask does not apply).

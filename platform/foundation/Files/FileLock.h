@@ -10,6 +10,7 @@
 // inherits a lock. The lock file itself is never removed; only its lock
 // matters.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ namespace platform {
 enum class LockMode { Shared, Exclusive };
 enum class LockWait { Block, Try };
 
-class FileLock {
+class PLATFORM_FOUNDATION_EXPORT FileLock {
 public:
     // An object that holds no lock.
     FileLock() = default;

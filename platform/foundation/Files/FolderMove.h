@@ -5,6 +5,7 @@
 // `from`, which is removed only once it is empty. Nothing happens when `from`
 // does not exist, so the call is cheap once the move is done.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -12,6 +13,6 @@
 namespace platform {
 
 // `to`'s missing parents are made with mode 0700.
-QMStatus moveFolderContents(const QString& from, const QString& to);
+PLATFORM_FOUNDATION_EXPORT QMStatus moveFolderContents(const QString& from, const QString& to);
 
 } // namespace platform

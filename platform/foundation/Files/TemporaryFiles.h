@@ -8,6 +8,7 @@
 // link) owned by this user with mode 0700; anything else is an error, and
 // there is no fallback to another, guessable name.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ namespace platform {
 // A newly created temporary file: its path and an open read-write
 // descriptor. The descriptor is closed with the object; the file itself stays
 // until someone removes it.
-class TemporaryFile {
+class PLATFORM_FOUNDATION_EXPORT TemporaryFile {
 public:
     TemporaryFile() = default;
     TemporaryFile(TemporaryFile&& other) noexcept;
@@ -47,7 +48,7 @@ private:
     int m_fd = -1;
 };
 
-class TemporaryFiles {
+class PLATFORM_FOUNDATION_EXPORT TemporaryFiles {
 public:
     // The private root, created (mode 0700) when missing. Fails when the
     // existing root is not a directory, is a symbolic link, belongs to

@@ -21,6 +21,7 @@
 // QCoreApplication, or a failed connection) every member is a silent no-op
 // that neither blocks nor fails.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/Notifications/ObserverList.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
@@ -54,7 +55,7 @@ namespace detail {
 class DistributedNotificationReceiver;
 }
 
-class DistributedNotificationCenter {
+class PLATFORM_FOUNDATION_EXPORT DistributedNotificationCenter {
 public:
     using Block = std::function<void(const DistributedNotification&)>;
 

@@ -9,6 +9,7 @@
 // for the exact removal guarantees. Notification names are declared as
 // `inline const QString` constants by the code that posts them.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/Executor.h"
 #include "platform/foundation/Notifications/ObserverList.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
@@ -27,7 +28,7 @@ struct Notification {
     QVariantMap userInfo;
 };
 
-class NotificationCenter {
+class PLATFORM_FOUNDATION_EXPORT NotificationCenter {
 public:
     using Block = std::function<void(const Notification&)>;
 

@@ -4,6 +4,7 @@
 // moved-from handle holds nothing. The handle may outlive the centre that
 // issued it: removal then does nothing.
 
+#include "platform_foundation_export.h"
 #include <QtGlobal>
 
 #include <memory>
@@ -11,7 +12,7 @@
 namespace platform {
 
 // Implemented by whatever keeps registrations.
-class ObserverRegistry {
+class PLATFORM_FOUNDATION_EXPORT ObserverRegistry {
 public:
     virtual ~ObserverRegistry() = default;
     // Removes the registration `id`; a no-op when it is already gone.

@@ -13,6 +13,7 @@
 // Bundles are created once per directory and live until the process ends;
 // all members are thread-safe.
 
+#include "platform_foundation_export.h"
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,7 @@ namespace platform {
         return &anchor;                                                                                                \
     }()))
 
-class Bundle {
+class PLATFORM_FOUNDATION_EXPORT Bundle {
 public:
     // The running program's bundle: the directory named by the environment
     // variable QUILLMARK_MAIN_BUNDLE when set, else

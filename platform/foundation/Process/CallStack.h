@@ -2,12 +2,13 @@
 // The calling thread's stack as symbol lines, for logs that must say who
 // reached an unexpected state.
 
+#include "platform_foundation_export.h"
 #include <QStringList>
 
 namespace platform {
 
 // At most `maxFrames` frames, innermost first, leaving out this function's
 // own frame. Empty when the symbols cannot be read.
-QStringList callStackSymbols(int maxFrames = 32);
+PLATFORM_FOUNDATION_EXPORT QStringList callStackSymbols(int maxFrames = 32);
 
 } // namespace platform

@@ -24,6 +24,7 @@
 // directory and any missing parents are created with mode 0700 (existing
 // directories keep their mode); without it the path is only computed.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ inline const QString kContainerEnvironmentVariable = QStringLiteral("QUILLMARK_H
 
 enum class ProcessDirectory { ApplicationSupport, Caches, Documents, Preferences, Home };
 
-class Container {
+class PLATFORM_FOUNDATION_EXPORT Container {
 public:
     static QMResult<QString> root(bool createIfMissing = true);
 

@@ -10,6 +10,7 @@
 // bound does not grow with the store, so memory still follows what is
 // loaded.
 
+#include "platform_foundation_export.h"
 #include <cstddef>
 
 namespace platform {
@@ -18,6 +19,6 @@ namespace platform {
 // a quarter of it from the heap rather than from separate mappings (which
 // would fault in anew on every allocation). Process-wide; the first call
 // wins, later calls do nothing.
-void retainFreedHeap(std::size_t retainedBytes = std::size_t(16) << 20);
+PLATFORM_FOUNDATION_EXPORT void retainFreedHeap(std::size_t retainedBytes = std::size_t(16) << 20);
 
 } // namespace platform

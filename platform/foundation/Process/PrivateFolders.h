@@ -6,6 +6,7 @@
 // each program's start, takes group and other permissions off what an
 // earlier version left there.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -14,12 +15,12 @@ namespace platform {
 
 // mkdir -p: every folder it makes is 0700 (whatever the umask); existing
 // ones keep their mode.
-QMStatus makePrivateFolder(const QString& path);
+PLATFORM_FOUNDATION_EXPORT QMStatus makePrivateFolder(const QString& path);
 
 // Every folder below the cache and state roots (the roots too) becomes
 // 0700 at most and every file 0600 at most; symbolic links are left alone.
 // Once per process; what cannot be changed (a file another process removes
 // meanwhile) is skipped.
-void tightenPrivateFolders();
+PLATFORM_FOUNDATION_EXPORT void tightenPrivateFolders();
 
 } // namespace platform

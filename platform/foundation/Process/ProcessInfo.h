@@ -7,6 +7,7 @@
 // can be replaced for tests; every member reads its files on each call and
 // is thread-safe.
 
+#include "platform_foundation_export.h"
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -14,7 +15,7 @@
 
 namespace platform {
 
-class ProcessInfo {
+class PLATFORM_FOUNDATION_EXPORT ProcessInfo {
 public:
     struct Paths {
         QStringList osRelease { QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release") };

@@ -11,13 +11,14 @@
 // short whatever the home folder's length, and two containers of one
 // session never meet on one socket.
 
+#include "platform_foundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
 
 namespace platform {
 
-class RuntimeSocket {
+class PLATFORM_FOUNDATION_EXPORT RuntimeSocket {
 public:
     // The socket's path; the folder is made when missing. An error when no
     // safe folder can be had.

@@ -9,6 +9,7 @@
 //
 // Main thread (the thread of the connection's receiver).
 
+#include "platform_foundation_export.h"
 #include <QDBusConnection>
 #include <QObject>
 
@@ -19,7 +20,7 @@ inline const QString SystemSleepPath = QStringLiteral("/org/freedesktop/login1")
 inline const QString SystemSleepInterface = QStringLiteral("org.freedesktop.login1.Manager");
 inline const QString SystemSleepSignal = QStringLiteral("PrepareForSleep");
 
-class SystemSleepMonitor : public QObject {
+class PLATFORM_FOUNDATION_EXPORT SystemSleepMonitor : public QObject {
     Q_OBJECT
 public:
     explicit SystemSleepMonitor(QObject* parent = nullptr);

@@ -26,6 +26,10 @@
 #include <optional>
 #include <type_traits>
 
+// The generated classes are always offered beside the library that builds
+// them: the entities are made and read in every library above it.
+#define QM_GENERATED_ENTITY_EXPORT __attribute__((visibility("default")))
+
 namespace platform {
 namespace generated {
 

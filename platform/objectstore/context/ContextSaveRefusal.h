@@ -5,16 +5,17 @@
 // clears it before the context goes (another context could later take the
 // same address).
 
+#include "platform_objectstore_export.h"
 #include <functional>
 
 namespace platform {
 
 class ManagedObjectContext;
 
-void setSaveRefusal(const ManagedObjectContext& context, std::function<void()> refusal);
-void clearSaveRefusal(const ManagedObjectContext& context);
+PLATFORM_OBJECTSTORE_EXPORT void setSaveRefusal(const ManagedObjectContext& context, std::function<void()> refusal);
+PLATFORM_OBJECTSTORE_EXPORT void clearSaveRefusal(const ManagedObjectContext& context);
 
 // Runs the context's refusal and answers true when it has one.
-bool runSaveRefusal(const ManagedObjectContext& context);
+PLATFORM_OBJECTSTORE_EXPORT bool runSaveRefusal(const ManagedObjectContext& context);
 
 } // namespace platform

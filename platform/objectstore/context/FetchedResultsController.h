@@ -43,6 +43,7 @@
 // controller. Section infos are shared: one stays the same object while its
 // section exists, and reads the section's current objects.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
@@ -70,7 +71,7 @@ enum class FetchedResultsChangeType : int { Insert = 1, Delete = 2, Move = 3, Up
 
 class FetchedResultsController;
 
-class FetchedResultsSectionInfo {
+class PLATFORM_OBJECTSTORE_EXPORT FetchedResultsSectionInfo {
 public:
     explicit FetchedResultsSectionInfo(QString name)
         : m_name(std::move(name))
@@ -99,7 +100,7 @@ private:
     qsizetype m_rowCount = 0;
 };
 
-class FetchedResultsControllerDelegate {
+class PLATFORM_OBJECTSTORE_EXPORT FetchedResultsControllerDelegate {
 public:
     virtual ~FetchedResultsControllerDelegate() = default;
     virtual void controllerWillChangeContent(FetchedResultsController& controller) = 0;
@@ -117,7 +118,7 @@ public:
     virtual void controllerDidChangeContent(FetchedResultsController& controller) = 0;
 };
 
-class FetchedResultsController {
+class PLATFORM_OBJECTSTORE_EXPORT FetchedResultsController {
 public:
     // Objects come as faults loaded `fetchBatchSize` at a time (a request
     // without one gets defaultFetchBatchSize). The cache name is accepted

@@ -9,6 +9,7 @@
 //
 // On the context's queue only; the context must outlive it.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ namespace platform {
 class ManagedObject;
 class ManagedObjectContext;
 
-class FetchedRows {
+class PLATFORM_OBJECTSTORE_EXPORT FetchedRows {
 public:
     FetchedRows(ManagedObjectContext* context, QList<ManagedObjectID> ids, int batchSize);
 

@@ -15,6 +15,7 @@
 //
 // While nobody in the process observes anything, edits skip all of this.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QSet>
@@ -46,7 +47,7 @@ namespace detail {
 
 // The observers of one object. Registration and removal are thread-safe;
 // delivery runs on the object's queue.
-class KeyValueObservers : public ObserverRegistry {
+class PLATFORM_OBJECTSTORE_EXPORT KeyValueObservers : public ObserverRegistry {
 public:
     ~KeyValueObservers() override;
 
@@ -80,7 +81,7 @@ private:
 // batch keeps the observed values from before, and when the outermost batch
 // of the thread ends the observers of every key whose value changed are
 // called. Opening one costs nothing while nobody observes.
-class KeyValueChangeBatch {
+class PLATFORM_OBJECTSTORE_EXPORT KeyValueChangeBatch {
 public:
     KeyValueChangeBatch();
     ~KeyValueChangeBatch();

@@ -27,6 +27,7 @@
 // Observers can follow single keys of an object (addObserver; see
 // KeyValueObservation.h for when they are called).
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/context/KeyValueObservation.h"
 #include "platform/objectstore/context/RelationshipLists.h"
@@ -51,7 +52,7 @@ class EntityDescription;
 class RelationshipDescription;
 class ManagedObjectContext;
 
-class ManagedObject {
+class PLATFORM_OBJECTSTORE_EXPORT ManagedObject {
 public:
     using Factory = std::function<std::unique_ptr<ManagedObject>()>;
 

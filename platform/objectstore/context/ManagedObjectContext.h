@@ -22,6 +22,7 @@
 // parent saves). Calls into the parent are made with the parent's
 // performAndWait.
 
+#include "platform_objectstore_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/QMError.h"
@@ -103,7 +104,7 @@ enum class MergePolicy {
 // (there is no row left to merge into), except under Rollback, which drops
 // the object; an object deleted on both sides is dropped from the save.
 
-class ManagedObjectContext {
+class PLATFORM_OBJECTSTORE_EXPORT ManagedObjectContext {
 public:
     static constexpr int maximumWillSavePasses = 100;
     static constexpr int maximumMergeAttempts = 20;

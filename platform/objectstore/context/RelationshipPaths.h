@@ -5,6 +5,7 @@
 // [journal]; "ANY tags.name" follows [tags]; SUBQUERY(tags, $t,
 // $t.journal.name == ...) follows [tags] and [tags, journal].
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/predicate/Predicate.h"
 
 #include <QList>
@@ -31,16 +32,18 @@ struct RelationshipRead {
 
 // Every non-empty chain `predicate` follows from objects of `entity`.
 // Components that are no property of the entity reached end a chain.
-QList<RelationshipChain> relationshipChains(const Predicate& predicate, const EntityDescription* entity);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QList<RelationshipChain> relationshipChains(
+    const Predicate& predicate, const EntityDescription* entity);
 // The chain of one key path ("journal.owner.name" follows [journal, owner]).
-RelationshipChain relationshipChain(const QStringList& components, const EntityDescription* entity);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT RelationshipChain relationshipChain(
+    const QStringList& components, const EntityDescription* entity);
 // The chains of a fetch: its predicate's and those of `keyPaths` (sort
 // keys, a section key path), each once.
-QList<RelationshipChain> relationshipChains(
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QList<RelationshipChain> relationshipChains(
     const std::optional<Predicate>& predicate, const QStringList& keyPaths, const EntityDescription* entity);
 
 // The chains of a fetch with the keys read at their ends, each chain once.
-QList<RelationshipRead> relationshipReads(
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QList<RelationshipRead> relationshipReads(
     const std::optional<Predicate>& predicate, const QStringList& keyPaths, const EntityDescription* entity);
 
 // The objects that reach one of `changed` through `chains`: their values
@@ -48,7 +51,7 @@ QList<RelationshipRead> relationshipReads(
 // unchanged (a journal rename changes "journal.name" of its entries).
 // Walks each chain back from the changed objects along the inverse
 // relationships; nullopt when a chain has no inverse to walk.
-std::optional<QSet<ManagedObject*>> objectsReaching(
+PLATFORM_OBJECTSTORE_TESTING_EXPORT std::optional<QSet<ManagedObject*>> objectsReaching(
     const QList<RelationshipChain>& chains, const QList<ManagedObject*>& changed);
 
 // The same walk, started only where a change can alter what is read: from
@@ -58,7 +61,7 @@ std::optional<QSet<ManagedObject*>> objectsReaching(
 // An inserted object starts none: whatever reaches it changed its own
 // relationship to it, and that object is the walk's start (or, at the
 // chain's start, checked itself). A deleted object always starts one.
-std::optional<QSet<ManagedObject*>> objectsReachingChangedReads(
+PLATFORM_OBJECTSTORE_TESTING_EXPORT std::optional<QSet<ManagedObject*>> objectsReachingChangedReads(
     const QList<RelationshipRead>& reads, const QList<ManagedObject*>& changed);
 
 } // namespace platform

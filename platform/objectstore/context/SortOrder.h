@@ -4,6 +4,7 @@
 // descriptor is case-insensitive, a key path followed along to-one
 // relationships. Used by fetches over unsaved changes and by live results.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/store/RowFetch.h"
 
 #include <QList>
@@ -15,12 +16,13 @@ class ManagedObject;
 
 // The value `keyPath` names on `object` (null when a relationship on the
 // way is empty).
-QVariant sortKeyValue(ManagedObject* object, const QString& keyPath);
+PLATFORM_OBJECTSTORE_EXPORT QVariant sortKeyValue(ManagedObject* object, const QString& keyPath);
 // Negative, zero or positive as `a` comes before, with or after `b` in
 // ascending order of `sort`.
-int compareSortValues(const QVariant& a, const QVariant& b, const SortDescriptor& sort);
+PLATFORM_OBJECTSTORE_EXPORT int compareSortValues(const QVariant& a, const QVariant& b, const SortDescriptor& sort);
 // The first descriptor that tells them apart decides, in its direction;
 // zero when none does.
-int compareBySortDescriptors(ManagedObject* a, ManagedObject* b, const QList<SortDescriptor>& sortDescriptors);
+PLATFORM_OBJECTSTORE_EXPORT int compareBySortDescriptors(
+    ManagedObject* a, ManagedObject* b, const QList<SortDescriptor>& sortDescriptors);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // Requests on a store's persistent history, run by
 // PersistentStoreCoordinator::executeHistoryRequest.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/history/PersistentHistoryToken.h"
 #include "platform/objectstore/history/PersistentHistoryTransaction.h"
 #include "platform/objectstore/predicate/Predicate.h"
@@ -16,7 +17,7 @@ namespace platform {
 
 class PersistentStore;
 
-struct PersistentHistoryChangeRequest {
+struct PLATFORM_OBJECTSTORE_EXPORT PersistentHistoryChangeRequest {
     enum class Kind { Fetch, Delete };
 
     // Transactions after `token` (not the token's own), oldest first.

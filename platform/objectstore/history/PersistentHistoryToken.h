@@ -7,6 +7,7 @@
 // Tokens are plain values: copy them, keep them in a QVariant, or archive
 // them with archivedData() and read them back with fromArchivedData().
 
+#include "platform_objectstore_export.h"
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
@@ -15,7 +16,7 @@
 
 namespace platform {
 
-class PersistentHistoryToken {
+class PLATFORM_OBJECTSTORE_EXPORT PersistentHistoryToken {
 public:
     PersistentHistoryToken() = default;
     PersistentHistoryToken(QString storeIdentifier, qint64 transactionNumber);

@@ -2,6 +2,7 @@
 // What a store's persistent history holds: one transaction per save (or
 // batch request) with the objects it inserted, updated or deleted.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/PersistentHistoryToken.h"
 #include "platform/objectstore/predicate/PredicateSubject.h"
@@ -38,7 +39,7 @@ struct PersistentHistoryChange {
 // filter with predicates over the keys of HistoryConstants.h: "author",
 // "bundleID", "contextName" (strings), "processID" (integer) and "timestamp"
 // (date).
-class PersistentHistoryTransaction : public PredicateSubject {
+class PLATFORM_OBJECTSTORE_EXPORT PersistentHistoryTransaction : public PredicateSubject {
 public:
     qint64 transactionNumber = 0;
     PersistentHistoryToken token;

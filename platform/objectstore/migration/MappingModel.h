@@ -10,6 +10,7 @@
 // object gets its relationships (createRelationships), then everything is
 // written to the destination store in one transaction.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
@@ -36,7 +37,7 @@ struct MigrationObject {
 };
 
 // How a destination property's value is computed from a source object.
-class ValueExpression {
+class PLATFORM_OBJECTSTORE_EXPORT ValueExpression {
 public:
     using Function = std::function<QMResult<QVariant>(const MigrationObject& source, MigrationManager& manager)>;
 
@@ -69,7 +70,7 @@ struct PropertyMapping {
 
 // The hooks of an entity mapping. The default creates one destination
 // object per source object and fills it from the mapping.
-class EntityMigrationPolicy {
+class PLATFORM_OBJECTSTORE_EXPORT EntityMigrationPolicy {
 public:
     virtual ~EntityMigrationPolicy();
 

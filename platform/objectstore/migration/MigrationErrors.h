@@ -7,6 +7,7 @@
 // trees under DestinationRootEntityKey and SourceRootEntityKey, so a caller
 // can recognise that case and run an explicit migration instead.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -32,10 +33,12 @@ inline const QString MigrationPropertyKey = QStringLiteral("property");
 
 // NSInferredMappingModelError with a message and the entity and property
 // concerned (either may be empty).
-QMError inferenceError(const QString& message, const QString& entity = {}, const QString& property = {});
+PLATFORM_OBJECTSTORE_EXPORT QMError inferenceError(
+    const QString& message, const QString& entity = {}, const QString& property = {});
 
 // NSMigrationError for the store at `path`, wrapping `underlying`.
-QMError migrationError(const QString& message, const QString& path, const QMError& underlying);
-QMError migrationError(const QString& message, const QString& path = {});
+PLATFORM_OBJECTSTORE_EXPORT QMError migrationError(
+    const QString& message, const QString& path, const QMError& underlying);
+PLATFORM_OBJECTSTORE_EXPORT QMError migrationError(const QString& message, const QString& path = {});
 
 } // namespace platform

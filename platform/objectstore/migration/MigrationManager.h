@@ -12,6 +12,7 @@
 // Not thread-safe: one migrateStore at a time per manager; the policy
 // operations below are for EntityMigrationPolicy code running inside it.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/migration/MappingModel.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
@@ -27,7 +28,7 @@ namespace platform {
 
 class PersistentStoreCoordinator;
 
-class MigrationManager {
+class PLATFORM_OBJECTSTORE_EXPORT MigrationManager {
 public:
     MigrationManager(ManagedObjectModel sourceModel, ManagedObjectModel destinationModel);
     ~MigrationManager();

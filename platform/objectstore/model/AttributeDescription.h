@@ -2,6 +2,7 @@
 // One attribute of an entity: its storage type, default value, and whether it
 // is stored at all (transient attributes live only in memory).
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/value/AttributeType.h"
 #include "platform/objectstore/model/PropertyDescription.h"
 
@@ -9,7 +10,7 @@
 
 namespace platform {
 
-class AttributeDescription : public PropertyDescription {
+class PLATFORM_OBJECTSTORE_EXPORT AttributeDescription : public PropertyDescription {
 public:
     AttributeDescription() = default;
     AttributeDescription(const QString& name, AttributeType type)

@@ -8,6 +8,7 @@
 // inherited properties, relationship destinations) point into that model and
 // stay valid for as long as any copy of the model exists.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/model/AttributeDescription.h"
 #include "platform/objectstore/model/RelationshipDescription.h"
 #include "platform/objectstore/value/PropertyKeys.h"
@@ -23,7 +24,7 @@
 
 namespace platform {
 
-class EntityDescription {
+class PLATFORM_OBJECTSTORE_EXPORT EntityDescription {
 public:
     EntityDescription() = default;
     explicit EntityDescription(const QString& name)

@@ -13,6 +13,7 @@
 // [a-z][A-Za-z0-9_]*, and no two entities, nor two properties of one entity
 // (inherited ones included), differ only in letter case.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/EntityDescription.h"
 
@@ -27,7 +28,7 @@
 
 namespace platform {
 
-class ManagedObjectModel {
+class PLATFORM_OBJECTSTORE_EXPORT ManagedObjectModel {
 public:
     // An empty model with no entities.
     ManagedObjectModel();

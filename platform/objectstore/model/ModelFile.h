@@ -81,6 +81,7 @@
 // ModelFileFormatError (not JSON, or not this shape) and
 // ModelValidationError (an inconsistent model), all in ObjectStoreErrorDomain.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 
@@ -89,7 +90,7 @@
 
 namespace platform {
 
-QMResult<ManagedObjectModel> modelFromJSON(const QByteArray& json);
-QMResult<ManagedObjectModel> modelFromFile(const QString& path);
+PLATFORM_OBJECTSTORE_EXPORT QMResult<ManagedObjectModel> modelFromJSON(const QByteArray& json);
+PLATFORM_OBJECTSTORE_EXPORT QMResult<ManagedObjectModel> modelFromFile(const QString& path);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // ObjectStoreErrorDomain / ModelValidationError naming the entity and
 // property concerned.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/EntityDescription.h"
 
@@ -12,16 +13,16 @@ namespace platform {
 
 // Before linking: names, duplicate entities, parents and inheritance cycles,
 // attribute types, transformers and defaults, relationship destinations.
-QMStatus validateEntityDeclarations(const QList<EntityDescription>& entities);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QMStatus validateEntityDeclarations(const QList<EntityDescription>& entities);
 
 // After linking: property names unique per entity (inherited included) and
 // inverse relationships that name each other and lead back.
-QMStatus validateLinkedEntities(const QList<const EntityDescription*>& entities);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QMStatus validateLinkedEntities(const QList<const EntityDescription*>& entities);
 
-bool isValidEntityName(const QString& name);
-bool isValidPropertyName(const QString& name);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT bool isValidEntityName(const QString& name);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT bool isValidPropertyName(const QString& name);
 // ASCII letters, digits and '_', not starting with a digit (class names,
 // SQL table aliases).
-bool isASCIIIdentifier(const QString& name);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT bool isASCIIIdentifier(const QString& name);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // One relationship of an entity: its destination, cardinality, order, inverse
 // and delete rule.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/model/PropertyDescription.h"
 
 #include <optional>
@@ -20,10 +21,10 @@ enum class DeleteRule {
 };
 
 // "nullify", "cascade", "deny", "noAction".
-QString deleteRuleName(DeleteRule rule);
-std::optional<DeleteRule> deleteRuleFromName(const QString& name);
+PLATFORM_OBJECTSTORE_EXPORT QString deleteRuleName(DeleteRule rule);
+PLATFORM_OBJECTSTORE_EXPORT std::optional<DeleteRule> deleteRuleFromName(const QString& name);
 
-class RelationshipDescription : public PropertyDescription {
+class PLATFORM_OBJECTSTORE_EXPORT RelationshipDescription : public PropertyDescription {
 public:
     RelationshipDescription() = default;
     RelationshipDescription(const QString& name, const QString& destination, bool toMany = false)

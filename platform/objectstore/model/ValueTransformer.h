@@ -3,6 +3,7 @@
 // becomes the bytes the store keeps, and back. Transformers are registered
 // once per process under the name the model file gives.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@
 
 namespace platform {
 
-class ValueTransformer {
+class PLATFORM_OBJECTSTORE_EXPORT ValueTransformer {
 public:
     virtual ~ValueTransformer() = default;
 

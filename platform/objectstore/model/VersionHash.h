@@ -11,6 +11,7 @@
 // delete rules, class names and the abstract flag do not change the hash.
 // A model's hash is SHA-256 over its entities' names and hashes in name order.
 
+#include "platform_objectstore_export.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -25,7 +26,7 @@ inline const QString QMStoreModelVersionHashKey = QStringLiteral("QMStoreModelVe
 
 class EntityDescription;
 
-QByteArray entityVersionHash(const EntityDescription& entity);
-QByteArray modelVersionHash(const QList<const EntityDescription*>& entities);
+PLATFORM_OBJECTSTORE_EXPORT QByteArray entityVersionHash(const EntityDescription& entity);
+PLATFORM_OBJECTSTORE_EXPORT QByteArray modelVersionHash(const QList<const EntityDescription*>& entities);
 
 } // namespace platform

@@ -13,6 +13,7 @@
 // ObjectStoreErrorDomain errors (ModelFileReadError, ModelFileFormatError,
 // and those of the model files).
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 
@@ -27,7 +28,7 @@
 
 namespace platform {
 
-class VersionedModel {
+class PLATFORM_OBJECTSTORE_EXPORT VersionedModel {
 public:
     static QMResult<VersionedModel> fromDirectory(const QString& path);
     // `versions` in order of age (oldest first); names must be unique and
@@ -60,10 +61,11 @@ private:
 
 // True when the store metadata records exactly the model's entities and
 // entity version hashes, i.e. the store can be opened with the model as is.
-bool isConfigurationCompatibleWithStoreMetadata(const ManagedObjectModel& model, const QVariantMap& metadata);
+PLATFORM_OBJECTSTORE_EXPORT bool isConfigurationCompatibleWithStoreMetadata(
+    const ManagedObjectModel& model, const QVariantMap& metadata);
 
 // The first of `models` compatible with the store metadata.
-std::optional<ManagedObjectModel> modelForStoreMetadata(
+PLATFORM_OBJECTSTORE_EXPORT std::optional<ManagedObjectModel> modelForStoreMetadata(
     const QList<ManagedObjectModel>& models, const QVariantMap& metadata);
 
 } // namespace platform

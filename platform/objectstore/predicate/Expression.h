@@ -2,6 +2,7 @@
 // The operands of a comparison predicate: constants, key paths, the
 // evaluated object (SELF), variables, SUBQUERY and @count.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/predicate/Predicate.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
@@ -92,7 +93,7 @@ private:
     }
 };
 
-class Expression : public ComparisonBuilder<Expression> {
+class PLATFORM_OBJECTSTORE_EXPORT Expression : public ComparisonBuilder<Expression> {
 public:
     // A null constant.
     Expression();
@@ -159,7 +160,7 @@ private:
     std::shared_ptr<const ExpressionNode> m_node;
 };
 
-class QuantifiedExpression : public ComparisonBuilder<QuantifiedExpression> {
+class PLATFORM_OBJECTSTORE_EXPORT QuantifiedExpression : public ComparisonBuilder<QuantifiedExpression> {
 public:
     QuantifiedExpression(Expression expression, ComparisonModifier modifier)
         : m_expression(std::move(expression))

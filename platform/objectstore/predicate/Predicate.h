@@ -33,6 +33,7 @@
 // variables ($name) are replaced by withSubstitutionVariables(); a variable
 // still unbound when the predicate runs is null.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/value/PredicateOperator.h"
 
 #include <QList>
@@ -52,7 +53,7 @@ enum class PredicateType { True, False, And, Or, Not, Comparison };
 // How the left side of a comparison is taken when it is a collection.
 enum class ComparisonModifier { Direct, Any, All, None };
 
-class Predicate {
+class PLATFORM_OBJECTSTORE_EXPORT Predicate {
 public:
     // TRUEPREDICATE.
     Predicate();
@@ -91,8 +92,8 @@ public:
     bool operator==(const Predicate& other) const;
 
     // `a && b && c` makes one AND of three (likewise for ||).
-    friend Predicate operator&&(const Predicate& a, const Predicate& b);
-    friend Predicate operator||(const Predicate& a, const Predicate& b);
+    friend PLATFORM_OBJECTSTORE_EXPORT Predicate operator&&(const Predicate& a, const Predicate& b);
+    friend PLATFORM_OBJECTSTORE_EXPORT Predicate operator||(const Predicate& a, const Predicate& b);
     friend Predicate operator!(const Predicate& p) { return notPredicate(p); }
 
 private:

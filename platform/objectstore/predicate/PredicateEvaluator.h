@@ -8,6 +8,7 @@
 // key path compared directly, @count of an attribute, IN without a
 // collection...) evaluates to false here rather than failing.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/predicate/Predicate.h"
 #include "platform/objectstore/predicate/PredicateSubject.h"
 
@@ -18,7 +19,7 @@
 
 namespace platform {
 
-class PredicateEvaluator {
+class PLATFORM_OBJECTSTORE_TESTING_EXPORT PredicateEvaluator {
 public:
     static bool evaluate(const Predicate& predicate, const PredicateSubject& object);
     // With free $variables taken from `variables` (null when absent).
@@ -30,7 +31,7 @@ public:
 // into a set of its members' folded texts, so a text or URL on the left is
 // looked up instead of compared with every member. Answers are evaluate()'s.
 // Keeps what it read for as long as it lives: one thread at a time.
-class PreparedPredicate {
+class PLATFORM_OBJECTSTORE_TESTING_EXPORT PreparedPredicate {
 public:
     explicit PreparedPredicate(Predicate predicate);
     ~PreparedPredicate();

@@ -3,6 +3,7 @@
 // its values by key. Managed objects implement it; so can test doubles and
 // any other graph that should be filtered with predicates.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ class PredicateSubject;
 // objects of a to-many relationship.
 using SubjectValue = std::variant<QVariant, const PredicateSubject*, QList<const PredicateSubject*>>;
 
-class PredicateSubject {
+class PLATFORM_OBJECTSTORE_EXPORT PredicateSubject {
 public:
     virtual ~PredicateSubject() = default;
 

@@ -26,6 +26,7 @@
 //     directly, @count not after a to-many relationship, IN without a
 //     constant collection, a SUBQUERY not followed by @count.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/predicate/Predicate.h"
 #include "platform/objectstore/sql/SchemaMapping.h"
@@ -82,7 +83,7 @@ struct CompiledExpression {
 
 // Stateless apart from the mapping, which must outlive the compiler; safe to
 // use from several threads at once.
-class PredicateCompiler {
+class PLATFORM_OBJECTSTORE_EXPORT PredicateCompiler {
 public:
     explicit PredicateCompiler(const SchemaMapping& mapping)
         : m_mapping(mapping)

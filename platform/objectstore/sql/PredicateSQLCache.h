@@ -17,6 +17,7 @@
 //
 // Safe to use from several threads at once; the mapping must outlive it.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/predicate/Predicate.h"
 #include "platform/objectstore/sql/PredicateCompiler.h"
@@ -29,7 +30,7 @@
 
 namespace platform {
 
-class PredicateSQLCache {
+class PLATFORM_OBJECTSTORE_EXPORT PredicateSQLCache {
 public:
     explicit PredicateSQLCache(const SchemaMapping& mapping)
         : m_mapping(mapping)

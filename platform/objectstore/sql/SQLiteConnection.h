@@ -4,6 +4,7 @@
 // Every connection opened here has the object store's SQL functions
 // (SQLFunctions.h) registered. A connection is used from one thread at a time.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ struct sqlite3_stmt;
 
 namespace platform {
 
-class SQLiteStatement {
+class PLATFORM_OBJECTSTORE_EXPORT SQLiteStatement {
 public:
     SQLiteStatement() = default;
     SQLiteStatement(sqlite3_stmt* statement, sqlite3* db)
@@ -69,7 +70,7 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-class SQLiteConnection {
+class PLATFORM_OBJECTSTORE_EXPORT SQLiteConnection {
 public:
     enum class OpenMode {
         ReadWriteCreate,

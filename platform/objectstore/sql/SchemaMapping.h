@@ -48,6 +48,7 @@
 // <TABLE>_<COLUMN>_<COLUMN>…_INDEX. The store adds no foreign-key
 // constraints: delete rules are applied by the object layer.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 
 #include <QHash>
@@ -60,7 +61,7 @@
 
 namespace platform {
 
-class SchemaMapping {
+class PLATFORM_OBJECTSTORE_EXPORT SchemaMapping {
 public:
     struct Column {
         QString name;

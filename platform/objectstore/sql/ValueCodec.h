@@ -4,6 +4,7 @@
 // values are QVariants holding null, qint64, double, QString (TEXT) or
 // QByteArray (BLOB).
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/AttributeDescription.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
@@ -14,19 +15,21 @@ namespace platform {
 
 // The column value for `value` in an attribute's column. Fails when the value
 // does not fit the attribute's type or a transformer is missing or fails.
-QMResult<QVariant> storageValueForAttribute(const QVariant& value, const AttributeDescription& attribute);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QMResult<QVariant> storageValueForAttribute(
+    const QVariant& value, const AttributeDescription& attribute);
 
 // The canonical value of an attribute read back from its column.
-QMResult<QVariant> attributeValueFromStorage(const QVariant& stored, const AttributeDescription& attribute);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QMResult<QVariant> attributeValueFromStorage(
+    const QVariant& stored, const AttributeDescription& attribute);
 
 // The same for column `column` of `statement`'s current row, read without
 // an intermediate storage value where the column holds the usual form.
-QMResult<QVariant> attributeValueFromColumn(
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QMResult<QVariant> attributeValueFromColumn(
     const SQLiteStatement& statement, int column, const AttributeDescription& attribute);
 
 // The storage form of a canonical value by its kind alone (what predicate
 // constants are bound as): Booleans as 0/1, dates as milliseconds, UUIDs as
 // their 16 bytes, URLs as encoded text, object IDs as their primary key.
-QVariant storageValueForKind(const QVariant& canonical);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QVariant storageValueForKind(const QVariant& canonical);
 
 } // namespace platform

@@ -8,6 +8,7 @@
 // NSPersistentStoreRemoteChangeNotificationPostOptionKey (the row is what the
 // wake-up compares), and the changed objects only with the former.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/history/PersistentHistoryTransaction.h"
 
@@ -25,7 +26,7 @@ class EntityDescription;
 class PersistentStore;
 class StoreConnection;
 
-class HistoryRecorder {
+class PLATFORM_OBJECTSTORE_TESTING_EXPORT HistoryRecorder {
 public:
     HistoryRecorder(PersistentStore& store, StoreConnection& connection);
 

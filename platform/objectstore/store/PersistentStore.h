@@ -22,6 +22,7 @@
 // Made only by PersistentStoreCoordinator; the accessors below the public
 // ones are for the coordinator's row layer.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 #include "platform/objectstore/sql/PredicateSQLCache.h"
@@ -45,7 +46,7 @@
 
 namespace platform {
 
-class PersistentStore {
+class PLATFORM_OBJECTSTORE_EXPORT PersistentStore {
 public:
     ~PersistentStore();
     PersistentStore(const PersistentStore&) = delete;

@@ -10,6 +10,7 @@
 // Errors are QMCocoaErrorDomain errors with the codes of StoreConstants.h,
 // or ObjectStoreErrorDomain errors for invalid requests and SQLite failures.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
@@ -36,7 +37,7 @@ namespace platform {
 
 class RemoteChangeMonitor;
 
-class PersistentStoreCoordinator {
+class PLATFORM_OBJECTSTORE_EXPORT PersistentStoreCoordinator {
 public:
     // `migrationSourceModels`: earlier versions of the model that store files
     // may still be in; automatic migration starts from the one matching a

@@ -15,6 +15,7 @@
 // the fallback delay, never a change; saves of the monitored instance
 // itself never call back.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/history/PersistentHistoryToken.h"
 
@@ -27,7 +28,7 @@
 
 namespace platform {
 
-class RemoteChangeMonitor {
+class PLATFORM_OBJECTSTORE_TESTING_EXPORT RemoteChangeMonitor {
 public:
     using Callback = std::function<void(const PersistentHistoryToken& token)>;
 

@@ -10,6 +10,7 @@
 // until a quarter is free (amortized, no per-entry bookkeeping nodes);
 // thread-safe.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/store/RowSnapshot.h"
 
 #include <QHash>
@@ -20,7 +21,7 @@
 
 namespace platform {
 
-class RowCache {
+class PLATFORM_OBJECTSTORE_EXPORT RowCache {
 public:
     explicit RowCache(qsizetype capacity = 20000, qsizetype byteCapacity = 64 * 1024 * 1024)
         : m_capacity(capacity < 4 ? 4 : capacity)

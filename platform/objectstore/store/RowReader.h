@@ -5,6 +5,7 @@
 // A RowReader works on a connection its caller has locked and must not
 // outlive the call it serves.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/store/RowFetch.h"
 #include "platform/objectstore/store/RowSnapshot.h"
@@ -25,7 +26,7 @@ class SQLiteStatement;
 class EntityDescription;
 class RelationshipDescription;
 
-class RowReader {
+class PLATFORM_OBJECTSTORE_EXPORT RowReader {
 public:
     RowReader(PersistentStore& store, StoreConnection& connection)
         : m_store(store)
@@ -108,6 +109,6 @@ private:
 
 // A JSON array of integers, for `IN (SELECT value FROM json_each(?N))`:
 // one cached statement serves any number of keys.
-QString keyListParameter(const QList<qint64>& keys);
+PLATFORM_OBJECTSTORE_EXPORT QString keyListParameter(const QList<qint64>& keys);
 
 } // namespace platform

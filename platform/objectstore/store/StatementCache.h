@@ -10,6 +10,7 @@
 // prepared afresh and finalized after use. Not thread-safe: a cache belongs
 // to one connection, which is used by one thread at a time.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
 
@@ -24,7 +25,7 @@ namespace platform {
 
 class StatementCache;
 
-class StatementLease {
+class PLATFORM_OBJECTSTORE_EXPORT StatementLease {
 public:
     StatementLease() = default;
     StatementLease(StatementLease&& other) noexcept;
@@ -46,7 +47,7 @@ private:
     std::unique_ptr<SQLiteStatement> m_owned;
 };
 
-class StatementCache {
+class PLATFORM_OBJECTSTORE_EXPORT StatementCache {
 public:
     explicit StatementCache(SQLiteConnection& connection, int capacity = 128)
         : m_connection(connection)

@@ -6,6 +6,7 @@
 // with foreign keys on and synchronous=FULL, so a commit that returned is on
 // disk when the power goes (both settings only act on writes).
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
 #include "platform/objectstore/store/StatementCache.h"
@@ -21,7 +22,7 @@
 
 namespace platform {
 
-class StoreConnection {
+class PLATFORM_OBJECTSTORE_EXPORT StoreConnection {
 public:
     static QMResult<std::unique_ptr<StoreConnection>> open(const QString& path, SQLiteConnection::OpenMode mode);
 
@@ -73,7 +74,7 @@ private:
 };
 
 // A write transaction (BEGIN IMMEDIATE) that rolls back unless committed.
-class WriteTransaction {
+class PLATFORM_OBJECTSTORE_EXPORT WriteTransaction {
 public:
     explicit WriteTransaction(StoreConnection& connection)
         : m_connection(connection)

@@ -2,6 +2,7 @@
 // Names shared by the store coordinator and its callers: the store type,
 // option and metadata keys, and the errors the system tests for by code.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/model/VersionHash.h"
 
@@ -71,11 +72,11 @@ inline const QString ConflictingObjectIDsKey = QStringLiteral("conflictingObject
 inline const QString ConflictingSnapshotsKey = QStringLiteral("conflictingSnapshots");
 
 // A QMCocoaErrorDomain error with a message.
-QMError persistentStoreError(int code, const QString& message, const QString& path = {});
+PLATFORM_OBJECTSTORE_EXPORT QMError persistentStoreError(int code, const QString& message, const QString& path = {});
 
 // NSPersistentStoreTimeoutError for the store at `path`, wrapping the SQLite
 // failure `underlying`, when that failure is a busy or locked database;
 // otherwise `underlying` itself.
-QMError busyStoreErrorOr(const QMError& underlying, const QString& path);
+PLATFORM_OBJECTSTORE_EXPORT QMError busyStoreErrorOr(const QMError& underlying, const QString& path);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // The storage types an attribute can have, with the names the model file uses.
 
+#include "platform_objectstore_export.h"
 #include <QString>
 
 #include <optional>
@@ -25,9 +26,9 @@ enum class AttributeType {
 
 // "string", "integer16", "integer32", "integer64", "double", "float",
 // "boolean", "date", "uri", "binary", "uuid", "transformable".
-QString attributeTypeName(AttributeType type);
-std::optional<AttributeType> attributeTypeFromName(const QString& name);
+PLATFORM_OBJECTSTORE_EXPORT QString attributeTypeName(AttributeType type);
+PLATFORM_OBJECTSTORE_EXPORT std::optional<AttributeType> attributeTypeFromName(const QString& name);
 
-bool isIntegerAttributeType(AttributeType type);
+PLATFORM_OBJECTSTORE_EXPORT bool isIntegerAttributeType(AttributeType type);
 
 } // namespace platform

@@ -15,28 +15,31 @@
 // IN: true when the left value is `==` (with the options) to some member of
 // the right collection; false when the right side is not a collection.
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/value/PredicateOperator.h"
 #include "platform/objectstore/value/Values.h"
 
 namespace platform {
 
 // Whether `==` can ever hold between values of these (non-null) kinds.
-bool kindsAreComparable(ValueKind a, ValueKind b);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT bool kindsAreComparable(ValueKind a, ValueKind b);
 // Whether <, <=, >, >= apply to values of this kind.
-bool kindIsOrderable(ValueKind kind);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT bool kindIsOrderable(ValueKind kind);
 // Strings and URLs: what the text operators and folding apply to.
-bool kindIsTextual(ValueKind kind);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT bool kindIsTextual(ValueKind kind);
 
 // The text of a textual value (a URL's fully encoded form).
-QString textOfValue(const QVariant& normalized);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QString textOfValue(const QVariant& normalized);
 
 // Three-way comparison of two non-null canonical values of comparable kinds.
-int compareValues(const QVariant& a, const QVariant& b, ComparisonOptions options = {});
+PLATFORM_OBJECTSTORE_TESTING_EXPORT int compareValues(
+    const QVariant& a, const QVariant& b, ComparisonOptions options = {});
 
 // Exact three-way comparison of an integer with a double.
-int compareIntegerWithDouble(qint64 i, double d);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT int compareIntegerWithDouble(qint64 i, double d);
 
 // The truth of `lhs op rhs` for canonical values, by the rules above.
-bool evaluateComparison(PredicateOperatorType op, ComparisonOptions options, const QVariant& lhs, const QVariant& rhs);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT bool evaluateComparison(
+    PredicateOperatorType op, ComparisonOptions options, const QVariant& lhs, const QVariant& rhs);
 
 } // namespace platform

@@ -6,13 +6,14 @@
 // (UUID text) of the store holding the row; IDs made without one (an empty
 // store identifier) name a row of whichever single store they are used with.
 
+#include "platform_objectstore_export.h"
 #include <QHashFunctions>
 #include <QMetaType>
 #include <QString>
 
 namespace platform {
 
-class ManagedObjectID {
+class PLATFORM_OBJECTSTORE_EXPORT ManagedObjectID {
 public:
     ManagedObjectID() = default;
 

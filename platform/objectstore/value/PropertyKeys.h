@@ -3,6 +3,7 @@
 // number. Immutable and shared: every row and object of an entity points at
 // the same table, so their values can sit in flat arrays (KeyedValues.h).
 
+#include "platform_objectstore_export.h"
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,7 @@
 
 namespace platform {
 
-class PropertyKeys {
+class PLATFORM_OBJECTSTORE_EXPORT PropertyKeys {
 public:
     PropertyKeys() = default;
     explicit PropertyKeys(const QStringList& names);

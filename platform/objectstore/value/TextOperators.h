@@ -3,6 +3,7 @@
 // evaluator and the SQL function the compiler calls, so that both back ends
 // give the same answer for every string (including NUL characters).
 
+#include "platform_objectstore_export.h"
 #include "platform/objectstore/value/PredicateOperator.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ namespace platform {
 // A pattern prepared once (folded, and for LIKE split into code points) and
 // matched against many values. An empty pattern matches every value for
 // BEGINSWITH, ENDSWITH and CONTAINS, and only the empty string for LIKE.
-class TextPattern {
+class PLATFORM_OBJECTSTORE_TESTING_EXPORT TextPattern {
 public:
     TextPattern(PredicateOperatorType op, ComparisonOptions options, const QString& pattern);
 
@@ -32,10 +33,11 @@ private:
     std::vector<LikeToken> m_tokens;
 };
 
-bool matchText(PredicateOperatorType op, ComparisonOptions options, const QString& value, const QString& pattern);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT bool matchText(
+    PredicateOperatorType op, ComparisonOptions options, const QString& value, const QString& pattern);
 
 // `text` escaped so that LIKE matches it literally (backslash before `*`, `?`
 // and `\`).
-QString escapedLikePattern(const QString& text);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QString escapedLikePattern(const QString& text);
 
 } // namespace platform

@@ -11,10 +11,11 @@
 //   - dates compare by instant, texts, data and UUIDs exactly;
 //   - other types must match exactly and compare with their own ==.
 
+#include "platform_objectstore_export.h"
 #include <QVariant>
 
 namespace platform {
 
-bool valuesAreIdentical(const QVariant& a, const QVariant& b);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT bool valuesAreIdentical(const QVariant& a, const QVariant& b);
 
 } // namespace platform

@@ -18,6 +18,7 @@
 //   Other      anything else, such as the in-memory value of a transformable
 //              attribute; kept as given.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/value/AttributeType.h"
 
@@ -27,26 +28,26 @@ namespace platform {
 
 enum class ValueKind { Null, Number, String, Date, Data, UUID, URL, Object, Collection, Other };
 
-bool isNullValue(const QVariant& value);
+PLATFORM_OBJECTSTORE_EXPORT bool isNullValue(const QVariant& value);
 
 // The canonical form of `value` (see above).
-QVariant normalizedValue(const QVariant& value);
+PLATFORM_OBJECTSTORE_EXPORT QVariant normalizedValue(const QVariant& value);
 
 // The kind of a canonical value.
-ValueKind valueKind(const QVariant& normalized);
+PLATFORM_OBJECTSTORE_EXPORT ValueKind valueKind(const QVariant& normalized);
 
 // The kind that values of an attribute type have. Boolean is a Number;
 // Transformable values are compared in their stored (Data) form.
-ValueKind valueKindForAttributeType(AttributeType type);
+PLATFORM_OBJECTSTORE_EXPORT ValueKind valueKindForAttributeType(AttributeType type);
 
 // Converts `value` into the canonical value an attribute of `type` holds:
 // integers are range-checked for the 16 and 32-bit types, numbers become
 // bool for Boolean, integers become double for Double and Float; other kinds
 // must already match. Null stays null; transformable values pass unchanged.
-QMResult<QVariant> valueForAttributeType(const QVariant& value, AttributeType type);
+PLATFORM_OBJECTSTORE_EXPORT QMResult<QVariant> valueForAttributeType(const QVariant& value, AttributeType type);
 
 // A readable rendering for logs and predicate formats: strings quoted,
 // dates as date("ISO-8601"), collections in braces.
-QString describeValue(const QVariant& value);
+PLATFORM_OBJECTSTORE_EXPORT QString describeValue(const QVariant& value);
 
 } // namespace platform

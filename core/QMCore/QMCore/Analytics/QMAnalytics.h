@@ -2,11 +2,12 @@
 // Coarse bucket names for analytics: exact counts and sizes never leave the
 // device. The names are exact values the analytics service receives.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
 #include <cstdint>
 
-class QMAnalytics {
+class QMCORESERVICES_TESTING_EXPORT QMAnalytics {
 public:
     static QString bucketNameForEntryCount(uint64_t count);
     static QString bucketNameForCharCount(uint64_t count);

@@ -3,6 +3,7 @@
 // exact text the event carries. Free enums so the event builders and the
 // tracking manager (which nests them under its own names) share one copy.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
 #include <optional>
@@ -97,18 +98,18 @@ enum class QMSessionType { app, shareExtension, safariExtension, macMenuBar, sho
 enum class QMOperationType { added, deleted, edited };
 enum class QMMediaRepairTimeRange { oneDayOrLess, oneWeekOrLess, oneMonthOrLess, greaterThanOneMonth };
 
-QString QMAccountCredentialTypeString(QMAccountCredentialType type);
-QString QMEntryInitialContentString(QMEntryInitialContent content);
-QString QMFilterTypeString(QMFilterType type);
-QString QMJournalViewString(QMJournalView view);
-QString QMNotificationCategoryString(QMNotificationCategory category);
-QString QMNotificationActionString(QMNotificationAction action);
-QString QMAttachmentSourceString(QMAttachmentSource source);
+QMCORESERVICES_EXPORT QString QMAccountCredentialTypeString(QMAccountCredentialType type);
+QMCORESERVICES_EXPORT QString QMEntryInitialContentString(QMEntryInitialContent content);
+QMCORESERVICES_EXPORT QString QMFilterTypeString(QMFilterType type);
+QMCORESERVICES_EXPORT QString QMJournalViewString(QMJournalView view);
+QMCORESERVICES_EXPORT QString QMNotificationCategoryString(QMNotificationCategory category);
+QMCORESERVICES_EXPORT QString QMNotificationActionString(QMNotificationAction action);
+QMCORESERVICES_EXPORT QString QMAttachmentSourceString(QMAttachmentSource source);
 // None for a raw value outside 0…11.
-std::optional<QMAttachmentSource> QMAttachmentSourceFromRawValue(int rawValue);
-QString QMWidgetTypeString(QMWidgetType type);
+QMCORESERVICES_EXPORT std::optional<QMAttachmentSource> QMAttachmentSourceFromRawValue(int rawValue);
+QMCORESERVICES_EXPORT QString QMWidgetTypeString(QMWidgetType type);
 // None for a raw value outside 0…3.
-std::optional<QMWidgetType> QMWidgetTypeFromRawValue(int rawValue);
-QString QMSessionTypeString(QMSessionType type);
-QString QMOperationTypeString(QMOperationType type);
-QString QMMediaRepairTimeRangeString(QMMediaRepairTimeRange range);
+QMCORESERVICES_EXPORT std::optional<QMWidgetType> QMWidgetTypeFromRawValue(int rawValue);
+QMCORESERVICES_EXPORT QString QMSessionTypeString(QMSessionType type);
+QMCORESERVICES_EXPORT QString QMOperationTypeString(QMOperationType type);
+QMCORESERVICES_EXPORT QString QMMediaRepairTimeRangeString(QMMediaRepairTimeRange range);

@@ -16,6 +16,7 @@
 // is made only while the user consents to usage metrics, and not again for
 // a notice about the account already tracked.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Analytics/Experiments/Variora.h"
 #include "QMCore/Analytics/QMAnalyticsVocabulary.h"
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
@@ -47,7 +48,7 @@ inline const QString QMEventNamePrefix = QStringLiteral("quillmark");
 inline const QString QMAuthenticatedUserTypeKey = QStringLiteral("quillmark:user_id");
 inline const QString QMLocalDateEventPropertyKey = QStringLiteral("local_dateymd");
 
-class QMEventTrackingManager {
+class QMCORESERVICES_EXPORT QMEventTrackingManager {
 public:
     using AccountCredentialType = QMAccountCredentialType;
     using EntryInitialContent = QMEntryInitialContent;
@@ -185,7 +186,7 @@ private:
 
 // The label of the place where the current user action started; cleared at
 // the next turn of the main queue after each write of a value.
-class QMCurrentEventOrigin {
+class QMCORESERVICES_EXPORT QMCurrentEventOrigin {
 public:
     static std::optional<QString> eventOrigin();
     static void setEventOrigin(const std::optional<QString>& origin);

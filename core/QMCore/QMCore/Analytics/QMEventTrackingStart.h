@@ -10,8 +10,9 @@
 // may still be recorded under consent but never leave the machine.
 // Call once, on the thread that sets the process up.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 
-bool QMStartEventTracking();
+QMCORESERVICES_EXPORT bool QMStartEventTracking();
 // `options`: where the store lives and what the service talks to (tests).
-bool QMStartEventTracking(QMEventTrackingManager::StartOptions options);
+QMCORESERVICES_EXPORT bool QMStartEventTracking(QMEventTrackingManager::StartOptions options);

@@ -3,10 +3,11 @@
 // events: 32 random bytes in the container's "analytics-journal-hash.key"
 // (mode 0600), made on first use and shared by every process.
 
+#include "qmcoreservices_export.h"
 #include <QByteArray>
 #include <QString>
 
-class QMJournalNameHashKey {
+class QMCORESERVICES_TESTING_EXPORT QMJournalNameHashKey {
 public:
     // The key of this installation, read once per process. When the
     // container cannot hold it, a key for this process only.

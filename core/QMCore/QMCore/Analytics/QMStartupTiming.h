@@ -4,12 +4,13 @@
 // notes. Nothing in the system writes these records; the diagnostics report
 // shows whatever the store holds.
 
+#include "qmcoreservices_export.h"
 #include "_QMStartupTiming.h"
 
 #include <QList>
 #include <QString>
 
-class QMStartupTiming : public _QMStartupTiming {
+class QMCORESERVICES_EXPORT QMStartupTiming : public _QMStartupTiming {
 public:
     // One reached checkpoint; times are seconds between stored dates.
     struct CheckpointTiming {

@@ -8,6 +8,7 @@
 // thread (the innermost one); code that draws for someone else (the PDF
 // renderer, the layout's custom drawing) opens a scope around it.
 
+#include "qmcorefoundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QImage>
@@ -18,7 +19,7 @@
 
 class QPainter;
 
-class QMDrawingContext {
+class QMCOREFOUNDATION_EXPORT QMDrawingContext {
 public:
     // Makes `painter` current on this thread until the scope ends.
     class Scope {
@@ -48,9 +49,9 @@ public:
 
 // A copy of `image` turned a quarter counterclockwise (width and height
 // change places); none for an empty image or when no bitmap can be made.
-std::optional<QImage> QMRotateCounterclockwise(const QImage& image);
+QMCOREFOUNDATION_EXPORT std::optional<QImage> QMRotateCounterclockwise(const QImage& image);
 
 // The icon theme's symbol of that name as an image, or none when the theme
 // has none. The fallback name is not consulted.
-std::optional<QImage> QMSystemImageOrFallbackImage(
+QMCOREFOUNDATION_EXPORT std::optional<QImage> QMSystemImageOrFallbackImage(
     const QString& systemName, const QString& fallbackImageName, int pixelSize = 64);

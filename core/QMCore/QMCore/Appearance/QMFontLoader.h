@@ -9,6 +9,7 @@
 // Thread: any; registration and the list of registered files are guarded
 // by one lock.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 #include <QStringList>
 
@@ -16,7 +17,7 @@ namespace platform {
 class Bundle;
 }
 
-class QMFontLoader {
+class QMCOREFOUNDATION_EXPORT QMFontLoader {
 public:
     QMFontLoader() = delete;
 

@@ -19,6 +19,7 @@
 //
 // Thread-safe.
 
+#include "qmcorefoundation_export.h"
 #include <QColor>
 #include <QHash>
 #include <QString>
@@ -28,18 +29,18 @@
 enum class QMColorAppearance { light, dark };
 
 // Dark while a GUI application runs with a dark palette; light otherwise.
-QMColorAppearance qm_currentColorAppearance();
+QMCOREFOUNDATION_EXPORT QMColorAppearance qm_currentColorAppearance();
 
 // A named colour of the core bundle for the current appearance, or for the
 // given one; none for a name it lacks.
-std::optional<QColor> qm_colorNamed(const QString& name);
-std::optional<QColor> qm_colorNamed(const QString& name, QMColorAppearance appearance);
+QMCOREFOUNDATION_EXPORT std::optional<QColor> qm_colorNamed(const QString& name);
+QMCOREFOUNDATION_EXPORT std::optional<QColor> qm_colorNamed(const QString& name, QMColorAppearance appearance);
 
 // Stored colours: getter, setter and the pair of "…Color" messages the
 // system also calls them by.
 #define QM_STORED_PALETTE_COLOR(property, Property)                                                                    \
-    QColor property();                                                                                                 \
-    void set##Property(const QColor& color);                                                                           \
+    QMCOREFOUNDATION_EXPORT QColor property();                                                                         \
+    QMCOREFOUNDATION_EXPORT void set##Property(const QColor& color);                                                   \
     inline QColor property##Color()                                                                                    \
     {                                                                                                                  \
         return property();                                                                                             \
@@ -112,35 +113,35 @@ QM_STORED_PALETTE_COLOR(qm_detailTextColor, Qm_detailTextColor)
 #undef QM_STORED_PALETTE_COLOR
 
 // Computed colours, read afresh every time.
-QColor qm_headerSixBackground(); // the current qm_header6BackgroundMac
-QColor qm_headerSixBorder(); // the current qm_header6BackgroundBorderMac
-QColor qm_conflictAlertBackground();
-QColor qm_conflictAlertConfirm();
-QColor qm_conflictAlertCancel();
-QColor qm_conflictAlertTextMac();
-QColor qm_conflictAlertDetailsiOS();
-QColor qm_conflictAlertHeaderiOS();
-QColor qm_reviewBackgroundColor();
-QColor qm_reviewTextColor();
-QColor qm_reviewHighlightColor();
+QMCOREFOUNDATION_EXPORT QColor qm_headerSixBackground(); // the current qm_header6BackgroundMac
+QMCOREFOUNDATION_EXPORT QColor qm_headerSixBorder(); // the current qm_header6BackgroundBorderMac
+QMCOREFOUNDATION_EXPORT QColor qm_conflictAlertBackground();
+QMCOREFOUNDATION_EXPORT QColor qm_conflictAlertConfirm();
+QMCOREFOUNDATION_EXPORT QColor qm_conflictAlertCancel();
+QMCOREFOUNDATION_EXPORT QColor qm_conflictAlertTextMac();
+QMCOREFOUNDATION_EXPORT QColor qm_conflictAlertDetailsiOS();
+QMCOREFOUNDATION_EXPORT QColor qm_conflictAlertHeaderiOS();
+QMCOREFOUNDATION_EXPORT QColor qm_reviewBackgroundColor();
+QMCOREFOUNDATION_EXPORT QColor qm_reviewTextColor();
+QMCOREFOUNDATION_EXPORT QColor qm_reviewHighlightColor();
 // The current qmi_quillmarkBlue at alpha 0.1 and 0.07.
-QColor unseenNotificationLightColor();
-QColor unseenNotificationDarkColor();
+QMCOREFOUNDATION_EXPORT QColor unseenNotificationLightColor();
+QMCOREFOUNDATION_EXPORT QColor unseenNotificationDarkColor();
 
 // Whether the dark appearance may be offered: not in a test process.
-bool isSystemDarkModeAvailable();
+QMCOREFOUNDATION_EXPORT bool isSystemDarkModeAvailable();
 
 // The "-dark" and "-light" named colours of a journal colour, found by its
 // value (hexString); any other colour, or a variant the bundle lacks: the
 // colour itself.
-QColor qmi_darkVariant(const QColor& color);
-QColor qmi_lightVariant(const QColor& color);
+QMCOREFOUNDATION_EXPORT QColor qmi_darkVariant(const QColor& color);
+QMCOREFOUNDATION_EXPORT QColor qmi_lightVariant(const QColor& color);
 // The journal colours by value text ("44C0FF" → "quillmarkBlue").
-const QHash<QString, QString>& journalColorNamesByHex();
+QMCOREFOUNDATION_EXPORT const QHash<QString, QString>& journalColorNamesByHex();
 
 // A colour of a hexadecimal text read as a scanner reads it: leading white
 // space skipped, an optional "0x", digits up to the first other character;
 // then by the text's length in characters: 3 (RGB × 17), 6 (RRGGBB), 8
 // (AARRGGBB), anything else the fallback (red 1, green 1, blue 0, alpha 1,
 // all out of 255). Never fails.
-QColor qm_colorFromHex(const QString& text);
+QMCOREFOUNDATION_EXPORT QColor qm_colorFromHex(const QString& text);

@@ -6,6 +6,7 @@
 // called from any thread. Its walking order (participantHexColors,
 // randomParticipantColorName) is unspecified: callers must not rely on it.
 
+#include "qmcorefoundation_export.h"
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -14,25 +15,25 @@
 
 // The colour of the named row; nothing for a name not in the table (exact,
 // case-sensitive match).
-std::optional<QColor> participantColor(const QString& name);
+QMCOREFOUNDATION_EXPORT std::optional<QColor> participantColor(const QString& name);
 // The colour of "SharedJournalColor1".
-QColor defaultParticipantColor();
+QMCOREFOUNDATION_EXPORT QColor defaultParticipantColor();
 
 // The row's value: six upper-case hex digits RRGGBB without "#"; nothing for
 // a name not in the table.
-std::optional<QString> participantHexColor(const QString& name);
+QMCOREFOUNDATION_EXPORT std::optional<QString> participantHexColor(const QString& name);
 // "A66059".
-QString defaultParticipantHexColor();
+QMCOREFOUNDATION_EXPORT QString defaultParticipantHexColor();
 
 // The name of the row whose value equals `hexColor` exactly (no "#" removed,
 // no case folded); nothing when no row does.
-std::optional<QString> participantColorName(const QString& hexColor);
+QMCOREFOUNDATION_EXPORT std::optional<QString> participantColorName(const QString& hexColor);
 
 // The ten values, each once, in the table's walking order.
-QStringList participantHexColors();
+QMCOREFOUNDATION_EXPORT QStringList participantHexColors();
 
 // "SharedJournalColor1".
-QString defaultParticipantColorName();
+QMCOREFOUNDATION_EXPORT QString defaultParticipantColorName();
 // One of the ten names, each with probability 1/10, drawn from the operating
 // system's secure random source.
-QString randomParticipantColorName();
+QMCOREFOUNDATION_EXPORT QString randomParticipantColorName();

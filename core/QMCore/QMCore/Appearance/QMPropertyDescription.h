@@ -3,6 +3,7 @@
 // and their values. C++ has no run-time property list, so a class lists its
 // own properties by overriding qm_declaredProperties().
 
+#include "qmcorefoundation_export.h"
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -20,13 +21,13 @@ struct QMDescribedProperty {
 };
 
 // The properties every object has and descriptions leave out.
-class QMNSObjectForPropertyIgnoreList {
+class QMCOREFOUNDATION_EXPORT QMNSObjectForPropertyIgnoreList {
 public:
     // Computed once per process.
     static const QSet<QString>& propertyNames();
 };
 
-class QMPropertyDescribing {
+class QMCOREFOUNDATION_EXPORT QMPropertyDescribing {
 public:
     virtual ~QMPropertyDescribing() = default;
 
@@ -50,4 +51,4 @@ public:
 };
 
 // "N bytes", or binary units with one decimal ("1.5 KB", "3 MB").
-QString QMByteCountDescription(qint64 byteCount);
+QMCOREFOUNDATION_EXPORT QString QMByteCountDescription(qint64 byteCount);

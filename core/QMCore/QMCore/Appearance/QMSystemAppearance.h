@@ -4,22 +4,23 @@
 // explanations, status labels). Light-appearance values, sRGB; each colour
 // is made once per process and then shared.
 
+#include "qmcorefoundation_export.h"
 #include <QColor>
 #include <QFont>
 #include <QPalette>
 
 // The system's red, for warnings.
-const QColor& qm_systemRedColor();
+QMCOREFOUNDATION_EXPORT const QColor& qm_systemRedColor();
 // Primary label text.
-const QColor& qm_labelColor();
+QMCOREFOUNDATION_EXPORT const QColor& qm_labelColor();
 // Secondary label text: explanations beneath a setting.
-const QColor& qm_secondaryLabelColor();
+QMCOREFOUNDATION_EXPORT const QColor& qm_secondaryLabelColor();
 
 // The point size of label text.
-double qm_labelFontSize();
+QMCOREFOUNDATION_EXPORT double qm_labelFontSize();
 // The system font at `size` points, as labels use it.
-QFont qm_labelFontOfSize(double size);
+QMCOREFOUNDATION_EXPORT QFont qm_labelFontOfSize(double size);
 
 // Whether a palette is that of a dark appearance: its window colour is
 // darker than middle grey.
-bool qm_paletteIsDark(const QPalette& palette);
+QMCOREFOUNDATION_EXPORT bool qm_paletteIsDark(const QPalette& palette);

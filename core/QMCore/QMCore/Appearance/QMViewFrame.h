@@ -3,11 +3,12 @@
 // its coordinates grow downward; the shortcuts read and replace parts of the
 // frame, assigning the whole frame once per change.
 
+#include "qmcorefoundation_export.h"
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 
-class QMViewFrame {
+class QMCOREFOUNDATION_EXPORT QMViewFrame {
 public:
     virtual ~QMViewFrame() = default;
 

@@ -5,6 +5,7 @@
 // Files are named by the MD5 digest of their bytes, so attachments with the
 // same bytes share one file.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 #include <QUrl>
 
@@ -30,13 +31,13 @@ struct QMAttachmentStorageNames {
 
 // The folder of `names` for `store` of `coordinator`, created (with its
 // parents) when missing; creation errors are ignored and the URL returned.
-QUrl QMAttachmentDirectoryStorageURLForPersistentStore(const QMAttachmentStorageNames& names,
+QMCOREENTITIES_EXPORT QUrl QMAttachmentDirectoryStorageURLForPersistentStore(const QMAttachmentStorageNames& names,
     platform::PersistentStoreCoordinator& coordinator, const std::shared_ptr<platform::PersistentStore>& store);
 // The folder for the first store of `context`'s coordinator, resolved once
 // per context and kind (synchronously on the context's queue) and cached in
 // the context's user info under names.storageURLKey. Empty without a
 // coordinator or store.
-QUrl QMAttachmentDirectoryStorageURLForManagedContext(
+QMCOREENTITIES_EXPORT QUrl QMAttachmentDirectoryStorageURLForManagedContext(
     const QMAttachmentStorageNames& names, platform::ManagedObjectContext& context);
 // "<temporary directory>/<memoryStorePathComponent>", created when missing.
-QUrl QMAttachmentCreateTemporaryAttachmentStorageDirectory(const QMAttachmentStorageNames& names);
+QMCOREENTITIES_EXPORT QUrl QMAttachmentCreateTemporaryAttachmentStorageDirectory(const QMAttachmentStorageNames& names);

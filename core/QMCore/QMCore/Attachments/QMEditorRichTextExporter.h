@@ -9,6 +9,7 @@
 // richText(). All work, the moment look-ups in momentContext() included, is
 // synchronous on the caller's thread (the queue of momentContext()).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
@@ -51,7 +52,7 @@ struct QMStoredAttachmentContents {
 // Reads an attachment's contents; none when it has no stored file.
 using QMAttachmentContentsReader = std::function<std::optional<QMStoredAttachmentContents>(QMAttachment&)>;
 
-class QMEditorRichTextExporter {
+class QMCOREENTITIES_EXPORT QMEditorRichTextExporter {
 public:
     // Option set over a signed raw value.
     enum ExportOption : qint64 {

@@ -15,6 +15,7 @@
 // the client (upload contents, while it builds the task) and the delegate
 // (the originating stored request, once the download ended) change them.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/Archives/Codable.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ namespace platform {
 class KeyedUnarchiver;
 }
 
-class QMNSMediaClientRequest : public platform::Codable {
+class QMCOREENTITIES_EXPORT QMNSMediaClientRequest : public platform::Codable {
 public:
     ~QMNSMediaClientRequest() override = default;
 

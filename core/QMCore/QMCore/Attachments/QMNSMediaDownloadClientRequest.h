@@ -3,6 +3,7 @@
 // attachments so stored download requests can make one; its members are
 // defined with the clients (NetServices/Transfers/QMNSMediaClientRequest.cpp).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Attachments/QMNSMediaClientRequest.h"
 
 #include "platform/foundation/Archives/KeyedUnarchiver.h"
@@ -23,7 +24,7 @@ enum class QMNSMediaDownloadType : int {
 // One download of the media download clients: which file to fetch from the
 // sync server, the digest the bytes should have (carried for the delegate,
 // never checked by the client), and whose media it is.
-class QMNSMediaDownloadClientRequest : public QMNSMediaClientRequest {
+class QMCOREENTITIES_EXPORT QMNSMediaDownloadClientRequest : public QMNSMediaClientRequest {
 public:
     QMNSMediaDownloadClientRequest() = default;
     QMNSMediaDownloadClientRequest(QString remoteFileHash, QString expectedContentHash, QString momentID,

@@ -1,6 +1,7 @@
 #pragma once
 // The one-time move of photo files from identifier names to digest names.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
@@ -18,5 +19,5 @@ inline const QString QMPhotosUseHashedStorageKey = QStringLiteral("PhotosUseHash
 // logged), marks the store and calls `completion` on that context's queue:
 // with none, or with the error of a failed fetch (the store then stays
 // unmarked).
-bool migrateAllPhotosToHashedStorageWithStoreCoordinator(
+QMCOREENTITIES_EXPORT bool migrateAllPhotosToHashedStorageWithStoreCoordinator(
     platform::PersistentStoreCoordinator& coordinator, std::function<void(std::optional<QMError>)> completion);

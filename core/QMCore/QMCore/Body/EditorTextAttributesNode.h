@@ -2,6 +2,7 @@
 // The formatting of one text run as stored in a rich-text JSON document (a
 // text node's "attributes"). Reached as EditorTextNode::AttributesNode.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Body/EditorTextLineNode.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 
 namespace editor_text_node {
 
-struct AttributesNode {
+struct QMCOREENTITIES_EXPORT AttributesNode {
     using LineNode = editor_text_node::LineNode;
 
     // Block style of the run's line.

@@ -4,6 +4,7 @@
 // embedded-content node of a rich-text JSON document. Reached as
 // EditorTextNode::EmbeddedObjectNode.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/SyncRecords/Coding/JSONValue.h"
 
 #include <QString>
@@ -14,7 +15,7 @@
 
 namespace editor_text_node {
 
-struct EmbeddedObjectNode {
+struct QMCOREENTITIES_EXPORT EmbeddedObjectNode {
     // The JSON "type" strings are the raw values.
     enum class EmbeddedObjectType {
         photo,

@@ -3,6 +3,7 @@
 // JSON document ("line" inside a text node's "attributes"). Reached as
 // EditorTextNode::AttributesNode::LineNode.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ class QMTextLineStyle;
 
 namespace editor_text_node {
 
-struct LineNode {
+struct QMCOREENTITIES_EXPORT LineNode {
     class LineNodeType {
     public:
         class ListStyle {

@@ -3,6 +3,7 @@
 // text with its formatting, or one group of embedded objects that the editor
 // shows as one block.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Body/EditorTextAttributesNode.h"
 #include "QMCore/Body/EditorTextEmbeddedObjectNode.h"
 
@@ -14,7 +15,7 @@
 
 #include <optional>
 
-class EditorTextNode {
+class QMCOREENTITIES_EXPORT EditorTextNode {
 public:
     using AttributesNode = editor_text_node::AttributesNode;
     using LineNode = editor_text_node::LineNode;

@@ -12,6 +12,7 @@
 // list, false or none); it is never an error to the caller. An encoding
 // failure gives "".
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Body/EditorTextNode.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Body/QMEditorRichTextSerializationError.h"
@@ -31,7 +32,7 @@
 
 class QMRichTextStorage;
 
-class QMEditorRichTextSerialization {
+class QMCOREENTITIES_EXPORT QMEditorRichTextSerialization {
 public:
     QMEditorRichTextSerialization() = delete;
 
@@ -162,7 +163,7 @@ public:
 
 // Equal when both decode to the same node list (metadata ignored), or when
 // neither decodes; not equal when only one decodes.
-bool isEqualToJSONContents(const QString& json, const QString& other);
+QMCOREENTITIES_EXPORT bool isEqualToJSONContents(const QString& json, const QString& other);
 // The same, false when `other` is absent (object-runtime callers:
 // isEqualToJSONContentsFrom).
-bool isEqualToJSONContents(const QString& json, const std::optional<QString>& other);
+QMCOREENTITIES_EXPORT bool isEqualToJSONContents(const QString& json, const std::optional<QString>& other);

@@ -2,6 +2,7 @@
 // The error of rich-text serialization. It has no message of its own; as a
 // QMError it is the domain below with the case as its code.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ enum class QMEditorRichTextSerializationError : int {
 
 inline const QString QMEditorRichTextSerializationErrorDomain = QStringLiteral("QMEditorRichTextSerializationError");
 
-QMError QMEditorRichTextSerializationErrorMake(QMEditorRichTextSerializationError code);
+QMCOREENTITIES_EXPORT QMError QMEditorRichTextSerializationErrorMake(QMEditorRichTextSerializationError code);
 // The case of an error of this domain, absent for any other error.
-std::optional<QMEditorRichTextSerializationError> QMEditorRichTextSerializationErrorCase(const QMError& error);
+QMCOREENTITIES_EXPORT std::optional<QMEditorRichTextSerializationError> QMEditorRichTextSerializationErrorCase(
+    const QMError& error);

@@ -8,6 +8,7 @@
 // Stateless; runs on the caller's thread and only reads its input, which
 // must not change meanwhile.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Body/EditorTextNode.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"
@@ -21,7 +22,7 @@
 
 class QMTextEmbeddedContent;
 
-class QMEditorTextToNodes {
+class QMCOREENTITIES_TESTING_EXPORT QMEditorTextToNodes {
 public:
     // The node list of `text`, in text order, one node per attribute run:
     //  - a run carrying a QMTextEmbeddedContent under embeddedContent gives

@@ -19,6 +19,7 @@
 // not be loaded is unavailable (loadError()); it logs the failure once and
 // then behaves the same way.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Markdown/QMMarkdownParserNode.h"
 #include "QMCore/Body/QMMarkdownParserScriptContext.h"
 
@@ -43,7 +44,7 @@ enum QMMarkdownParserErrorCode : int {
     QMMarkdownParserEngineUnavailable = 3, // the script engine could not be created
 };
 
-class Remarkable {
+class QMCOREENTITIES_EXPORT Remarkable {
 public:
     // The wall-clock time after which a run is ended.
     using RunLimits = MarkdownScriptContext::Limits;

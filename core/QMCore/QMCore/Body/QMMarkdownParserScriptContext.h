@@ -6,13 +6,14 @@
 // no memory bound; the time bound is what stops a runaway run.
 // Not thread-safe; the owner serializes calls.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 #include <QVariant>
 
 #include <chrono>
 #include <memory>
 
-class MarkdownScriptContext {
+class QMCOREENTITIES_EXPORT MarkdownScriptContext {
 public:
     struct Limits {
         std::chrono::milliseconds time = std::chrono::seconds(20);

@@ -12,6 +12,7 @@
 // parent; its texts are views into the text the tokens were read from,
 // which the list keeps.
 
+#include "qmcoreentities_export.h"
 #include <QLatin1String>
 #include <QList>
 #include <QString>
@@ -99,10 +100,10 @@ struct MarkdownTokenTypeInfo {
 
 namespace MarkdownTokenTypes {
 // Every type from `text` on, in the order of MarkdownTokenType.
-const std::vector<MarkdownTokenTypeInfo>& all();
+QMCOREENTITIES_EXPORT const std::vector<MarkdownTokenTypeInfo>& all();
 // The type of a parser type name; `other` for a name without a case.
-MarkdownTokenType named(QStringView name);
-const MarkdownTokenTypeInfo& info(MarkdownTokenType type); // not for untyped or other
+QMCOREENTITIES_EXPORT MarkdownTokenType named(QStringView name);
+QMCOREENTITIES_EXPORT const MarkdownTokenTypeInfo& info(MarkdownTokenType type); // not for untyped or other
 } // namespace MarkdownTokenTypes
 
 struct MarkdownToken {
@@ -130,7 +131,7 @@ struct MarkdownToken {
     qsizetype record = -1;
 };
 
-class MarkdownTokenList {
+class QMCOREENTITIES_EXPORT MarkdownTokenList {
 public:
     // The tokens of a list of token records.
     static MarkdownTokenList fromRecords(const QList<QVariantMap>& records);

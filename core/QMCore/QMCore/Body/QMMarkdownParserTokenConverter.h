@@ -6,6 +6,7 @@
 // Malformed or unsupported tokens become `unknown` nodes after a warning in
 // the core log; conversion never fails.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Body/QMMarkdownParserToken.h"
 #include "QMCore/Editor/Markdown/QMMarkdownParserNode.h"
 
@@ -15,7 +16,7 @@
 
 #include <optional>
 
-class MarkdownTokenConverter {
+class QMCOREENTITIES_TESTING_EXPORT MarkdownTokenConverter {
 public:
     // The nodes of a whole parse result. A value that is not a list, or a
     // list with any element that is not a record, gives no nodes.

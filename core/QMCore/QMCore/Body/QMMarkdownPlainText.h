@@ -6,6 +6,7 @@
 // renderer shows such a line. For places that need plain text while the
 // parser cannot run; anything it does not know stays as written.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
-QString QMPlainTextOfMarkdownLine(const QString& line);
+QMCOREENTITIES_EXPORT QString QMPlainTextOfMarkdownLine(const QString& line);

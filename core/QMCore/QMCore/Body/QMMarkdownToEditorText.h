@@ -17,6 +17,7 @@
 //
 // Runs on the caller's thread (a builder is used by one thread at a time).
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <QString>
@@ -26,7 +27,7 @@
 
 class QMEditorContentBuilder;
 
-class QMMarkdownToEditorText {
+class QMCOREENTITIES_TESTING_EXPORT QMMarkdownToEditorText {
 public:
     // `maxLength` must not be negative. Never null.
     static std::shared_ptr<platform::MutableAttributedString> textStorageString(

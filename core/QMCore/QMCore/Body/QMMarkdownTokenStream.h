@@ -22,6 +22,7 @@
 // Counts and lengths are decimal; lengths count UTF-16 units, as both
 // sides' strings do.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Body/QMMarkdownParserToken.h"
 
 #include <QString>
@@ -33,12 +34,12 @@ namespace MarkdownTokenStream {
 // global `remarkable` parser exists: the tokens of `text` in the compact
 // form, or "X" when the parse gives something other than a list of
 // records. Children nested deeper than the converter looks are left out.
-const QString& script();
+QMCOREENTITIES_EXPORT const QString& script();
 
 // The tokens of a compact form; none when `stream` is not one. The list
 // keeps `stream`, which its texts are views into.
-std::optional<MarkdownTokenList> read(const QString& stream);
+QMCOREENTITIES_EXPORT std::optional<MarkdownTokenList> read(const QString& stream);
 
 // The one-character code of a type (not untyped or other).
-QChar codeOf(MarkdownTokenType type);
+QMCOREENTITIES_EXPORT QChar codeOf(MarkdownTokenType type);
 } // namespace MarkdownTokenStream

@@ -14,6 +14,7 @@
 //
 // Thread: any; no state is shared.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Body/QMRTFReader.h"
 
 #include "platform/foundation/QMError.h"
@@ -29,7 +30,7 @@ struct QMRTFDAttachment {
     QString path; // the file inside the package, for a folder
 };
 
-struct QMRTFDDocument {
+struct QMCOREENTITIES_EXPORT QMRTFDDocument {
     QString text;
     QList<QMRTFDAttachment> attachments;
 

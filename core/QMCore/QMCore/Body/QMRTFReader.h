@@ -5,6 +5,7 @@
 //
 // Thread: any; no state is shared.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/RTFReader.h"
 
@@ -13,7 +14,7 @@
 using QMRTFAttachmentPlace = platform::RTFReader::AttachmentPlace;
 using QMRTFDocument = platform::RTFReader::Document;
 
-class QMRTFReader {
+class QMCOREENTITIES_TESTING_EXPORT QMRTFReader {
 public:
     // Fails (QMRTFReaderErrorDomain) for bytes that do not open with
     // "{\rtf", groups that do not close or nest deeper than 256.

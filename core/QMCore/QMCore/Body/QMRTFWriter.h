@@ -26,13 +26,14 @@
 //
 // Thread: any; no state is shared.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"
 
 #include <QByteArray>
 #include <QString>
 
-class QMRTFWriter {
+class QMCOREENTITIES_TESTING_EXPORT QMRTFWriter {
 public:
     // The RTF document of the whole text. Fails (QMRTFWriterErrorDomain) only
     // when an attribute value has the wrong type for its name.

@@ -11,6 +11,7 @@
 //
 // Thread: the caller's; nobody else may change the storage meanwhile.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ enum class QMRichTextPreviousAlteration {
     removedBlankLineAboveHeader,
 };
 
-class QMRichTextAlterer {
+class QMCOREENTITIES_EXPORT QMRichTextAlterer {
 public:
     // `text` is altered in place; the caller keeps using it afterwards.
     QMRichTextAlterer(std::shared_ptr<QMRichTextStorage> text, QMRichTextPreviousAlteration previousAlteration);

@@ -12,6 +12,7 @@
 //
 // Runs synchronously on the caller's thread; nothing is cached between calls.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Body/EditorTextNode.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Body/QMRichTextAlterer.h"
@@ -26,7 +27,7 @@ class QMMarkdownToAttributedStringRenderer;
 class QMRichTextStorage;
 class QMTextLineStyle;
 
-class QMRichTextFromDocument {
+class QMCOREENTITIES_EXPORT QMRichTextFromDocument {
 public:
     // A new storage with the document's text. No limit, or a limit below 1,
     // means the whole text. With a limit L, nodes stop being converted once

@@ -8,6 +8,7 @@
 // Keys are case-sensitive, unknown keys are ignored on reading and not
 // written back; absent optional fields are omitted, never written as null.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Body/EditorTextNode.h"
 #include "QMCore/Body/QMEditorRichTextSerializationError.h"
 
@@ -18,7 +19,7 @@
 
 #include <optional>
 
-struct QMRichTextJSONDocument {
+struct QMCOREENTITIES_EXPORT QMRichTextJSONDocument {
     struct MetadataNode {
         // The program that wrote the document; present only when that
         // program also removes the blank line above headers.

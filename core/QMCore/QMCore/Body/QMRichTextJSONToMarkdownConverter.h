@@ -11,13 +11,14 @@
 // Stateless; runs on the caller's thread, which must be allowed to touch the
 // given text storage.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <QString>
 
 class QMRichTextJSONDocument;
 
-class QMRichTextJSONToMarkdownConverter {
+class QMCOREENTITIES_TESTING_EXPORT QMRichTextJSONToMarkdownConverter {
 public:
     QMRichTextJSONToMarkdownConverter() = default;
 

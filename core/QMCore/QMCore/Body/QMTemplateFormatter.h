@@ -9,11 +9,12 @@
 //
 // Stateless; runs on the caller's thread.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <QString>
 
-class QMTemplateFormatter {
+class QMCOREENTITIES_EXPORT QMTemplateFormatter {
 public:
     QMTemplateFormatter() = default;
 

@@ -9,6 +9,7 @@
 // all but the unreserved characters, so that a value can neither start a
 // new parameter nor be read back as a space.
 
+#include "qmcoreentities_export.h"
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -18,7 +19,7 @@
 #include <optional>
 #include <utility>
 
-class QMURLQueryParameters {
+class QMCOREENTITIES_EXPORT QMURLQueryParameters {
 public:
     // Replaces `url`'s query with the items of `parameters`, in the map's
     // iteration order (also when that gives no item: the query becomes

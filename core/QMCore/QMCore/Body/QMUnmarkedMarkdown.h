@@ -7,10 +7,11 @@
 // markdown itself, which spares the renderer's road (the script parser,
 // the link finder and two text storages) for most entries of an export.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
 #include <optional>
 
 // `markdown` itself when it holds no mark as above; none otherwise (then
 // only the renderer can say what it reads as).
-std::optional<QString> QMPlainTextOfUnmarkedMarkdown(const QString& markdown);
+QMCOREENTITIES_TESTING_EXPORT std::optional<QString> QMPlainTextOfUnmarkedMarkdown(const QString& markdown);

@@ -5,6 +5,7 @@
 // visibility of the cover photos and copying. Every operation runs on the
 // queue of the book's context; nothing here saves.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/WebRecords/Print/QMBookOrderStatus.h"
 
 #include "_QMBook.h"
@@ -17,7 +18,7 @@
 
 class QMPhoto;
 
-class QMBook : public _QMBook {
+class QMCORESERVICES_EXPORT QMBook : public _QMBook {
 public:
     // The section lists of books group a book under.
     static inline const QString draftsSectionName = QStringLiteral("Drafts");

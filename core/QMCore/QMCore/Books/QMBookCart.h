@@ -2,11 +2,12 @@
 // A stored "BookCart" record: the one holder of the order the user is
 // putting together. Its order is made by the first add or remove.
 
+#include "qmcoreservices_export.h"
 #include "_QMBookCart.h"
 
 class QMBook;
 
-class QMBookCart : public _QMBookCart {
+class QMCORESERVICES_EXPORT QMBookCart : public _QMBookCart {
 public:
     // The store's cart; when there is none (or the fetch fails) a new one is
     // inserted and the context saved if possible (a failed save is logged,

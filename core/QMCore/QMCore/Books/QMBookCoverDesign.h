@@ -5,6 +5,7 @@
 // count. A plain value, so the cover can be drawn away from the book's
 // queue; applyTo() hands it to a full cover.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Books/QMPDFBackCover.h"
 
 #include <QColor>
@@ -19,7 +20,7 @@
 class QMBook;
 class QMPDFFullCover;
 
-struct QMBookCoverDesign {
+struct QMCORESERVICES_EXPORT QMBookCoverDesign {
     std::optional<QString> title;
     std::optional<QString> subtitle;
     std::optional<QString> author;

@@ -9,6 +9,7 @@
 // each board from the spine, and the spine adds the two boards' thickness.
 // All lengths in points.
 
+#include "qmcoreservices_export.h"
 #include <QSizeF>
 
 class QMPDFFullCover;
@@ -20,7 +21,7 @@ enum class QMBookPaperStock {
     color,
 };
 
-struct QMBookCoverSheet {
+struct QMCORESERVICES_EXPORT QMBookCoverSheet {
     static constexpr double bleed = 9;
     static constexpr double hardCoverWrap = 54;
     static constexpr double hardCoverBoardOverhang = 9;

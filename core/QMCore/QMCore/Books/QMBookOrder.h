@@ -2,11 +2,12 @@
 // A stored "BookOrder" record: the books printed together, with the
 // shipping details, the print options and the print service's tracking.
 
+#include "qmcoreservices_export.h"
 #include "_QMBookOrder.h"
 
 #include <QList>
 
-class QMBookOrder : public _QMBookOrder {
+class QMCORESERVICES_EXPORT QMBookOrder : public _QMBookOrder {
 public:
     // The books by uuid, ascending (plain string comparison): the order
     // every request built from the order lists them in.

@@ -6,15 +6,16 @@
 // be had (Tungsten is not free and is not shipped) gives the system font of
 // the same size, so a page always has a font.
 
+#include "qmcoreservices_export.h"
 #include <QFont>
 #include <QString>
 
 #include <optional>
 
-QFont bookPageFont(const QString& faceName, double size);
+QMCORESERVICES_TESTING_EXPORT QFont bookPageFont(const QString& faceName, double size);
 // The same face when it is installed ("Family-Face" also as the family with
 // the face's weight: Medium, Bold, Black), else none.
-std::optional<QFont> installedBookPageFont(const QString& faceName, double size);
+QMCORESERVICES_TESTING_EXPORT std::optional<QFont> installedBookPageFont(const QString& faceName, double size);
 
 // Where the Lato package puts its files.
 inline const QString QMPackagedLatoFolder = QStringLiteral("/usr/share/fonts/truetype/lato");

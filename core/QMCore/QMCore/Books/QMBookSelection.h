@@ -3,6 +3,7 @@
 // so that another context (a statistics calculation's own) can query them,
 // and the entry and attachment conditions built from it.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Transformers/QMBookDateSelection.h"
 
 #include "platform/objectstore/context/ManagedObject.h"
@@ -19,7 +20,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-struct QMBookSelection {
+struct QMCORESERVICES_TESTING_EXPORT QMBookSelection {
     // Empty: no journal condition.
     QList<platform::ManagedObjectID> journals;
     std::optional<QMBookDateSelection> dateSelection;
@@ -60,7 +61,7 @@ struct QMBookSelection {
 
 // The book's date condition on the attachment's entry; the other
 // attachment conditions are QMAttachment's.
-struct QMBookAttachmentPredicates {
+struct QMCORESERVICES_TESTING_EXPORT QMBookAttachmentPredicates {
     QMBookAttachmentPredicates() = delete;
 
     // The selection's date condition on entry.normalizedGMTDate.

@@ -2,11 +2,12 @@
 // A stored "BookSeries" record: the volumes made from one long date
 // selection, in order (a volume's number is its position from 1).
 
+#include "qmcoreservices_export.h"
 #include "_QMBookSeries.h"
 
 #include <optional>
 
-class QMBookSeries : public _QMBookSeries {
+class QMCORESERVICES_EXPORT QMBookSeries : public _QMBookSeries {
 public:
     // The series' whole range, none when unset; a null selection given to
     // the setter unsets the attribute.

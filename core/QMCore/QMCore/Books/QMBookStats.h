@@ -13,6 +13,7 @@
 // running (on the main thread it keeps the main queue served meanwhile);
 // never destroy the object from one of its own completions.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Books/QMBookSelection.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
@@ -30,7 +31,7 @@
 class QMBook;
 class QMPhoto;
 
-class QMBookStats {
+class QMCORESERVICES_TESTING_EXPORT QMBookStats {
 public:
     static constexpr double approximatePageHeight = 506.0;
     static constexpr qint64 approximateEntryHeadersPerPage = 22;

@@ -4,6 +4,7 @@
 // entries live; statistics are computed from the identifiers on another
 // context.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Books/QMBookStats.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
@@ -22,7 +23,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMEntryGroup : public std::enable_shared_from_this<QMEntryGroup> {
+class QMCORESERVICES_TESTING_EXPORT QMEntryGroup : public std::enable_shared_from_this<QMEntryGroup> {
 public:
     // A month of the calendar the entry was written in.
     struct MonthKey {

@@ -7,6 +7,7 @@
 //
 // Pure computation; callable from any thread.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Places/QMCoordinateRegion.h"
 
 #include <cstddef>
@@ -15,5 +16,5 @@
 // The centres of the clusters of `points` that lie inside `within`, ordered
 // top to bottom and then left to right; empty when none does. `markerBox`
 // must have a positive width and height.
-std::vector<MKMapPoint> QMClusterMapPoints(
+QMCORESERVICES_TESTING_EXPORT std::vector<MKMapPoint> QMClusterMapPoints(
     const std::vector<MKMapPoint>& points, MKMapSize markerBox, const MKMapRect& within, std::size_t maximumCount);

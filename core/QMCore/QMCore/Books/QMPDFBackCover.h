@@ -5,13 +5,14 @@
 // white box kept free for the printer's barcode. Laid out from the top
 // edge, as the full cover draws it.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Books/QMPDFCover.h"
 
 #include <QStringList>
 
 #include <algorithm>
 
-class QMPDFBackCover : public QMPDFCover {
+class QMCORESERVICES_EXPORT QMPDFBackCover : public QMPDFCover {
 public:
     explicit QMPDFBackCover(const QRectF& frame = {});
 

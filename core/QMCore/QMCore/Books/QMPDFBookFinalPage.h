@@ -3,6 +3,7 @@
 // (84, 240) measured from the top-left corner. It draws with any QPainter
 // (a PDF page, an image), so it needs no widget.
 
+#include "qmcoreservices_export.h"
 #include <QImage>
 #include <QRectF>
 
@@ -10,7 +11,7 @@
 
 class QPainter;
 
-class QMPDFBookFinalPage {
+class QMCORESERVICES_TESTING_EXPORT QMPDFBookFinalPage {
 public:
     // Loads the logo: the core bundle's image resource "one-color-logo".
     explicit QMPDFBookFinalPage(const QRectF& frame);

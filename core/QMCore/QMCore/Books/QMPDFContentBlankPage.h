@@ -2,9 +2,10 @@
 // An empty, unnumbered page of a PDF book, queued wherever the layout asks
 // for one.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/PDFContext/QMPDFContent.h"
 
-struct QMPDFContentBlankPage final : QMPDFContent {
+struct QMCORESERVICES_TESTING_EXPORT QMPDFContentBlankPage final : QMPDFContent {
     // Ends the current page with its number, then starts and ends one page
     // without drawing anything on it. A context error stops the remaining
     // steps and is returned; the log indentation is restored either way.

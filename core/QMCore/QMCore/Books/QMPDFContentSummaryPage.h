@@ -6,6 +6,7 @@
 // A page of its own, never numbered; the page before it is closed with its
 // number.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Books/QMSummaryPageMap.h"
 #include "QMCore/PDFContext/QMPDFContent.h"
 
@@ -19,7 +20,7 @@
 class QMBookStats;
 class QMPDFContext;
 
-class QMPDFContentSummaryPage final : public QMPDFContent {
+class QMCORESERVICES_TESTING_EXPORT QMPDFContentSummaryPage final : public QMPDFContent {
 public:
     // Set by the director, which reads it back.
     bool isMonthlySummary = false;

@@ -4,6 +4,7 @@
 // the page, and a four-line colophon resting on the bottom margin. A page of
 // its own, never numbered.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/PDFContext/QMPDFContent.h"
 
 #include <QFont>
@@ -13,7 +14,7 @@
 
 class QMBook;
 
-class QMPDFContentTitlePage final : public QMPDFContent {
+class QMCORESERVICES_TESTING_EXPORT QMPDFContentTitlePage final : public QMPDFContent {
 public:
     // A missing field draws nothing, not even an empty line.
     std::optional<QString> title;

@@ -13,6 +13,7 @@
 //
 // Thread: one thread at a time.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Books/QMPDFCoverText.h"
 #include "QMCore/Books/QMPDFCoverTypes.h"
 
@@ -33,9 +34,9 @@
 class QPainter;
 
 // The cover's default colour, 0x44C0FF.
-QColor QMPDFCoverDefaultColor();
+QMCORESERVICES_EXPORT QColor QMPDFCoverDefaultColor();
 
-class QMPDFCover {
+class QMCORESERVICES_EXPORT QMPDFCover {
 public:
     explicit QMPDFCover(const QRectF& frame = {});
     virtual ~QMPDFCover();

@@ -9,6 +9,7 @@
 // Condensed Medium for the display face, Lato and Lato Black for the label
 // faces. Without any of them, the system font of the size.
 
+#include "qmcoreservices_export.h"
 #include <QFont>
 #include <QString>
 
@@ -19,4 +20,4 @@ inline const QString QMCoverLabelBlackFaceName = QStringLiteral("Avenir-Black");
 // Where the Roboto package puts the condensed faces.
 inline const QString QMPackagedRobotoCondensedFolder = QStringLiteral("/usr/share/fonts/truetype/roboto/unhinted");
 
-QFont coverFont(const QString& faceName, double size);
+QMCORESERVICES_TESTING_EXPORT QFont coverFont(const QString& faceName, double size);

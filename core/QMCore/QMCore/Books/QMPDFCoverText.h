@@ -6,6 +6,7 @@
 // whatever device it then draws on. Tests give covers an engine of their
 // own, so their layouts do not rest on the metrics of installed fonts.
 
+#include "qmcoreservices_export.h"
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -37,7 +38,7 @@ struct QMPDFCoverAttributedText {
     QMPDFCoverTextAttributes attributes;
 };
 
-class QMPDFCoverTextEngine {
+class QMCORESERVICES_EXPORT QMPDFCoverTextEngine {
 public:
     virtual ~QMPDFCoverTextEngine() = default;
 

@@ -9,6 +9,7 @@
 // A director is made for one request and holds itself until that request's
 // completion has been reported. Main thread only.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 
 #include "QMCore/Store/QMManagedObjectContext.h"
@@ -23,7 +24,7 @@ class QMEntry;
 class QMEntryGroup;
 class QMPDFCompletionManager;
 
-class QMPDFDirector : public std::enable_shared_from_this<QMPDFDirector> {
+class QMCORESERVICES_TESTING_EXPORT QMPDFDirector : public std::enable_shared_from_this<QMPDFDirector> {
     struct PrivateKey {
         explicit PrivateKey() = default;
     };

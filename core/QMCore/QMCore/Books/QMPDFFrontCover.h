@@ -10,9 +10,10 @@
 // (QMPDFCoverFonts.h); the author of the Modern design is measured in Lato
 // Bold. y runs downwards from the top edge.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Books/QMPDFCover.h"
 
-class QMPDFFrontCover : public QMPDFCover {
+class QMCORESERVICES_TESTING_EXPORT QMPDFFrontCover : public QMPDFCover {
 public:
     explicit QMPDFFrontCover(const QRectF& frame = {});
 

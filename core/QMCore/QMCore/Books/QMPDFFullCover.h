@@ -11,11 +11,12 @@
 // itself out from its own top-left corner, so the back cover's logo and
 // barcode box sit at its bottom edge.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Books/QMPDFBackCover.h"
 #include "QMCore/Books/QMPDFFrontCover.h"
 #include "QMCore/Books/QMPDFSpine.h"
 
-class QMPDFFullCover : public QMPDFCover {
+class QMCORESERVICES_TESTING_EXPORT QMPDFFullCover : public QMPDFCover {
 public:
     explicit QMPDFFullCover(const QRectF& frame = {});
 

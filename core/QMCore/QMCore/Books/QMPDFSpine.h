@@ -7,9 +7,10 @@
 // white below it, no ribbon and no author. The text reads from the top down,
 // its letters' tops towards the front cover. y runs downwards from the top.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Books/QMPDFCover.h"
 
-class QMPDFSpine : public QMPDFCover {
+class QMCORESERVICES_TESTING_EXPORT QMPDFSpine : public QMPDFCover {
 public:
     explicit QMPDFSpine(const QRectF& frame = {});
 

@@ -13,6 +13,7 @@
 //
 // The access token is never logged: logged URLs carry no token.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Places/QMCoordinateRegion.h"
 
@@ -30,7 +31,7 @@
 
 // Where and how the map images are fetched. Both the endpoint and the token
 // are settings, empty by default: without them there is no map.
-struct QMSummaryPageMapSettings {
+struct QMCORESERVICES_TESTING_EXPORT QMSummaryPageMapSettings {
     // Scheme and host (and port) of the map-tile service; the path is ours.
     QUrl serviceURL;
     QString accessToken;
@@ -42,7 +43,7 @@ struct QMSummaryPageMapSettings {
     bool isAvailable() const { return serviceURL.isValid() && !serviceURL.isEmpty() && !accessToken.isEmpty(); }
 };
 
-class QMSummaryPageMap {
+class QMCORESERVICES_TESTING_EXPORT QMSummaryPageMap {
 public:
     using Coordinates = QList<QMLocationCoordinate2D>;
     using DebugLog = std::function<void(const QString& message)>;

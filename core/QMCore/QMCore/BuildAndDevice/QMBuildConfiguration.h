@@ -2,12 +2,13 @@
 // The kind of build the running binaries come from, and the HTTP headers
 // every request to the sync service carries.
 
+#include "qmcorefoundation_export.h"
 #include <QMap>
 #include <QString>
 
 #include <optional>
 
-class QMBuildConfiguration {
+class QMCOREFOUNDATION_EXPORT QMBuildConfiguration {
 public:
     enum Value { debug, release, retailDemo, unknown };
 
@@ -35,6 +36,6 @@ private:
     Value m_value;
 };
 
-size_t qHash(QMBuildConfiguration configuration, size_t seed = 0);
+QMCOREFOUNDATION_EXPORT size_t qHash(QMBuildConfiguration configuration, size_t seed = 0);
 
 inline const QString QMAcceptHeaderValue = QStringLiteral("vnd.quillmark+json; version=2.0");

@@ -9,6 +9,7 @@
 // that earlier versions kept in the container's "device-identifier" file is
 // taken over the first time, and the file goes once the keychain holds it.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 
 namespace platform {
@@ -20,7 +21,7 @@ inline const QString QMDeviceIdentifierKeychainService = QStringLiteral("Quillma
 
 // The identifier (a 36-character upper-case UUID), the same for every
 // process and every later run; computed once per process, never empty.
-QString QMCurrentDeviceIdentifier();
+QMCOREFOUNDATION_EXPORT QString QMCurrentDeviceIdentifier();
 
 // Where the identifier is looked for and kept.
 struct QMDeviceIdentifierStorage {
@@ -34,11 +35,11 @@ struct QMDeviceIdentifierStorage {
 
 // The user's keychain, the system's access group, the shared preferences
 // and the container's old file: where QMCurrentDeviceIdentifier() looks.
-QMDeviceIdentifierStorage QMCurrentDeviceIdentifierStorage();
+QMCOREFOUNDATION_EXPORT QMDeviceIdentifierStorage QMCurrentDeviceIdentifierStorage();
 
 // One run of the choice QMCurrentDeviceIdentifier() makes once per process:
 // the keychain's item (the latest changed one), else the preference's copy,
 // else the earlier versions' file, else a new UUID; stored back wherever it
 // is missing or kept in another accessibility. A failure to store it is
 // logged and the identifier still returned.
-QString QMDeviceIdentifierFrom(const QMDeviceIdentifierStorage& storage);
+QMCOREFOUNDATION_EXPORT QString QMDeviceIdentifierFrom(const QMDeviceIdentifierStorage& storage);

@@ -9,12 +9,13 @@
 // the next launch. The fields of an instance are not locked: share
 // current() for reading only.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 
 #include <memory>
 #include <optional>
 
-class QMDeviceInfo {
+class QMCOREFOUNDATION_EXPORT QMDeviceInfo {
 public:
     // All five fields absent.
     QMDeviceInfo() = default;

@@ -2,6 +2,7 @@
 // The system's names in the user's keychain: the access group shared by the
 // application, its extensions and helpers, and the keychain errors of the core.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 
 // Errors of the core's keychain layer ("QMCore.QMKeychainError").
@@ -15,7 +16,7 @@ enum QMKeychainError : int {
     QMKeychainErrorUnavailable = -1003,
 };
 
-class QMKeychain {
+class QMCOREFOUNDATION_EXPORT QMKeychain {
 public:
     QMKeychain() = delete;
 

@@ -4,13 +4,15 @@
 // "MM/dd/yyyy HH:mm:ss z(Z)" (zone short name, offset in parentheses) in the
 // Gregorian calendar with the en_US locale. Both times show the same instant.
 
+#include "qmcorefoundation_export.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
 // Computed on every call, for the current instant and the host's time zone.
-QString QMLogHeaderMessage();
+QMCOREFOUNDATION_EXPORT QString QMLogHeaderMessage();
 
 // The header for `instant`, with `localZoneID` (an IANA identifier) as the
 // local zone.
-QString QMLogHeaderMessageForInstant(const QString& userAgent, const QDateTime& instant, const QByteArray& localZoneID);
+QMCOREFOUNDATION_EXPORT QString QMLogHeaderMessageForInstant(
+    const QString& userAgent, const QDateTime& instant, const QByteArray& localZoneID);

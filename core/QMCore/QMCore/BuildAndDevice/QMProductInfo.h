@@ -6,6 +6,7 @@
 // Each value is read from the main bundle on first use and kept; a setter
 // replaces the kept value. All functions are thread-safe.
 
+#include "qmcorefoundation_export.h"
 #include "platform/foundation/Process/Bundle.h"
 
 #include <QString>
@@ -13,22 +14,22 @@
 
 #include <optional>
 
-void QMSetProductName(const QString& name);
-void QMSetProductVersion(const QString& version);
-void QMSetProductBuildNumber(const QString& buildNumber);
+QMCOREFOUNDATION_EXPORT void QMSetProductName(const QString& name);
+QMCOREFOUNDATION_EXPORT void QMSetProductVersion(const QString& version);
+QMCOREFOUNDATION_EXPORT void QMSetProductBuildNumber(const QString& buildNumber);
 // Extra facts of the product; only "appsFlyerID" is read (Device-Info header).
-void QMSetProductAdditonalInfo(const QVariantMap& info);
+QMCOREFOUNDATION_EXPORT void QMSetProductAdditonalInfo(const QVariantMap& info);
 
-QString QMProductName();
-QString QMProductVersion();
-QString QMProductBuildNumber();
+QMCOREFOUNDATION_EXPORT QString QMProductName();
+QMCOREFOUNDATION_EXPORT QString QMProductVersion();
+QMCOREFOUNDATION_EXPORT QString QMProductBuildNumber();
 // The build number's leading decimal integer; 0 when it does not start with one.
-qint64 QMProductBuildNumberAsInteger();
-std::optional<QVariantMap> QMProductAdditionalInfo();
-QString QMProductBundleIdentifier();
+QMCOREFOUNDATION_EXPORT qint64 QMProductBuildNumberAsInteger();
+QMCOREFOUNDATION_EXPORT std::optional<QVariantMap> QMProductAdditionalInfo();
+QMCOREFOUNDATION_EXPORT QString QMProductBundleIdentifier();
 
 // "CFBundleVersion" of the core framework's bundle, "0" when empty or absent.
-QString QMCoreBuildNumber();
+QMCOREFOUNDATION_EXPORT QString QMCoreBuildNumber();
 
 // The first-use values of a bundle:
 //   name: "CFBundleName", else the process name;
@@ -41,4 +42,4 @@ struct QMProductFacts {
     QString buildNumber;
     QString bundleIdentifier;
 };
-QMProductFacts QMProductFactsOfBundle(const platform::Bundle& bundle);
+QMCOREFOUNDATION_EXPORT QMProductFacts QMProductFactsOfBundle(const platform::Bundle& bundle);

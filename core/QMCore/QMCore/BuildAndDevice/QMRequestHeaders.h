@@ -2,6 +2,7 @@
 // The User-Agent and Device-Info values every request to the sync service
 // carries. Both are computed on every call from the current facts.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 #include <QVariant>
 
@@ -9,13 +10,13 @@
 
 // "<product name without spaces>/<version> (<locale>; <OS name>/<OS version>;
 // <device type>; <device model>; Release/<build number>; Core/<core build>)"
-QString QMUserAgent();
+QMCOREFOUNDATION_EXPORT QString QMUserAgent();
 
 // "Id=…; Model=…; Name=…; Environment=…; Language=…; Country=…; app_id=…"
 // [+ "; appsflyer_id=…"] [+ "; CloudKit_ID=…"], each value written as JSON
 // text in ASCII (strings quoted, non-ASCII characters as \uXXXX escapes); an
 // absent value leaves nothing after "=".
-QString QMDeviceInfoHeaderString();
+QMCOREFOUNDATION_EXPORT QString QMDeviceInfoHeaderString();
 
 struct QMUserAgentFacts {
     QString productName;
@@ -28,8 +29,8 @@ struct QMUserAgentFacts {
     QString buildNumber;
     QString coreBuildNumber;
 };
-QMUserAgentFacts QMCurrentUserAgentFacts();
-QString QMUserAgentFromFacts(const QMUserAgentFacts& facts);
+QMCOREFOUNDATION_EXPORT QMUserAgentFacts QMCurrentUserAgentFacts();
+QMCOREFOUNDATION_EXPORT QString QMUserAgentFromFacts(const QMUserAgentFacts& facts);
 
 struct QMDeviceInfoFacts {
     QString deviceIdentifier;
@@ -42,5 +43,5 @@ struct QMDeviceInfoFacts {
     QVariant appsFlyerID; // invalid: no "appsflyer_id" pair
     QString cloudKitUserID; // empty: no "CloudKit_ID" pair
 };
-QMDeviceInfoFacts QMCurrentDeviceInfoFacts();
-QString QMDeviceInfoHeaderStringFromFacts(const QMDeviceInfoFacts& facts);
+QMCOREFOUNDATION_EXPORT QMDeviceInfoFacts QMCurrentDeviceInfoFacts();
+QMCOREFOUNDATION_EXPORT QString QMDeviceInfoHeaderStringFromFacts(const QMDeviceInfoFacts& facts);

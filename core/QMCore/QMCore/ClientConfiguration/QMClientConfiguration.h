@@ -13,6 +13,7 @@
 // A process without a readable document sees every feature off and no
 // action request.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/foundation/QMError.h"
@@ -28,11 +29,12 @@
 // Known feature identifiers. Callers pass the identifier strings themselves
 // to isFeatureEnabled().
 enum class QMClientConfigurationFeature { createSharedJournal, faultlineProfiling };
-QString QMClientConfigurationFeatureIdentifier(QMClientConfigurationFeature feature);
+QMCOREMODEL_EXPORT QString QMClientConfigurationFeatureIdentifier(QMClientConfigurationFeature feature);
 // Nothing for any other string.
-std::optional<QMClientConfigurationFeature> QMClientConfigurationFeatureFromIdentifier(const QString& identifier);
+QMCOREMODEL_EXPORT std::optional<QMClientConfigurationFeature> QMClientConfigurationFeatureFromIdentifier(
+    const QString& identifier);
 
-struct QMClientConfiguration {
+struct QMCOREMODEL_EXPORT QMClientConfiguration {
     struct BooleanItem {
         QString id;
         bool enabled = false;
@@ -91,6 +93,6 @@ struct QMClientConfiguration {
     std::optional<QDateTime> actionRequestDate(const QString& identifier) const;
 };
 
-size_t qHash(const QMClientConfiguration::BooleanItem& item, size_t seed = 0) noexcept;
-size_t qHash(const QMClientConfiguration::DateItem& item, size_t seed = 0) noexcept;
-size_t qHash(const QMClientConfiguration& configuration, size_t seed = 0) noexcept;
+QMCOREMODEL_EXPORT size_t qHash(const QMClientConfiguration::BooleanItem& item, size_t seed = 0) noexcept;
+QMCOREMODEL_EXPORT size_t qHash(const QMClientConfiguration::DateItem& item, size_t seed = 0) noexcept;
+QMCOREMODEL_EXPORT size_t qHash(const QMClientConfiguration& configuration, size_t seed = 0) noexcept;

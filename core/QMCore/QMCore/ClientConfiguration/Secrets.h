@@ -15,10 +15,11 @@
 // an empty member is unavailable and must say so (isAvailable()). Values are
 // never written to the log; a malformed file is reported without its content.
 
+#include "qmcoremodel_export.h"
 #include <QString>
 #include <QUrl>
 
-class Secrets {
+class QMCOREMODEL_EXPORT Secrets {
 public:
     Secrets() = delete;
 

@@ -5,6 +5,7 @@
 // the source's kind. Set operations build new sets; the sources stay as they
 // are.
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Collections/QMOrderedSet.h"
 
 #include "platform/objectstore/context/ManagedObject.h"
@@ -38,7 +39,7 @@ template <typename T> struct Kind<QList<T>> {
 };
 
 // Reports a caller error (a null member where managed objects are expected).
-void reportNonManagedObject();
+QMCOREFOUNDATION_EXPORT void reportNonManagedObject();
 
 } // namespace qm_collection_detail
 

@@ -2,6 +2,7 @@
 // Two small dictionary helpers: the key of a value, and a deep merge that
 // combines nested dictionaries (image metadata) instead of replacing them.
 
+#include "qmcorefoundation_export.h"
 #include <QVariantMap>
 
 #include <optional>
@@ -22,4 +23,5 @@ std::optional<typename Dictionary::key_type> keyMatchingValue(
 // A new dictionary: `receiver` with every entry of `other` added or
 // replacing, except that where both hold dictionaries under a key, those are
 // merged by the same rule. Neither input changes.
-QVariantMap dictionaryByRecursivelyMergingEntriesFromDictionary(const QVariantMap& receiver, const QVariantMap& other);
+QMCOREFOUNDATION_EXPORT QVariantMap dictionaryByRecursivelyMergingEntriesFromDictionary(
+    const QVariantMap& receiver, const QVariantMap& other);

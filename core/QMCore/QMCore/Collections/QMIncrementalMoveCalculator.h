@@ -8,12 +8,13 @@
 // Sources are expected to be distinct and non-negative, and so are
 // destinations.
 
+#include "qmcorefoundation_export.h"
 #include <any>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
-class QMIncrementalMoveCalculator {
+class QMCOREFOUNDATION_EXPORT QMIncrementalMoveCalculator {
 public:
     struct Move {
         int64_t source = 0;

@@ -8,6 +8,7 @@
 //
 // Diagnostics go to the analytics package's log (PathlogLogDebug).
 
+#include "qmcoreservices_export.h"
 #include "QMCore/CrashReporting/CrashLoggingDataProvider.h"
 #include "QMCore/CrashReporting/FaultlineClient.h"
 #include "QMCore/CrashReporting/FaultlineEvent.h"
@@ -22,7 +23,7 @@
 
 class EventLogging;
 
-class CrashLogging : public std::enable_shared_from_this<CrashLogging> {
+class QMCORESERVICES_EXPORT CrashLogging : public std::enable_shared_from_this<CrashLogging> {
 public:
     // Read by nothing of this system.
     static inline const QString forceCrashLoggingKey = QStringLiteral("force-crash-logging");
@@ -86,11 +87,11 @@ private:
 };
 
 // The user record of a reporting user: each field only when present.
-FaultlineUser faultlineUserFor(const PathlogUser& user);
+QMCORESERVICES_EXPORT FaultlineUser faultlineUserFor(const PathlogUser& user);
 
 // The test error of the crash-logging test view: its description is
 // "<title> (code <code>)".
-struct FaultlineTestError {
+struct QMCORESERVICES_EXPORT FaultlineTestError {
     QString title;
     int code = 0;
     static inline const QString domain = QStringLiteral("FaultlineTestError");

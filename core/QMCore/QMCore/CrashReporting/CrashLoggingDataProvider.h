@@ -4,6 +4,7 @@
 // each use (never cached), from whatever thread the client calls on, so
 // answers may change while the process runs.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/CrashReporting/PerformanceTracking.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ struct PathlogUser {
     bool operator==(const PathlogUser&) const = default;
 };
 
-class CrashLoggingDataProvider {
+class QMCORESERVICES_EXPORT CrashLoggingDataProvider {
 public:
     virtual ~CrashLoggingDataProvider() = default;
 
@@ -37,14 +38,14 @@ public:
 };
 
 // Derived from performanceTracking(); crash logging always uses these.
-bool enableAutoPerformanceTracking(const CrashLoggingDataProvider& provider);
+QMCORESERVICES_EXPORT bool enableAutoPerformanceTracking(const CrashLoggingDataProvider& provider);
 // The configuration's sampler, or one that answers 0 while disabled.
-std::function<double()> tracesSampler(const CrashLoggingDataProvider& provider);
-double profilingRate(const CrashLoggingDataProvider& provider);
-bool enableNetworkTracking(const CrashLoggingDataProvider& provider);
-bool enableFileIOTracking(const CrashLoggingDataProvider& provider);
-bool enableCoreDataTracking(const CrashLoggingDataProvider& provider);
+QMCORESERVICES_EXPORT std::function<double()> tracesSampler(const CrashLoggingDataProvider& provider);
+QMCORESERVICES_EXPORT double profilingRate(const CrashLoggingDataProvider& provider);
+QMCORESERVICES_EXPORT bool enableNetworkTracking(const CrashLoggingDataProvider& provider);
+QMCORESERVICES_EXPORT bool enableFileIOTracking(const CrashLoggingDataProvider& provider);
+QMCORESERVICES_EXPORT bool enableCoreDataTracking(const CrashLoggingDataProvider& provider);
 // The sampler's current answer within 0...1; 0 while disabled.
-double tracesSampleRate(const CrashLoggingDataProvider& provider);
-bool enableUIViewControllerTracking(const CrashLoggingDataProvider& provider);
-bool enableUserInteractionTracing(const CrashLoggingDataProvider& provider);
+QMCORESERVICES_EXPORT double tracesSampleRate(const CrashLoggingDataProvider& provider);
+QMCORESERVICES_EXPORT bool enableUIViewControllerTracking(const CrashLoggingDataProvider& provider);
+QMCORESERVICES_EXPORT bool enableUserInteractionTracing(const CrashLoggingDataProvider& provider);

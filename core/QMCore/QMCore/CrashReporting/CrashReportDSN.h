@@ -8,6 +8,7 @@
 // travel in the clear; plain http is allowed for loopback hosts alone (local
 // test servers).
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ namespace platform {
 
 inline const QString CrashReportDSNErrorDomain = QStringLiteral("CrashReportDSNErrorDomain");
 
-struct CrashReportDSN {
+struct QMCORESERVICES_TESTING_EXPORT CrashReportDSN {
     QString publicKey;
     QString projectID;
     QUrl reportURL;

@@ -11,6 +11,7 @@
 // "X-Quillmark-Crash-Key" header. Events are scrubbed
 // (FaultlineEventScrubber.h) before they are written.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/CrashReporting/CrashReportDSN.h"
 #include "QMCore/CrashReporting/FaultlineEvent.h"
@@ -22,7 +23,7 @@
 
 namespace platform {
 
-class CrashReportSender {
+class QMCORESERVICES_TESTING_EXPORT CrashReportSender {
 public:
     CrashReportSender(std::shared_ptr<QMHTTPClient> client, CrashReportDSN dsn, std::chrono::milliseconds timeout);
 

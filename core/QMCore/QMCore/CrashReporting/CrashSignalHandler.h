@@ -14,6 +14,7 @@
 // stack, set up for the installing thread, so that a stack overflow there is
 // still reported.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -21,7 +22,7 @@
 
 namespace platform {
 
-class CrashSignalHandler {
+class QMCORESERVICES_TESTING_EXPORT CrashSignalHandler {
 public:
     // The file-name suffix of a finished report.
     static constexpr const char* reportSuffix = ".qmcrash";

@@ -15,6 +15,7 @@
 // All members are thread-safe; the filter and the traces sampler run on the
 // capturing thread without the client's lock held.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/CrashReporting/FaultlineEvent.h"
 
@@ -41,7 +42,7 @@ struct FaultlineOptions {
     bool enableCoreDataTracing = false;
 };
 
-class FaultlineClient {
+class QMCORESERVICES_EXPORT FaultlineClient {
 public:
     // The process-wide client; never destroyed.
     static FaultlineClient& shared();

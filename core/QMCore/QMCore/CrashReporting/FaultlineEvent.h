@@ -2,6 +2,7 @@
 // The records of the crash-report client: an event's level, its user, the
 // event itself and the scope an error is captured with.
 
+#include "qmcoreservices_export.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
@@ -21,7 +22,7 @@ enum class FaultlineLevel : int {
 };
 
 // "none", "debug", "info", "warning", "error", "fatal".
-QString FaultlineLevelName(FaultlineLevel level);
+QMCORESERVICES_EXPORT QString FaultlineLevelName(FaultlineLevel level);
 
 struct FaultlineUser {
     std::optional<QString> userID;

@@ -6,10 +6,11 @@
 // message, tags and extra data, nested values included, have addresses
 // replaced by "[email]" and URL queries cut off.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/CrashReporting/FaultlineEvent.h"
 
 #include <QVariant>
 
-QString faultlineScrubbedText(const QString& text);
-QVariant faultlineScrubbedValue(const QVariant& value);
-FaultlineEvent faultlineScrubbedEvent(FaultlineEvent event);
+QMCORESERVICES_TESTING_EXPORT QString faultlineScrubbedText(const QString& text);
+QMCORESERVICES_TESTING_EXPORT QVariant faultlineScrubbedValue(const QVariant& value);
+QMCORESERVICES_TESTING_EXPORT FaultlineEvent faultlineScrubbedEvent(FaultlineEvent event);

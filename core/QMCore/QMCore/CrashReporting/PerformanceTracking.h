@@ -1,10 +1,11 @@
 #pragma once
 // Whether crash reporting traces performance, and how.
 
+#include "qmcoreservices_export.h"
 #include <functional>
 #include <optional>
 
-struct PerformanceTracking {
+struct QMCORESERVICES_EXPORT PerformanceTracking {
     struct Configuration {
         // Keeps `profilingRate` within 0...1; the sampler's answers are
         // taken as they come.

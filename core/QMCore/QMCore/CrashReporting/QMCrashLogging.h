@@ -4,12 +4,13 @@
 // time-out) and starts it as the first step of launching. Known to the other
 // deliverables as QMCrashLogging.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/CrashReporting/CrashLogging.h"
 #include "QMCore/CrashReporting/QMCrashLoggingDataProvider.h"
 
 #include <memory>
 
-class QMCrashLoggingShim {
+class QMCORESERVICES_EXPORT QMCrashLoggingShim {
 public:
     // `client` is for tests; the QtNetwork client by default.
     explicit QMCrashLoggingShim(std::shared_ptr<QMHTTPClient> client = {});

@@ -7,6 +7,7 @@
 //
 // Used from the main thread only: a load-replace-save takes no lock.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
 #include <optional>
@@ -15,7 +16,7 @@ inline const QString QMCrashLoggingCacheKey = QStringLiteral("crash-logging-cach
 
 class QMUser;
 
-class QMCrashLoggingCache {
+class QMCORESERVICES_EXPORT QMCrashLoggingCache {
 public:
     struct User {
         std::optional<QString> userID; // "userID"

@@ -7,11 +7,12 @@
 // A user counts as opted out unless a cached record says otherwise, so
 // nothing is reported before the user was asked.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 #include "QMCore/CrashReporting/CrashLoggingDataProvider.h"
 #include "QMCore/CrashReporting/QMCrashLoggingCache.h"
 
-class QMCrashLoggingDataProvider : public CrashLoggingDataProvider {
+class QMCORESERVICES_EXPORT QMCrashLoggingDataProvider : public CrashLoggingDataProvider {
 public:
     // Computes performanceTracking() once, from the cache and the current
     // client configuration.

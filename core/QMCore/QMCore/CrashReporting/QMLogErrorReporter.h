@@ -3,9 +3,10 @@
 // the process's log as one error line with its level, domain, code and
 // description, so a handled failure is never dropped unseen.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Logging/QMErrorReporter.h"
 
-class QMLogErrorReporter final : public QMErrorReporterClient {
+class QMCORESERVICES_EXPORT QMLogErrorReporter final : public QMErrorReporterClient {
 public:
     void recordError(const QMError& error, const QVariantMap& additionalUserInfo) override;
 

@@ -17,6 +17,7 @@
 // and hash (QMFilteredEntriesCriteria.cpp); predicate, sort order and entry
 // order (…Predicate.cpp); filter URLs (…URL.cpp).
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Criteria/QMCriteriaHeldObject.h"
 #include "QMCore/Places/QMCoordinateRegion.h"
 #include "QMCore/Places/QMWallClockDate.h"
@@ -79,17 +80,17 @@ struct QMFilteredEntriesCriteriaPropertyNames {
         weatherCodes, noWeather, creationDevice, noCreationDevice, hasChecklist, associatedTemplate,
         sharedJournalsEntriesFilter;
 };
-extern const QMFilteredEntriesCriteriaPropertyNames QMFilteredEntriesCriteriaProperties;
+extern QMCORESERVICES_EXPORT const QMFilteredEntriesCriteriaPropertyNames QMFilteredEntriesCriteriaProperties;
 
 // The region of a criteria without a region filter: all four values -180.
-extern const MKCoordinateRegion MKCoordinateRegionNull;
+extern QMCORESERVICES_EXPORT const MKCoordinateRegion MKCoordinateRegionNull;
 // Whether the region's centre is no valid coordinate.
-bool MKCoordinateRegionIsNull(const MKCoordinateRegion& region);
+QMCORESERVICES_EXPORT bool MKCoordinateRegionIsNull(const MKCoordinateRegion& region);
 
 // The key "normalizedGMTDate" entry lists sort and section by.
 inline const QString QMEntrySortingKeyPath = QStringLiteral("normalizedGMTDate");
 
-class QMFilteredEntriesCriteria : public std::enable_shared_from_this<QMFilteredEntriesCriteria> {
+class QMCORESERVICES_EXPORT QMFilteredEntriesCriteria : public std::enable_shared_from_this<QMFilteredEntriesCriteria> {
 public:
     template <class T> using ObjectSet = std::optional<QSet<T*>>;
 

@@ -15,6 +15,7 @@
 // thread (or while the main queue runs elsewhere) once no preparation of it
 // is running: the history replay merges on the main queue.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/History/QMHistoryReplay.h"
 #include "QMCore/History/QMHistoryReplayHost.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
@@ -58,7 +59,7 @@ inline const QString QMModelVersionPreAttachment = QStringLiteral("2019-01-pre-a
 inline const QString QMModelVersionPostAttachment = QStringLiteral("2019-01-post-attachment");
 inline const QString QMMappingToCombineAttachmentsName = QStringLiteral("MappingToCombineAttachments");
 
-class QMDataModel : public QMHistoryReplayHost, public std::enable_shared_from_this<QMDataModel> {
+class QMCORESERVICES_EXPORT QMDataModel : public QMHistoryReplayHost, public std::enable_shared_from_this<QMDataModel> {
 public:
     // (data model or null, error or none); exactly one of the two is set.
     using Completion = std::function<void(std::shared_ptr<QMDataModel>, std::optional<QMError>)>;

@@ -14,6 +14,7 @@
 // values are key paths of the source object (null: no value). Entity
 // mappings apply in file order.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/migration/MappingModel.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
@@ -23,8 +24,8 @@
 
 // Errors are QMCocoaErrorDomain NSMigrationError errors naming what is
 // wrong: unreadable file, bad JSON, unknown entity or property.
-QMResult<platform::MappingModel> QMMappingModelFromJSON(const QByteArray& json,
+QMCORESERVICES_TESTING_EXPORT QMResult<platform::MappingModel> QMMappingModelFromJSON(const QByteArray& json,
     const platform::ManagedObjectModel& sourceModel, const platform::ManagedObjectModel& destinationModel);
 // The resource `name` of the core bundle.
-QMResult<platform::MappingModel> QMMappingModelNamed(const QString& name,
+QMCORESERVICES_TESTING_EXPORT QMResult<platform::MappingModel> QMMappingModelNamed(const QString& name,
     const platform::ManagedObjectModel& sourceModel, const platform::ManagedObjectModel& destinationModel);

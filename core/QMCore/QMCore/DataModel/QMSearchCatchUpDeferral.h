@@ -7,16 +7,17 @@
 // rows and counts would wait behind it.
 
 // Set before the store opens.
-void QMSetSearchCatchUpDeferred(bool deferred);
-bool QMSearchCatchUpDeferred();
+QMCORESERVICES_EXPORT void QMSetSearchCatchUpDeferred(bool deferred);
+QMCORESERVICES_EXPORT bool QMSearchCatchUpDeferred();
+#include "qmcoreservices_export.h"
 #include <functional>
 
 // Catches the shared data model's index up now, or as soon as its search
 // maintainer is set up; `caughtUp`, when given, runs on a queue of the
 // maintainer once that catch-up has written its rows. Each call catches up
 // again, which writes nothing when nothing changed since.
-void QMCatchUpSearchIndex(std::function<void()> caughtUp = {});
+QMCORESERVICES_EXPORT void QMCatchUpSearchIndex(std::function<void()> caughtUp = {});
 // Whether the catch-up is deferred and no catch-up asked since has ended:
 // a search begun now should wait for one (QMCatchUpSearchIndex) or miss
 // what other processes wrote.
-bool QMSearchCatchUpPending();
+QMCORESERVICES_EXPORT bool QMSearchCatchUpPending();

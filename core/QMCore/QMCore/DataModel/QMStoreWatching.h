@@ -7,7 +7,9 @@
 // the kernel closes every inotify instance after a process's first only
 // after a grace period (about 7 ms, a tenth of a short command's run).
 
+#include "qmcoreservices_export.h"
+
 // Stores opened from now on watch (the default) or not; those already open
 // keep what they had.
-void QMSetStoresWatchOtherProcesses(bool watch);
-bool QMStoresWatchOtherProcesses();
+QMCORESERVICES_EXPORT void QMSetStoresWatchOtherProcesses(bool watch);
+QMCORESERVICES_EXPORT bool QMStoresWatchOtherProcesses();

@@ -6,6 +6,7 @@
 // [start of day, start of the next day): use boundingMoments() for exclusive
 // ranges, never endOfDay().
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include <QCalendar>
@@ -30,7 +31,7 @@ enum class QMCalendarUnit {
     second,
 };
 
-class QMCalendar {
+class QMCOREFOUNDATION_EXPORT QMCalendar {
 public:
     QMCalendar(QCalendar::System system, QLocale locale, QTimeZone timeZone);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Instant-level helpers used for entry dates and widget timelines.
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Dates/QMCalendar.h"
 
 #include <QDateTime>
@@ -19,21 +20,23 @@ struct QMDateComponents {
 };
 
 // start <= date <= end (both bounds inclusive).
-bool isBetween(const QDateTime& date, const QDateTime& start, const QDateTime& end);
+QMCOREFOUNDATION_EXPORT bool isBetween(const QDateTime& date, const QDateTime& start, const QDateTime& end);
 // |date − other| < threshold seconds (strictly).
-bool isCloseTo(const QDateTime& date, const QDateTime& other, double thresholdSeconds);
+QMCOREFOUNDATION_EXPORT bool isCloseTo(const QDateTime& date, const QDateTime& other, double thresholdSeconds);
 // The instant that shows in `to` the wall-clock time `date` shows in `from`;
 // both offsets are taken at `date`.
-QDateTime preservingWallClockTime(const QDateTime& date, const QTimeZone& from, const QTimeZone& to);
+QMCOREFOUNDATION_EXPORT QDateTime preservingWallClockTime(
+    const QDateTime& date, const QTimeZone& from, const QTimeZone& to);
 // Halfway between the two instants, whatever their order.
-QDateTime averageDate(const QDateTime& date, const QDateTime& anotherDate);
+QMCOREFOUNDATION_EXPORT QDateTime averageDate(const QDateTime& date, const QDateTime& anotherDate);
 // Day, month, year and era of `date` in the Gregorian calendar in `zone`.
-QMDateComponents gregorianEntryComponents(const QDateTime& date, const QTimeZone& zone);
+QMCOREFOUNDATION_EXPORT QMDateComponents gregorianEntryComponents(const QDateTime& date, const QTimeZone& zone);
 // date >= other.
-bool isAfterOrSame(const QDateTime& date, const QDateTime& other);
+QMCOREFOUNDATION_EXPORT bool isAfterOrSame(const QDateTime& date, const QDateTime& other);
 // The start of the GMT calendar day of `date`.
-QDateTime startOfGMTDay(const QDateTime& date);
+QMCOREFOUNDATION_EXPORT QDateTime startOfGMTDay(const QDateTime& date);
 // One second before the next GMT day starts; `date` when not computable.
-QDateTime endOfGMTDay(const QDateTime& date);
+QMCOREFOUNDATION_EXPORT QDateTime endOfGMTDay(const QDateTime& date);
 // `date` plus `value` units in `calendar`; nothing when not computable.
-std::optional<QDateTime> adding(const QDateTime& date, QMCalendarUnit unit, qint64 value, const QMCalendar& calendar);
+QMCOREFOUNDATION_EXPORT std::optional<QDateTime> adding(
+    const QDateTime& date, QMCalendarUnit unit, qint64 value, const QMCalendar& calendar);

@@ -1,6 +1,7 @@
 #pragma once
 // Fixed-pattern date formatting and parsing in the Gregorian calendar.
 
+#include "qmcorefoundation_export.h"
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -8,7 +9,7 @@
 
 #include <optional>
 
-class QMDateFormatter {
+class QMCOREFOUNDATION_EXPORT QMDateFormatter {
 public:
     // `pattern` uses the Unicode date-field symbols ("yyyy-MM-dd"). Without a
     // time zone the system's current zone at the time of use applies.
@@ -35,12 +36,12 @@ private:
 
 // "yyyy:MM:dd HH:mm:ss", en_US_POSIX, the system's current zone: photo
 // capture dates. A new formatter on every call.
-QMDateFormatter EXIFDateFormatter();
+QMCOREFOUNDATION_EXPORT QMDateFormatter EXIFDateFormatter();
 // "yyyy-MM-dd'T'HH:mm:ss'Z'", en_US_POSIX, GMT: UTC timestamps without
 // fractional seconds. A new formatter on every call.
-QMDateFormatter JSONDateFormatter();
+QMCOREFOUNDATION_EXPORT QMDateFormatter JSONDateFormatter();
 
 // The short time style of `locale` as a pattern for QMDateFormatter: hours
 // and minutes (with the day period where the locale uses one), no seconds.
 // "HH:mm" when the locale has no such style.
-QString shortTimePattern(const QLocale& locale);
+QMCOREFOUNDATION_EXPORT QString shortTimePattern(const QLocale& locale);

@@ -2,9 +2,10 @@
 // A process-wide GMT zone for date arithmetic that must not depend on the
 // user's zone (GMT calendar days).
 
+#include "qmcorefoundation_export.h"
 #include <QTimeZone>
 
-struct QMTimeZone {
+struct QMCOREFOUNDATION_EXPORT QMTimeZone {
     // The zone with 0 seconds from GMT (value form). Made once per process,
     // thread-safely, and returned unchanged afterwards.
     static const QTimeZone& gmt();

@@ -2,11 +2,12 @@
 // A copy of one file or folder in the report, under its last path component.
 // A failed copy is logged as a warning and does not fail the report.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 
 #include <QUrl>
 
-class QMDiagnosticCopyItemFileGenerator : public QMDiagnosticFileGenerator {
+class QMCORESERVICES_TESTING_EXPORT QMDiagnosticCopyItemFileGenerator : public QMDiagnosticFileGenerator {
 public:
     explicit QMDiagnosticCopyItemFileGenerator(QUrl sourceURL)
         : m_sourceURL(std::move(sourceURL))

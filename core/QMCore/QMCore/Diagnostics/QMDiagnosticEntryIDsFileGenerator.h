@@ -4,6 +4,7 @@
 // sync service last reported. Missing values are written as fixed texts,
 // never as JSON null, so the file always has one shape.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 
 #include <QList>
@@ -11,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-class QMDiagnosticEntryIDsFileGenerator : public QMDiagnosticFileGenerator {
+class QMCORESERVICES_TESTING_EXPORT QMDiagnosticEntryIDsFileGenerator : public QMDiagnosticFileGenerator {
 public:
     struct MomentRecord {
         QString momentID;

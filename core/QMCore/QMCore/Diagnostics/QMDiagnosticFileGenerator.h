@@ -2,6 +2,7 @@
 // One file (or folder) of a diagnostics report, and the context source the
 // generators that read the object store share.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include "platform/foundation/QMError.h"
@@ -12,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-class QMDiagnosticFileGenerator {
+class QMCORESERVICES_EXPORT QMDiagnosticFileGenerator {
 public:
     virtual ~QMDiagnosticFileGenerator() = default;
 
@@ -32,4 +33,4 @@ using QMDiagnosticContextProvider = std::function<std::unique_ptr<QMManagedObjec
 
 // A private-queue context of the shared store stack (the shared data
 // model); null without one.
-std::unique_ptr<QMManagedObjectContext> QMDiagnosticSharedDataModelContext();
+QMCORESERVICES_EXPORT std::unique_ptr<QMManagedObjectContext> QMDiagnosticSharedDataModelContext();

@@ -3,6 +3,7 @@
 // "Zero KB", "1 byte", "532 bytes", "12 KB", "1.5 MB", "2.25 GB". Numbers
 // always use a full stop.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
-QString QMDiagnosticFileSizeString(qint64 byteCount);
+QMCORESERVICES_TESTING_EXPORT QString QMDiagnosticFileSizeString(qint64 byteCount);

@@ -9,13 +9,14 @@
 // Keys are the plain file and folder names (no URL encoding), so names with
 // blanks or non-ASCII letters are keyed as they appear on disk.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 
 #include <QList>
 #include <QUrl>
 #include <QVariantMap>
 
-class QMDiagnosticFileStatisticsGenerator : public QMDiagnosticFileGenerator {
+class QMCORESERVICES_TESTING_EXPORT QMDiagnosticFileStatisticsGenerator : public QMDiagnosticFileGenerator {
 public:
     explicit QMDiagnosticFileStatisticsGenerator(QList<QUrl> directories)
         : m_directories(std::move(directories))

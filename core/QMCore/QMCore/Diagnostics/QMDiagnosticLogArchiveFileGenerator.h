@@ -2,13 +2,14 @@
 // "logs.zip": the contents of a log folder as one ZIP archive. No built-in
 // registration adds it; callers add it to a report's generators themselves.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 
 #include <QUrl>
 
 #include <mutex>
 
-class QMDiagnosticLogArchiveFileGenerator : public QMDiagnosticFileGenerator {
+class QMCORESERVICES_TESTING_EXPORT QMDiagnosticLogArchiveFileGenerator : public QMDiagnosticFileGenerator {
 public:
     explicit QMDiagnosticLogArchiveFileGenerator(QUrl logDirectory = {})
         : m_logDirectory(std::move(logDirectory))

@@ -2,12 +2,13 @@
 // One diagnostics report: the support mail's recipient, subject and body,
 // and where the report's ZIP archive is. Every accessor is thread-safe.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 #include <QUrl>
 
 #include <mutex>
 
-class QMDiagnosticReport {
+class QMCORESERVICES_EXPORT QMDiagnosticReport {
 public:
     QString emailRecipient() const;
     void setEmailRecipient(const QString& value);

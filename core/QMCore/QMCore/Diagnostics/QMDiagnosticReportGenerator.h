@@ -11,6 +11,7 @@
 // work keeps its own state alive, so the generator may be dropped before the
 // callback. Neither the report folder nor the archive is removed here.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 #include "QMCore/Diagnostics/QMDiagnosticReport.h"
 
@@ -30,7 +31,7 @@ class QMStoreStack;
 
 inline const QString QMDiagnosticReportQueueLabel = QStringLiteral("com.quillmarkapp.diagnostics-report");
 
-class QMDiagnosticReportGenerator {
+class QMCORESERVICES_EXPORT QMDiagnosticReportGenerator {
 public:
     using Completion = std::function<void(std::shared_ptr<QMDiagnosticReport>)>;
 

@@ -3,6 +3,7 @@
 // the encryption key facade, the sync status file, and the support address.
 // Each is process-wide and thread-safe to set and read.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class QMDiagnosticServices {
+class QMCORESERVICES_EXPORT QMDiagnosticServices {
 public:
     QMDiagnosticServices() = delete;
 

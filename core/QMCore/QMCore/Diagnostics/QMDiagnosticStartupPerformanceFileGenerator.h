@@ -2,6 +2,7 @@
 // "startupPerformance.json": every recorded launch, newest first, with its
 // duration and one aligned line per checkpoint.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 #include "QMCore/Diagnostics/QMStartupTimingSource.h"
 
@@ -10,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-class QMDiagnosticStartupPerformanceFileGenerator : public QMDiagnosticFileGenerator {
+class QMCORESERVICES_TESTING_EXPORT QMDiagnosticStartupPerformanceFileGenerator : public QMDiagnosticFileGenerator {
 public:
     // Absent values (null strings, invalid date) are left out of the object.
     struct StartupEntry {

@@ -2,6 +2,7 @@
 // "diagnostics.txt": the system facts, the store's statistics with the
 // account state, and the caller's titled sections, as plain text.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 
 #include <QMap>
@@ -12,7 +13,7 @@
 
 class QMStoreStack;
 
-class QMDiagnosticSummaryFileGenerator : public QMDiagnosticFileGenerator {
+class QMCORESERVICES_TESTING_EXPORT QMDiagnosticSummaryFileGenerator : public QMDiagnosticFileGenerator {
 public:
     // The separator line of this file (28 hyphens).
     static const QString& separator();

@@ -3,10 +3,11 @@
 // the store, indented, dates in ISO 8601; null when there is no store.
 // generateFileAtURL blocks until the status has been collected.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 #include "QMCore/Sync/QMDetailedSyncStatus.h"
 
-class QMDiagnosticSyncStatusFileGenerator : public QMDiagnosticFileGenerator {
+class QMCORESERVICES_EXPORT QMDiagnosticSyncStatusFileGenerator : public QMDiagnosticFileGenerator {
 public:
     explicit QMDiagnosticSyncStatusFileGenerator(
         QMDetailedSyncStatus::Environment environment = QMDetailedSyncStatus::Environment::standard());

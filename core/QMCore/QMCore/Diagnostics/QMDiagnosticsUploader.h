@@ -14,6 +14,7 @@
 // stays). Callbacks about logs of earlier attempts, which the service keeps
 // retrying, are only logged.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Diagnostics/QMDiagnosticReport.h"
 #include "QMCore/EncryptedLogs/EventLogging.h"
@@ -34,7 +35,7 @@ struct QMDiagnosticsServerSession {
     QString authToken;
 };
 
-class QMDiagnosticsUploader : public EventLoggingDataSource, public EventLoggingDelegate {
+class QMCORESERVICES_EXPORT QMDiagnosticsUploader : public EventLoggingDataSource, public EventLoggingDelegate {
 public:
     // Archives of this size or more are refused (10 MiB).
     static constexpr double maximumFileSize = 10485760.0;

@@ -2,6 +2,7 @@
 // The start-up timing records the report lists: the store's "StartupTiming"
 // records, newest launch first. Tests may install another fetch.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
@@ -28,7 +29,7 @@ struct QMStartupTimingRecord {
     QList<QMStartupTimingCheckpoint> checkpoints;
 };
 
-class QMStartupTimingSource {
+class QMCORESERVICES_TESTING_EXPORT QMStartupTimingSource {
 public:
     // Every record of the context's store; called on the context's queue.
     using Fetch = std::function<QMResult<QList<QMStartupTimingRecord>>(platform::ManagedObjectContext&)>;

@@ -3,6 +3,7 @@
 // inserted, and characters of a set trimmed from both ends. The characters
 // that stay keep their attributes.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <functional>
@@ -15,11 +16,12 @@ using QMCharacterSet = std::function<bool(char32_t)>;
 // carriage return and line feed pair is one such character, and no line
 // feed); otherwise a copy with one "\n" without attributes appended (an
 // empty text included).
-std::shared_ptr<const platform::AttributedString> qm_stringByEnsuringLastCharacterIsNewline(
-    const std::shared_ptr<const platform::AttributedString>& text);
+QMCOREENTITIES_TESTING_EXPORT std::shared_ptr<const platform::AttributedString>
+qm_stringByEnsuringLastCharacterIsNewline(const std::shared_ptr<const platform::AttributedString>& text);
 
 // Removes the characters of `characterSet` at the start and at the end.
-void qm_trimCharactersInSet(platform::MutableAttributedString& text, const QMCharacterSet& characterSet);
+QMCOREENTITIES_TESTING_EXPORT void qm_trimCharactersInSet(
+    platform::MutableAttributedString& text, const QMCharacterSet& characterSet);
 // A trimmed copy.
-platform::AttributedString qm_attributedStringByTrimmingCharacterSet(
+QMCOREENTITIES_TESTING_EXPORT platform::AttributedString qm_attributedStringByTrimmingCharacterSet(
     const platform::AttributedString& text, const QMCharacterSet& characterSet);

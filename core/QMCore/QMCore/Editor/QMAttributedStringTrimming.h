@@ -7,16 +7,18 @@
 // white space to trimWhitespacesAndNewlines but content to trimWhitespace,
 // which never trims it (it stands for a page break).
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 // Removes every newline at the end.
-void qm_trimTrailingNewlines(platform::MutableAttributedString& text);
+QMCOREENTITIES_TESTING_EXPORT void qm_trimTrailingNewlines(platform::MutableAttributedString& text);
 // Removes white space and newlines at the end, and at the start unless
 // `onlyTrailing`.
-void qm_trimWhitespacesAndNewlines(platform::MutableAttributedString& text, bool onlyTrailing);
+QMCOREENTITIES_TESTING_EXPORT void qm_trimWhitespacesAndNewlines(
+    platform::MutableAttributedString& text, bool onlyTrailing);
 // Removes white space and newlines at both ends, but keeps protected content
 // (QMTextAttributes::protectedContent) and everything between it and the
 // rest of the text.
-void qm_trimWhitespace(platform::MutableAttributedString& text);
+QMCOREENTITIES_TESTING_EXPORT void qm_trimWhitespace(platform::MutableAttributedString& text);
 // qm_trimWhitespace, then every run of two or more "\n" becomes one.
-void qm_removeAllEmptyLines(platform::MutableAttributedString& text);
+QMCOREENTITIES_TESTING_EXPORT void qm_removeAllEmptyLines(platform::MutableAttributedString& text);

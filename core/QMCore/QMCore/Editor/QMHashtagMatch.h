@@ -3,6 +3,7 @@
 // character, "&" or "/", not followed by U+FE0F, then hashtag characters
 // holding at least one that is not a decimal digit.
 
+#include "qmcoreentities_export.h"
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -15,6 +16,6 @@ struct QMHashtagMatch {
 };
 
 // Every match in text order.
-QList<QMHashtagMatch> hashtagMatches(const QString& text);
+QMCOREENTITIES_EXPORT QList<QMHashtagMatch> hashtagMatches(const QString& text);
 // The hashtag texts without the sign.
-QSet<QString> hashtags(const QString& text);
+QMCOREENTITIES_EXPORT QSet<QString> hashtags(const QString& text);

@@ -8,13 +8,14 @@
 // Positions are UTF-16 offsets; letters outside the basic plane count as
 // one character of two units.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QString>
 
 // True for a character in none of the white-space-and-newline, punctuation,
 // decimal-digit and symbol classes.
-bool qm_isLetterLikeCharacter(char32_t character);
+QMCOREENTITIES_TESTING_EXPORT bool qm_isLetterLikeCharacter(char32_t character);
 
 // The range of the character whose direction stands for `positions` of
 // `string` (lower = positions.location, upper = positions.end()):
@@ -24,10 +25,12 @@ bool qm_isLetterLikeCharacter(char32_t character);
 // 3. else `positions` itself, or from lower to the end of the text when it
 //    is empty.
 // `positions.location` must not lie beyond the end of `string`.
-platform::TextRange qm_strongCharacterRange(platform::TextRange positions, const QString& string);
+QMCOREENTITIES_TESTING_EXPORT platform::TextRange qm_strongCharacterRange(
+    platform::TextRange positions, const QString& string);
 
 // The first strong direction (QMWritingDirection: -1 natural, 0 left to
 // right, 1 right to left) among the characters qm_strongCharacterRange
 // finds for `range`; natural for an empty text or a range that starts
 // beyond its end. A range reaching past the end is cut at the end.
-int qm_writingDirectionForCharacterRange(const QString& string, platform::TextRange range);
+QMCOREENTITIES_TESTING_EXPORT int qm_writingDirectionForCharacterRange(
+    const QString& string, platform::TextRange range);

@@ -28,6 +28,7 @@
 //
 // Thread: the editor's (main) thread; no locks.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/EditorSupport/QMEditorContentFixerSteps.h"
 
 #include "platform/text/TextRange.h"
@@ -47,7 +48,7 @@ namespace platform {
 class AttributedString;
 }
 
-class QMEditorContentFixer {
+class QMCOREENTITIES_EXPORT QMEditorContentFixer {
 public:
     using Range = platform::TextRange;
     using InsertLoc = QMEditorContentFixerSteps::InsertLoc;

@@ -11,9 +11,10 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/EditorSupport/QMEditorContentFixerSteps.h"
 
-class QMEditorContentFixerConversionSteps : public QMEditorContentFixerSteps {
+class QMCOREENTITIES_TESTING_EXPORT QMEditorContentFixerConversionSteps : public QMEditorContentFixerSteps {
 public:
     Range fixLineStyles(QMEditorContentFixer&, Range range) override { return range; }
     Range addButtonsBelowCodeBlocksAndRemoveUnusedButtons(QMEditorContentFixer&, Range range) override { return range; }

@@ -26,6 +26,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QFont>
@@ -40,7 +41,7 @@ namespace platform {
 class RegularExpression;
 }
 
-class QMEditorContentFixerSteps {
+class QMCOREENTITIES_EXPORT QMEditorContentFixerSteps {
 public:
     using Range = platform::TextRange;
 

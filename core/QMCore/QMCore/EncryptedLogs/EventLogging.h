@@ -14,6 +14,7 @@
 // everything else on those two. Pending passes and wake-ups keep the service
 // alive until they have run.
 
+#include "qmcoresync_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/EncryptedLogs/EventLoggingProtocols.h"
@@ -32,7 +33,7 @@
 #include <mutex>
 #include <optional>
 
-class EventLogging : public std::enable_shared_from_this<EventLogging> {
+class QMCORESYNC_EXPORT EventLogging : public std::enable_shared_from_this<EventLogging> {
     struct Passkey { };
 
 public:

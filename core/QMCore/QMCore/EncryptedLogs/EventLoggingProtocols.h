@@ -3,6 +3,7 @@
 // configuration and a delegate for permission and progress, each with the
 // package's defaults, and the errors of an upload.
 
+#include "qmcoresync_export.h"
 #include "QMCore/EncryptedLogs/LogFile.h"
 
 #include "platform/foundation/QMError.h"
@@ -30,13 +31,13 @@ inline const QString EventLoggingFailureReasonKey = QStringLiteral("NSLocalizedF
 
 // An HTTP error: description `description`, failure reason `reason`
 // (EventLoggingFailureReasonKey) and the status as code.
-QMError eventLoggingHTTPError(const QString& description, const QString& reason, int status);
-QMError eventLoggingFileMissingError();
-QMError eventLoggingCancelledByDelegateError();
+QMCORESYNC_EXPORT QMError eventLoggingHTTPError(const QString& description, const QString& reason, int status);
+QMCORESYNC_EXPORT QMError eventLoggingFileMissingError();
+QMCORESYNC_EXPORT QMError eventLoggingCancelledByDelegateError();
 
 enum class EventLoggingErrorType { fatal, debug };
 
-class EventLoggingDataSource {
+class QMCORESYNC_EXPORT EventLoggingDataSource {
 public:
     virtual ~EventLoggingDataSource() = default;
     // Base64 text (44 characters) of the recipient's 32-byte public key.
@@ -58,7 +59,7 @@ public:
 
 // Calls arrive on the service's threads (see EventLogging); a host accepts
 // them on any thread.
-class EventLoggingDelegate {
+class QMCORESYNC_EXPORT EventLoggingDelegate {
 public:
     virtual ~EventLoggingDelegate() = default;
     virtual bool shouldUploadLogFiles() const { return false; }
@@ -79,4 +80,4 @@ public:
 // Where the default logError goes; crash reporting installs itself here when
 // it starts (it sits above this folder). Any thread.
 using EventLoggingDefaultErrorLogger = std::function<void(const QMError& error, const QVariantMap& userInfo)>;
-void setEventLoggingDefaultErrorLogger(EventLoggingDefaultErrorLogger logger);
+QMCORESYNC_EXPORT void setEventLoggingDefaultErrorLogger(EventLoggingDefaultErrorLogger logger);

@@ -6,6 +6,7 @@
 // with the reply's "error" and "message" when it is that JSON object, else
 // with the status's reason phrase and the reply as text.
 
+#include "qmcoresync_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/EncryptedLogs/EventLoggingProtocols.h"
 
@@ -16,7 +17,7 @@
 
 // Sends one request and turns the reply into success (its body) or an
 // error.
-class EventLoggingNetworkService {
+class QMCORESYNC_EXPORT EventLoggingNetworkService {
 public:
     explicit EventLoggingNetworkService(std::shared_ptr<QMHTTPClient> http)
         : m_http(std::move(http))
@@ -29,7 +30,7 @@ private:
     std::shared_ptr<QMHTTPClient> m_http;
 };
 
-class EventLoggingUploadManager {
+class QMCORESYNC_EXPORT EventLoggingUploadManager {
 public:
     EventLoggingUploadManager(
         EventLoggingDataSource& dataSource, EventLoggingDelegate& delegate, EventLoggingNetworkService networkService)

@@ -3,6 +3,7 @@
 // A copy gets its name only once it is complete, so the folder lists no
 // half-written log. The folder itself is made owner-only.
 
+#include "qmcoresync_export.h"
 #include "QMCore/EncryptedLogs/LogFile.h"
 
 #include "platform/foundation/QMError.h"
@@ -14,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class EventLoggingUploadQueue {
+class QMCORESYNC_EXPORT EventLoggingUploadQueue {
 public:
     // Reads an item's creation date; logFileCreationDate unless a test
     // gives another.

@@ -4,6 +4,7 @@
 // attempt at once but keeps the exponent, so the failure after it continues
 // the series where it stopped (2, 4, 8, success, 16).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include <QDateTime>
@@ -11,7 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 
-struct ExponentialBackoffTimer {
+struct QMCORESYNC_EXPORT ExponentialBackoffTimer {
     explicit ExponentialBackoffTimer(const QMClock& clock)
         : next(clock.monotonicNow())
         , nextDate(clock.now())

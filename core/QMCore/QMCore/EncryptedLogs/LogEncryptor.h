@@ -24,6 +24,7 @@
 // The stream key lives only in memory and is wiped when the call returns.
 // One encryption runs on the calling thread; several may run at once.
 
+#include "qmcoresync_export.h"
 #include "QMCore/EncryptedLogs/LogFile.h"
 
 #include "platform/foundation/QMError.h"
@@ -40,7 +41,7 @@ enum class LogEncryptorError : int {
     unableToWriteFile = 3,
 };
 
-class LogEncryptor {
+class QMCORESYNC_TESTING_EXPORT LogEncryptor {
 public:
     // The recipient's sealed-box public key; anything but 32 bytes fails
     // every encryption with unableToEncryptFile.

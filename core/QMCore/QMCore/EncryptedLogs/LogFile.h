@@ -3,13 +3,14 @@
 // its bytes are. The identifier names the queued copy and is written verbatim
 // into the envelope, so the service accepts only canonical UUID text for it.
 
+#include "qmcoresync_export.h"
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <optional>
 
-struct LogFile {
+struct QMCORESYNC_EXPORT LogFile {
     LogFile(QUrl url, QString uuid)
         : uuid(std::move(uuid))
         , url(std::move(url))
@@ -29,7 +30,7 @@ struct LogFile {
 
 // Earlier creation first. False when either file's date cannot be read, so
 // such a value is neither less nor greater than any other.
-bool operator<(const LogFile& left, const LogFile& right);
+QMCORESYNC_EXPORT bool operator<(const LogFile& left, const LogFile& right);
 inline bool operator>(const LogFile& left, const LogFile& right)
 {
     return right < left;
@@ -50,7 +51,7 @@ using LogFileDate = std::chrono::system_clock::time_point;
 // The file's birth time where the file system records one, else its
 // modification time; none when the item cannot be examined. The date of a
 // symbolic link is its target's.
-std::optional<LogFileDate> logFileCreationDate(const QString& path);
+QMCORESYNC_EXPORT std::optional<LogFileDate> logFileCreationDate(const QString& path);
 
 // 8-4-4-4-12 hexadecimal digits (either case), nothing else.
-bool isCanonicalLogUUID(const QString& text);
+QMCORESYNC_EXPORT bool isCanonicalLogUUID(const QString& text);

@@ -11,6 +11,7 @@
 // server and then for the main queue. The scratch context takes in what
 // other contexts on the same coordinator save (merged on the main queue).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sharing/QMScratchManagedObjectContext.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
@@ -26,7 +27,7 @@ namespace platform {
 class PersistentStoreCoordinator;
 }
 
-class EntryCommentVeneerProvider {
+class QMCORESYNC_TESTING_EXPORT EntryCommentVeneerProvider {
 public:
     // Makes the web client each fetch talks through; by default a new client
     // of the session.

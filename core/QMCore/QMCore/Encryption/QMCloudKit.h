@@ -14,6 +14,7 @@
 //
 // Completions run on a global queue (fetchLoginCredentials: the main queue).
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMNetwork.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
@@ -27,7 +28,7 @@
 
 enum class CloudKitEnvironment { Development, Production };
 
-class QMCloudKit {
+class QMCORESYNC_TESTING_EXPORT QMCloudKit {
 public:
     QMCloudKit() = delete;
 

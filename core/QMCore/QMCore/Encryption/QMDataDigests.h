@@ -7,6 +7,7 @@
 // no separators. Every function is free of shared state and may be called
 // from any thread. MD5 as text lives in QMMD5.h (qm_MD5).
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@
 
 // `count` random bytes from "/dev/random", or from the library's secure
 // generator when the device cannot be read. Never fails; 0 gives empty bytes.
-QByteArray dataWithRandomBytesOfLength(qsizetype count);
+QMCORESYNC_EXPORT QByteArray dataWithRandomBytesOfLength(qsizetype count);
 
 // The error domain of randomBytesOfLength().
 inline const QString QMDataErrorDomain = QStringLiteral("QMCore.DataError");
@@ -27,26 +28,26 @@ enum class QMDataError : int { unableToGenerateRandomData = 0 };
 // `count` bytes from the library's cryptographically secure generator. A
 // failure is logged ("Unable to generate random data: " and the library's
 // message) and returned as QMDataError::unableToGenerateRandomData.
-QMResult<QByteArray> randomBytesOfLength(qsizetype count);
+QMCORESYNC_EXPORT QMResult<QByteArray> randomBytesOfLength(qsizetype count);
 
 // ---- Digests ----
 
-QByteArray sha1Hash(const QByteArray& bytes); // 20 raw bytes
-QByteArray sha256Hash(const QByteArray& bytes); // 32 raw bytes
+QMCORESYNC_EXPORT QByteArray sha1Hash(const QByteArray& bytes); // 20 raw bytes
+QMCORESYNC_EXPORT QByteArray sha256Hash(const QByteArray& bytes); // 32 raw bytes
 inline QByteArray sha256(const QByteArray& bytes)
 {
     return sha256Hash(bytes);
 }
-QString qm_SHA1(const QByteArray& bytes); // 40 hex digits
-QString qm_SHA256(const QByteArray& bytes); // 64 hex digits
+QMCORESYNC_EXPORT QString qm_SHA1(const QByteArray& bytes); // 40 hex digits
+QMCORESYNC_EXPORT QString qm_SHA256(const QByteArray& bytes); // 64 hex digits
 // The raw 16-byte MD5 digest (the trailer of encrypted blobs).
-QByteArray md5Hash(const QByteArray& bytes);
+QMCORESYNC_EXPORT QByteArray md5Hash(const QByteArray& bytes);
 // HMAC-SHA256 of `message` under `key`, 32 raw bytes.
-QByteArray hmac(const QByteArray& message, const QByteArray& key);
+QMCORESYNC_EXPORT QByteArray hmac(const QByteArray& message, const QByteArray& key);
 
 // ---- Hexadecimal text ----
 
-QString qm_hexString(const QByteArray& bytes);
+QMCORESYNC_EXPORT QString qm_hexString(const QByteArray& bytes);
 inline QString hexString(const QByteArray& bytes)
 {
     return qm_hexString(bytes);
@@ -55,4 +56,4 @@ inline QString hexString(const QByteArray& bytes)
 // The bytes that `text` spells, two digits per byte, either case, after an
 // optional leading "0x" or "0X". None when the text is empty, of odd length
 // or holds any other character.
-std::optional<QByteArray> dataWithHexString(const QString& text);
+QMCORESYNC_EXPORT std::optional<QByteArray> dataWithHexString(const QString& text);

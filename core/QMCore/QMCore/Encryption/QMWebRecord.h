@@ -19,6 +19,7 @@
 // fetches keys first), unless the keys were imported after the record was
 // stored, in which case the record is skipped with a warning.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
@@ -62,34 +63,36 @@ struct ReadEnvelope {
     std::optional<QByteArray> blob;
 };
 
-QMResult<ReadEnvelope> readEnvelope(const nlohmann::json& json);
+QMCORESYNC_EXPORT QMResult<ReadEnvelope> readEnvelope(const nlohmann::json& json);
 // The header's keys; an invalid date, or one outside the years 1 to 9999,
 // is refused rather than written in a form no reader takes.
-QMResult<nlohmann::ordered_json> writeHeader(const QMWebRecordHeader& header);
-void writeBlob(nlohmann::ordered_json& json, const std::optional<QByteArray>& blob);
+QMCORESYNC_EXPORT QMResult<nlohmann::ordered_json> writeHeader(const QMWebRecordHeader& header);
+QMCORESYNC_EXPORT void writeBlob(nlohmann::ordered_json& json, const std::optional<QByteArray>& blob);
 
 // The content bytes to put into the blob: sealed for an encrypted kind.
-QMResult<QByteArray> sealContent(
+QMCORESYNC_EXPORT QMResult<QByteArray> sealContent(
     const QByteArray& contentJSON, bool requiresEncryption, const QMWebRecordCodingInfo& info);
 // The plain content bytes of a blob.
-QMResult<QByteArray> openContent(const QByteArray& blob, bool requiresEncryption, const QMWebRecordCodingInfo& info);
+QMCORESYNC_EXPORT QMResult<QByteArray> openContent(
+    const QByteArray& blob, bool requiresEncryption, const QMWebRecordCodingInfo& info);
 // What a content that failed to open or read means for the record: an
 // error that fails it, or nothing (the record goes on without content,
 // after a warning).
-std::optional<QMError> contentFailure(const QMError& error, const QString& kind, bool requiresEncryption,
-    const QMWebRecordHeader& header, const QMWebRecordCodingInfo& info);
+QMCORESYNC_EXPORT std::optional<QMError> contentFailure(const QMError& error, const QString& kind,
+    bool requiresEncryption, const QMWebRecordHeader& header, const QMWebRecordCodingInfo& info);
 
-void logMissingEditDate(const char* mangledTypeName, const std::optional<QString>& clientID);
+QMCORESYNC_EXPORT void logMissingEditDate(const char* mangledTypeName, const std::optional<QString>& clientID);
 // Steps 1-3 of applying a received envelope: the uuid, the edit date and
 // the remote record's fields.
-void applyHeader(platform::ManagedObject& object, const QMWebRecordHeader& header, const QString& contentKind,
-    const QString& userEditDateKeyPath, const std::optional<QString>& storedUuid,
+QMCORESYNC_EXPORT void applyHeader(platform::ManagedObject& object, const QMWebRecordHeader& header,
+    const QString& contentKind, const QString& userEditDateKeyPath, const std::optional<QString>& storedUuid,
     const std::function<void(const std::optional<QString>&)>& setUuid, QMRemoteRecord* remoteRecord);
 // Step 3 alone: the remote record takes the envelope's client ID, sync ID
 // (only when it has none), sync date, edit date and the kind.
-void applyRemoteBookkeeping(QMRemoteRecord& remote, const QMWebRecordHeader& header, const QString& contentKind);
+QMCORESYNC_EXPORT void applyRemoteBookkeeping(
+    QMRemoteRecord& remote, const QMWebRecordHeader& header, const QString& contentKind);
 
-QMResult<nlohmann::json> parseJSON(const QByteArray& data);
+QMCORESYNC_EXPORT QMResult<nlohmann::json> parseJSON(const QByteArray& data);
 
 } // namespace qm_web_record_detail
 
@@ -295,7 +298,8 @@ private:
 
 namespace qm_web_record_detail {
 // The cursor and the "changes" array of a page.
-QMResult<std::pair<std::optional<QString>, const nlohmann::json*>> readChangeFeedPage(const nlohmann::json& json);
+QMCORESYNC_EXPORT QMResult<std::pair<std::optional<QString>, const nlohmann::json*>> readChangeFeedPage(
+    const nlohmann::json& json);
 } // namespace qm_web_record_detail
 
 template <QMWebRecordContent Content>

@@ -3,6 +3,7 @@
 // it is due and creates it. Both operations run synchronously and must be
 // called on the context's queue.
 
+#include "qmcoreentities_export.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 class QMEntry;
 class QMPrefs;
 
-class QMWelcomeEntryController {
+class QMCOREENTITIES_EXPORT QMWelcomeEntryController {
 public:
     // `context` and `preferences` must outlive the controller. The welcome
     // text is the core bundle's "welcome.md".

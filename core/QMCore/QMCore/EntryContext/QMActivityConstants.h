@@ -2,10 +2,11 @@
 // The physical activities the entry's metadata panel offers, and their
 // display names.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 #include <QStringList>
 
-class QMActivityConstants {
+class QMCOREENTITIES_EXPORT QMActivityConstants {
 public:
     QMActivityConstants() = delete;
 

@@ -6,12 +6,13 @@
 // midnight reads from its evening start to its morning end (with the dates
 // shown, since they differ) instead of from a later time to an earlier one.
 
+#include "qmcoreentities_export.h"
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
 
-class QMActivityFeedDurationFormatter {
+class QMCOREENTITIES_TESTING_EXPORT QMActivityFeedDurationFormatter {
 public:
     // The time range from `arrival` to `departure` in `zone`, minutes only:
     // "9:05 AM – 10:30 AM" within one day; with the short date before each

@@ -3,6 +3,7 @@
 // two containment tests, the visits it shows and the photos around a moment
 // (from the folder-backed photo library).
 
+#include "qmcoreentities_export.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QDateTime>
@@ -29,11 +30,11 @@ struct QMActivityFeedDataInputTimeSpan {
 // after it (a real departure, not the open-ended marker date); only visits
 // of devices shown in the feed, unless no device is. Unsorted; empty on a
 // failed fetch (logged). On the context's queue.
-QList<QMVisit*> QMVisitsThatShouldDisplayInTimeSpan(
+QMCOREENTITIES_EXPORT QList<QMVisit*> QMVisitsThatShouldDisplayInTimeSpan(
     const QMActivityFeedDataInputTimeSpan& span, platform::ManagedObjectContext& context);
 
 // The photos and videos taken within an hour of `date`, oldest first; none
 // without access to the library (unless `requestAccess`) or when there are
 // none.
-std::optional<QList<platform::PhotoAsset>> QMOverlappingMediaAssets(const QDateTime& date, bool requestAccess,
-    const platform::PhotoLibrary& library = platform::PhotoLibrary::shared());
+QMCOREENTITIES_EXPORT std::optional<QList<platform::PhotoAsset>> QMOverlappingMediaAssets(const QDateTime& date,
+    bool requestAccess, const platform::PhotoLibrary& library = platform::PhotoLibrary::shared());

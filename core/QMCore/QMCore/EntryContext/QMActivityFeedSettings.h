@@ -9,6 +9,7 @@
 // "QMActivityFeedSettingsChangedNotification" from the main queue, once per
 // assignment; the last-seen date is written at once and posts nothing.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "platform/calendar/CalendarEvent.h"
@@ -29,7 +30,7 @@ inline const QString QMActivityFeedSettingsChangedNotification
 // A calendar the activity feed may read events from.
 using QMActivityFeedCalendar = platform::CalendarInfo;
 
-class QMActivityFeedSettings {
+class QMCOREENTITIES_TESTING_EXPORT QMActivityFeedSettings {
 public:
     // Loads from `prefs`, which must outlive the object.
     explicit QMActivityFeedSettings(QMPrefs& prefs);

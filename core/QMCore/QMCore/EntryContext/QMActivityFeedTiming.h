@@ -4,6 +4,7 @@
 // from them. Nothing in the system writes these records; readers of a store
 // that holds some get the same derived values.
 
+#include "qmcoreentities_export.h"
 #include "_QMActivityFeedTiming.h"
 
 #include <QList>
@@ -11,7 +12,7 @@
 
 #include <optional>
 
-class QMActivityFeedTiming : public _QMActivityFeedTiming {
+class QMCOREENTITIES_EXPORT QMActivityFeedTiming : public _QMActivityFeedTiming {
 public:
     // One stage the load reached; times in seconds.
     struct CheckpointTiming {

@@ -9,6 +9,7 @@
 // null picture where none came), set once on the main queue. Releasing the
 // summary cancels the picture requests it still holds.
 
+#include "qmcoreentities_export.h"
 #include "platform/calendar/CalendarEventStore.h"
 #include "platform/photos/PhotoAsset.h"
 
@@ -22,7 +23,7 @@ class QMEntry;
 class QMPhotoImageManager;
 class QMVisit;
 
-class QMDaySummary {
+class QMCOREENTITIES_EXPORT QMDaySummary {
 public:
     using ImagesCallback = std::function<void(const QList<QImage>& images)>;
 

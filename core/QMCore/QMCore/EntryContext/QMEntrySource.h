@@ -3,11 +3,12 @@
 // "<type name>-<identifier>" (e.g. "visit-ABC"). A source of no known type
 // has no text form, so storing it clears the entry's source text.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
 #include <optional>
 
-class QMEntrySource {
+class QMCOREENTITIES_EXPORT QMEntrySource {
 public:
     enum class Type {
         None = 0,

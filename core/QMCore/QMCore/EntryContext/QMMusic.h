@@ -1,6 +1,7 @@
 #pragma once
 // A stored "Music" record.
 
+#include "qmcoreentities_export.h"
 #include "_QMMusic.h"
 
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
@@ -11,7 +12,7 @@
 
 #include <optional>
 
-class QMMusic : public _QMMusic {
+class QMCOREENTITIES_EXPORT QMMusic : public _QMMusic {
 public:
     // From a legacy file's music values ("Album", "Artist", "Track"); null
     // without values.

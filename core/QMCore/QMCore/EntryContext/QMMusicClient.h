@@ -8,6 +8,7 @@
 // identifier never reaches the log, and requests are logged without their
 // query.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -22,7 +23,7 @@
 // No result for the track: QMErrorDomain code 10.
 inline constexpr int QMMusicClientNoResultsError = 10;
 
-class QMMusicClient {
+class QMCOREENTITIES_TESTING_EXPORT QMMusicClient {
 public:
     using Success = std::function<void(const QUrl& storeURL)>;
     using Failure = std::function<void(const QMError& error)>;

@@ -3,6 +3,7 @@
 // the place search (QMPlaceSearchSquad) fills it and the picker's table
 // reads it section by section and row by row. Main thread only.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/Geocoding/QMPlaceSearchClient.h"
 
@@ -27,15 +28,15 @@ enum class QMPlaceSearchFolder : int {
     userLocation = 6,
 };
 // The kind of a raw value; none from 7 on (or below 0).
-std::optional<QMPlaceSearchFolder> QMPlaceSearchFolderFromRawValue(int raw);
+QMCOREENTITIES_EXPORT std::optional<QMPlaceSearchFolder> QMPlaceSearchFolderFromRawValue(int raw);
 // The section title (from the core strings; the location history's still
 // holds its "%@" placeholder) and the analytics identifier of a kind.
-QString QMPlaceSearchFolderTitle(QMPlaceSearchFolder folder);
-QString QMPlaceSearchFolderEventTrackingIdentifier(QMPlaceSearchFolder folder);
+QMCOREENTITIES_EXPORT QString QMPlaceSearchFolderTitle(QMPlaceSearchFolder folder);
+QMCOREENTITIES_EXPORT QString QMPlaceSearchFolderEventTrackingIdentifier(QMPlaceSearchFolder folder);
 
 // One row. The location is held either as a stored place or, for places
 // made from a fix or a search result, as a detached one the item keeps.
-struct QMPlaceSearchFile {
+struct QMCOREENTITIES_EXPORT QMPlaceSearchFile {
     QMPlaceSearchFolder type = QMPlaceSearchFolder::currentPlace;
     QMLocation* location = nullptr;
     QMDetachedObject ownedLocation;
@@ -54,17 +55,18 @@ struct QMPlaceSearchFile {
     void calculateDistanceFromLocation(QMLocation* from);
 };
 
-QMPlaceSearchFile QMPlaceSearchCurrent(const QMDetachedObject& location);
-QMPlaceSearchFile QMPlaceSearchUserLocation(const QMDetachedObject& location);
+QMCOREENTITIES_EXPORT QMPlaceSearchFile QMPlaceSearchCurrent(const QMDetachedObject& location);
+QMCOREENTITIES_EXPORT QMPlaceSearchFile QMPlaceSearchUserLocation(const QMDetachedObject& location);
 // The visit's stored location and its duration.
-QMPlaceSearchFile QMPlaceSearchVisit(QMVisit* visit);
+QMCOREENTITIES_EXPORT QMPlaceSearchFile QMPlaceSearchVisit(QMVisit* visit);
 // Always of kind searchedSavedPlaces, also in the nearby section.
-QMPlaceSearchFile QMPlaceSearchSaved(QMLocation* location);
+QMCOREENTITIES_EXPORT QMPlaceSearchFile QMPlaceSearchSaved(QMLocation* location);
 // A detached location named after the result; `type` is searchedPlaces or
 // nearbyVenues.
-QMPlaceSearchFile QMPlaceSearchMapKitResult(const QMPlaceSearchResult& result, QMPlaceSearchFolder type);
+QMCOREENTITIES_EXPORT QMPlaceSearchFile QMPlaceSearchMapKitResult(
+    const QMPlaceSearchResult& result, QMPlaceSearchFolder type);
 
-class QMPlaceSearchBriefcase {
+class QMCOREENTITIES_EXPORT QMPlaceSearchBriefcase {
 public:
     QMPlaceSearchBriefcase();
 

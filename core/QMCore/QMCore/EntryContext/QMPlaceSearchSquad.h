@@ -10,6 +10,7 @@
 // run at most once per 0.7 s while typing, each cancelling the one before;
 // terms shorter than two characters send nothing.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
 #include "QMCore/Places/Positioning/QMLocationManager.h"
 #include "QMCore/Places/Geocoding/QMPlaceSearchClient.h"
@@ -27,7 +28,7 @@ class QMBlockThrottle;
 
 enum class QMPlaceSearchProvider : int { appleMaps = 0 };
 
-class QMPlaceSearchSquad : public std::enable_shared_from_this<QMPlaceSearchSquad> {
+class QMCOREENTITIES_EXPORT QMPlaceSearchSquad : public std::enable_shared_from_this<QMPlaceSearchSquad> {
     struct Passkey {
         explicit Passkey() = default;
     };

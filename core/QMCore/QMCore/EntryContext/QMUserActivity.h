@@ -1,6 +1,7 @@
 #pragma once
 // A stored "UserActivity" record.
 
+#include "qmcoreentities_export.h"
 #include "_QMUserActivity.h"
 
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
@@ -12,7 +13,7 @@
 class QMJournal;
 class QMJournalEntryFile;
 
-class QMUserActivity : public _QMUserActivity {
+class QMCOREENTITIES_EXPORT QMUserActivity : public _QMUserActivity {
 public:
     // A new activity of `name`, inserted into `context`; the step values
     // stay empty, or the step count is `stepCount` (which may be none).

@@ -1,6 +1,7 @@
 #pragma once
 // A stored "Visit" record.
 
+#include "qmcoreentities_export.h"
 #include "_QMVisit.h"
 
 #include "QMCore/EntryContext/QMEntrySource.h"
@@ -16,7 +17,7 @@ class QMLocation;
 // A still running stay may be stored with this departure.
 inline const QDateTime QMVisitOpenEndedDeparture(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC);
 
-class QMVisit : public _QMVisit {
+class QMCOREENTITIES_EXPORT QMVisit : public _QMVisit {
 public:
     // The recorded visit whose span holds `date` (arrived at or before it,
     // departed at or after it or not yet departed), the most recent by

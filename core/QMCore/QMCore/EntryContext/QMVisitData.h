@@ -3,6 +3,7 @@
 // how precisely. The visit processor stores these as visits; lists of them
 // also come from JSON test documents.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@
 
 #include <optional>
 
-class QMVisitData {
+class QMCOREENTITIES_TESTING_EXPORT QMVisitData {
 public:
     // No dates, timestamp now, coordinate and accuracy 0.
     QMVisitData();

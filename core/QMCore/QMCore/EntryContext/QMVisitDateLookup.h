@@ -3,6 +3,7 @@
 // new entries at once (imports): the answer QMVisit::existingVisitAtDate
 // gives date by date, the visits read when the lookup is made.
 
+#include "qmcoreentities_export.h"
 #include <QDateTime>
 
 #include <vector>
@@ -13,7 +14,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMVisitDateLookup {
+class QMCOREENTITIES_EXPORT QMVisitDateLookup {
 public:
     // Reads the context's visits (stored and unsaved); on the context's
     // queue. A failed fetch (logged) leaves the lookup empty.

@@ -5,6 +5,7 @@
 // when known, a line naming the place (the location's local name, else the
 // visit's own coordinate).
 
+#include "qmcoreentities_export.h"
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -14,7 +15,7 @@
 class QMLocation;
 class QMVisit;
 
-struct QMVisitEntryGenerator {
+struct QMCOREENTITIES_TESTING_EXPORT QMVisitEntryGenerator {
     using DateFormatter = std::function<QString(const QDateTime& date)>;
     using IntervalFormatter = std::function<QString(const QDateTime& start, const QDateTime& end)>;
 

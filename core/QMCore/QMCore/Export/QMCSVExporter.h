@@ -10,9 +10,10 @@
 // A number that cannot be written (NaN, infinite) is written as an empty
 // field and logged; the entry and its media are exported all the same.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Export/QMExporter.h"
 
-class QMCSVExporter : public QMExporter {
+class QMCORESERVICES_EXPORT QMCSVExporter : public QMExporter {
 public:
     explicit QMCSVExporter(const QList<platform::ManagedObjectID>& entryIds)
         : QMExporter(entryIds)

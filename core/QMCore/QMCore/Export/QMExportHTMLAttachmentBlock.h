@@ -4,6 +4,7 @@
 // its one-line description ("JPEG Photo: 8:04 PM, Jan 27, 2021") below.
 // Call on the queue of the attachment's context.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Export/QMTextRenderer.h"
 
 #include <QUrl>
@@ -16,9 +17,10 @@ class QMAttachment;
 // empty when the page cannot have it.
 using QMExportHTMLMediaSource = std::function<QString(QMAttachment* attachment, const QUrl& storedFile)>;
 
-QString QMExportHTMLAttachmentMarkup(QMAttachment* attachment);
+QMCORESERVICES_EXPORT QString QMExportHTMLAttachmentMarkup(QMAttachment* attachment);
 // With `source`, a photo shows from the link it gives, and any other
 // attachment's description links to its file.
-QString QMExportHTMLAttachmentMarkup(QMAttachment* attachment, const QMExportHTMLMediaSource& source);
+QMCORESERVICES_EXPORT QString QMExportHTMLAttachmentMarkup(
+    QMAttachment* attachment, const QMExportHTMLMediaSource& source);
 // A renderer's attachment block of QMExportHTMLAttachmentMarkup.
-QMTextRenderer::AttachmentBlock QMExportHTMLAttachmentBlock();
+QMCORESERVICES_EXPORT QMTextRenderer::AttachmentBlock QMExportHTMLAttachmentBlock();

@@ -8,6 +8,7 @@
 //
 // QMExportHTMLGeneratorMac supplies the templates from the core bundle.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Export/QMTextRenderer.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
@@ -27,7 +28,7 @@ class QMEntry;
 class QMLocationFormatter;
 class QMWeatherFormatter;
 
-class QMExportHTMLGenerator : public std::enable_shared_from_this<QMExportHTMLGenerator> {
+class QMCORESERVICES_EXPORT QMExportHTMLGenerator : public std::enable_shared_from_this<QMExportHTMLGenerator> {
 public:
     using CancellationBlock = std::function<bool()>;
     using CompletionBlock = std::function<void(const QString& document)>;
@@ -76,7 +77,7 @@ private:
     QString m_documentFooter = QStringLiteral("");
 };
 
-class QMExportHTMLGeneratorMac : public QMExportHTMLGenerator {
+class QMCORESERVICES_EXPORT QMExportHTMLGeneratorMac : public QMExportHTMLGenerator {
 public:
     using QMExportHTMLGenerator::QMExportHTMLGenerator;
 

@@ -7,6 +7,7 @@
 // programs that read exported journals compare its bytes: the layout is the
 // export format's.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -15,4 +16,4 @@
 // The UTF-8 text of `value` (a JSON-shaped QVariant, see QMVariantJSON.h),
 // or the failure of a value JSON cannot carry: dates, byte arrays, NaN or
 // infinite numbers (QMCocoaErrorDomain / QMPropertyListWriteInvalidError).
-QMResult<QByteArray> QMExportPrettyJSON(const QVariant& value);
+QMCORESERVICES_TESTING_EXPORT QMResult<QByteArray> QMExportPrettyJSON(const QVariant& value);

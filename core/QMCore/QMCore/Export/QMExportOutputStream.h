@@ -4,6 +4,7 @@
 // in the error state with its error, so the exporter can tell an incomplete
 // file from a finished one.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QMExportOutputStream {
+class QMCORESERVICES_EXPORT QMExportOutputStream {
 public:
     enum class Status { notOpen, open, closed, error };
 
@@ -45,7 +46,7 @@ private:
 };
 
 // Appends to the file at a path (which the exporter has just created).
-class QMExportFileOutputStream : public QMExportOutputStream {
+class QMCORESERVICES_EXPORT QMExportFileOutputStream : public QMExportOutputStream {
 public:
     explicit QMExportFileOutputStream(const QString& path);
     const QString& path() const { return m_path; }

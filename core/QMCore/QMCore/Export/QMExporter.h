@@ -22,6 +22,7 @@
 // when an entry could not be written (no output file could be made, a
 // stream refused bytes, a value could not be written as JSON).
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Export/QMExportOutputStream.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
@@ -46,7 +47,7 @@ class QMAttachment;
 class QMEntry;
 class QMJournal;
 
-class QMExporter : public std::enable_shared_from_this<QMExporter> {
+class QMCORESERVICES_EXPORT QMExporter : public std::enable_shared_from_this<QMExporter> {
 public:
     using Completion = std::function<void(bool success)>;
     using FolderCompletion = std::function<void(bool success, const QUrl& folder)>;

@@ -15,9 +15,10 @@
 // identifier is `boxesEntryUUID`, the entry whose text is being cleaned: a
 // box written into one entry's text can never name another entry.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
-class QMHTMLSanitizer {
+class QMCORESERVICES_TESTING_EXPORT QMHTMLSanitizer {
 public:
     static QString sanitize(const QString& html, const QString& boxesEntryUUID = QString());
 

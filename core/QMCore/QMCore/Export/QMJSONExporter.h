@@ -15,11 +15,12 @@
 // travels in the media folders; with excludeMediaWhenZipped the media keys
 // and the body's media references are left out.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Export/QMExporter.h"
 
 #include <QVariantMap>
 
-class QMJSONExporter : public QMExporter {
+class QMCORESERVICES_EXPORT QMJSONExporter : public QMExporter {
 public:
     using QMExporter::QMExporter;
 
@@ -38,5 +39,5 @@ protected:
 // ZIP archive at `zipPath` (one document per journal when
 // `filePerJournal`) and waits for the result. Call from any thread but
 // one the export's private contexts need to run on.
-QMStatus QMExportEntriesToZipFile(
+QMCORESERVICES_EXPORT QMStatus QMExportEntriesToZipFile(
     const QList<platform::ManagedObjectID>& entryIds, const QString& zipPath, bool filePerJournal = true);

@@ -5,6 +5,7 @@
 // place and weather. An entry lacking a journal, identifier, view link,
 // journal name or creation date is left out of the page.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Export/QMTextRenderer.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -12,7 +13,7 @@
 
 #include <optional>
 
-class QMMultiEntryTextRenderer : public QMTextRenderer {
+class QMCORESERVICES_EXPORT QMMultiEntryTextRenderer : public QMTextRenderer {
 public:
     using QMTextRenderer::QMTextRenderer;
 

@@ -7,11 +7,12 @@
 // its first entry or after its last. The media files travel in the
 // archive's media folders.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Export/QMExporter.h"
 
 #include <QList>
 
-class QMPlainTextExporter : public QMExporter {
+class QMCORESERVICES_EXPORT QMPlainTextExporter : public QMExporter {
 public:
     explicit QMPlainTextExporter(const QList<platform::ManagedObjectID>& entryIds)
         : QMExporter(entryIds)

@@ -17,6 +17,7 @@
 //
 // No state; any thread, the context's queue for actions.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Export/QMTextRendererPipe.h"
 
 #include <QSet>
@@ -31,7 +32,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMTextRenderPipeTaskList : public QMTextRendererPipe {
+class QMCORESERVICES_TESTING_EXPORT QMTextRenderPipeTaskList : public QMTextRendererPipe {
 public:
     static inline const QString actionURLScheme = QStringLiteral("task-list-item-changed");
 

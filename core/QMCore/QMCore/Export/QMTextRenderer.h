@@ -14,6 +14,7 @@
 // zone per entry); its pipe lists and markdown parser may be swapped from
 // any thread.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Export/QMTextRenderOption.h"
 #include "QMCore/Export/QMTextRendererPipe.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
@@ -31,7 +32,7 @@ class QMEntry;
 class QMTextRendererPlaceholders;
 class Remarkable;
 
-class QMTextRenderer {
+class QMCORESERVICES_EXPORT QMTextRenderer {
 public:
     // The HTML standing for one embedded attachment.
     using AttachmentBlock = std::function<QString(QMAttachment* attachment)>;

@@ -4,6 +4,7 @@
 // markdown before it becomes HTML; any other pipe runs on the HTML after.
 // A pipe's script, when it has one, is appended to the rendered page.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
 #include <memory>
@@ -13,7 +14,7 @@ class QMEntry;
 
 inline constexpr unsigned QMTextRendererPostPipePriority = 52;
 
-class QMTextRendererPipe {
+class QMCORESERVICES_EXPORT QMTextRendererPipe {
 public:
     virtual ~QMTextRendererPipe() = default;
     // Lower runs first.

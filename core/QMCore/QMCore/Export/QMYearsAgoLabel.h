@@ -7,8 +7,9 @@
 // one; otherwise "%@ Years Ago" / "%@ Years From Now" ("%@ Year Ago" and
 // "%@ Year From Now" for one year).
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
-QString QMYearsAgoLabel(qint64 yearsAgo);
+QMCORESERVICES_TESTING_EXPORT QString QMYearsAgoLabel(qint64 yearsAgo);
 // The count in words, capitalised ("Twenty-One"); empty when it cannot be.
-QString QMSpelledOutCapitalizedNumber(qint64 number);
+QMCORESERVICES_TESTING_EXPORT QString QMSpelledOutCapitalizedNumber(qint64 number);

@@ -4,12 +4,13 @@
 // examined. The date of a symbolic link is its target's. Nanoseconds are
 // kept: files made in one burst lie closer together than a millisecond.
 
+#include "qmcorefoundation_export.h"
 #include <QDateTime>
 #include <QString>
 
 #include <chrono>
 #include <optional>
 
-std::optional<std::chrono::system_clock::time_point> QMFileCreationDate(const QString& path);
+QMCOREFOUNDATION_EXPORT std::optional<std::chrono::system_clock::time_point> QMFileCreationDate(const QString& path);
 // The same as a date (to the millisecond).
-std::optional<QDateTime> QMFileCreationDateTime(const QString& path);
+QMCOREFOUNDATION_EXPORT std::optional<QDateTime> QMFileCreationDateTime(const QString& path);

@@ -2,6 +2,7 @@
 // Names and places in the file system: the next free name of a numbered
 // sequence ("Name", "Name (1)", "Name (2)"…) and containment of locations.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 #include <QUrl>
 
@@ -11,9 +12,9 @@
 // deciding, so "Report.pdf" occupies "Report" just as "Report.txt" does. An
 // unreadable directory counts as empty. Both arguments are required; an empty
 // one is a programming error and aborts.
-QString qm_nextFileNameWithPrefix(const QString& prefix, const QString& directory);
+QMCOREFOUNDATION_EXPORT QString qm_nextFileNameWithPrefix(const QString& prefix, const QString& directory);
 
 // Whether `receiver` lies at or below `other`, comparing the standardised
 // paths ("." and ".." resolved) component by component, case-sensitively. An
 // empty `other` gives false.
-bool isSubpathOfURL(const QUrl& receiver, const QUrl& other);
+QMCOREFOUNDATION_EXPORT bool isSubpathOfURL(const QUrl& receiver, const QUrl& other);

@@ -5,6 +5,7 @@
 // without blocking, and checked again on the descriptor: a file swapped for
 // something else in between is closed again and reported as not regular.
 
+#include "qmcorefoundation_export.h"
 #include <QByteArray>
 
 #include <sys/stat.h>
@@ -18,4 +19,5 @@ enum class QMRegularFileOpen {
 // `path` in the file system's encoding. On Opened the caller owns `*fd`
 // (close-on-exec, non-blocking, which regular files ignore); otherwise
 // `*fd` is -1.
-QMRegularFileOpen QMOpenRegularFileForReading(const QByteArray& path, int* fd, struct stat* info);
+QMCOREFOUNDATION_EXPORT QMRegularFileOpen QMOpenRegularFileForReading(
+    const QByteArray& path, int* fd, struct stat* info);

@@ -4,6 +4,7 @@
 // all of them have finished (results in the order they were delivered).
 // Unreadable locations count as zero; cancelling delivers nothing.
 
+#include "qmcorefoundation_export.h"
 #include "platform/dispatch/Operation.h"
 #include "platform/dispatch/OperationQueue.h"
 
@@ -54,7 +55,7 @@ inline size_t qHash(const QMStorageStatsResult& result, size_t seed = 0)
 
 // Measures one request in main(); calls back with its result when it ends,
 // unless it is cancelled by then.
-class QMStorageStatsOperation : public platform::Operation {
+class QMCOREFOUNDATION_TESTING_EXPORT QMStorageStatsOperation : public platform::Operation {
 public:
     QMStorageStatsOperation(QMStorageStatsRequest request, std::function<void(const QMStorageStatsResult&)> callback);
 
@@ -71,7 +72,7 @@ private:
     QMStorageStatsResult m_result;
 };
 
-class QMStorageStats {
+class QMCOREFOUNDATION_TESTING_EXPORT QMStorageStats {
 public:
     static inline const QString callbackQueueLabel = QStringLiteral("com.quillmark.QMStorageStatsCallbackQueue");
 

@@ -4,6 +4,7 @@
 // reused), so no other process can slip a file or link in under it.
 // Process-wide ones live in platform::TemporaryFiles' private root.
 
+#include "qmcorefoundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QList>
@@ -14,29 +15,29 @@
 
 // A newly created, empty file "Quillmark_<unique>.tmp" (mode 0600) inside
 // `directory`; its path. The caller may overwrite or remove it.
-QMResult<QString> tempFilePathInDirectory(const QString& directory);
+QMCOREFOUNDATION_EXPORT QMResult<QString> tempFilePathInDirectory(const QString& directory);
 // tempFilePathInDirectory of the process's temporary directory.
-QMResult<QString> tempFilePath();
+QMCOREFOUNDATION_EXPORT QMResult<QString> tempFilePath();
 
 // File URLs of tempFilePath() and of tempFilePathInDirectory(directory).
-QMResult<QUrl> tempFileURL();
-QMResult<QUrl> tempFileURL(const QUrl& directory);
+QMCOREFOUNDATION_EXPORT QMResult<QUrl> tempFileURL();
+QMCOREFOUNDATION_EXPORT QMResult<QUrl> tempFileURL(const QUrl& directory);
 
 // A newly created directory "quillmarkdir.<unique>" (mode 0700) in the
 // process's temporary directory. Failing to create it fails the call.
 // The process holds a shared lock on it while it exists, so the start-up
 // sweep of another process leaves it alone.
-QMResult<QUrl> tempDirectoryURL();
+QMCOREFOUNDATION_EXPORT QMResult<QUrl> tempDirectoryURL();
 
 // Removes the "quillmarkdir.*" folders directly inside `root` that no live
 // process holds (what a killed import or export left behind), together
 // with everything below them; links are removed, never followed. Folders
 // changed within the last minute are kept: their maker may be about to
 // lock them. Answers how many folders went.
-int deleteAbandonedTempDirectories(const QString& root);
+QMCOREFOUNDATION_EXPORT int deleteAbandonedTempDirectories(const QString& root);
 // The same for the process's temporary directory.
-int deleteAbandonedTempDirectories();
+QMCOREFOUNDATION_EXPORT int deleteAbandonedTempDirectories();
 
 // URLs of every entry directly inside the process's temporary directory,
 // whatever its name; nothing when the directory cannot be read.
-std::optional<QList<QUrl>> existingQuillmarkTempFiles();
+QMCOREFOUNDATION_EXPORT std::optional<QList<QUrl>> existingQuillmarkTempFiles();

@@ -10,6 +10,7 @@
 // shared progress object in the platform layer): the total is 1 (the tree)
 // + the external files + the queued files; each finished unit adds 1.
 
+#include "qmcorefoundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QHash>
@@ -76,7 +77,7 @@ struct QMZipExtractionLimits {
     uint64_t compressionRatioFromBytes = QMZipCompressionRatioFromBytes;
 };
 
-class QMZipHelper : public std::enable_shared_from_this<QMZipHelper> {
+class QMCOREFOUNDATION_EXPORT QMZipHelper : public std::enable_shared_from_this<QMZipHelper> {
     struct Passkey { };
 
 public:
@@ -169,8 +170,9 @@ private:
 
 // Whether the completion's `error` still means an archive was written: none,
 // or only some files left out (step 4).
-bool QMZipHelperWroteArchive(const std::optional<QMError>& error);
+QMCOREFOUNDATION_EXPORT bool QMZipHelperWroteArchive(const std::optional<QMError>& error);
 
 // The same as QMZipHelper::unzipFileAtPath, for callers that use the archive
 // facility directly.
-QMStatus unzipFileAtPath(const QString& path, const QString& destination, const QMZipExtractionLimits& limits = {});
+QMCOREFOUNDATION_EXPORT QMStatus unzipFileAtPath(
+    const QString& path, const QString& destination, const QMZipExtractionLimits& limits = {});

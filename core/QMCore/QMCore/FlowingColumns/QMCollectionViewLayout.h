@@ -4,6 +4,7 @@
 // layout's host; the layout asks it for counts, bounds and the visible area,
 // and answers frames, so it never touches a widget itself.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/FlowingColumns/QMCollectionViewLayoutAttributes.h"
 
 #include <QRectF>
@@ -14,14 +15,14 @@
 
 // The common base of a collection view's delegates. A layout looks for the
 // interfaces it knows (by dynamic_cast), as a delegate adopts a protocol.
-class QMCollectionViewDelegateBase {
+class QMCORESERVICES_EXPORT QMCollectionViewDelegateBase {
 public:
     virtual ~QMCollectionViewDelegateBase() = default;
 };
 
 class QMCollectionViewLayout;
 
-class QMCollectionViewLayoutHost {
+class QMCORESERVICES_EXPORT QMCollectionViewLayoutHost {
 public:
     virtual ~QMCollectionViewLayoutHost() = default;
 
@@ -38,7 +39,7 @@ public:
     virtual void layoutWasInvalidated(const QMCollectionViewLayoutInvalidationContext* context) = 0;
 };
 
-class QMCollectionViewLayout {
+class QMCORESERVICES_EXPORT QMCollectionViewLayout {
 public:
     virtual ~QMCollectionViewLayout() = default;
 

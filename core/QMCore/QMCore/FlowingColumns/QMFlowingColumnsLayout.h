@@ -5,20 +5,22 @@
 // (bounds, counts, the visible area) and from the view's delegate (heights,
 // through QMFlowingColumnsLayoutDelegate). Main thread only.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/FlowingColumns/QMCollectionViewLayout.h"
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayoutAlgorithm.h"
 
 #include <memory>
 
 // What the view's delegate adopts to give item heights.
-class QMFlowingColumnsLayoutDelegate : public virtual QMCollectionViewDelegateBase {
+class QMCORESERVICES_EXPORT QMFlowingColumnsLayoutDelegate : public virtual QMCollectionViewDelegateBase {
 public:
     virtual double collectionViewItemHeight(
         QMCollectionViewLayoutHost* collectionView, const QMIndexPath& indexPath, double columnWidth)
         = 0;
 };
 
-class QMFlowingColumnsLayout : public QMCollectionViewLayout, public QMFlowingColumnsLayoutAlgorithmDelegate {
+class QMCORESERVICES_EXPORT QMFlowingColumnsLayout : public QMCollectionViewLayout,
+                                                     public QMFlowingColumnsLayoutAlgorithmDelegate {
 public:
     // The supplementary kinds, shared by every flowing-columns layout and
     // read afresh at each use.

@@ -15,6 +15,7 @@
 // verticalOffset, call prepare() and read layoutAttributesForItem() per item.
 // Main thread only.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/FlowingColumns/QMCollectionViewLayoutAttributes.h"
 
 #include <QHash>
@@ -27,7 +28,7 @@
 #include <optional>
 #include <vector>
 
-class QMFlowingColumnsLayoutAlgorithmDelegate {
+class QMCORESERVICES_EXPORT QMFlowingColumnsLayoutAlgorithmDelegate {
 public:
     virtual ~QMFlowingColumnsLayoutAlgorithmDelegate() = default;
     // Top-left of the visible area in content coordinates.
@@ -38,7 +39,7 @@ public:
     virtual double itemHeightForIndexPath(const QMIndexPath& indexPath, double columnWidth) = 0;
 };
 
-class QMFlowingColumnsLayoutAlgorithm {
+class QMCORESERVICES_EXPORT QMFlowingColumnsLayoutAlgorithm {
 public:
     // The delegate must outlive the algorithm or be cleared with setDelegate(nullptr).
     QMFlowingColumnsLayoutAlgorithm(QMFlowingColumnsLayoutAlgorithmDelegate* delegate, double usableWidth);

@@ -3,6 +3,7 @@
 // files of the hidden application-data folder, with one access token of
 // one operation. Requests block the calling thread (never the main thread).
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMNetwork.h"
 #include "QMCore/WebRecords/QMMultipartBody.h"
 
@@ -18,7 +19,7 @@ struct GoogleWebFile {
     QString mimeType;
 };
 
-struct GoogleFilesResponse {
+struct QMCORESYNC_TESTING_EXPORT GoogleFilesResponse {
     QList<GoogleWebFile> files;
     bool incompleteSearch = false;
     std::optional<QString> nextPageToken;
@@ -28,7 +29,7 @@ struct GoogleFilesResponse {
     static QMResult<GoogleFilesResponse> decode(const QByteArray& json);
 };
 
-class QMGoogleDriveClient {
+class QMCORESYNC_TESTING_EXPORT QMGoogleDriveClient {
 public:
     QMGoogleDriveClient(std::shared_ptr<QMWebTransport> transport, QString accessToken);
 

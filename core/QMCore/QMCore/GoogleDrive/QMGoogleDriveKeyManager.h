@@ -25,6 +25,7 @@
 // The operations block their thread; the asynchronous forms run them on a
 // global queue and call the completion there. One at a time is expected.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMNetwork.h"
 
 #include <QString>
@@ -40,7 +41,7 @@ class UserMasterKey;
 struct GoogleWebFile;
 struct QMWebUserKey;
 
-class QMGoogleDriveKeyManager {
+class QMCORESYNC_EXPORT QMGoogleDriveKeyManager {
 public:
     // Shows the sign-in page (the caller's window decides how: the default
     // opens the user's browser). Must return at once.

@@ -5,12 +5,13 @@
 // for an access token. The verifier, the code and the tokens live in memory
 // for one operation and never reach a log.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMNetwork.h"
 
 #include <QString>
 #include <QUrl>
 
-struct QMGoogleAuthorization {
+struct QMCORESYNC_TESTING_EXPORT QMGoogleAuthorization {
     QString state; // 32 random bytes, base64url without padding
     QString codeVerifier; // 32 random bytes, base64url without padding (43 characters)
     QString codeChallenge; // base64url of the verifier's SHA-256, without padding
@@ -32,25 +33,26 @@ namespace QMGoogleOAuth {
 // item equals `expectedState`, checked before anything else is read;
 // invalidCodeExchangeURL when there is no "code" item. The failure is
 // logged with the redirect's path only, never its query.
-QMResult<QString> codeFromRedirect(const QUrl& redirect, const QString& expectedState);
+QMCORESYNC_TESTING_EXPORT QMResult<QString> codeFromRedirect(const QUrl& redirect, const QString& expectedState);
 
 // POST to the token endpoint, a form body of client_id, grant_type
 // "authorization_code", code, code_verifier and redirect_uri; 60 s.
-QMURLRequest codeExchangeRequest(const QString& code, const QMGoogleAuthorization& authorization);
+QMCORESYNC_TESTING_EXPORT QMURLRequest codeExchangeRequest(
+    const QString& code, const QMGoogleAuthorization& authorization);
 // The access token of the reply: a 2xx JSON object with the texts
 // "access_token" and "refresh_token" (the latter required, then dropped).
-QMResult<QString> accessTokenFromReply(const QMDataTaskResult& reply);
+QMCORESYNC_TESTING_EXPORT QMResult<QString> accessTokenFromReply(const QMDataTaskResult& reply);
 
 // The reply's body after the transport's error, a non-HTTP reply and an
 // unsuccessful status (the web error filter) are turned into errors.
-QMResult<QByteArray> checkedBody(const QMDataTaskResult& reply);
+QMCORESYNC_TESTING_EXPORT QMResult<QByteArray> checkedBody(const QMDataTaskResult& reply);
 
 // name=value pairs joined by "&", every name and value percent-encoded
 // (all but the unreserved characters), in the order given.
-QByteArray formEncoded(const QList<std::pair<QString, QString>>& items);
+QMCORESYNC_TESTING_EXPORT QByteArray formEncoded(const QList<std::pair<QString, QString>>& items);
 
 // "X-Ios-Bundle-Identifier" with the main bundle's identifier; nothing when
 // it has none.
-void addBundleIdentifierHeader(QMURLRequest& request);
+QMCORESYNC_TESTING_EXPORT void addBundleIdentifierHeader(QMURLRequest& request);
 
 } // namespace QMGoogleOAuth

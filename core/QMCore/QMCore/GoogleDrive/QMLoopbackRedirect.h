@@ -6,6 +6,7 @@
 // 404 and are otherwise ignored. Blocking: use it from one worker thread,
 // never the main thread.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -16,7 +17,7 @@
 
 class QTcpServer;
 
-class QMLoopbackRedirect {
+class QMCORESYNC_TESTING_EXPORT QMLoopbackRedirect {
 public:
     QMLoopbackRedirect();
     ~QMLoopbackRedirect();

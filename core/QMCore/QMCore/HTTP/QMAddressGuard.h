@@ -9,19 +9,20 @@
 // A test stands its own server on loopback in for the outside one: a guard
 // may let exactly that one loopback address and port through, nothing more.
 
+#include "qmcoremodel_export.h"
 #include <QHostAddress>
 
 #include <optional>
 
 // The address lies in one of the ranges above.
-bool QMIsLocalNetworkAddress(const QHostAddress& address);
+QMCOREMODEL_EXPORT bool QMIsLocalNetworkAddress(const QHostAddress& address);
 
 struct QMLoopbackEndpoint {
     QHostAddress address;
     quint16 port = 0;
 };
 
-class QMPublicAddressGuard {
+class QMCOREMODEL_EXPORT QMPublicAddressGuard {
 public:
     QMPublicAddressGuard() = default;
     // Also lets `testServer` through when it is a loopback address; any

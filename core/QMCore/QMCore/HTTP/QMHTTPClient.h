@@ -10,6 +10,7 @@
 // (QMReplyGuard), or QMHTTPClientAddressRefusedError for a host that leads
 // where the request may not go. Callers decide what a non-2xx status means.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -48,7 +49,7 @@ struct QMHTTPRequest {
     bool followRedirects = true;
 };
 
-struct QMHTTPResponse {
+struct QMCOREMODEL_EXPORT QMHTTPResponse {
     int statusCode = 0;
     QMHTTPHeaders headers;
     QByteArray body;
@@ -61,9 +62,9 @@ struct QMHTTPResponse {
 // Replaces the query of `url` with `items`, every name and value
 // percent-encoded whole ("+", "&", "=" and "%" included), so that outside
 // text never changes the shape of a request.
-void QMSetQueryItems(QUrl& url, const QList<QPair<QString, QString>>& items);
+QMCOREMODEL_EXPORT void QMSetQueryItems(QUrl& url, const QList<QPair<QString, QString>>& items);
 
-class QMHTTPClient {
+class QMCOREMODEL_EXPORT QMHTTPClient {
 public:
     virtual ~QMHTTPClient() = default;
 

@@ -17,6 +17,7 @@
 // serves its replies. Replies are children of the transport: destroying it
 // ends the ones still out.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/HTTP/QMReplyGuard.h"
 
 #include <QByteArray>
@@ -52,7 +53,7 @@ struct QMTransportOutcome {
     bool isResponse() const { return kind == Kind::response; }
 };
 
-class QMHTTPTransport : public QObject {
+class QMCOREMODEL_EXPORT QMHTTPTransport : public QObject {
 public:
     explicit QMHTTPTransport(const QList<QSslCertificate>& additionalAuthorities = {}, QObject* parent = nullptr);
     ~QMHTTPTransport() override;

@@ -3,6 +3,7 @@
 // before anything connects (QMPublicAddressHTTPClient.h). Tests answer with
 // addresses of their own instead of asking the network.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QHostAddress>
@@ -11,7 +12,7 @@
 
 #include <chrono>
 
-class QMHostResolver {
+class QMCOREMODEL_EXPORT QMHostResolver {
 public:
     virtual ~QMHostResolver() = default;
 
@@ -22,7 +23,7 @@ public:
 };
 
 // The system's resolver (QHostInfo), waited for in a local event loop.
-class QMSystemHostResolver : public QMHostResolver {
+class QMCOREMODEL_EXPORT QMSystemHostResolver : public QMHostResolver {
 public:
     QMResult<QList<QHostAddress>> resolve(const QString& host, std::chrono::milliseconds timeout) override;
 };

@@ -7,12 +7,13 @@
 // InsecureRedirectError. A request with an address to connect to reaches
 // that address under the URL's host name (QMHTTPRequest::connectTo).
 
+#include "qmcoremodel_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 
 #include <QList>
 #include <QSslCertificate>
 
-class QMNetworkHTTPClient : public QMHTTPClient {
+class QMCOREMODEL_EXPORT QMNetworkHTTPClient : public QMHTTPClient {
 public:
     // `additionalAuthorities` are trusted besides the system's (for a test's
     // own server); peers are verified either way.

@@ -12,13 +12,14 @@
 // out of it fails with InsecureRedirectError. The request's time-out bounds
 // the whole: look-ups, redirects and bodies.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/HTTP/QMAddressGuard.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/HTTP/QMHostResolver.h"
 
 #include <memory>
 
-class QMPublicAddressHTTPClient : public QMHTTPClient {
+class QMCOREMODEL_EXPORT QMPublicAddressHTTPClient : public QMHTTPClient {
 public:
     // Sends through `client` (kept alive by the caller), which must honour
     // connectTo and followRedirects as QMNetworkHTTPClient does; null

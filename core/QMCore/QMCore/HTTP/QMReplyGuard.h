@@ -15,6 +15,7 @@
 // A bound that trips aborts the reply; the reply then finishes as aborted
 // replies do (OperationCanceledError) and failure() tells why.
 
+#include "qmcoremodel_export.h"
 #include <QString>
 
 #include <chrono>
@@ -22,7 +23,7 @@
 
 class QNetworkReply;
 
-struct QMReplyLimits {
+struct QMCOREMODEL_EXPORT QMReplyLimits {
     // From the request's start to the end of its reply; zero: none.
     std::chrono::milliseconds deadline { 0 };
     // The longest wait with nothing sent or received; zero: none.
@@ -40,18 +41,18 @@ enum class QMReplyFailure { none, timedOut, tooLarge };
 
 namespace QMReplyGuard {
 
-void watch(QNetworkReply* reply, const QMReplyLimits& limits);
+QMCOREMODEL_EXPORT void watch(QNetworkReply* reply, const QMReplyLimits& limits);
 // What the reply holds now, taken out and counted against the cap: owners
 // that read a body as it arrives read it through this (nothing once the
 // guard ended the reply). An owner that reads only at the end reads the
 // reply itself.
-QByteArray readAvailable(QNetworkReply* reply);
+QMCOREMODEL_EXPORT QByteArray readAvailable(QNetworkReply* reply);
 // Why the guard ended the reply; none when it did not.
-QMReplyFailure failure(const QNetworkReply* reply);
+QMCOREMODEL_EXPORT QMReplyFailure failure(const QNetworkReply* reply);
 // What went wrong, for the error's description ("The request took longer
 // than its time-out of 3 seconds.", "The reply is larger than the 1048576
 // bytes a reply may hold in memory."); empty when the guard did not end the
 // reply.
-QString failureDescription(const QNetworkReply* reply);
+QMCOREMODEL_EXPORT QString failureDescription(const QNetworkReply* reply);
 
 } // namespace QMReplyGuard

@@ -19,6 +19,7 @@
 // the main thread (or while the main queue runs elsewhere): the destructor
 // waits for scheduled replays, which merge on the main queue.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/History/QMHistoryReplayHost.h"
 #include "QMCore/History/QMHistoryTokenStore.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
@@ -41,10 +42,10 @@ inline const QString QMHistoryReplayDidMergeTransactionsNotification
 inline const QString QMHistoryReplayTransactionsKey = QStringLiteral("transactions");
 
 // The transactions of a did-merge notification; empty when it has none.
-QList<platform::PersistentHistoryTransaction> QMHistoryReplayMergedTransactions(
+QMCOREMODEL_EXPORT QList<platform::PersistentHistoryTransaction> QMHistoryReplayMergedTransactions(
     const platform::Notification& notification);
 
-class QMHistoryReplay {
+class QMCOREMODEL_EXPORT QMHistoryReplay {
 public:
     // `tokenStore` defaults to the process's one store.
     explicit QMHistoryReplay(

@@ -5,13 +5,14 @@
 // identifier whose own transactions are never replayed. The data model
 // implements it; every member must stay valid for the replay's lifetime.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Store/QMStoreStack.h"
 
 #include "platform/foundation/Process/Bundle.h"
 
 #include <QString>
 
-class QMHistoryReplayHost : public QMStoreStack {
+class QMCOREMODEL_EXPORT QMHistoryReplayHost : public QMStoreStack {
 public:
     // Transactions recorded under this bundle identifier are this
     // application's own. Empty when the main bundle has none.

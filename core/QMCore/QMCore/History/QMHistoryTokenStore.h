@@ -6,6 +6,7 @@
 // Thread-safe: every lookup and every update takes the dictionary's lock for
 // that single step.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Support/Threadsafe.h"
 #include "platform/objectstore/history/PersistentHistoryToken.h"
 
@@ -14,7 +15,7 @@
 
 #include <optional>
 
-class QMHistoryTokenStore {
+class QMCOREMODEL_EXPORT QMHistoryTokenStore {
 public:
     // Keyed for currentBundleToken by the main bundle's identifier.
     QMHistoryTokenStore();

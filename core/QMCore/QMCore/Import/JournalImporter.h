@@ -14,6 +14,7 @@
 // importer must be owned by a std::shared_ptr; a running import keeps it
 // alive until its outcome has been delivered.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include "platform/foundation/QMError.h"
@@ -30,7 +31,7 @@
 class JournalImporter;
 class QMEntry;
 
-class JournalImporterDelegate {
+class QMCORESERVICES_EXPORT JournalImporterDelegate {
 public:
     virtual ~JournalImporterDelegate() = default;
     // Both saves succeeded.
@@ -41,7 +42,7 @@ public:
     virtual void importWasCancelled(JournalImporter& importer) = 0;
 };
 
-class JournalImporter : public std::enable_shared_from_this<JournalImporter> {
+class QMCORESERVICES_EXPORT JournalImporter : public std::enable_shared_from_this<JournalImporter> {
 public:
     // The format's display name; "?" here, each subclass its own.
     static QString defaultTitle();

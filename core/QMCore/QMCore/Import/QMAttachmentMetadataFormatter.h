@@ -4,6 +4,7 @@
 // duration and file name, the pixel and file size of any attachment, and a
 // one-line "<type>: <time>, <date>" description.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
 namespace platform {
@@ -13,7 +14,7 @@ class QMAttachment;
 class QMPhoto;
 class QMVideo;
 
-class QMAttachmentMetadataFormatter {
+class QMCORESERVICES_TESTING_EXPORT QMAttachmentMetadataFormatter {
 public:
     // An attachment's metadataStringForAttachment; "" for anything else.
     QString stringForObjectValue(platform::ManagedObject* object) const;

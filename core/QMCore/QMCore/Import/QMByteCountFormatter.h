@@ -2,10 +2,11 @@
 // Byte counts as text ("1.5 MB"), used when long values are shortened in
 // object descriptions.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 #include <QVariant>
 
-class QMByteCountFormatter {
+class QMCORESERVICES_TESTING_EXPORT QMByteCountFormatter {
 public:
     // File and decimal count in units of 1000, memory and binary in 1024.
     enum CountStyle : qint32 { file = 0, memory = 1, decimal = 2, binary = 3 };

@@ -14,6 +14,7 @@
 // value that cannot be written (a NaN or infinite number) is written
 // empty, so the entry still travels with everything else it holds.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>
@@ -38,7 +39,7 @@ class QMUserActivity;
 class QMVisitDateLookup;
 class QMWeather;
 
-class QMCSVEntry {
+class QMCORESERVICES_EXPORT QMCSVEntry {
 public:
     enum Column : int {
         date,

@@ -5,6 +5,7 @@
 // their own. The CSV layer's own failures (malformed text, a value of the
 // wrong type) are errors of QMCSVFormatErrorDomain.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -34,9 +35,9 @@ enum class QMCSVFormatError : int {
     typeMismatch = 3, // payload: the row index and the column
 };
 
-QMError QMCSVErrorMake(QMCSVError error);
-QMError QMCSVMissingHeaderError(const QString& column);
-QMError QMCSVDataFormatError(qint64 entryIndex, const QString& column);
-QMError QMCSVFormatErrorMake(QMCSVFormatError error, QVariantMap payload = {});
+QMCORESERVICES_EXPORT QMError QMCSVErrorMake(QMCSVError error);
+QMCORESERVICES_EXPORT QMError QMCSVMissingHeaderError(const QString& column);
+QMCORESERVICES_EXPORT QMError QMCSVDataFormatError(qint64 entryIndex, const QString& column);
+QMCORESERVICES_EXPORT QMError QMCSVFormatErrorMake(QMCSVFormatError error, QVariantMap payload = {});
 // The case of `error` when it is one of QMCSVErrorDomain.
-std::optional<QMCSVError> QMCSVErrorCase(const QMError& error);
+QMCORESERVICES_EXPORT std::optional<QMCSVError> QMCSVErrorCase(const QMError& error);

@@ -18,6 +18,7 @@
 // bytes have the digest their name gives; the working folder stays until
 // every attachment's data import has reported.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Import/QMCSVEntry.h"
 #include "QMCore/Import/QMImporter.h"
 
@@ -29,7 +30,7 @@
 
 class QMManagedObjectContext;
 
-class QMCSVImporter : public QMImporter {
+class QMCORESERVICES_EXPORT QMCSVImporter : public QMImporter {
 public:
     explicit QMCSVImporter(const QUrl& importURL)
         : QMImporter(importURL)

@@ -17,6 +17,7 @@
 // line feed; a quoted field may hold delimiters and line breaks, "" inside
 // it stands for one quote. Nothing is trimmed.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>
@@ -29,32 +30,32 @@
 namespace QMCSVText {
 
 // Appends `fields` as one row to `out`.
-void appendRow(QString& out, const QStringList& fields, QChar delimiter);
+QMCORESERVICES_EXPORT void appendRow(QString& out, const QStringList& fields, QChar delimiter);
 
 // A text column's value as it is written, and the value read back from it.
-QString guardText(const QString& text);
-QString unguardText(const QString& field);
+QMCORESERVICES_EXPORT QString guardText(const QString& text);
+QMCORESERVICES_EXPORT QString unguardText(const QString& field);
 
 // "yyyy-MM-ddTHH:mm:ss.SSSZ" in UTC.
-QString formatDate(const QDateTime& date);
+QMCORESERVICES_EXPORT QString formatDate(const QDateTime& date);
 // That form with milliseconds required and a zone of "Z" or "+hh:mm" /
 // "-hh:mm"; none for anything else.
-std::optional<QDateTime> parseDate(QStringView text);
+QMCORESERVICES_EXPORT std::optional<QDateTime> parseDate(QStringView text);
 // The shortest decimal that reads back as the same value, with ".0" for a
 // whole number ("12.5", "0.0", "1e-05"); none for a non-finite value.
-std::optional<QString> formatDouble(double value);
-std::optional<QString> formatFloat(float value);
-std::optional<double> parseDouble(QStringView text);
-std::optional<float> parseFloat(QStringView text);
+QMCORESERVICES_EXPORT std::optional<QString> formatDouble(double value);
+QMCORESERVICES_EXPORT std::optional<QString> formatFloat(float value);
+QMCORESERVICES_EXPORT std::optional<double> parseDouble(QStringView text);
+QMCORESERVICES_EXPORT std::optional<float> parseFloat(QStringView text);
 // Decimal digits with an optional leading "-"; none out of range.
-std::optional<qint64> parseInteger(QStringView text, qint64 minimum, qint64 maximum);
+QMCORESERVICES_EXPORT std::optional<qint64> parseInteger(QStringView text, qint64 minimum, qint64 maximum);
 // "true"/"yes" and "false"/"no" in any letter case.
-std::optional<bool> parseBool(QStringView text);
+QMCORESERVICES_EXPORT std::optional<bool> parseBool(QStringView text);
 
 } // namespace QMCSVText
 
 // Reads rows one at a time from a text held by the caller.
-class QMCSVReader {
+class QMCORESERVICES_EXPORT QMCSVReader {
 public:
     // The text must outlive the reader.
     QMCSVReader(QStringView text, QChar delimiter)
@@ -80,5 +81,5 @@ private:
 namespace QMCSVText {
 // `bytes` read as Windows-1252 (platform::CodePages: bytes without a
 // character in it map to the control character of the same number).
-QString decodeWindows1252(const QByteArray& bytes);
+QMCORESERVICES_EXPORT QString decodeWindows1252(const QByteArray& bytes);
 } // namespace QMCSVText

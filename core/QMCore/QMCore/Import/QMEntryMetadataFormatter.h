@@ -14,6 +14,7 @@
 // Thread: the queue of the entries' context (the main queue for lists). The
 // place of the multi-entry line blocks on the shared region-lookup context.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 #include "QMCore/Import/QMWeatherFormatter.h"
 
@@ -55,7 +56,7 @@ struct QMFormattedEntryFields {
     std::optional<platform::AttributedString> share;
 };
 
-class QMEntryMetadataFormatter {
+class QMCORESERVICES_EXPORT QMEntryMetadataFormatter {
 public:
     // The template fields of the single-entry line.
     static const QString& timeTemplate(); // "j:mm a"

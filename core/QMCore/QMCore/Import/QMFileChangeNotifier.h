@@ -12,6 +12,7 @@
 // QMFileCoordChangeNotifier stands for cloud-synchronised folders, which
 // this system cannot watch: it never starts and reports nothing.
 
+#include "qmcoreservices_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QDateTime>
@@ -27,13 +28,13 @@ class QFileSystemWatcher;
 class QTimer;
 class QMFileChangeNotifier;
 
-class QMFileChangeNotifierDelegate {
+class QMCORESERVICES_EXPORT QMFileChangeNotifierDelegate {
 public:
     virtual ~QMFileChangeNotifierDelegate() = default;
     virtual void fileChangeNotifierFilesChanged(QMFileChangeNotifier& notifier, const QList<QUrl>& files) = 0;
 };
 
-class QMFileChangeNotifier : public std::enable_shared_from_this<QMFileChangeNotifier> {
+class QMCORESERVICES_EXPORT QMFileChangeNotifier : public std::enable_shared_from_this<QMFileChangeNotifier> {
 public:
     QMFileChangeNotifier(const QUrl& rootFileURL, std::weak_ptr<QMFileChangeNotifierDelegate> delegate,
         std::optional<platform::DispatchQueue> delegateQueue);
@@ -60,9 +61,9 @@ private:
 
 // The resolved path of `url` (links followed), climbing to the closest
 // existing ancestor; empty when nothing of it exists.
-QUrl ClosestMonitorableAncestor(const QUrl& url);
+QMCORESERVICES_EXPORT QUrl ClosestMonitorableAncestor(const QUrl& url);
 
-class QMFSEventsChangeNotifier : public QMFileChangeNotifier {
+class QMCORESERVICES_EXPORT QMFSEventsChangeNotifier : public QMFileChangeNotifier {
 public:
     using QMFileChangeNotifier::QMFileChangeNotifier;
     ~QMFSEventsChangeNotifier() override;
@@ -97,7 +98,7 @@ private:
     QList<QUrl> m_pending;
 };
 
-class QMFileCoordChangeNotifier : public QMFileChangeNotifier {
+class QMCORESERVICES_EXPORT QMFileCoordChangeNotifier : public QMFileChangeNotifier {
 public:
     using QMFileChangeNotifier::QMFileChangeNotifier;
     // Cloud folders are not available here: logs so and watches nothing.

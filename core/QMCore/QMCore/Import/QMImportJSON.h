@@ -23,6 +23,7 @@
 // document is the identifiers: each entry's old and new one, and those of
 // the saved entries whose links are re-pointed at the end.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Import/QMImportTagCache.h"
 #include "QMCore/Import/QMImporter.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
@@ -44,7 +45,7 @@ class ManagedObjectContext;
 class QMEntry;
 class QMJournal;
 
-class QMImportJSON : public QMImporter {
+class QMCORESERVICES_EXPORT QMImportJSON : public QMImporter {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 

@@ -17,6 +17,7 @@
 // nullptr, and numbers as qlonglong when they are whole and fit in 64 bits
 // (3, 3.0 and 1e2 alike), else as double.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QIODevice>
@@ -29,7 +30,7 @@
 // are the parser's.
 inline const QString QMImportJSONErrorDomain = QStringLiteral("QMCore.QMImportJSON");
 
-class QMImportJSONReader {
+class QMCORESERVICES_EXPORT QMImportJSONReader {
 public:
     // No string of a document reaches memory longer than this many UTF-16
     // units; what lies beyond is dropped as it streams in. Room for the

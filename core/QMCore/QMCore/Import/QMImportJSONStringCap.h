@@ -7,13 +7,14 @@
 // document valid JSON (escapes and surrogate pairs are never split). What
 // is outside strings passes unchanged.
 
+#include "qmcoreservices_export.h"
 #include <QIODevice>
 
 #include <array>
 #include <cstdint>
 #include <streambuf>
 
-class QMImportJSONStringCap : public std::streambuf {
+class QMCORESERVICES_TESTING_EXPORT QMImportJSONStringCap : public std::streambuf {
 public:
     QMImportJSONStringCap(QIODevice& device, qint64 maximumUnits);
 

@@ -12,6 +12,7 @@
 // by then are found there again by their IDs, without a fetch. The JSON
 // import clears its cache for every document.
 
+#include "qmcoreservices_export.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QHash>
@@ -26,7 +27,7 @@ class ManagedObjectContext;
 }
 class QMTag;
 
-class QMImportTagCache {
+class QMCORESERVICES_EXPORT QMImportTagCache {
 public:
     // The tag named like `name` once trimmed: from the cache, else found or
     // made by QMTag::tagWithName and kept. Null when that gives none (an

@@ -21,6 +21,7 @@
 // error() are written by the run and meant to be read after the
 // completion.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Files/QMZipHelper.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
@@ -39,7 +40,7 @@
 
 class QMManagedObjectContext;
 
-class QMImporter : public std::enable_shared_from_this<QMImporter> {
+class QMCORESERVICES_EXPORT QMImporter : public std::enable_shared_from_this<QMImporter> {
 public:
     using Completion = std::function<void(const std::optional<QMError>& error)>;
     // Pauses (true) or resumes (false) the process's full-text indexing.

@@ -3,6 +3,7 @@
 // own: a caller sees the case number as the error code of
 // QMImporterErrorDomain.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -21,9 +22,9 @@ enum class QMImporterError : int {
 };
 
 // The error value of `error`: domain QMImporterErrorDomain, code its number.
-QMError QMImporterErrorMake(QMImporterError error);
+QMCORESERVICES_EXPORT QMError QMImporterErrorMake(QMImporterError error);
 // The case of `error` when it is one of ours.
-std::optional<QMImporterError> QMImporterErrorCase(const QMError& error);
-bool QMImporterErrorIs(const QMError& error, QMImporterError expected);
+QMCORESERVICES_EXPORT std::optional<QMImporterError> QMImporterErrorCase(const QMError& error);
+QMCORESERVICES_EXPORT bool QMImporterErrorIs(const QMError& error, QMImporterError expected);
 // The case's name ("noJSONFilesFound"), as logs show it.
-QString QMImporterErrorName(QMImporterError error);
+QMCORESERVICES_EXPORT QString QMImporterErrorName(QMImporterError error);

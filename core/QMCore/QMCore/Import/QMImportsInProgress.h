@@ -8,6 +8,7 @@
 // removes that journal with its entries, so an import is whole or absent,
 // and says which journals went.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ class ManagedObjectContext;
 class PersistentStoreCoordinator;
 }
 
-class QMImportInProgress {
+class QMCORESERVICES_TESTING_EXPORT QMImportInProgress {
 public:
     // The record of the import into the journal named `journalName`, in
     // the records folder of the store of `coordinator`; none is kept when

@@ -4,6 +4,7 @@
 // time style. Formats in its time zone; without one the system's zone at
 // the time of use.
 
+#include "qmcoreservices_export.h"
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -12,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class QMLocalizedDateFormatter {
+class QMCORESERVICES_EXPORT QMLocalizedDateFormatter {
 public:
     enum class Style { none, shortStyle, mediumStyle, longStyle, fullStyle };
 

@@ -2,11 +2,12 @@
 // A step count with the distance walked: "10,000 steps / 7.9 km". Metric
 // locales get kilometres, others miles, with at most one fraction digit.
 
+#include "qmcoreservices_export.h"
 #include <QLocale>
 #include <QString>
 #include <QVariant>
 
-class QMStepCountFormatter {
+class QMCORESERVICES_TESTING_EXPORT QMStepCountFormatter {
 public:
     // 1: the whole text in upper case (current locale); anything else: as is.
     qint32 capitalizationType() const { return m_capitalizationType; }

@@ -11,6 +11,7 @@
 // The formatters behind it are made once per process; the entry line's
 // formatter keeps the colour of the last call. Main thread only.
 
+#include "qmcoreservices_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <QColor>
@@ -22,7 +23,7 @@ class QMEntry;
 class QMTodayEntriesManager;
 class QMWallClockDate;
 
-class QMToolbarMetadataFormatter {
+class QMCORESERVICES_EXPORT QMToolbarMetadataFormatter {
 public:
     QMToolbarMetadataFormatter() = default;
 

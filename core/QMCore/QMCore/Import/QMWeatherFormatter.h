@@ -7,6 +7,7 @@
 // queue until its scale is set by hand or it is destroyed. One made with a
 // fixed scale never follows. Call from the queue that owns the weather.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
 #include <atomic>
@@ -20,7 +21,7 @@ namespace platform {
 class ManagedObject;
 }
 
-class QMWeatherFormatter {
+class QMCORESERVICES_EXPORT QMWeatherFormatter {
 public:
     // 0: degrees Celsius; 1: degrees Fahrenheit; any other value: the bare
     // number.

@@ -3,9 +3,10 @@
 // itself (its parse fails); choosing it sends the package to the legacy
 // migration instead of the preview.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Import/JournalImporter.h"
 
-class Quillmark1xImporter : public JournalImporter {
+class QMCORESERVICES_EXPORT Quillmark1xImporter : public JournalImporter {
 public:
     // "Quillmark Classic Journal", localised.
     static QString defaultTitle();

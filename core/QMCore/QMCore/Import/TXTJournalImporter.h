@@ -20,6 +20,7 @@
 // and a record's text is cut to what the editor holds. The file is read in
 // pieces (TXTTextStream): what it holds at a time does not grow with it.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Import/JournalImporter.h"
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 
@@ -28,7 +29,7 @@
 #include <functional>
 #include <optional>
 
-class TXTJournalImporter : public JournalImporter {
+class QMCORESERVICES_EXPORT TXTJournalImporter : public JournalImporter {
 public:
     // "Text Format (.txt)", localised.
     static QString defaultTitle();

@@ -3,6 +3,7 @@
 // writer of its own beside the compact one of QMVariantJSON.h because a
 // header value must be ASCII bytes: every other character is escaped.
 
+#include "qmcorefoundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -21,4 +22,5 @@ enum QMJSONWritingOption : unsigned {
 //
 // The values accepted and the error for others are those of
 // qm_JSONFromVariant (QMVariantJSON.h).
-QMResult<QByteArray> ASCIIDataWithJSONObject(const QVariant& object, unsigned options = 0);
+QMCOREFOUNDATION_TESTING_EXPORT QMResult<QByteArray> ASCIIDataWithJSONObject(
+    const QVariant& object, unsigned options = 0);

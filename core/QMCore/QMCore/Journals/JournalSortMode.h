@@ -2,6 +2,7 @@
 // The order of a journal's entries, kept as text in the journal's
 // "sortMode", and the image its list cell shows for it.
 
+#include "qmcoreentities_export.h"
 #include <QHashFunctions>
 #include <QString>
 
@@ -18,12 +19,12 @@ inline constexpr std::array<JournalSortMode, 2> JournalSortModeAllCases { Journa
     JournalSortMode::editDate };
 
 // "entryDate" or "editDate".
-QString JournalSortModeStoredText(JournalSortMode mode);
+QMCOREENTITIES_EXPORT QString JournalSortModeStoredText(JournalSortMode mode);
 // Only exactly "editDate" is editDate; a null, empty or any other text
 // (also one differing only in letter case) is entryDate.
-JournalSortMode JournalSortModeFromStoredText(const QString& text);
+QMCOREENTITIES_EXPORT JournalSortMode JournalSortModeFromStoredText(const QString& text);
 // The mode for 0 or 1; nothing for any other value.
-std::optional<JournalSortMode> JournalSortModeFromRawValue(int rawValue);
+QMCOREENTITIES_EXPORT std::optional<JournalSortMode> JournalSortModeFromRawValue(int rawValue);
 
 // Which image a journal's list cell shows.
 enum class QMJournalCellImageType {

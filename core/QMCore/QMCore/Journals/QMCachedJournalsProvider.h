@@ -6,6 +6,7 @@
 // store. Use it from one thread (the sync operation's); lookups run on the
 // context's queue, waiting for it.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Store/QMCachedEntityProvider.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
@@ -16,7 +17,7 @@
 
 #include <memory>
 
-class QMCachedJournalsProvider {
+class QMCOREENTITIES_EXPORT QMCachedJournalsProvider {
 public:
     using JournalProvider = QMCachedEntityProvider<QMJournal*, QString>;
     using RemoteJournalProvider = QMCachedEntityProvider<QMRemoteJournal*, QString>;

@@ -3,6 +3,7 @@
 // save one. The journal saved first (the lowest primary key) is the one
 // every process keeps; a later one is folded into it by its own creator.
 
+#include "qmcoreentities_export.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
@@ -12,5 +13,5 @@
 // entries' restoration, entry tombstones) to that one, deletes `created`
 // and answers the earlier one's ID; otherwise answers `created`. A failed
 // fold is logged and answers `created`.
-platform::ManagedObjectID QMSettleDuplicateDefaultJournal(
+QMCOREENTITIES_TESTING_EXPORT platform::ManagedObjectID QMSettleDuplicateDefaultJournal(
     platform::PersistentStoreCoordinator& coordinator, const platform::ManagedObjectID& created);

@@ -4,12 +4,13 @@
 // effective journal at deletion, the deletion date and a fresh changeID.
 // The entry makes it when it is deleted; the sync reads and settles it.
 
+#include "qmcoreentities_export.h"
 #include "_QMEntryTombstone.h"
 
 #include <QList>
 #include <QString>
 
-class QMEntryTombstone : public _QMEntryTombstone {
+class QMCOREENTITIES_EXPORT QMEntryTombstone : public _QMEntryTombstone {
 public:
     // The tombstone (at most one) of entry `uuid` whose journal has that
     // syncJournalID; empty when none or the fetch fails. Call on the

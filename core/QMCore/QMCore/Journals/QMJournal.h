@@ -8,6 +8,7 @@
 // an empty list, 0); only operations returning QMResult/QMStatus hand an
 // error to the caller.
 
+#include "qmcoreentities_export.h"
 #include "_QMJournal.h"
 
 #include "QMCore/Journals/QMJournalType.h"
@@ -49,7 +50,7 @@ enum QMJournalErrorCode : int {
     QMJournalAuxiliaryUUIDTakenError = 15,
 };
 
-class QMJournal : public _QMJournal {
+class QMCOREENTITIES_EXPORT QMJournal : public _QMJournal {
 public:
     // ---- Names and construction ----
 

@@ -3,9 +3,10 @@
 // is an identifier made when it was created; wherever a journal's name is
 // shown, the Trash journal reads as "Trash" instead.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
 class QMJournal;
 
 // The journal's name, trashJournalName for the Trash journal; empty for none.
-QString QMJournalDisplayName(QMJournal* journal);
+QMCOREENTITIES_EXPORT QString QMJournalDisplayName(QMJournal* journal);

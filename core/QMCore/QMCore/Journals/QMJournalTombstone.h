@@ -3,6 +3,7 @@
 // ("JournalTombstone"), kept until the deletion has reached the server: the
 // journal's server identifier and the deletion date.
 
+#include "qmcoreentities_export.h"
 #include "_QMJournalTombstone.h"
 
 #include <QList>
@@ -12,7 +13,7 @@
 
 class QMJournal;
 
-class QMJournalTombstone : public _QMJournalTombstone {
+class QMCOREENTITIES_EXPORT QMJournalTombstone : public _QMJournalTombstone {
 public:
     // A new tombstone in `context` with syncJournalID from `journal` (unset
     // when the journal has none) and deletionDate now. Null, after a

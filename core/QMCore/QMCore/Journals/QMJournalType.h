@@ -1,6 +1,7 @@
 #pragma once
 // The kind of a journal, stored as a 16-bit integer in the journal's "type".
 
+#include "qmcoreentities_export.h"
 #include <QHashFunctions>
 
 #include <array>
@@ -21,7 +22,7 @@ constexpr int rawValue(QMJournalType type)
 }
 
 // The type for 0 or 1; nothing for any other value.
-std::optional<QMJournalType> QMJournalTypeFromRawValue(int rawValue);
+QMCOREENTITIES_EXPORT std::optional<QMJournalType> QMJournalTypeFromRawValue(int rawValue);
 
 // How a journal reads its stored "type": 1 is shared, every other value
 // (negative ones included) is personal.
@@ -32,7 +33,7 @@ constexpr QMJournalType QMJournalTypeFromStoredValue(int storedValue)
 
 // The type at `position` of QMJournalTypeAllCases. Positions other than 0
 // and 1 are a caller's mistake; they give nothing rather than a crash.
-std::optional<QMJournalType> QMJournalTypeAt(int position);
+QMCOREENTITIES_EXPORT std::optional<QMJournalType> QMJournalTypeAt(int position);
 
 inline size_t qHash(QMJournalType type, size_t seed = 0) noexcept
 {

@@ -12,6 +12,7 @@
 // The observed context must outlive the observer. Destroy the observer on
 // any thread; it stops observing at once.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
@@ -34,7 +35,7 @@ public:
     std::function<void()> journalsSaved;
 };
 
-class QMJournalsObserver {
+class QMCOREENTITIES_EXPORT QMJournalsObserver {
 public:
     // Registers for the context's notifications, then fetches the journals
     // on the context's queue (waiting for it), so any thread may create it.

@@ -3,6 +3,7 @@
 // raw "type" value; only exact matches count (a stored 2 is neither
 // personal nor shared here).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Journals/QMJournalType.h"
 
 #include <QList>
@@ -10,8 +11,8 @@
 class QMJournal;
 
 // The number of journals whose stored type is `type`'s raw value.
-qsizetype count(const QList<QMJournal*>& journals, QMJournalType type);
+QMCOREENTITIES_TESTING_EXPORT qsizetype count(const QList<QMJournal*>& journals, QMJournalType type);
 // The journals of stored type 0, in list order.
-QList<QMJournal*> personalJournals(const QList<QMJournal*>& journals);
+QMCOREENTITIES_TESTING_EXPORT QList<QMJournal*> personalJournals(const QList<QMJournal*>& journals);
 // The journals of stored type 1, in list order.
-QList<QMJournal*> sharedJournals(const QList<QMJournal*>& journals);
+QMCOREENTITIES_TESTING_EXPORT QList<QMJournal*> sharedJournals(const QList<QMJournal*>& journals);

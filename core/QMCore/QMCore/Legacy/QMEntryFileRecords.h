@@ -5,6 +5,7 @@
 // a record reads only values of the expected type and writes only the
 // fields it holds.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Places/QMEntryFileLocation.h"
 #include "QMCore/Transformers/QMCreator.h"
 
@@ -13,7 +14,7 @@
 
 class QMMusic;
 
-struct QMEntryFileMusic {
+struct QMCORESERVICES_EXPORT QMEntryFileMusic {
     QString artist; // "Artist"
     QString album; // "Album"
     QString albumYear; // "Album Year"
@@ -27,17 +28,17 @@ struct QMEntryFileMusic {
 };
 
 // "OS Agent", "Device Agent", "Host Name", "Software Agent", "Generation Date".
-QMCreator QMCreatorFromPropertyList(const QVariantMap& values);
-QVariantMap QMCreatorPropertyList(const QMCreator& creator);
+QMCORESERVICES_EXPORT QMCreator QMCreatorFromPropertyList(const QVariantMap& values);
+QMCORESERVICES_EXPORT QVariantMap QMCreatorPropertyList(const QMCreator& creator);
 // This computer and program now: "<system>/<version>", "<device type>/<model>",
 // "<program>/<version>" (each left out when both halves are empty), the
 // host name, and now in whole seconds.
-QMCreator QMCurrentCreator();
+QMCORESERVICES_EXPORT QMCreator QMCurrentCreator();
 
 // The location keys; place names that are empty are left out, the region
 // as {"Center": {"Latitude", "Longitude"}, "Radius"}.
-QVariantMap QMEntryFileLocationPropertyList(const QMEntryFileLocation& location);
+QMCORESERVICES_EXPORT QVariantMap QMEntryFileLocationPropertyList(const QMEntryFileLocation& location);
 // Older files kept the venue under "FourSquareLocation" {"Name", "FourSquare
 // ID"}: without a "Foursquare ID", its ID and name become "Foursquare ID"
 // and "Place Name" (each only when present).
-QVariantMap QMMigrateLegacyLocationDict(QVariantMap location);
+QMCORESERVICES_EXPORT QVariantMap QMMigrateLegacyLocationDict(QVariantMap location);

@@ -4,6 +4,7 @@
 // weather codes ("partly-cloudy") and back, and the icon names of two
 // retired weather services mapped onto them.
 
+#include "qmcoreservices_export.h"
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -11,7 +12,7 @@
 
 class QMWeather;
 
-class QMEntryFileWeather {
+class QMCORESERVICES_EXPORT QMEntryFileWeather {
 public:
     QString temperatureCelsius; // "Celsius"
     QString temperatureFahrenheit; // "Fahrenheit"
@@ -58,9 +59,9 @@ private:
 };
 
 // Null for null; "undefined" for a name not in the table.
-QString QMWeatherConvertIconNameToCode(const QString& iconName);
+QMCORESERVICES_EXPORT QString QMWeatherConvertIconNameToCode(const QString& iconName);
 // Null for null; "na.png" for a code not in the table.
-QString QMWeatherConvertCodeToIconName(const QString& code);
+QMCORESERVICES_EXPORT QString QMWeatherConvertCodeToIconName(const QString& code);
 
 // The date rounded down to whole seconds, in UTC; invalid stays invalid.
-QDateTime QMLegacyWholeSeconds(const QDateTime& date);
+QMCORESERVICES_EXPORT QDateTime QMLegacyWholeSeconds(const QDateTime& date);

@@ -6,6 +6,7 @@
 // its member files ("entry", "photo") differ from disk, and deletes an
 // entry's files. One thread at a time.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Legacy/QMEntryFileRecords.h"
 #include "QMCore/Legacy/QMEntryFileWeather.h"
 #include "QMCore/Legacy/QMJournalPackageFile.h"
@@ -32,7 +33,7 @@ inline const QString QMEntryFilePhotoMember = QStringLiteral("photo");
 // Attachment name → the error of reading, writing or deleting its file.
 using QMEntryFileAttachmentErrors = QMap<QString, QMError>;
 
-class QMJournalEntryFile {
+class QMCORESERVICES_EXPORT QMJournalEntryFile {
 public:
     enum SaveOption { SaveAllMembers = 0, SaveOnlyDirtyMembers = 1 };
 
@@ -216,10 +217,11 @@ private:
 
 // The rules for keys a file holds and this system does not know.
 // Whether `receiver` has a key `other` lacks, at any depth where both hold dictionaries.
-bool QM_hasKeysNotInDictionaryRecursively(const QVariantMap& receiver, const QVariantMap& other);
+QMCORESERVICES_EXPORT bool QM_hasKeysNotInDictionaryRecursively(const QVariantMap& receiver, const QVariantMap& other);
 // Adds to `receiver` each key of `source` the skeleton does not know and
 // `receiver` lacks; recurses where the skeleton and `receiver` hold dictionaries.
-void QM_setUnrecognizedObjectsRecursivelyFromDict(
+QMCORESERVICES_EXPORT void QM_setUnrecognizedObjectsRecursivelyFromDict(
     QVariantMap& receiver, const QVariantMap& source, const QVariantMap& skeleton);
 // Removes from `receiver` each key `other` lacks; recurses where both hold dictionaries.
-void QM_removeObjectsRecursivelyWithKeysNotInDict(QVariantMap& receiver, const QVariantMap& other);
+QMCORESERVICES_EXPORT void QM_removeObjectsRecursivelyWithKeysNotInDict(
+    QVariantMap& receiver, const QVariantMap& other);

@@ -15,6 +15,7 @@
 // order of the changes; one report may name an entry twice (its entry file
 // and its photo). Start and stop may be called from any thread.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Import/QMFileChangeNotifier.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -30,7 +31,7 @@
 class QMJournalPackageFile;
 class QMJournalPackageChangeNotifier;
 
-class QMJournalPackageChangeNotifierDelegate {
+class QMCORESERVICES_EXPORT QMJournalPackageChangeNotifierDelegate {
 public:
     virtual ~QMJournalPackageChangeNotifierDelegate() = default;
     virtual void journalPackageChangeNotifierEntryChanged(
@@ -38,8 +39,9 @@ public:
         = 0;
 };
 
-class QMJournalPackageChangeNotifier : public QMFileChangeNotifierDelegate,
-                                       public std::enable_shared_from_this<QMJournalPackageChangeNotifier> {
+class QMCORESERVICES_EXPORT QMJournalPackageChangeNotifier
+    : public QMFileChangeNotifierDelegate,
+      public std::enable_shared_from_this<QMJournalPackageChangeNotifier> {
 public:
     // Make with std::make_shared: the low-level notifiers hold it weakly.
     QMJournalPackageChangeNotifier(std::shared_ptr<QMJournalPackageFile> journalFile,

@@ -12,6 +12,7 @@
 // One thread at a time, except entryIDFromFile(), which change watchers
 // call from their own threads.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Legacy/QMv1SecureKeyContainer.h"
 
 #include "platform/foundation/QMError.h"
@@ -29,7 +30,7 @@
 inline const QString QMJournalPackageFileExtension = QStringLiteral("quillmark");
 inline const QString QMEntryFileExtension = QStringLiteral("qmentry");
 
-class QMJournalPackageFile {
+class QMCORESERVICES_EXPORT QMJournalPackageFile {
 public:
     // ---- Class operations ----
 

@@ -13,6 +13,7 @@
 // Every call blocks the calling thread until the context's work ends: run
 // imports off the main thread. Cancellation may come from any thread.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Legacy/QMJournalEntryFile.h"
 #include "QMCore/Legacy/QMJournalPackageFile.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
@@ -50,7 +51,7 @@ inline const QString QMFailingEntryIDsErrorKey = QStringLiteral("QMFailingEntryI
 // Entry IDs skipped as duplicates or for a non-matching UUID (qulonglong).
 inline const QString QMIgnoredDuplicateCountKey = QStringLiteral("QMIgnoredDuplicateCountKey");
 
-class QMJournalPackageImporter {
+class QMCORESERVICES_EXPORT QMJournalPackageImporter {
 public:
     // An importer into a new journal under `name` ("<name> 2", … when
     // taken), marked importing and saved at once, on the shared store

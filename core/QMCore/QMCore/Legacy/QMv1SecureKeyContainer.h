@@ -7,6 +7,7 @@
 // of the bytes before. Existing files open only with exactly these values.
 // Nothing is ever written or encrypted here. Thread-safe.
 
+#include "qmcoreservices_export.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -17,7 +18,7 @@
 #include <mutex>
 #include <optional>
 
-class QMv1SecureKeyContainer {
+class QMCORESERVICES_EXPORT QMv1SecureKeyContainer {
 public:
     // None when the file is no readable property-list dictionary or holds
     // no dictionary at "secureContainers" → "master".

@@ -9,6 +9,7 @@
 // included; an image the cache delivers later still reaches the callback
 // (once), unless the operation was cancelled by then.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 
@@ -24,7 +25,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMCalendarImageFetchOperation : public QMAsynchronousOperation {
+class QMCORESERVICES_TESTING_EXPORT QMCalendarImageFetchOperation : public QMAsynchronousOperation {
 public:
     using Callback = std::function<void(const QImage&)>;
 

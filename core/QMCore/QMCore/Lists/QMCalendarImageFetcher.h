@@ -10,6 +10,7 @@
 //
 // Used on the main thread, where the context's queue runs inline.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMCalendarImageFetcher {
+class QMCORESERVICES_EXPORT QMCalendarImageFetcher {
 public:
     using Callback = std::function<void(const QImage&)>;
 

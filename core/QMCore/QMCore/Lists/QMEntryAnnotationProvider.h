@@ -8,6 +8,7 @@
 // matches or the fetch failed). A list finished after the provider is gone
 // is dropped.
 
+#include "qmcoreservices_export.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <QColor>
@@ -27,7 +28,7 @@ struct QMEntryAnnotation {
     QColor color;
 };
 
-class QMEntryAnnotationProvider : public std::enable_shared_from_this<QMEntryAnnotationProvider> {
+class QMCORESERVICES_EXPORT QMEntryAnnotationProvider : public std::enable_shared_from_this<QMEntryAnnotationProvider> {
     struct Passkey {
         explicit Passkey() = default;
     };

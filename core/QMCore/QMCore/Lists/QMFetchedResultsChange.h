@@ -4,6 +4,7 @@
 // after another, to turn its old rows into the new ones (see
 // QMFetchedResultsControllerTableViewAdapter.h for the order and indexes).
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Lists/QMFetchedResultsItem.h"
 #include "QMCore/Lists/QMResultPosition.h"
 
@@ -21,7 +22,7 @@ enum QMFetchedResultsChangeType : quint64 {
     QMFetchedResultsChangeUpdate = 4,
 };
 
-class QMFetchedResultsChange {
+class QMCORESERVICES_EXPORT QMFetchedResultsChange {
 public:
     bool isSection = false;
     // The changed object, or the section for a section change.
@@ -42,4 +43,4 @@ public:
     bool operator==(const QMFetchedResultsChange& other) const;
 };
 
-size_t qHash(const QMFetchedResultsChange& change, size_t seed = 0);
+QMCORESERVICES_EXPORT size_t qHash(const QMFetchedResultsChange& change, size_t seed = 0);

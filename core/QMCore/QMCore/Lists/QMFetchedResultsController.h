@@ -9,6 +9,7 @@
 // controller, its sections and positions belong to the queue of its
 // context (normally the main queue).
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Lists/QMFetchedResultsControllerDelegate.h"
 #include "QMCore/Lists/QMFetchedResultsItem.h"
 #include "QMCore/Lists/QMFetchedResultsRun.h"
@@ -31,7 +32,8 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMFetchedResultsController : public std::enable_shared_from_this<QMFetchedResultsController> {
+class QMCORESERVICES_EXPORT QMFetchedResultsController
+    : public std::enable_shared_from_this<QMFetchedResultsController> {
 public:
     using SectionInfo = std::shared_ptr<platform::FetchedResultsSectionInfo>;
     // Section key → the section name the fetch produces, and back.

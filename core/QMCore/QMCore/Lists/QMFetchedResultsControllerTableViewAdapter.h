@@ -12,6 +12,7 @@
 // without a flattened index (a view skips them) and shift no other row.
 // Used on the controller's queue for one change cycle, then dropped.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Lists/QMFetchedResultsChange.h"
 #include "QMCore/Lists/QMFetchedResultsSection.h"
 #include "QMCore/Lists/QMIndexPath.h"
@@ -20,7 +21,7 @@
 
 #include <memory>
 
-class QMFetchedResultsControllerTableViewAdapter {
+class QMCORESERVICES_TESTING_EXPORT QMFetchedResultsControllerTableViewAdapter {
 public:
     using Section = std::shared_ptr<QMFetchedResultsSection>;
 

@@ -7,6 +7,7 @@
 // The base keeps what it was given; the concrete controller's sections
 // answer their objects from the live fetch.
 
+#include "qmcoreservices_export.h"
 #include "platform/objectstore/context/ManagedObject.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ class QMResultPosition;
 inline const QString QMEntryPinnedSectionKey = QStringLiteral("pinnedSectionKey");
 inline const QString QMEntryRecentSectionKey = QStringLiteral("recentSectionKey");
 
-class QMFetchedResultsSection {
+class QMCORESERVICES_EXPORT QMFetchedResultsSection {
 public:
     // A null key is allowed (a section whose controller has no key mapping).
     explicit QMFetchedResultsSection(QVariant sectionKey);

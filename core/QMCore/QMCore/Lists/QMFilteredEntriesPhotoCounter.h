@@ -4,6 +4,7 @@
 // from every batch of changes, so scrolling and editing never recount.
 // A service plug-in of the list, on its context's queue.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 
 #include <QHash>
@@ -14,7 +15,7 @@ namespace platform {
 class ManagedObject;
 }
 
-class QMFilteredEntriesPhotoCounter : public QMFilteredEntriesServicePlugin {
+class QMCORESERVICES_EXPORT QMFilteredEntriesPhotoCounter : public QMFilteredEntriesServicePlugin {
 public:
     static QString identifierString() { return QMFilteredEntriesPhotoCounterIdentifier; }
     // The photo counter attached to `list`, or null.

@@ -15,6 +15,7 @@
 // change fan-out), …Queries.cpp (positions, sections, entries),
 // …Criteria.cpp (criteria changes and repairs).
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Lists/QMFetchedResultsController.h"
 #include "QMCore/Lists/QMFetchedResultsControllerDelegate.h"
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerSearch.h"
@@ -65,12 +66,13 @@ inline const QString QMFilteredEntriesAppliedChangesInfoKey = QStringLiteral("QM
 
 // The list's user: the results controller's callbacks (passed on when set)
 // and a failed fetch.
-class QMFilteredEntriesResultsDelegate : public QMFetchedResultsControllerDelegate {
+class QMCORESERVICES_EXPORT QMFilteredEntriesResultsDelegate : public QMFetchedResultsControllerDelegate {
 public:
     std::function<void(const QMError& error)> controllerDidHaveFetchError;
 };
 
-class QMFilteredEntriesResultsController : public std::enable_shared_from_this<QMFilteredEntriesResultsController> {
+class QMCORESERVICES_EXPORT QMFilteredEntriesResultsController
+    : public std::enable_shared_from_this<QMFilteredEntriesResultsController> {
 public:
     // A list over `criteria`, or over a new root criteria of `context` when
     // none is given. Observes the criteria's changes and the context's

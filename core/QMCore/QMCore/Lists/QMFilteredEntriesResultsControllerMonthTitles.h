@@ -4,6 +4,7 @@
 // registered for sections (QMFetchedResultsSection) as the value
 // transformer "QMLongMonthDateTransformer".
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Transformers/QMValueTransformer.h"
 
 #include <QDateTime>
@@ -14,7 +15,7 @@
 #include <functional>
 
 // Date to text through a formatter; one way only.
-class QMDateStringTransformer : public QMDataValueTransformer {
+class QMCORESERVICES_EXPORT QMDateStringTransformer : public QMDataValueTransformer {
 public:
     using DateFormatter = std::function<QString(const QDateTime& date)>;
 
@@ -39,8 +40,8 @@ inline const QString QMLongMonthDateTransformerName = QStringLiteral("QMLongMont
 
 // `date` as the locale's full month name and year (its best pattern for the
 // skeleton "MMMM yyyy"), in `timeZone`. Empty for an invalid date.
-QString QMLongMonthTitle(
+QMCORESERVICES_EXPORT QString QMLongMonthTitle(
     const QDateTime& date, const QLocale& locale = QLocale(), const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 
 // Registers the month-title transformer once per process; any thread.
-void QMRegisterLongMonthDateTransformer();
+QMCORESERVICES_EXPORT void QMRegisterLongMonthDateTransformer();

@@ -4,6 +4,7 @@
 // the rows the bisection visits are loaded (a 100,000-entry list faults in
 // about seventeen entries, not all of them). Pure; any thread.
 
+#include "qmcoreservices_export.h"
 #include <QDateTime>
 
 #include <functional>
@@ -21,6 +22,6 @@ enum class QMEntryDateDirection : int {
 // The index among `count` rows in list order (`ascending`: earlier dates
 // first) nearest `date` in `direction`, or none (an empty list, or no row
 // on that side). `sortingDateAt(i)` gives the sorting date of row i.
-std::optional<qsizetype> QMIndexOfEntryNearDate(qsizetype count,
+QMCORESERVICES_EXPORT std::optional<qsizetype> QMIndexOfEntryNearDate(qsizetype count,
     const std::function<QDateTime(qsizetype)>& sortingDateAt, const QDateTime& date, QMEntryDateDirection direction,
     bool ascending);

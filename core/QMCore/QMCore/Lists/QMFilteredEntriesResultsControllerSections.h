@@ -6,6 +6,7 @@
 // "era:yyyy:mm" text (or "pinnedSectionKey") for month sections, the pin
 // flag for the pinned/recent order. Pure; any thread.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,22 +24,23 @@ struct QMEntryListSectioning {
 // sortBy 0: month sections plus the pinned one, through the stored
 // Gregorian key, or a key computed in `currentCalendarIsGregorian` false;
 // sortBy 1: pinned and recent; sortBy 2 (and any other value): none.
-QMEntryListSectioning QMEntryListSectioningForSortBy(quint64 sortBy, bool currentCalendarIsGregorian);
+QMCORESERVICES_TESTING_EXPORT QMEntryListSectioning QMEntryListSectioningForSortBy(
+    quint64 sortBy, bool currentCalendarIsGregorian);
 
 // The section name the fetch gives the section of `sectionKey`: an index
 // path becomes its "era:yyyy:mm" text. With `sectionedByPinFlag` the
 // pinned and recent keys become the pin flag's names as the fetch gives
 // them ("true" and "false"), so that those sections can be looked up too.
 // Empty for a key that names no section.
-QString QMEntrySectionNameFromKey(const QVariant& sectionKey, bool sectionedByPinFlag);
+QMCORESERVICES_TESTING_EXPORT QString QMEntrySectionNameFromKey(const QVariant& sectionKey, bool sectionedByPinFlag);
 
 // The key of the section named `sectionName`. With `sectionedByPinFlag`:
 // a true flag ("1" or "true") is the pinned section, anything else the
 // recent one. Otherwise "pinnedSectionKey" stays and an "era:yyyy:mm" text
 // becomes its index path; another shape is logged ("Invalid entry string
 // path [%@] found") and gives a null key.
-QVariant QMEntrySectionKeyFromName(const QString& sectionName, bool sectionedByPinFlag);
+QMCORESERVICES_TESTING_EXPORT QVariant QMEntrySectionKeyFromName(const QString& sectionName, bool sectionedByPinFlag);
 
 // The month-section key of `date` in the current calendar; null for an
 // invalid date.
-QVariant QMEntryMonthSectionKeyForDate(const QDateTime& date);
+QMCORESERVICES_TESTING_EXPORT QVariant QMEntryMonthSectionKeyForDate(const QDateTime& date);

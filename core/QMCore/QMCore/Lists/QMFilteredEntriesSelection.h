@@ -9,6 +9,7 @@
 // window's selection; only its observers and its list are its own.
 // Used on the queue of the list's context (the main queue).
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Entries/Activities/UserActivity.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 #include "QMCore/Places/QMWallClockDate.h"
@@ -64,8 +65,9 @@ private:
     std::function<void()> m_block;
 };
 
-class QMFilteredEntriesSelection : public QMFilteredEntriesServicePlugin,
-                                   public std::enable_shared_from_this<QMFilteredEntriesSelection> {
+class QMCORESERVICES_EXPORT QMFilteredEntriesSelection
+    : public QMFilteredEntriesServicePlugin,
+      public std::enable_shared_from_this<QMFilteredEntriesSelection> {
 public:
     static std::shared_ptr<QMFilteredEntriesSelection> create();
     // A selection that reads and writes `parent`'s state.

@@ -7,6 +7,7 @@
 // list weakly (QMFilteredEntriesResultsController::weak_from_this).
 // Every call comes on the queue of the list's context.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Lists/QMFetchedResultsChange.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ inline const QString QMFilteredEntriesPhotoCounterIdentifier
     = QStringLiteral("QMFilteredEntriesPhotoCounterIdentifier");
 inline const QString QMFilteredEntriesYearCountsIdentifier = QStringLiteral("QMFilteredEntriesYearCountsIdentifier");
 
-class QMFilteredEntriesServicePlugin {
+class QMCORESERVICES_EXPORT QMFilteredEntriesServicePlugin {
 public:
     virtual ~QMFilteredEntriesServicePlugin() = default;
 

@@ -7,6 +7,7 @@
 // query per list on first read and dropped whenever either list or its
 // criteria change.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"
 #include "QMCore/Lists/QMFilteredEntriesServicePlugin.h"
 
@@ -22,8 +23,9 @@ public:
     bool operator==(const QMFilteredEntriesResultsYear&) const = default;
 };
 
-class QMFilteredEntriesYearCounts : public QMFilteredEntriesServicePlugin,
-                                    public std::enable_shared_from_this<QMFilteredEntriesYearCounts> {
+class QMCORESERVICES_EXPORT QMFilteredEntriesYearCounts
+    : public QMFilteredEntriesServicePlugin,
+      public std::enable_shared_from_this<QMFilteredEntriesYearCounts> {
 public:
     static QString identifierString() { return QMFilteredEntriesYearCountsIdentifier; }
     // The year counts attached to `list`, or null.

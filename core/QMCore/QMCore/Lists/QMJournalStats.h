@@ -16,6 +16,7 @@
 // Statistics for the same predicate text are shared: asking twice while the
 // first is held gives the same object.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
@@ -56,7 +57,7 @@ enum class QMJournalStat : int {
 inline constexpr int QMJournalStatCount = 14;
 using QMJournalStatValues = std::array<quint64, QMJournalStatCount>;
 
-class QMJournalStats : public std::enable_shared_from_this<QMJournalStats> {
+class QMCORESERVICES_EXPORT QMJournalStats : public std::enable_shared_from_this<QMJournalStats> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -10,6 +10,7 @@
 // flagged kind, and only attachments of a flagged kind are listed (all
 // kinds without flags). Use on the list's context queue (the main queue).
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QList>
@@ -22,13 +23,13 @@ class QMAttachment;
 class QMFilteredEntriesResultsController;
 class QMMediaResultsController;
 
-class QMMediaResultsControllerDelegate {
+class QMCORESERVICES_EXPORT QMMediaResultsControllerDelegate {
 public:
     virtual ~QMMediaResultsControllerDelegate() = default;
     virtual void mediaDataSourceDidChange(QMMediaResultsController& controller) = 0;
 };
 
-class QMMediaResultsController : public std::enable_shared_from_this<QMMediaResultsController> {
+class QMCORESERVICES_EXPORT QMMediaResultsController : public std::enable_shared_from_this<QMMediaResultsController> {
     struct Passkey {
         explicit Passkey() = default;
     };

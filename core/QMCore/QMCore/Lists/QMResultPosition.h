@@ -9,13 +9,14 @@
 // (s, i) has result index B(s) + i and flattened index B(s) + i + s + 1;
 // the header of s has flattened index B(s) + s and no result index.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Lists/QMIndexPath.h"
 
 #include <QString>
 
 #include <optional>
 
-class QMResultPosition {
+class QMCORESERVICES_EXPORT QMResultPosition {
 public:
     // No index path; both indexes QMNotFound.
     QMResultPosition() = default;
@@ -65,4 +66,4 @@ private:
 };
 
 // flattenedIndex * 991 + resultIndex + 2946243, wrapping.
-size_t qHash(const QMResultPosition& position, size_t seed = 0);
+QMCORESERVICES_EXPORT size_t qHash(const QMResultPosition& position, size_t seed = 0);

@@ -9,6 +9,7 @@
 // Position conversions walk the sections before the row on every call; the
 // section wrappers are cached and rebuilt at each change.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Lists/QMFetchedResultsController.h"
 #include "QMCore/Lists/QMFetchedResultsControllerTableViewAdapter.h"
 
@@ -23,7 +24,7 @@ class QM_FROSXController;
 // key is the controller's keyFromSectionName of the section's name (none
 // without that block). A wrapper kept from before a change keeps reading
 // the store section it was made from. Hashes by the section's name.
-class QM_FROSXSection : public QMFetchedResultsSection {
+class QMCORESERVICES_TESTING_EXPORT QM_FROSXSection : public QMFetchedResultsSection {
 public:
     QM_FROSXSection(std::shared_ptr<platform::FetchedResultsSectionInfo> sectionInfo,
         const std::shared_ptr<QMFetchedResultsController>& controller);
@@ -42,7 +43,8 @@ private:
     std::shared_ptr<platform::FetchedResultsSectionInfo> m_sectionInfo;
 };
 
-class QM_FROSXController final : public QMFetchedResultsController, private platform::FetchedResultsControllerDelegate {
+class QMCORESERVICES_TESTING_EXPORT QM_FROSXController final : public QMFetchedResultsController,
+                                                               private platform::FetchedResultsControllerDelegate {
     struct Passkey { };
 
 public:

@@ -10,6 +10,7 @@
 // target reads those calls (scripts/extract-texts.py) with the comment as the
 // text's disambiguation, exactly as QMTranslate looks it up.
 
+#include "qmcorefoundation_export.h"
 #include <QLocale>
 #include <QString>
 #include <QTranslator>
@@ -28,13 +29,14 @@ inline constexpr const char* QMWidgetsTranslationContext = "QMWidgets";
 // The translation of `key` in `context` (with `comment` as disambiguation,
 // when there is one), else `tables`' entry for it, else `key`. Installs the
 // program's translators first, once the application object exists.
-QString QMTranslate(const char* context, const QString& key, const QString& comment, const platform::Bundle* tables);
+QMCOREFOUNDATION_EXPORT QString QMTranslate(
+    const char* context, const QString& key, const QString& comment, const platform::Bundle* tables);
 
 // Installs the translators of the user's interface languages from the core
 // bundle's "translations" folder, once per process; English needs none.
 // Returns how many were installed.
-int QMInstallTranslations();
+QMCOREFOUNDATION_EXPORT int QMInstallTranslations();
 
 // The translator of `locale`'s languages among `folder`'s
 // "quillmark_<language>.qm" files; none when no file fits.
-std::unique_ptr<QTranslator> QMLoadTranslations(const QString& folder, const QLocale& locale);
+QMCOREFOUNDATION_EXPORT std::unique_ptr<QTranslator> QMLoadTranslations(const QString& folder, const QLocale& locale);

@@ -5,11 +5,12 @@
 // leaves out (all levels unless set: a process that also logs to a file
 // keeps its terminal to warnings and errors).
 
+#include "qmcorefoundation_export.h"
 #include "platform/logging/Logger.h"
 
 #include <atomic>
 
-class QMConsoleLogger : public platform::Logger {
+class QMCOREFOUNDATION_EXPORT QMConsoleLogger : public platform::Logger {
 public:
     void logMessage(const platform::LogMessage& message) override;
 

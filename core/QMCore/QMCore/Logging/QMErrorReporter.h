@@ -4,6 +4,7 @@
 // reports are dropped. The programs install one that writes each report to
 // the log.
 
+#include "qmcorefoundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -21,18 +22,18 @@ enum class QMErrorReporterLevel : int {
 };
 
 // 0...4 give their level; anything else none.
-std::optional<QMErrorReporterLevel> QMErrorReporterLevelFromInteger(long long value);
+QMCOREFOUNDATION_EXPORT std::optional<QMErrorReporterLevel> QMErrorReporterLevelFromInteger(long long value);
 // "low", "medium", "high", "veryhigh", "emergency"; empty outside the five.
-QString QMErrorReporterLevelName(QMErrorReporterLevel level);
+QMCOREFOUNDATION_EXPORT QString QMErrorReporterLevelName(QMErrorReporterLevel level);
 
-class QMErrorReporterClient {
+class QMCOREFOUNDATION_EXPORT QMErrorReporterClient {
 public:
     virtual ~QMErrorReporterClient() = default;
     // Called on the reporting thread.
     virtual void recordError(const QMError& error, const QVariantMap& additionalUserInfo) = 0;
 };
 
-class QMErrorReporter {
+class QMCOREFOUNDATION_EXPORT QMErrorReporter {
 public:
     QMErrorReporter() = default;
 

@@ -11,6 +11,7 @@
 // argument. The families below format nothing when the default formatter's
 // level does not admit their flag.
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Logging/QMLogArgument.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 
@@ -39,13 +40,14 @@ inline constexpr unsigned long QMLogLevelAll = 31;
 
 // The entry point. In this C-variadic form "%@" takes a NUL-terminated UTF-8
 // `const char*`; the arguments must match the format exactly, as with printf.
-void QMLog(int32_t context, unsigned long flag, bool asynchronous, const char* format, ...);
-void QMLogv(int32_t context, unsigned long flag, bool asynchronous, const char* format, va_list arguments);
+QMCOREFOUNDATION_EXPORT void QMLog(int32_t context, unsigned long flag, bool asynchronous, const char* format, ...);
+QMCOREFOUNDATION_EXPORT void QMLogv(
+    int32_t context, unsigned long flag, bool asynchronous, const char* format, va_list arguments);
 // An already formatted message.
-void QMLog(int32_t context, unsigned long flag, bool asynchronous, const QString& message);
+QMCOREFOUNDATION_EXPORT void QMLog(int32_t context, unsigned long flag, bool asynchronous, const QString& message);
 
 // True when the default formatter's level admits `flag`.
-bool QMLogIsEnabled(unsigned long flag);
+QMCOREFOUNDATION_EXPORT bool QMLogIsEnabled(unsigned long flag);
 
 namespace qm_log_detail {
 
@@ -57,7 +59,8 @@ void logValues(int32_t context, unsigned long flag, bool asynchronous, const cha
     QMLog(context, flag, asynchronous, QMLogFormatValues(format, values...));
 }
 
-void logArray(int32_t context, unsigned long flag, bool asynchronous, const char* format, const QVariantList& values);
+QMCOREFOUNDATION_EXPORT void logArray(
+    int32_t context, unsigned long flag, bool asynchronous, const char* format, const QVariantList& values);
 
 } // namespace qm_log_detail
 

@@ -23,6 +23,7 @@
 // checks at compile time that the number of conversions equals the number of
 // arguments. Run-time text is always passed as an argument ("%@").
 
+#include "qmcorefoundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -46,17 +47,17 @@
 #include <type_traits>
 
 // Descriptions of the common value types.
-QString qmDescription(const QUrl& url);
-QString qmDescription(const QDateTime& date);
-QString qmDescription(const QDate& date);
-QString qmDescription(const QUuid& uuid);
-QString qmDescription(const QStringList& list);
-QString qmDescription(const QVariantList& list);
-QString qmDescription(const QVariantMap& map);
-QString qmDescription(const QVariant& value);
-QString qmDescription(const QMError& error);
+QMCOREFOUNDATION_EXPORT QString qmDescription(const QUrl& url);
+QMCOREFOUNDATION_EXPORT QString qmDescription(const QDateTime& date);
+QMCOREFOUNDATION_EXPORT QString qmDescription(const QDate& date);
+QMCOREFOUNDATION_EXPORT QString qmDescription(const QUuid& uuid);
+QMCOREFOUNDATION_EXPORT QString qmDescription(const QStringList& list);
+QMCOREFOUNDATION_EXPORT QString qmDescription(const QVariantList& list);
+QMCOREFOUNDATION_EXPORT QString qmDescription(const QVariantMap& map);
+QMCOREFOUNDATION_EXPORT QString qmDescription(const QVariant& value);
+QMCOREFOUNDATION_EXPORT QString qmDescription(const QMError& error);
 
-class QMLogArgument {
+class QMCOREFOUNDATION_EXPORT QMLogArgument {
 public:
     enum class Kind { Null, Signed, Unsigned, Floating, Text, Pointer, Object };
 
@@ -97,8 +98,8 @@ private:
 };
 
 // Formats `format` (UTF-8) with `arguments`.
-QString QMLogFormatMessage(const char* format, std::span<const QMLogArgument> arguments);
-QString QMLogFormatMessage(const char* format, const QVariantList& arguments);
+QMCOREFOUNDATION_EXPORT QString QMLogFormatMessage(const char* format, std::span<const QMLogArgument> arguments);
+QMCOREFOUNDATION_EXPORT QString QMLogFormatMessage(const char* format, const QVariantList& arguments);
 
 namespace qm_log_detail {
 
@@ -226,7 +227,7 @@ constexpr int argumentCountOfFormat(const char* format)
 }
 
 // Named so that the compiler's message says what is wrong.
-void format_string_and_argument_count_differ();
+QMCOREFOUNDATION_EXPORT void format_string_and_argument_count_differ();
 
 template <typename T>
 concept HasAdlDescription = requires(const T& v)

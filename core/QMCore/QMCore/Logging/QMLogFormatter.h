@@ -13,6 +13,7 @@
 // formatter may serve several loggers at once; it changes no state of its
 // own while formatting.
 
+#include "qmcorefoundation_export.h"
 #include "platform/logging/DispatchQueueLogFormatter.h"
 #include "platform/logging/LogFormatter.h"
 
@@ -24,7 +25,7 @@
 #include <memory>
 #include <optional>
 
-class QMLogFormatter : public platform::LogFormatter {
+class QMCOREFOUNDATION_EXPORT QMLogFormatter : public platform::LogFormatter {
 public:
     // Time stamps in the process's local time zone.
     QMLogFormatter();

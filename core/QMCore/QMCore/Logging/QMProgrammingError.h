@@ -3,6 +3,7 @@
 // another context): logged at critical level. The caller then skips the
 // operation; the process goes on.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 
-void QMReportProgrammingError(const QString& message);
+QMCOREFOUNDATION_EXPORT void QMReportProgrammingError(const QString& message);

@@ -11,7 +11,9 @@
 // them while no logger is installed, so nothing is lost before logging is
 // set up.
 
+#include "qmcorefoundation_export.h"
+
 // Installs the bridge; while it is installed, later calls do nothing.
-void QMInstallQtMessageHandler();
+QMCOREFOUNDATION_EXPORT void QMInstallQtMessageHandler();
 // Puts back the handler that was there before (tests end with it).
-void QMRemoveQtMessageHandler();
+QMCOREFOUNDATION_EXPORT void QMRemoveQtMessageHandler();

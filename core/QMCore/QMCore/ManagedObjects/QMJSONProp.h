@@ -11,6 +11,7 @@
 // Dates use one format in every process: "yyyy'-'MM'-'dd'T'HH':'mm':'ss'Z'"
 // in UTC, Gregorian, POSIX locale; fractions of seconds are dropped.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 
 #include <QDateTime>
@@ -28,7 +29,7 @@ class ManagedObject;
 
 // The base descriptor: exports the value at the key path unchanged and
 // imports JSON null as none and anything else unchanged.
-class QMJSONProp {
+class QMCOREMODEL_EXPORT QMJSONProp {
 public:
     explicit QMJSONProp(QString valueKeyPath, bool readOnly = false);
     virtual ~QMJSONProp();
@@ -68,7 +69,7 @@ private:
 
 // Non-empty strings; imports a string unchanged, otherwise the value's string
 // form (numbers, Booleans) when it has one.
-class QMJSONPropStr : public QMJSONProp {
+class QMCOREMODEL_EXPORT QMJSONPropStr : public QMJSONProp {
 public:
     using QMJSONProp::QMJSONProp;
     static std::shared_ptr<QMJSONPropStr> propWithKeyPath(const QString& keyPath);
@@ -79,7 +80,7 @@ public:
 };
 
 // Finite numbers only; imports numbers unchanged, anything else as none.
-class QMJSONPropNum : public QMJSONProp {
+class QMCOREMODEL_EXPORT QMJSONPropNum : public QMJSONProp {
 public:
     using QMJSONProp::QMJSONProp;
     static std::shared_ptr<QMJSONPropNum> propWithKeyPath(const QString& keyPath);
@@ -91,7 +92,7 @@ public:
 
 // Always exports true or false (false for a missing value or a non-number);
 // imports numbers unchanged, else the value's Boolean form when it has one.
-class QMJSONPropBool : public QMJSONProp {
+class QMCOREMODEL_EXPORT QMJSONPropBool : public QMJSONProp {
 public:
     using QMJSONProp::QMJSONProp;
     static std::shared_ptr<QMJSONPropBool> propWithKeyPath(const QString& keyPath);
@@ -102,7 +103,7 @@ public:
 };
 
 // Dates as text in the shared format.
-class QMJSONPropDate : public QMJSONProp {
+class QMCOREMODEL_EXPORT QMJSONPropDate : public QMJSONProp {
 public:
     using QMJSONProp::QMJSONProp;
     static std::shared_ptr<QMJSONPropDate> propWithKeyPath(const QString& keyPath);
@@ -113,7 +114,7 @@ public:
 };
 
 // Time zones (QTimeZone) as their identifier.
-class QMJSONPropTimezone : public QMJSONProp {
+class QMCOREMODEL_EXPORT QMJSONPropTimezone : public QMJSONProp {
 public:
     using QMJSONProp::QMJSONProp;
     static std::shared_ptr<QMJSONPropTimezone> propWithKeyPath(const QString& keyPath);
@@ -124,7 +125,7 @@ public:
 };
 
 // URLs (QUrl) as their absolute string.
-class QMJSONPropURL : public QMJSONProp {
+class QMCOREMODEL_EXPORT QMJSONPropURL : public QMJSONProp {
 public:
     using QMJSONProp::QMJSONProp;
     static std::shared_ptr<QMJSONPropURL> propWithKeyPath(const QString& keyPath);
@@ -138,7 +139,7 @@ public:
 // exported; without a real-value block every value imports as none; with an
 // import block that block does the whole import (a read-only descriptor
 // still imports nothing).
-class QMJSONPropBlock : public QMJSONProp {
+class QMCOREMODEL_EXPORT QMJSONPropBlock : public QMJSONProp {
 public:
     using ExportBlock = std::function<std::optional<QVariant>(platform::ManagedObject* object)>;
     using RealValueBlock = std::function<QVariant(const QVariant& jsonValue)>;

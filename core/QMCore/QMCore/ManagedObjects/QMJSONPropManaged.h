@@ -8,9 +8,10 @@
 // (nothing, with a warning, when the owner has none). A value of the wrong
 // shape is logged as a warning; the new object then stays empty.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/ManagedObjects/QMJSONProp.h"
 
-class QMJSONPropManaged : public QMJSONProp {
+class QMCOREMODEL_EXPORT QMJSONPropManaged : public QMJSONProp {
 public:
     QMJSONPropManaged(QString valueKeyPath, QString entityName, bool detachable, bool readOnly = false);
 
@@ -51,7 +52,7 @@ private:
 // A to-many relationship: exports the members as an array (nothing when
 // there are none); imports an array as a QVariantList of new objects, one
 // per element (elements that give none are left out).
-class QMJSONPropManagedSet : public QMJSONPropManaged {
+class QMCOREMODEL_EXPORT QMJSONPropManagedSet : public QMJSONPropManaged {
 public:
     using QMJSONPropManaged::QMJSONPropManaged;
 

@@ -32,6 +32,7 @@
 // Every call is made on the queue of the object's context (any thread for a
 // detached object).
 
+#include "qmcoremodel_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 
 #include "platform/objectstore/context/ManagedObject.h"
@@ -46,7 +47,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMManagedObject : public platform::ManagedObject {
+class QMCOREMODEL_EXPORT QMManagedObject : public platform::ManagedObject {
 public:
     // Sets the relationship `key` (to-one) to `value`: an object of the
     // receiver's context, a detached object, or none (invalid QVariant or a

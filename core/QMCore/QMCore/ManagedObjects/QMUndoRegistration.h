@@ -5,6 +5,7 @@
 // nothing, and a QMUndoManager* converts to the platform::UndoManager* that
 // contexts take.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/UndoManager.h"
 
 inline const QString& QMUndoManagerDidOpenUndoGroupNotification = platform::UndoManagerDidOpenUndoGroupNotification;
@@ -12,7 +13,7 @@ inline const QString& QMUndoManagerWillCloseUndoGroupNotification = platform::Un
 inline const QString& QMUndoManagerWillUndoChangeNotification = platform::UndoManagerWillUndoChangeNotification;
 inline const QString& QMUndoManagerDidUndoChangeNotification = platform::UndoManagerDidUndoChangeNotification;
 
-class QMUndoManager : public platform::UndoManager {
+class QMCOREMODEL_EXPORT QMUndoManager : public platform::UndoManager {
 public:
     using platform::UndoManager::UndoManager;
 };

@@ -13,6 +13,7 @@
 // must not be made on the context's queue; store work runs inside the
 // context's performAndWait.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/MediaRepair/QMMediaRepairRecords.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -25,7 +26,7 @@
 
 class QMAttachment;
 
-class QMLocalMediaMatchmaker {
+class QMCORESERVICES_EXPORT QMLocalMediaMatchmaker {
 public:
     using RepairRequest = QMRepairRequest;
     using RepairRequestType = QMRepairRequestType;

@@ -14,6 +14,7 @@
 // Matchmaking starts once the net services finished their launch start;
 // sign-in changes and the developer's grace-period switch decide again.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
 #include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"
 
@@ -31,7 +32,7 @@ class QMWebClient;
 inline const QString QMMediaMatchmakerManagerErrorDomain = QStringLiteral("QMMediaMatchmakerManager.ServiceError");
 enum QMMediaMatchmakerManagerError : int { QMMediaMatchmakerManagerNotAuthenticated = 0 };
 
-class QMMediaMatchmakerManager {
+class QMCORESERVICES_TESTING_EXPORT QMMediaMatchmakerManager {
 public:
     // One stored fulfilment match worked off.
     enum class ServerOutcome { success, failure, temporaryError };

@@ -4,6 +4,7 @@
 // outcome of one attempt with the summary line of a run, and the
 // matchmaker's own errors. They live only while a matchmaker lives.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>
@@ -16,13 +17,13 @@
 enum class QMRepairRequestType { photo, video };
 
 // "photo", "video".
-QString QMRepairRequestTypeRawValue(QMRepairRequestType type);
+QMCORESERVICES_EXPORT QString QMRepairRequestTypeRawValue(QMRepairRequestType type);
 // Exactly "photo" or "video"; none for any other text ("Photo" included).
-std::optional<QMRepairRequestType> QMRepairRequestTypeFromRawValue(const QString& raw);
+QMCORESERVICES_EXPORT std::optional<QMRepairRequestType> QMRepairRequestTypeFromRawValue(const QString& raw);
 // The photo library's media type searched: image (1) or video (2).
-int QMRepairRequestTypeMediaType(QMRepairRequestType type);
+QMCORESERVICES_EXPORT int QMRepairRequestTypeMediaType(QMRepairRequestType type);
 
-struct QMRepairRequest {
+struct QMCORESERVICES_EXPORT QMRepairRequest {
     QString mediaIdentifier; // the attachment's identifier
     QString entryIdentifier; // its entry's uuid
     QDateTime dateToMatch; // the attachment's capture date
@@ -34,11 +35,11 @@ struct QMRepairRequest {
     QString description() const;
 };
 
-size_t qHash(const QMRepairRequest& request, size_t seed = 0);
+QMCORESERVICES_EXPORT size_t qHash(const QMRepairRequest& request, size_t seed = 0);
 
 // The pending list of one matchmaker. Every read and change is serialised
 // by its own lock; it only ever shrinks.
-class QMRepairRequests {
+class QMCORESERVICES_EXPORT QMRepairRequests {
 public:
     explicit QMRepairRequests(QList<QMRepairRequest> requests)
         : m_requests(std::move(requests))
@@ -54,7 +55,7 @@ private:
     QList<QMRepairRequest> m_requests;
 };
 
-struct QMMediaRepairModification {
+struct QMCORESERVICES_EXPORT QMMediaRepairModification {
     enum class Result { error, noMatchFound, resolved };
     Result result = Result::noMatchFound;
     // For `error`.
@@ -86,5 +87,5 @@ enum class QMMatchmakerError : int {
     doesNotMeetRepairRequirements = 5,
     replacementAttachmentMissingUUID = 6,
 };
-QMError QMMatchmakerErrorMake(QMMatchmakerError error);
-bool QMMatchmakerErrorIs(const QMError& error, QMMatchmakerError which);
+QMCORESERVICES_EXPORT QMError QMMatchmakerErrorMake(QMMatchmakerError error);
+QMCORESERVICES_EXPORT bool QMMatchmakerErrorIs(const QMError& error, QMMatchmakerError which);

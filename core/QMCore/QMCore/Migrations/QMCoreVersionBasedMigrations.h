@@ -3,6 +3,7 @@
 // build numbers of the core framework, and the block of the named migration
 // "migrationToMoveMigrationsToNames" that schedules them.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Migrations/QMDataModelMigration.h"
 #include "QMCore/Migrations/QMVersionBasedDataModelMigration.h"
 
@@ -14,14 +15,15 @@ inline const QString QMVersionBasedMigrationsRunnerName = QStringLiteral("migrat
 
 // The 28 elements in the order they are built (that order decides between
 // equal versions).
-QMVersionBasedDataModelMigrationList QMCoreVersionBasedMigrations();
+QMCORESERVICES_TESTING_EXPORT QMVersionBasedDataModelMigrationList QMCoreVersionBasedMigrations();
 
 // The build that last prepared a store: the core preference
 // previousCoreBundleVersion, or `currentBuild` when unset.
-QString QMCorePreviousBuild(const QString& currentBuild);
+QMCORESERVICES_TESTING_EXPORT QString QMCorePreviousBuild(const QString& currentBuild);
 // "CFBundleVersion" of the core framework's bundle.
-QString QMCoreCurrentBuild();
+QMCORESERVICES_TESTING_EXPORT QString QMCoreCurrentBuild();
 
 // Hands the list to the version-based scheduler with the previous and the
 // running core build, `context` and `completion` unchanged.
-void scheduleCoreVersionBasedMigrations(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+QMCORESERVICES_TESTING_EXPORT void scheduleCoreVersionBasedMigrations(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);

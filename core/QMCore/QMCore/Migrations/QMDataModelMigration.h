@@ -3,6 +3,7 @@
 // its name: once its block has reported success, a "MigrationRecord" of that
 // name is saved and the migration does not run again on that store.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include "platform/foundation/QMError.h"
@@ -13,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QMDataModelMigration {
+class QMCORESERVICES_EXPORT QMDataModelMigration {
 public:
     // Called exactly once by every block, on every path; an error means "not
     // done": no record, the migration runs again at the next launch.

@@ -2,6 +2,7 @@
 // The errors of the data-model migrations. Codes follow the case order of
 // each enumeration, from 0.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QList>
@@ -14,7 +15,7 @@ enum class QMDataModelMigrationError : int {
     // Declared; nothing reports it.
     invalidVersion = 1,
 };
-QMError QMDataModelMigrationErrorMake(QMDataModelMigrationError code);
+QMCORESERVICES_TESTING_EXPORT QMError QMDataModelMigrationErrorMake(QMDataModelMigrationError code);
 
 // QMDataModelMigrationManager.MigrationError
 inline const QString QMDataModelMigrationManagerMigrationErrorDomain
@@ -25,12 +26,12 @@ enum class QMDataModelMigrationManagerMigrationError : int {
     failed = 0,
 };
 inline const QString QMMigrationFailuresKey = QStringLiteral("QMMigrationFailures");
-QMError QMDataModelMigrationFailedError(const QList<QMError>& errors);
+QMCORESERVICES_TESTING_EXPORT QMError QMDataModelMigrationFailedError(const QList<QMError>& errors);
 // The collected failures of a `failed` error; empty for any other error.
-QList<QMError> QMDataModelMigrationFailures(const QMError& error);
+QMCORESERVICES_TESTING_EXPORT QList<QMError> QMDataModelMigrationFailures(const QMError& error);
 
 inline const QString QMMigrationRecordErrorDomain = QStringLiteral("QMCore.MigrationRecordError");
 enum class QMMigrationRecordError : int {
     emptyName = 0,
 };
-QMError QMMigrationRecordErrorMake(QMMigrationRecordError code);
+QMCORESERVICES_TESTING_EXPORT QMError QMMigrationRecordErrorMake(QMMigrationRecordError code);

@@ -8,6 +8,7 @@
 // The list is not locked: register on the launching thread before the one
 // performMigrationsIfNecessary of the launch.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Migrations/QMDataModelMigration.h"
 #include "QMCore/Migrations/QMVersionBasedDataModelMigration.h"
 
@@ -24,7 +25,7 @@
 inline const QString QMMigrationOperationQueueName = QStringLiteral("Migration");
 inline const QString QMVersionBasedMigrationsQueueName = QStringLiteral("VersionBasedMigrations");
 
-class QMDataModelMigrationManager {
+class QMCORESERVICES_EXPORT QMDataModelMigrationManager {
 public:
     // The only instance, created on first use (thread-safe) holding the
     // core's built-in named migrations in their order.

@@ -6,6 +6,7 @@
 // written to standard output and leaves no record. The operation finishes
 // only when the block has called its completion.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Migrations/QMDataModelMigration.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 
@@ -17,7 +18,7 @@
 
 inline const QString QMMigrationTransactionAuthor = QStringLiteral("Migration");
 
-class QMDataModelMigrationOperation : public QMAsynchronousOperation {
+class QMCORESERVICES_TESTING_EXPORT QMDataModelMigrationOperation : public QMAsynchronousOperation {
 public:
     // `coordinator` must outlive the operation.
     static std::shared_ptr<QMDataModelMigrationOperation> create(

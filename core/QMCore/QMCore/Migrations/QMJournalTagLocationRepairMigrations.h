@@ -3,19 +3,23 @@
 // tags and locations. Each takes the migration context and calls the
 // completion exactly once.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Migrations/QMDataModelMigration.h"
 
 #include <QStringList>
 
 #include <optional>
 
-void QMMigrationRestrictJournalsIfNeeded(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+QMCORESERVICES_TESTING_EXPORT void QMMigrationRestrictJournalsIfNeeded(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
 // The same with the restricted entry IDs given; none stands for a missing
 // or unreadable restriction resource.
-void QMMigrationRestrictJournals(const std::optional<QStringList>& restrictedEntryIDs, QMManagedObjectContext& context,
-    QMDataModelMigration::Completion completion);
-void QMMigrationRemoveNullIslandLocations(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
-void QMMigrationTrimAndMergeTags(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+QMCORESERVICES_TESTING_EXPORT void QMMigrationRestrictJournals(const std::optional<QStringList>& restrictedEntryIDs,
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+QMCORESERVICES_TESTING_EXPORT void QMMigrationRemoveNullIslandLocations(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+QMCORESERVICES_TESTING_EXPORT void QMMigrationTrimAndMergeTags(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
 
 // Whether both coordinates lie within 0.00001 degrees of 0, bounds included.
-bool QMIsAtNullIsland(double latitude, double longitude);
+QMCORESERVICES_TESTING_EXPORT bool QMIsAtNullIsland(double latitude, double longitude);

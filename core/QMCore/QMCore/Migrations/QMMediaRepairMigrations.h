@@ -3,19 +3,23 @@
 // entry bodies. Each takes the migration context and calls the completion
 // exactly once.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Migrations/QMDataModelMigration.h"
 
-void QMMigrationRepairPhotoTypes(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
-void QMMigrationSeparateFrontAndBackCoverPhotos(
+QMCORESERVICES_TESTING_EXPORT void QMMigrationRepairPhotoTypes(
     QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
-void QMMigrationFindEntriesWithThumbnailsToUpload(
+QMCORESERVICES_TESTING_EXPORT void QMMigrationSeparateFrontAndBackCoverPhotos(
     QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
-void QMMigrationAddMissingAudioDurationValues(
+QMCORESERVICES_TESTING_EXPORT void QMMigrationFindEntriesWithThumbnailsToUpload(
     QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
-void QMMigrationResyncAudiosWithMissingMD5(
+QMCORESERVICES_TESTING_EXPORT void QMMigrationAddMissingAudioDurationValues(
     QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
-void QMMigrationFixIsPromiseOnVideos(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
-void QMMigrationFixEntriesWithNoBody(QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+QMCORESERVICES_TESTING_EXPORT void QMMigrationResyncAudiosWithMissingMD5(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+QMCORESERVICES_TESTING_EXPORT void QMMigrationFixIsPromiseOnVideos(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
+QMCORESERVICES_TESTING_EXPORT void QMMigrationFixEntriesWithNoBody(
+    QMManagedObjectContext& context, QMDataModelMigration::Completion completion);
 
 // The type a photo keeps once every "image/" is removed from it.
-QString QMRepairedPhotoType(const QString& type);
+QMCORESERVICES_TESTING_EXPORT QString QMRepairedPhotoType(const QString& type);

@@ -2,11 +2,12 @@
 // A stored "MigrationRecord": the name of a data-model migration that has
 // completed on this store, and when it last did. At most one per name.
 
+#include "qmcoreservices_export.h"
 #include "_QMMigrationRecord.h"
 
 #include "platform/foundation/QMError.h"
 
-class QMMigrationRecord : public _QMMigrationRecord {
+class QMCORESERVICES_EXPORT QMMigrationRecord : public _QMMigrationRecord {
 public:
     // The record named `name`, or null; a failed fetch counts as none. Call
     // on the context's queue.

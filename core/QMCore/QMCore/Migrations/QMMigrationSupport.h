@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the core's migration blocks share.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 
 #include "platform/foundation/QMError.h"
@@ -28,7 +29,7 @@ inline QString QMMigrationNewIdentifier()
 
 // Save if possible after every 50th changed object; finish() saves once
 // more at the end.
-class QMMigrationPeriodicSaver {
+class QMCORESERVICES_TESTING_EXPORT QMMigrationPeriodicSaver {
 public:
     static constexpr int interval = 50;
     explicit QMMigrationPeriodicSaver(platform::ManagedObjectContext& context)

@@ -3,11 +3,12 @@
 // of QMDataModelMigrationManager runs it when its version lies after the
 // build that last prepared the store and at or before the running build.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Migrations/QMDataModelMigration.h"
 
 #include <QList>
 
-class QMVersionBasedDataModelMigration : public QMDataModelMigration {
+class QMCORESERVICES_EXPORT QMVersionBasedDataModelMigration : public QMDataModelMigration {
 public:
     // `version` is a fixed decimal integer constant (optionally signed);
     // anything else is a programming error (asserted; reads as 0).

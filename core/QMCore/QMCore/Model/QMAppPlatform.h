@@ -3,6 +3,7 @@
 // about its state. The core provides no implementation: the main application
 // installs one at launch; in every other process shared() is empty.
 
+#include "qmcoremodel_export.h"
 #include <QString>
 #include <QUrl>
 
@@ -10,7 +11,7 @@
 
 class QObject;
 
-class QMAppPlatformSupport {
+class QMCOREMODEL_EXPORT QMAppPlatformSupport {
 public:
     virtual ~QMAppPlatformSupport() = default;
 
@@ -23,7 +24,7 @@ public:
     virtual QString appStateDescription() const = 0;
 };
 
-class QMAppPlatform {
+class QMCOREMODEL_EXPORT QMAppPlatform {
 public:
     QMAppPlatform() = delete;
 

@@ -3,6 +3,7 @@
 // "NSUUID" with its 16 bytes in big-endian (RFC 4122) order under "bytes".
 // Decoding fails unless "bytes" holds exactly 16 bytes.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/Archives/Codable.h"
 
 #include <QUuid>
@@ -11,7 +12,7 @@ namespace platform {
 class KeyedUnarchiver;
 }
 
-class QMArchivedUUID : public platform::Codable {
+class QMCOREMODEL_EXPORT QMArchivedUUID : public platform::Codable {
 public:
     static inline const QString archiveClassName = QStringLiteral("NSUUID");
 

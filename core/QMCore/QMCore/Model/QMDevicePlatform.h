@@ -1,6 +1,7 @@
 #pragma once
 // The device platforms the sync service knows.
 
+#include "qmcoremodel_export.h"
 #include <QHashFunctions>
 #include <QString>
 
@@ -20,13 +21,13 @@ inline constexpr std::array<QMDevicePlatform, 3> QMDevicePlatformAllCases {
 };
 
 // "macOS", "iOS" or "watchOS".
-QString rawValue(QMDevicePlatform platform);
+QMCOREMODEL_TESTING_EXPORT QString rawValue(QMDevicePlatform platform);
 // The textual description, which is the raw value.
-QString description(QMDevicePlatform platform);
+QMCOREMODEL_TESTING_EXPORT QString description(QMDevicePlatform platform);
 
 // The platform whose raw value equals `rawValue` exactly (case-sensitive);
 // nothing otherwise.
-std::optional<QMDevicePlatform> QMDevicePlatformFromRawValue(const QString& rawValue);
+QMCOREMODEL_TESTING_EXPORT std::optional<QMDevicePlatform> QMDevicePlatformFromRawValue(const QString& rawValue);
 
 inline size_t qHash(QMDevicePlatform platform, size_t seed = 0) noexcept
 {

@@ -8,6 +8,7 @@
 // QMFileReadUnknownError (256), with the path under QMFilePathErrorKey and
 // the POSIX error as the underlying error.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QList>
@@ -17,16 +18,18 @@
 
 // URLs of the entries whose last path component begins with `prefix`
 // (case-sensitive; an empty prefix keeps every entry).
-QMResult<QList<QUrl>> contentsOfDirectoryAtURLWithFilenamePrefix(const QUrl& directory, const QString& prefix);
+QMCOREMODEL_EXPORT QMResult<QList<QUrl>> contentsOfDirectoryAtURLWithFilenamePrefix(
+    const QUrl& directory, const QString& prefix);
 
 // URLs of the entries whose last path component ends with `suffix`
 // (case-sensitive; an empty suffix keeps every entry).
-QMResult<QList<QUrl>> contentsOfDirectoryAtURLWithFilenameSuffix(const QUrl& directory, const QString& suffix);
+QMCOREMODEL_EXPORT QMResult<QList<QUrl>> contentsOfDirectoryAtURLWithFilenameSuffix(
+    const QUrl& directory, const QString& suffix);
 
 // The names of the entries that are not directories (a link to a directory
 // counts as a directory).
-QMResult<QStringList> filenamesInDirectoryAtURL(const QUrl& directory);
+QMCOREMODEL_EXPORT QMResult<QStringList> filenamesInDirectoryAtURL(const QUrl& directory);
 
 // The names of filenamesInDirectoryAtURL() without their last path extension
 // ("a.tar.gz" gives "a.tar"; a name without extension is unchanged).
-QMResult<QStringList> filenamesWithoutExtensions(const QUrl& directory);
+QMCOREMODEL_EXPORT QMResult<QStringList> filenamesWithoutExtensions(const QUrl& directory);

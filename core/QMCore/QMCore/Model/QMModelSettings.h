@@ -2,11 +2,13 @@
 // Whether deleting entries and journals must leave a tombstone for the sync
 // service.
 
+#include "qmcoremodel_export.h"
+
 namespace platform {
 class ManagedObjectContext;
 }
 
-class QMModelSettings {
+class QMCOREMODEL_EXPORT QMModelSettings {
 public:
     QMModelSettings() = delete;
 

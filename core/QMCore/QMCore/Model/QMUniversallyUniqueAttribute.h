@@ -15,6 +15,7 @@
 // (QMArchivedUUID). Decoding needs the class allowed by the caller; see
 // secureCodingClasses().
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Model/QMArchivedUUID.h"
 
 #include "platform/text/TextAttributeObject.h"
@@ -30,8 +31,9 @@ namespace platform {
 class KeyedUnarchiver;
 }
 
-class QMUniversallyUniqueAttribute : public platform::TextAttributeObject,
-                                     public std::enable_shared_from_this<QMUniversallyUniqueAttribute> {
+class QMCOREMODEL_EXPORT QMUniversallyUniqueAttribute
+    : public platform::TextAttributeObject,
+      public std::enable_shared_from_this<QMUniversallyUniqueAttribute> {
 public:
     // A new random identifier.
     static std::shared_ptr<QMUniversallyUniqueAttribute> create();
@@ -87,7 +89,7 @@ private:
 };
 
 // The value of the atomicUnit text attribute.
-class QMTextAtomicUnit : public QMUniversallyUniqueAttribute {
+class QMCOREMODEL_EXPORT QMTextAtomicUnit : public QMUniversallyUniqueAttribute {
 public:
     using QMUniversallyUniqueAttribute::QMUniversallyUniqueAttribute;
     static std::shared_ptr<QMTextAtomicUnit> create();
@@ -96,7 +98,7 @@ public:
 };
 
 // The value of the protectedContent text attribute.
-class QMTextProtectedContent : public QMUniversallyUniqueAttribute {
+class QMCOREMODEL_EXPORT QMTextProtectedContent : public QMUniversallyUniqueAttribute {
 public:
     using QMUniversallyUniqueAttribute::QMUniversallyUniqueAttribute;
     static std::shared_ptr<QMTextProtectedContent> create();

@@ -2,6 +2,7 @@
 // The identifiers under which the four widgets are registered with the widget
 // host and by which their timelines are reloaded.
 
+#include "qmcoremodel_export.h"
 #include <QHashFunctions>
 #include <QString>
 
@@ -24,11 +25,11 @@ inline constexpr std::array<QMWidgetKind, 4> QMWidgetKindAllCases {
 };
 
 // The kind identifier, e.g. "com.fernwright.quillmark.widget.today".
-QString rawValue(QMWidgetKind kind);
+QMCOREMODEL_EXPORT QString rawValue(QMWidgetKind kind);
 
 // The kind whose identifier equals `rawValue` exactly (case-sensitive, no
 // trimming); nothing otherwise.
-std::optional<QMWidgetKind> QMWidgetKindFromRawValue(const QString& rawValue);
+QMCOREMODEL_EXPORT std::optional<QMWidgetKind> QMWidgetKindFromRawValue(const QString& rawValue);
 
 inline size_t qHash(QMWidgetKind kind, size_t seed = 0) noexcept
 {

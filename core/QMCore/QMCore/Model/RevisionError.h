@@ -1,13 +1,14 @@
 #pragma once
 // The error of entry revisions.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
 
 inline const QString RevisionErrorDomain = QStringLiteral("RevisionError");
 
-class RevisionError {
+class QMCOREMODEL_TESTING_EXPORT RevisionError {
 public:
     enum class Kind {
         network, // code 0, carries a message

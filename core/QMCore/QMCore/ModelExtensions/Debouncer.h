@@ -13,12 +13,13 @@
 // in a Waiter. Such a wait belongs to the debouncer: it holds the debouncer
 // only weakly and is cancelled when the debouncer goes with its owner.
 
+#include "qmcoreentities_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <functional>
 #include <memory>
 
-class Debouncer : public std::enable_shared_from_this<Debouncer> {
+class QMCOREENTITIES_EXPORT Debouncer : public std::enable_shared_from_this<Debouncer> {
 public:
     using Action = std::function<void()>;
 

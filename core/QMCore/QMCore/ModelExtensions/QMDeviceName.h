@@ -4,12 +4,13 @@
 // process, thread-safe); a write replaces it for the rest of the process.
 // Nothing is stored on disk.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
 #include <functional>
 #include <optional>
 
-class QMDeviceName {
+class QMCOREENTITIES_EXPORT QMDeviceName {
 public:
     QMDeviceName() = default;
 

@@ -4,11 +4,12 @@
 // client; a replacement requester lets callers observe or redirect the
 // requests (tests, tools).
 
+#include "qmcoreentities_export.h"
 #include <functional>
 
 class QMEntry;
 
-class QMEntryModelExtensions {
+class QMCOREENTITIES_EXPORT QMEntryModelExtensions {
 public:
     QMEntryModelExtensions() = delete;
 

@@ -2,6 +2,7 @@
 // Errors of an entry's weather lookup, in the error domain below with the
 // case's raw value as the code.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -14,4 +15,4 @@ enum class QMEntryWeatherOperationError : int {
     missingEntryManagedObjectContext = 2, // the entry is in no context
 };
 
-QMError makeError(QMEntryWeatherOperationError error);
+QMCOREENTITIES_TESTING_EXPORT QMError makeError(QMEntryWeatherOperationError error);

@@ -14,6 +14,7 @@
 // context, synchronously with the completion before the call returns. The
 // completion is called exactly once on every path.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Places/QMWallClockDate.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
@@ -33,7 +34,7 @@ class QMJournal;
 class QMStoreStack;
 
 // One day of a streak row.
-struct StreakDay {
+struct QMCOREENTITIES_EXPORT StreakDay {
     StreakDay(std::optional<QDateTime> date, bool hasEntry);
     // A new UUID string for every day made.
     QString id;
@@ -42,7 +43,7 @@ struct StreakDay {
 };
 
 // One day of a streak history with its count of counting entries.
-struct StreakItem {
+struct QMCOREENTITIES_EXPORT StreakItem {
     StreakItem(QMWallClockDate date, qint64 count)
         : date(std::move(date))
         , count(count)
@@ -60,7 +61,7 @@ struct StreakItem {
     qint64 count = 0;
 };
 
-class QMStreakCalculator {
+class QMCOREENTITIES_EXPORT QMStreakCalculator {
 public:
     using Completion = std::function<void(qint64)>;
 

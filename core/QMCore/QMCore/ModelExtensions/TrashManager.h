@@ -9,6 +9,7 @@
 // (the actions then keep it alive) or keep it alive while the undo manager
 // holds its actions.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ namespace platform {
 class UndoManager;
 }
 
-class TrashManager : public std::enable_shared_from_this<TrashManager> {
+class QMCOREENTITIES_EXPORT TrashManager : public std::enable_shared_from_this<TrashManager> {
 public:
     TrashManager() = default;
 

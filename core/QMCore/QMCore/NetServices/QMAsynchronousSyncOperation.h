@@ -8,13 +8,14 @@
 // cancellation or a failure; an operation that never finishes stalls the
 // engine's serial queue. Cancelling only marks the operation cancelled.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <memory>
 
-class QMAsynchronousSyncOperation : public QMAsynchronousOperation {
+class QMCORESYNC_TESTING_EXPORT QMAsynchronousSyncOperation : public QMAsynchronousOperation {
 public:
     QMAsynchronousSyncOperation() = delete;
 

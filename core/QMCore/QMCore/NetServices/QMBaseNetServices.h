@@ -14,6 +14,7 @@
 // of the token posts QMNetServicesSignedInStateChanged asynchronously on the
 // main queue.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/WebClient/QMWebSession.h"
@@ -60,7 +61,7 @@ struct QMNetServicesAccountCache {
     std::function<void()> discard;
 };
 
-class QMBaseNetServices : public std::enable_shared_from_this<QMBaseNetServices> {
+class QMCORESYNC_EXPORT QMBaseNetServices : public std::enable_shared_from_this<QMBaseNetServices> {
 protected:
     // Only create() constructs net services.
     struct ConstructionKey {

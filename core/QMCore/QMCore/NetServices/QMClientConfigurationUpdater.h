@@ -7,6 +7,7 @@
 // device-log request dated in the past posts
 // QMDeviceLogsWereRequestedNotification.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -18,8 +19,9 @@
 // asks for this device's logs; the main application then uploads them.
 inline const QString QMDeviceLogsWereRequestedNotification = QStringLiteral("deviceLogsWereRequested");
 
-class QMClientConfigurationUpdater final : public QMNetService,
-                                           public std::enable_shared_from_this<QMClientConfigurationUpdater> {
+class QMCORESYNC_EXPORT QMClientConfigurationUpdater final
+    : public QMNetService,
+      public std::enable_shared_from_this<QMClientConfigurationUpdater> {
 public:
     // Makes the timer that calls `tick` every `interval` seconds, the first
     // time at once; releasing what it returns ends the ticks. Tests hand in

@@ -5,6 +5,7 @@
 // the caller's thread, every later one and the final completion on the main
 // queue. A walk works on the list as it was when it began.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-class QMNetService {
+class QMCORESYNC_EXPORT QMNetService {
 public:
     using Completion = std::function<void()>;
     virtual ~QMNetService() = default;
@@ -30,7 +31,7 @@ protected:
     virtual std::shared_ptr<QMNetService> shared() = 0;
 };
 
-class QMNetServicesRegister {
+class QMCORESYNC_EXPORT QMNetServicesRegister {
 public:
     using Completion = std::function<void()>;
 

@@ -11,6 +11,7 @@
 // Thread-safe: the values are atomic; observers run on the writing thread,
 // after the value changed, only when it really changed.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 
@@ -20,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-class QMNetServicesSettings {
+class QMCORESYNC_EXPORT QMNetServicesSettings {
 public:
     inline static const QString allowsMediaNetworkingOverCellularKey
         = QStringLiteral("allowsMediaNetworkingOverCellular");

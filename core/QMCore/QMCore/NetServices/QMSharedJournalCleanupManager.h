@@ -3,9 +3,10 @@
 // the shared journals left in a store belong to nobody on this device, and
 // this removes them.
 
+#include "qmcoresync_export.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
-class QMSharedJournalCleanupManager {
+class QMCORESYNC_TESTING_EXPORT QMSharedJournalCleanupManager {
 public:
     explicit QMSharedJournalCleanupManager(platform::ManagedObjectContext& context)
         : m_context(context)

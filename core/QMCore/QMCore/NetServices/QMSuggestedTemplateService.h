@@ -17,6 +17,7 @@
 // A service is made for one update; it keeps itself alive until its
 // completion has run. Completions run on the main queue.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 #include "QMCore/Templates/QMTemplateCategory.h"
 
@@ -29,7 +30,7 @@
 #include <functional>
 #include <memory>
 
-class QMSuggestedTemplateService : public std::enable_shared_from_this<QMSuggestedTemplateService> {
+class QMCORESYNC_EXPORT QMSuggestedTemplateService : public std::enable_shared_from_this<QMSuggestedTemplateService> {
 public:
     using Completion = std::function<void(QMStatus)>;
     // The session the version 2 document is asked through: the net

@@ -5,13 +5,14 @@
 // sets the reset date in the sync globals to the clock's now (the system
 // clock unless a test gives its own) and saves. Call on the context's queue.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QDateTime>
 
-class QMSyncStateReset {
+class QMCORESYNC_TESTING_EXPORT QMSyncStateReset {
 public:
     // Basalt (entries): deletes every EntrySyncState, RemoteMoment,
     // RemoteEntry, RemoteJournal, EntryTombstone, JournalTombstone and

@@ -3,6 +3,7 @@
 // inch) and drops everything painted on it. Probe contexts measure on it:
 // fonts and positions behave as on a real page, nothing is kept.
 
+#include "qmcoreservices_export.h"
 #include <QPaintDevice>
 #include <QSizeF>
 
@@ -10,7 +11,7 @@
 
 class QPaintEngine;
 
-class QMDiscardingPaintDevice : public QPaintDevice {
+class QMCORESERVICES_TESTING_EXPORT QMDiscardingPaintDevice : public QPaintDevice {
 public:
     explicit QMDiscardingPaintDevice(const QSizeF& pageSize);
     ~QMDiscardingPaintDevice() override;

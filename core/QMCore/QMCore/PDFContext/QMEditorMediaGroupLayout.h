@@ -10,6 +10,7 @@
 // Made while a PDF context is current, a layout takes the maxima it is not
 // given from that context's style.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include <QRectF>
@@ -20,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-struct QMEditorMediaGroupLayout {
+struct QMCORESERVICES_EXPORT QMEditorMediaGroupLayout {
     using IndexPath = QMEmbeddedContentIndexPath;
     // An item's index in the group's list of sizes.
     using Identifier = qsizetype;

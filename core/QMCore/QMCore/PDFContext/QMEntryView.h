@@ -8,6 +8,7 @@
 // View coordinates: origin at the top left, y growing downwards.
 // Thread: the main thread.
 
+#include "qmcoreservices_export.h"
 #include <QPointF>
 #include <QRectF>
 
@@ -16,7 +17,7 @@ class QMRichLayoutManager;
 class QMRichTextStorage;
 class QPainter;
 
-class QMEntryView {
+class QMCORESERVICES_EXPORT QMEntryView {
 public:
     virtual ~QMEntryView() = default;
 

@@ -7,6 +7,7 @@
 //
 // Thread: the main thread.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/PDFContext/QMEditorMediaGroupLayout.h"
 #include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
@@ -14,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class QMHeadlessEmbeddedContentHandler final : public QMEmbeddedContentHandler {
+class QMCORESERVICES_TESTING_EXPORT QMHeadlessEmbeddedContentHandler final : public QMEmbeddedContentHandler {
 public:
     // The size of one photo or video of a group (points; anything not
     // positive counts as 4:3).
@@ -68,4 +69,5 @@ private:
 };
 
 // The group layout of a handler, when it is a headless group view.
-QMVisualMediaCollectionViewLayout* mediaCollectionViewLayout(QMEmbeddedContentHandler& handler);
+QMCORESERVICES_TESTING_EXPORT QMVisualMediaCollectionViewLayout* mediaCollectionViewLayout(
+    QMEmbeddedContentHandler& handler);

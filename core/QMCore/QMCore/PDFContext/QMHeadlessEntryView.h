@@ -14,6 +14,7 @@
 // Laying out needs the font system (a QGuiApplication).
 // Thread: the main thread.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Appearance/QMViewFrame.h"
 #include "QMCore/PDFContext/QMEntryView.h"
 
@@ -27,7 +28,7 @@ class ManagedObjectContext;
 }
 
 // Its frame comes with the frame shortcuts of a view (origin, size, corners).
-class QMHeadlessEntryView final : public QMEntryView, public QMViewFrame {
+class QMCORESERVICES_TESTING_EXPORT QMHeadlessEntryView final : public QMEntryView, public QMViewFrame {
 public:
     QMHeadlessEntryView();
     ~QMHeadlessEntryView() override;

@@ -9,6 +9,7 @@
 //
 // Main thread only, no locks.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/PDFContext/QMPDFContent.h"
 #include "QMCore/PDFContext/QMPDFContextError.h"
 
@@ -21,7 +22,7 @@
 
 class QMPDFContext;
 
-class QMPDFCompletionManager {
+class QMCORESERVICES_TESTING_EXPORT QMPDFCompletionManager {
 public:
     using Completion = std::function<void(const std::optional<QMPDFContextError>& error)>;
 

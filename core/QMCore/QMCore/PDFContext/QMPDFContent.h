@@ -6,6 +6,7 @@
 // an identifier and the completions) and runs it in turn on the main queue.
 // Items are immutable values, shared between copies of a queued item.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/PDFContext/QMPDFContextError.h"
 #include "QMCore/PDFContext/QMPDFContextStyle.h"
 
@@ -18,7 +19,7 @@
 class QMPDFContext;
 struct QMPDFQueuedContent;
 
-class QMPDFContent {
+class QMCORESERVICES_EXPORT QMPDFContent {
 public:
     virtual ~QMPDFContent() = default;
 

@@ -14,6 +14,7 @@
 //
 // Thread: the main thread; enqueue() from another thread hops there.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/PDFContext/QMEntryView.h"
 #include "QMCore/PDFContext/QMPDFContent.h"
 #include "QMCore/PDFContext/QMPDFContextError.h"
@@ -51,7 +52,7 @@ class ManagedObjectContext;
 
 // The drawing surface of a context's documents: one per context, made on
 // first use and kept, always drawing into the document open now.
-class QMPDFGraphicsContext {
+class QMCORESERVICES_EXPORT QMPDFGraphicsContext {
 public:
     explicit QMPDFGraphicsContext(const QMPDFContext& owner)
         : m_owner(owner)
@@ -65,7 +66,7 @@ private:
     const QMPDFContext& m_owner;
 };
 
-class QMPDFContext : public std::enable_shared_from_this<QMPDFContext> {
+class QMCORESERVICES_EXPORT QMPDFContext : public std::enable_shared_from_this<QMPDFContext> {
     struct PrivateKey {
         explicit PrivateKey() = default;
     };

@@ -8,6 +8,7 @@
 // case with its payload (description) travels as its underlying error, for
 // the log.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QList>
@@ -18,7 +19,7 @@
 
 inline const QString QMPDFContextErrorDomain = QStringLiteral("QMPDFContextErrorDomain");
 
-class QMPDFContextError {
+class QMCORESERVICES_EXPORT QMPDFContextError {
 public:
     enum class Kind {
         appendEntry, // an entry cannot be rendered (render-loop guard, unequal content widths)

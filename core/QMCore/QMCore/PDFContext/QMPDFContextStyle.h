@@ -3,6 +3,7 @@
 // switches, the page limits, the paper and the font, plus a few layout
 // maxima.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/PDFContext/QMPDFPageSetup.h"
 
 #include <QFont>
@@ -26,7 +27,7 @@ struct QMPDFContextLimits {
     bool operator==(const QMPDFContextLimits& other) const = default;
 };
 
-struct QMPDFContextStyle {
+struct QMCORESERVICES_EXPORT QMPDFContextStyle {
     // May replace an item just before it runs; null keeps the item.
     using ContentCustomizer
         = std::function<std::optional<QMPDFQueuedContent>(const QMPDFQueuedContent& queued, QMPDFContext& context)>;

@@ -15,6 +15,7 @@
 //
 // Thread: the main thread.
 
+#include "qmcoreservices_export.h"
 #include <QByteArray>
 #include <QPainter>
 #include <QSizeF>
@@ -28,7 +29,7 @@ class QPagedPaintDevice;
 class QPdfWriter;
 class QMDiscardingPaintDevice;
 
-class QMPDFDataConsumer {
+class QMCORESERVICES_EXPORT QMPDFDataConsumer {
 public:
     static std::shared_ptr<QMPDFDataConsumer> toFile(const QString& path);
     // Each document replaces the buffer's contents.
@@ -60,7 +61,7 @@ private:
     QPagedPaintDevice* m_device;
 };
 
-class QMPDFDocument {
+class QMCORESERVICES_EXPORT QMPDFDocument {
 public:
     // None when the consumer's destination cannot be opened.
     static std::unique_ptr<QMPDFDocument> open(const std::shared_ptr<QMPDFDataConsumer>& consumer);

@@ -14,6 +14,7 @@
 // percent-encoded first (pdfLinkTarget()); otherwise a crafted link could
 // end the string and add PDF objects of its own.
 
+#include "qmcoreservices_export.h"
 #include <QRectF>
 #include <QString>
 #include <QUrl>
@@ -22,9 +23,9 @@ class QPainter;
 
 // The text written as the annotation's target: the fully encoded URL with
 // "(", ")", "\" and anything outside printable ASCII percent-encoded.
-QString pdfLinkTarget(const QUrl& url);
+QMCORESERVICES_TESTING_EXPORT QString pdfLinkTarget(const QUrl& url);
 
 // Adds a link to `url` over `rect` (the painter's coordinates) on the page
 // the painter draws. Only allow-listed links (isAllowedLinkURL) are written;
 // empty rectangles are ignored.
-void drawLinkAnnotation(QPainter& painter, const QRectF& rect, const QUrl& url);
+QMCORESERVICES_TESTING_EXPORT void drawLinkAnnotation(QPainter& painter, const QRectF& rect, const QUrl& url);

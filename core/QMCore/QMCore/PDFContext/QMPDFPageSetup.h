@@ -7,6 +7,7 @@
 // catalogue (`ofPaper`, QMPDFPaper); `standard()` and `withSize` make
 // papers outside it.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <QSizeF>
@@ -14,7 +15,7 @@
 
 class QMPDFPaper;
 
-struct QMPDFPageSetup {
+struct QMCORESERVICES_EXPORT QMPDFPageSetup {
     QString id;
     QSizeF size;
     double smallerMaxRowHeight = 0;

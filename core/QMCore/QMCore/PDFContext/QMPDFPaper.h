@@ -9,6 +9,7 @@
 // the localisation in force then. Papers carry no lock; after creation the
 // system only reads them.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <QList>
@@ -18,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-class QMPDFPaper {
+class QMCORESERVICES_EXPORT QMPDFPaper {
 public:
     struct Options {
         std::optional<QString> name;

@@ -2,6 +2,7 @@
 // The PDF preferences ("QMPDF" namespace) that seed the default drawing
 // style. Defaults come from the core bundle's "QMPDFPrefs-Defaults" list.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Preferences/QMPrefsAbstract.h"
 
 #include <QFont>
@@ -35,7 +36,7 @@ class QMPDFPaper;
     X(String, bookCoverDisplayFontName, setBookCoverDisplayFontName)                                                   \
     X(String, bookCoverLabelFontName, setBookCoverLabelFontName)
 
-class QMPDFPrefs : public QMPrefsAbstract {
+class QMCORESERVICES_EXPORT QMPDFPrefs : public QMPrefsAbstract {
 public:
     explicit QMPDFPrefs(CreationKey key)
         : QMPrefsAbstract(key)

@@ -5,6 +5,7 @@
 // where the insertion mark between items goes during a drop. Every new
 // layout invalidates it (the view asks again); so does every bounds change.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/PDFContext/QMEditorMediaGroupLayout.h"
 
 #include <QRectF>
@@ -14,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-class QMVisualMediaCollectionViewLayout {
+class QMCORESERVICES_EXPORT QMVisualMediaCollectionViewLayout {
 public:
     using IndexPath = QMEditorMediaGroupLayout::IndexPath;
 

@@ -7,6 +7,7 @@
 // is not below its east edge crosses the 180th meridian (or spans every
 // longitude).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include <array>
@@ -51,30 +52,30 @@ inline constexpr QMLocationCoordinate2D kQMLocationCoordinate2DInvalid { -180, -
 inline constexpr double kQMMapWorldSide = 268435456.0;
 
 // The world as a map rectangle: origin (0, 0), 2^28 points a side.
-MKMapRect MKMapRectWorld();
+QMCOREENTITIES_EXPORT MKMapRect MKMapRectWorld();
 // Web-Mercator map point of a coordinate; latitudes beyond the map's limit
 // (about 85.05 degrees) land outside the world's rectangle.
-MKMapPoint MKMapPointForCoordinate(const QMLocationCoordinate2D& coordinate);
-QMLocationCoordinate2D MKCoordinateForMapPoint(const MKMapPoint& point);
+QMCOREENTITIES_EXPORT MKMapPoint MKMapPointForCoordinate(const QMLocationCoordinate2D& coordinate);
+QMCOREENTITIES_EXPORT QMLocationCoordinate2D MKCoordinateForMapPoint(const MKMapPoint& point);
 // The region a map rectangle covers; for the world: centre (0, 0), spans
 // (2 x 85.0511..., 360).
-MKCoordinateRegion MKCoordinateRegionForMapRect(const MKMapRect& rect);
+QMCOREENTITIES_EXPORT MKCoordinateRegion MKCoordinateRegionForMapRect(const MKMapRect& rect);
 // A region `latitudeMeters` tall and `longitudeMeters` wide around `center`,
 // measured on the WGS-84 ellipsoid (along the meridian and the parallel).
-MKCoordinateRegion MKCoordinateRegionMakeWithDistance(
+QMCOREENTITIES_EXPORT MKCoordinateRegion MKCoordinateRegionMakeWithDistance(
     const QMLocationCoordinate2D& center, double latitudeMeters, double longitudeMeters);
 
 // Centre longitude -/+ half the longitude span, wrapped into (-180, 180].
-double QMMKCoordinateRegionWestmostLongitude(const MKCoordinateRegion& region);
+QMCOREENTITIES_EXPORT double QMMKCoordinateRegionWestmostLongitude(const MKCoordinateRegion& region);
 
 // Raises each span below `minimum` to it (strictly below; NaN on either
 // side changes nothing). The centre is untouched and nothing is capped: it
 // is not QMMKCoordinateRegionNormalize.
-void normalizeDeltas(MKCoordinateRegion& region, double minimum);
-double QMMKCoordinateRegionEastmostLongitude(const MKCoordinateRegion& region);
+QMCOREENTITIES_EXPORT void normalizeDeltas(MKCoordinateRegion& region, double minimum);
+QMCOREENTITIES_EXPORT double QMMKCoordinateRegionEastmostLongitude(const MKCoordinateRegion& region);
 // Centre latitude +/- half the latitude span, not clamped.
-double QMMKCoordinateRegionNorthmostLatitude(const MKCoordinateRegion& region);
-double QMMKCoordinateRegionSouthmostLatitude(const MKCoordinateRegion& region);
+QMCOREENTITIES_EXPORT double QMMKCoordinateRegionNorthmostLatitude(const MKCoordinateRegion& region);
+QMCOREENTITIES_EXPORT double QMMKCoordinateRegionSouthmostLatitude(const MKCoordinateRegion& region);
 
 // The longitudes a region frames: between its west and east edge, across
 // the 180th meridian (at or east of the west edge or at or west of the east
@@ -86,19 +87,21 @@ struct QMRegionLongitudeRange {
     double east = 0;
     Kind kind = Kind::Between;
 };
-QMRegionLongitudeRange QMMKCoordinateRegionLongitudeRange(const MKCoordinateRegion& region);
+QMCOREENTITIES_EXPORT QMRegionLongitudeRange QMMKCoordinateRegionLongitudeRange(const MKCoordinateRegion& region);
 
-MKPolygon QMMKPolygonFromRegion(const MKCoordinateRegion& region);
+QMCOREENTITIES_EXPORT MKPolygon QMMKPolygonFromRegion(const MKCoordinateRegion& region);
 // Edges are inside; a region crossing the 180th meridian contains the
 // longitudes at or east of its west edge and at or west of its east edge.
-bool QMMKCoordinateRegionContainsCoordinate(const MKCoordinateRegion& region, const QMLocationCoordinate2D& coordinate);
+QMCOREENTITIES_EXPORT bool QMMKCoordinateRegionContainsCoordinate(
+    const MKCoordinateRegion& region, const QMLocationCoordinate2D& coordinate);
 // Centres and spans each differ by less than 0.001.
-bool QMMKCoordinateRegionEqualsRegion(const MKCoordinateRegion& a, const MKCoordinateRegion& b);
+QMCOREENTITIES_EXPORT bool QMMKCoordinateRegionEqualsRegion(const MKCoordinateRegion& a, const MKCoordinateRegion& b);
 // Centre longitude wrapped into [-180, 180], centre latitude clamped to
 // [-90, 90], spans capped at 180 and 360, and a latitude span that runs
 // over a pole cut back to it (the other edge stays); `scaleLongitude`
 // shrinks the longitude span in the same proportion as the latitude span.
-MKCoordinateRegion QMMKCoordinateRegionNormalize(const MKCoordinateRegion& region, bool scaleLongitude);
+QMCOREENTITIES_EXPORT MKCoordinateRegion QMMKCoordinateRegionNormalize(
+    const MKCoordinateRegion& region, bool scaleLongitude);
 // The map rectangle between the region's north-west and south-east
 // corners (longitudes not wrapped).
-MKMapRect QMMKMapRectFromCoordinateRegion(const MKCoordinateRegion& region);
+QMCOREENTITIES_EXPORT MKMapRect QMMKMapRectFromCoordinateRegion(const MKCoordinateRegion& region);

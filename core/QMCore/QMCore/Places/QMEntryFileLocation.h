@@ -2,6 +2,7 @@
 // The location of a legacy entry file, read leniently: a value that cannot
 // be read is none.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMMapped.h"
 
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-struct QMEntryFileLocation {
+struct QMCOREENTITIES_EXPORT QMEntryFileLocation {
     QString placeName;
     QString localityName;
     QString administrativeArea;
@@ -34,7 +35,7 @@ struct QMEntryFileLocation {
 // "localityName", "administrativeArea", "country", "latitude",
 // "longitude", "foursquareID", "region"), read from and written to the
 // dictionary form through its maps.
-class QMEntryFileLocationMapped final : public QMMapped {
+class QMCOREENTITIES_EXPORT QMEntryFileLocationMapped final : public QMMapped {
 public:
     QMEntryFileLocation location;
 

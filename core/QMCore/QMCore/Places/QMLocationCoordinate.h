@@ -1,6 +1,8 @@
 #pragma once
 // A latitude and longitude in degrees.
 
+#include "qmcoreentities_export.h"
+
 struct QMLocationCoordinate2D {
     double latitude = 0;
     double longitude = 0;
@@ -9,4 +11,5 @@ struct QMLocationCoordinate2D {
 
 // Metres between two coordinates along the geodesic on the WGS-84
 // ellipsoid (QMLocationDistance.cpp).
-double QMLocationCoordinateDistance(const QMLocationCoordinate2D& from, const QMLocationCoordinate2D& to);
+QMCOREENTITIES_EXPORT double QMLocationCoordinateDistance(
+    const QMLocationCoordinate2D& from, const QMLocationCoordinate2D& to);

@@ -17,6 +17,7 @@
 // Call on the queue that owns the locations; name look-ups block on the
 // shared region-lookup context.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include <QHash>
@@ -47,7 +48,7 @@ enum QMLocationFormatterComponent : std::uint32_t {
     QMLocationFormatterComponentCountry = 32,
 };
 
-class QMLocationFormatter {
+class QMCOREENTITIES_EXPORT QMLocationFormatter {
 public:
     // The names of a location as the formatter reads them: United States
     // state codes written out. A value of its own, so the stored location
@@ -170,7 +171,7 @@ private:
 };
 
 // Shows one location through its own location formatter.
-class QMCheckInFormatter {
+class QMCOREENTITIES_EXPORT QMCheckInFormatter {
 public:
     QMLocationFormatter& locationFormatter() { return m_locationFormatter; }
 

@@ -2,6 +2,7 @@
 // The kind of a saved place. Raw values and strings are stored and synced
 // as they stand.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
 #include <optional>
@@ -15,9 +16,9 @@ enum class QMLocationUserType : int {
 };
 
 // 0 to 4; none for anything else.
-std::optional<QMLocationUserType> QMLocationUserTypeFromRawValue(int rawValue);
+QMCOREENTITIES_EXPORT std::optional<QMLocationUserType> QMLocationUserTypeFromRawValue(int rawValue);
 // "home", "work" and "school" exactly (case matters); any other string, or
 // none, is `other`.
-QMLocationUserType QMLocationUserTypeFromString(const std::optional<QString>& string);
+QMCOREENTITIES_EXPORT QMLocationUserType QMLocationUserTypeFromString(const std::optional<QString>& string);
 // "home", "work", "school"; none for `none` and `other`.
-std::optional<QString> QMLocationUserTypeStringValue(QMLocationUserType type);
+QMCOREENTITIES_EXPORT std::optional<QString> QMLocationUserTypeStringValue(QMLocationUserType type);

@@ -6,6 +6,7 @@
 //
 // Immutable; may be shared and read from any thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/Dates/QMDateExtensions.h"
 
@@ -46,7 +47,7 @@ struct QMWallClockDateComponents {
     bool operator==(const QMWallClockDateComponents&) const = default;
 };
 
-class QMWallClockDate {
+class QMCOREENTITIES_EXPORT QMWallClockDate {
 public:
     QMWallClockDate(const QDateTime& date, const QTimeZone& timeZone)
         : m_internalDate(date)

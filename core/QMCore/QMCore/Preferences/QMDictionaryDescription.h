@@ -1,6 +1,7 @@
 #pragma once
 // Text forms of stored preference values for logs and the diagnostics report.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -14,14 +15,15 @@
 //   array -> "[e1, e2]" and dictionary -> "[\"k\": v]" (keys sorted, "[:]"
 //   when empty), with strings inside containers in double quotes;
 //   nothing -> "nil".
-QString QMInterpolationText(const QVariant& value);
+QMCOREFOUNDATION_EXPORT QString QMInterpolationText(const QVariant& value);
 
 // One line per key, keys in ascending code-point order: the key, " : ", then
 // the value's text, or "(Present but redacted)" when the key is in
 // `redactedKeys` (whole-string match). Lines are joined by single line feeds
 // with none after the last; an empty dictionary gives the empty string.
-QString QMDescriptionRedactingKeys(const QVariantMap& dictionary, const QStringList& redactedKeys);
+QMCOREFOUNDATION_EXPORT QString QMDescriptionRedactingKeys(
+    const QVariantMap& dictionary, const QStringList& redactedKeys);
 
 // The same for a dictionary given as a QVariant: the empty string unless it
 // is a dictionary whose keys are all strings (QVariantMap or QVariantHash).
-QString QMDescriptionRedactingKeys(const QVariant& dictionary, const QStringList& redactedKeys);
+QMCOREFOUNDATION_EXPORT QString QMDescriptionRedactingKeys(const QVariant& dictionary, const QStringList& redactedKeys);

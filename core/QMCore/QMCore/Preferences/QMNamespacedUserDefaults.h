@@ -10,6 +10,7 @@
 // (persistentDomainForName, removePersistentDomainForName,
 // volatileDomainForName) work on raw keys and whole domains.
 
+#include "qmcorefoundation_export.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QString>
@@ -17,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class QMNamespacedUserDefaults : public platform::UserDefaults {
+class QMCOREFOUNDATION_EXPORT QMNamespacedUserDefaults : public platform::UserDefaults {
 public:
     // `suiteName` nullopt: the process's standard domain. `aNamespace`
     // nullopt: the empty namespace. nullptr when the suite name is refused.

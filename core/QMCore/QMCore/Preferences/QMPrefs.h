@@ -16,6 +16,7 @@
 // An object replaced by a later setSharedPrefs() is kept alive for the rest
 // of the process, so a pointer taken from sharedPrefs() never dangles.
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Preferences/QMPrefsAbstract.h"
 
 #include <QStringList>
@@ -82,7 +83,7 @@
     QM_CORE_PREF_PROPERTIES(X)                                                                                         \
     X(Bool, shouldAutoTitleFirstLine, setShouldAutoTitleFirstLine)
 
-class QMPrefs : public QMPrefsAbstract {
+class QMCOREFOUNDATION_EXPORT QMPrefs : public QMPrefsAbstract {
 public:
     enum class DeletedMediaFulfillmentsCheckStatus { ready, initialFullfillmentsListFetched, complete };
     static QString rawValue(DeletedMediaFulfillmentsCheckStatus status);

@@ -22,6 +22,7 @@
 // without a queue run, so such an observer may add observers. The
 // will-change event is always sent on the main thread.
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Preferences/QMNamespacedUserDefaults.h"
 #include "QMCore/Preferences/QMPrefProperty.h"
 #include "QMCore/Preferences/QM_PFBlockObserver.h"
@@ -53,7 +54,7 @@ enum QMPrefsErrorCode : int {
     QMPrefsInternalInconsistencyError = 1,
 };
 
-class QMPrefsAbstract : public std::enable_shared_from_this<QMPrefsAbstract> {
+class QMCOREFOUNDATION_EXPORT QMPrefsAbstract : public std::enable_shared_from_this<QMPrefsAbstract> {
 protected:
     // Only the creation functions can make one, so that no object escapes
     // without its initialiser having run.

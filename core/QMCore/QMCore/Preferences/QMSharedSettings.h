@@ -19,6 +19,7 @@
 // typed getters read such a value as empty. Setters and getters may be called
 // from any thread.
 
+#include "qmcorefoundation_export.h"
 #include "platform/defaults/ChangePublisher.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 
@@ -38,7 +39,7 @@ namespace platform {
 struct Notification;
 }
 
-class QMSharedSettings {
+class QMCOREFOUNDATION_EXPORT QMSharedSettings {
 public:
     // The shared instance, created on first use.
     static QMSharedSettings& defaultSettings();

@@ -14,6 +14,7 @@
 // the switch stays on until it is written again. Fields are meant to be used
 // from one thread at a time (they are guarded all the same).
 
+#include "qmcorefoundation_export.h"
 #include "platform/defaults/ChangePublisher.h"
 
 #include <QDateTime>
@@ -25,7 +26,7 @@
 
 // A one-shot timer that can be invalidated; invalidate() guarantees the
 // action does not start afterwards.
-class QMTempPrefsTimer {
+class QMCOREFOUNDATION_EXPORT QMTempPrefsTimer {
 public:
     virtual ~QMTempPrefsTimer() = default;
     virtual void invalidate() = 0;
@@ -37,7 +38,7 @@ public:
 using QMTempPrefsTimerFactory
     = std::function<std::shared_ptr<QMTempPrefsTimer>(std::chrono::milliseconds delay, std::function<void()> action)>;
 
-class QMTempPrefs {
+class QMCOREFOUNDATION_EXPORT QMTempPrefs {
 public:
     static constexpr std::chrono::seconds switchOffDelay { 300 };
 

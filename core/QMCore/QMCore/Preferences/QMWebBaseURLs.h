@@ -4,6 +4,7 @@
 // that older installations stored in place of an address, and the account
 // web pages, which always live on the production site.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 #include <QUrl>
 
@@ -13,7 +14,7 @@ inline const QString QMStagingWebBaseURLString = QStringLiteral("https://staging
 inline const QString QMTunnelWebBaseURLString = QStringLiteral("https://quillmark-dev.ngrok.io");
 inline const QString QMLegacyServerDomain = QStringLiteral("quillmarkapp.com");
 
-class QMWebBaseURLs {
+class QMCOREFOUNDATION_EXPORT QMWebBaseURLs {
 public:
     // Each built once from its text above; never empty.
     static const QUrl& productionURL();
@@ -25,7 +26,7 @@ public:
 
 // The account web site's pages. They never follow the server chosen in the
 // preferences: accounts are managed on the production site only.
-class QMWebConstants {
+class QMCOREFOUNDATION_EXPORT QMWebConstants {
 public:
     static const QUrl& accountHomeURL();
     // accountHomeURL followed by "/recover".

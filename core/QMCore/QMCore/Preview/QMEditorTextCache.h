@@ -14,6 +14,7 @@
 //
 // Main thread (the queue of the context's list views); no lock of its own.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -26,7 +27,7 @@
 class QMEntry;
 class QMEntryObserver;
 
-class QMEditorTextCache {
+class QMCOREENTITIES_EXPORT QMEditorTextCache {
 public:
     // Watches every entry of the context.
     explicit QMEditorTextCache(platform::ManagedObjectContext* context);

@@ -23,6 +23,7 @@
 // or answer holds back no other. The token is sent only to an HTTPS
 // endpoint (a loopback one aside).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURLPreviewFetcherError.h"
 #include "QMCore/Editor/Embedded/ThreadSafePreviewURLStore.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
@@ -40,7 +41,8 @@ inline constexpr qint64 QMEmbeddedURLPreviewImageByteLimit = 8 * 1024 * 1024;
 // The largest side of a stored preview picture.
 inline constexpr double QMEmbeddedURLPreviewImageMaxDimension = 1000;
 
-class QMEmbeddedURLPreviewFetcher : public std::enable_shared_from_this<QMEmbeddedURLPreviewFetcher> {
+class QMCOREENTITIES_TESTING_EXPORT QMEmbeddedURLPreviewFetcher
+    : public std::enable_shared_from_this<QMEmbeddedURLPreviewFetcher> {
 public:
     static std::shared_ptr<QMEmbeddedURLPreviewFetcher> create(const QMEmbeddedURLRef& embeddedURL,
         QMLinkPreviewServiceConfiguration configuration = QMLinkPreviewServiceConfiguration::fromPreferences());
@@ -92,4 +94,4 @@ private:
 // Whether a picture of a preview answer may be downloaded from `url`: an
 // absolute http or https address with a host. (Where its host leads is
 // checked when it is fetched.)
-bool QMEmbeddedURLPreviewIsDownloadableImageURL(const QUrl& url);
+QMCOREENTITIES_TESTING_EXPORT bool QMEmbeddedURLPreviewIsDownloadableImageURL(const QUrl& url);

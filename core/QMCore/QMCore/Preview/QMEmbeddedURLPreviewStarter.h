@@ -9,6 +9,7 @@
 //
 //   installEmbeddedURLPreviewStarter(); // once per process, before editing
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
-void installEmbeddedURLPreviewStarter();
+QMCOREENTITIES_EXPORT void installEmbeddedURLPreviewStarter();

@@ -19,6 +19,7 @@
 // Thread: the main thread (the one that owns the entries' context and the
 // preview texts); the cache is not shared between threads.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Styles/QMTextStylist.h"
 
 #include "platform/text/AttributedString.h"
@@ -35,7 +36,7 @@ class QMEntry;
 class QMEntryPreviewCache;
 class QImage;
 
-class QMEntryPreviewGenerator {
+class QMCOREENTITIES_EXPORT QMEntryPreviewGenerator {
 public:
     // Whether this process renders rich previews: false when the
     // environment's QM_DISABLE_RICH_PREVIEW is true ("1", "true", "yes",
@@ -189,4 +190,4 @@ private:
 // a new image of the same size holding `image` drawn upside down (the first
 // row becomes the last), composed source-over at full opacity onto a
 // transparent image, in premultiplied ARGB. A null image gives a null image.
-QImage flipVertically(const QImage& image);
+QMCOREENTITIES_EXPORT QImage flipVertically(const QImage& image);

@@ -17,6 +17,7 @@
 // (with task boxes, breaks on single line feeds and link detection, as the
 // editor's parser runs).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Markdown/QMMarkdownParserNode.h"
 
 #include <QList>
@@ -24,4 +25,4 @@
 
 #include <optional>
 
-std::optional<QList<MarkdownNode>> QMNodesOfSimpleMarkdown(const QString& markdown);
+QMCOREENTITIES_TESTING_EXPORT std::optional<QList<MarkdownNode>> QMNodesOfSimpleMarkdown(const QString& markdown);

@@ -12,6 +12,7 @@
 // reminder as sender; values given during construction or decoding announce
 // nothing.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/foundation/Archives/Codable.h"
@@ -60,7 +61,7 @@ struct QMReminderDateComponents {
     friend bool operator==(const QMReminderDateComponents&, const QMReminderDateComponents&) = default;
 };
 
-class QMReminder : public platform::Codable {
+class QMCOREENTITIES_EXPORT QMReminder : public platform::Codable {
 public:
     // The archived class name and the allow-lists of the archives.
     static inline const QString archivedClassName = QStringLiteral("QMReminder");

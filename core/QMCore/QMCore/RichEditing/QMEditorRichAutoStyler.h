@@ -18,6 +18,7 @@
 // Thread: the editor's (main) thread; the shared definition table is built
 // once, safely from any thread, and read-only afterwards.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/RegularExpression.h"
 
@@ -38,7 +39,7 @@ class QMMutableTextLineStyle;
 class QMRichTextStorage;
 class QMTextLineStyle;
 
-struct StylingDefinitionMap {
+struct QMCOREENTITIES_EXPORT StylingDefinitionMap {
     // What a styling handler did.
     enum class StylingHandlerResult {
         shouldReplace, // replace the whole match by the prepared text
@@ -85,7 +86,7 @@ struct TextShortcutTrigger {
     QString end;
 };
 
-class QMEditorRichAutoStyler {
+class QMCOREENTITIES_EXPORT QMEditorRichAutoStyler {
 public:
     using Range = platform::TextRange;
     using StylingDefinition = StylingDefinitionMap::StylingDefinition;

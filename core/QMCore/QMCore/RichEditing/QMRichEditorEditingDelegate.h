@@ -13,6 +13,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 #include "QMCore/Scheduling/CachedPropertyWrapper.h"
 
@@ -27,7 +28,7 @@ class QMMutableTextLineStyle;
 class QMRichTextStorage;
 class QMTextLineStyle;
 
-class QMRichEditorEditingDelegate : public QMEditorEditingDelegate {
+class QMCOREENTITIES_EXPORT QMRichEditorEditingDelegate : public QMEditorEditingDelegate {
 public:
     // Called when a deletion at the very start of the text was rejected.
     using DeletedAtBeginningOfLineHandler = std::function<void()>;

@@ -4,6 +4,7 @@
 // Nothing expires and no extra running time is asked for: the registry only
 // records what is under way.
 
+#include "qmcorefoundation_export.h"
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class QMBackgroundTask : public std::enable_shared_from_this<QMBackgroundTask> {
+class QMCOREFOUNDATION_EXPORT QMBackgroundTask : public std::enable_shared_from_this<QMBackgroundTask> {
 public:
     using ExpiredBlock = std::function<void()>;
 

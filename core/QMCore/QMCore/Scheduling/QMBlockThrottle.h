@@ -9,6 +9,7 @@
 // with a pending run lives until that timer has fired. All members may be
 // called from any thread.
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Support/Threadsafe.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -21,7 +22,7 @@
 #include <memory>
 #include <optional>
 
-class QMBlockThrottle : public std::enable_shared_from_this<QMBlockThrottle> {
+class QMCOREFOUNDATION_EXPORT QMBlockThrottle : public std::enable_shared_from_this<QMBlockThrottle> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -4,13 +4,14 @@
 // itself); invalidate() cancels it earlier. The thread that schedules a timer
 // must run a Qt event loop (the main thread does in every process).
 
+#include "qmcorefoundation_export.h"
 #include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 
 #include <functional>
 
-class QMBlockTimer : public QTimer {
+class QMCOREFOUNDATION_EXPORT QMBlockTimer : public QTimer {
 public:
     using Block = std::function<void()>;
 

@@ -11,6 +11,7 @@
 // through the shorthands below, which a test moves with
 // platform::WallClock::Override (or FakeClock::followedByWallClock()).
 
+#include "qmcorefoundation_export.h"
 #include <QDate>
 #include <QDateTime>
 
@@ -24,7 +25,7 @@ class DispatchQueue;
 
 // A one-shot timer. It calls its handler once the date set last has come,
 // unless it is suspended, set again or cancelled first. Any thread.
-class QMClockTimer {
+class QMCOREFOUNDATION_EXPORT QMClockTimer {
 public:
     virtual ~QMClockTimer() = default;
     // Arms the timer for `fireDate` (a date in the past fires at once),
@@ -38,7 +39,7 @@ public:
     virtual void cancel() = 0;
 };
 
-class QMClock {
+class QMCOREFOUNDATION_EXPORT QMClock {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 

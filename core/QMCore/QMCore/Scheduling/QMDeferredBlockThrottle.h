@@ -10,6 +10,7 @@
 // released while waiting never runs its handler. All members may be called
 // from any thread except the throttle's private queue.
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -20,7 +21,7 @@
 
 inline const QString QMDeferredBlockThrottleQueueLabel = QStringLiteral("com.quillmarkapp.deferredblock");
 
-class QMDeferredBlockThrottle : public std::enable_shared_from_this<QMDeferredBlockThrottle> {
+class QMCOREFOUNDATION_EXPORT QMDeferredBlockThrottle : public std::enable_shared_from_this<QMDeferredBlockThrottle> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -7,6 +7,7 @@
 // last reference stops the ticks (a tick that finds the repeater gone does
 // nothing).
 
+#include "qmcorefoundation_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchTimer.h"
 
@@ -17,9 +18,9 @@
 inline const QString QMRepeatingTimerQueueLabel = QStringLiteral("com.quillmark.repeating_timer");
 
 // The shared serial queue every repeater ticks on, created on first use.
-platform::DispatchQueue QMRepeatingTimerQueue();
+QMCOREFOUNDATION_EXPORT platform::DispatchQueue QMRepeatingTimerQueue();
 
-class QMDispatchRepeater : public std::enable_shared_from_this<QMDispatchRepeater> {
+class QMCOREFOUNDATION_EXPORT QMDispatchRepeater : public std::enable_shared_from_this<QMDispatchRepeater> {
     struct Passkey {
         explicit Passkey() = default;
     };

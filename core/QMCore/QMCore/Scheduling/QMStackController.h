@@ -6,6 +6,7 @@
 //
 // Create with create(); a pending operation holds the controller.
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Support/Threadsafe.h"
 
 #include "platform/dispatch/OperationQueue.h"
@@ -14,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-class QMStackController : public std::enable_shared_from_this<QMStackController> {
+class QMCOREFOUNDATION_EXPORT QMStackController : public std::enable_shared_from_this<QMStackController> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -25,6 +25,7 @@
 // lookup, after it and between the later steps; a cancelled run reports
 // nothing more. An operation runs once.
 
+#include "qmcoreservices_export.h"
 #include "platform/dispatch/Operation.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
@@ -49,7 +50,7 @@ class QMJournal;
 class QMLocation;
 class QMSearchIndexQueue;
 
-class QMEntrySearchOperation : public platform::Operation {
+class QMCORESERVICES_EXPORT QMEntrySearchOperation : public platform::Operation {
 public:
     static constexpr int kDefaultPageSize = 50;
 

@@ -5,6 +5,7 @@
 // index row was written with (entry uuid, tag, journal or place name,
 // attachment identifier).
 
+#include "qmcoreservices_export.h"
 #include "_QMPersistentSearchIndexRequest.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
@@ -16,7 +17,7 @@
 inline const QString QMPersistentSearchIndexRequestOperationUpdate = QStringLiteral("update");
 inline const QString QMPersistentSearchIndexRequestOperationDelete = QStringLiteral("delete");
 
-class QMPersistentSearchIndexRequest : public _QMPersistentSearchIndexRequest {
+class QMCORESERVICES_EXPORT QMPersistentSearchIndexRequest : public _QMPersistentSearchIndexRequest {
 public:
     // The object an "update" record names: nothing without context,
     // coordinator or identifier, for a text that is no valid URL, or when the

@@ -2,6 +2,7 @@
 // What a persisted search-index request is about. Passed between the
 // maintainer and the request store by its case number, stored by its text.
 
+#include "qmcoreservices_export.h"
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -26,9 +27,10 @@ inline const QList<QMPersistentSearchIndexRequestKind>& QMPersistentSearchIndexR
 }
 
 // "entry", "tag", "attachment", "journal", "place".
-QString QMPersistentSearchIndexRequestKindText(QMPersistentSearchIndexRequestKind kind);
+QMCORESERVICES_EXPORT QString QMPersistentSearchIndexRequestKindText(QMPersistentSearchIndexRequestKind kind);
 // The kind whose text is exactly `text`; nothing for any other text.
-std::optional<QMPersistentSearchIndexRequestKind> QMPersistentSearchIndexRequestKindFromText(const QString& text);
+QMCORESERVICES_EXPORT std::optional<QMPersistentSearchIndexRequestKind> QMPersistentSearchIndexRequestKindFromText(
+    const QString& text);
 
 inline size_t qHash(QMPersistentSearchIndexRequestKind kind, size_t seed = 0)
 {

@@ -13,6 +13,7 @@
 // when it succeeded, posts kQMSearchIndexDidChangeNotification on the
 // default centre, on the writing thread.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Search/QMSearchMetadataResult.h"
 
 #include "platform/foundation/QMError.h"
@@ -71,7 +72,7 @@ struct QMSearchSnippet {
     QList<platform::TextRange> highlights;
 };
 
-class QMSearchIndex {
+class QMCORESERVICES_EXPORT QMSearchIndex {
 public:
     // An index on the file, not yet open.
     explicit QMSearchIndex(const QString& indexFileURL);

@@ -10,6 +10,7 @@
 // Files of version 1 and before kept the entries in an FTS3 table with its
 // own copy of every text; they move over once, re-tokenized on the way.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Search/QMSearchTokenizer.h"
 
 struct sqlite3;
@@ -22,12 +23,12 @@ inline constexpr int QMSearchIndexFileVersion = QMSQLiteTokenizerVersion + 1;
 
 // Creates whatever of the current entry tables is missing. Inside the
 // caller's transaction; false on failure.
-bool createSearchEntryTables(sqlite3* db);
+QMCORESERVICES_TESTING_EXPORT bool createSearchEntryTables(sqlite3* db);
 // Whether "entries" is an FTS3 table of an older file (one made before the
 // rows were kept apart).
-bool searchEntriesAreOlderForm(sqlite3* db);
+QMCORESERVICES_TESTING_EXPORT bool searchEntriesAreOlderForm(sqlite3* db);
 // Moves an older file's entries into the current tables: the FTS3 table is
 // renamed, the current tables made, every row copied (the triggers index it
 // with today's tokenizer) and the old table dropped. Inside the caller's
 // transaction; false on failure.
-bool moveOlderSearchEntries(sqlite3* db);
+QMCORESERVICES_TESTING_EXPORT bool moveOlderSearchEntries(sqlite3* db);

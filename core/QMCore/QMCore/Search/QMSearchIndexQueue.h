@@ -6,6 +6,7 @@
 // new one at the same path: a queue still on the old file reopens on the new
 // one before its next block, so no reader keeps searching what was deleted.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Search/QMSearchIndex.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -23,7 +24,7 @@ namespace platform {
 class SQLiteConnection;
 }
 
-class QMSearchIndexQueue {
+class QMCORESERVICES_EXPORT QMSearchIndexQueue {
 public:
     // Opens (creating when missing) a connection to the file and registers
     // the tokenizer on it; null when the connection cannot be opened.

@@ -9,6 +9,7 @@
 // coordinator, created on first use, in submission order: a dequeue
 // submitted after an insert sees its records.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequestKind.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
@@ -21,7 +22,7 @@
 #include <memory>
 #include <mutex>
 
-class QMSearchIndexRequests {
+class QMCORESERVICES_TESTING_EXPORT QMSearchIndexRequests {
 public:
     // One page of requests: the objects to index again and the values whose
     // index rows are to go.

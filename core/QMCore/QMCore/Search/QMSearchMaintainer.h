@@ -17,6 +17,7 @@
 // a caller may request a rebuild and drop the maintainer at once. The
 // coordinator must outlive the maintainer.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequestKind.h"
 #include "QMCore/Search/QMSearchIndexQueue.h"
 
@@ -42,7 +43,7 @@ class QMSearchIndexRequests;
 using QMSearchIndexProgressBlock
     = std::function<void(float progress, bool finished, const std::optional<QMError>& error)>;
 
-class QMSearchMaintainer {
+class QMCORESERVICES_EXPORT QMSearchMaintainer {
 public:
     using ObjectIDs = QSet<platform::ManagedObjectID>;
     using Values = QSet<QString>;

@@ -8,6 +8,7 @@
 // the call). The index is opened by the operation and used only on its
 // thread; the store is read on a private context of the given coordinator.
 
+#include "qmcoreservices_export.h"
 #include "platform/dispatch/Operation.h"
 #include "platform/objectstore/predicate/Predicate.h"
 #include "platform/objectstore/store/RowFetch.h"
@@ -30,7 +31,7 @@ class ManagedObjectContext;
 class PersistentStoreCoordinator;
 }
 
-class QMSearchOperationDelegate {
+class QMCORESERVICES_TESTING_EXPORT QMSearchOperationDelegate {
 public:
     virtual ~QMSearchOperationDelegate() = default;
     virtual void searchOperationDidComplete(QMSearchOperation& operation) = 0;
@@ -55,7 +56,7 @@ private:
     quint64 m_numberOfObjects;
 };
 
-class QMSearchOperation : public platform::Operation {
+class QMCORESERVICES_TESTING_EXPORT QMSearchOperation : public platform::Operation {
 public:
     // `searchIndex` and `coordinator` (may be null: no store, no results)
     // must outlive the operation.

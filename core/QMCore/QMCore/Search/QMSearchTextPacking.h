@@ -9,6 +9,7 @@
 // qm_unpack_text, so snippets and the removal of an entry's old tokens see
 // the text as written.
 
+#include "qmcoreservices_export.h"
 #include <QByteArray>
 
 #include <optional>
@@ -16,13 +17,13 @@
 struct sqlite3;
 
 // SQLite result code.
-int registerQMSearchTextPacking(sqlite3* db);
+QMCORESERVICES_TESTING_EXPORT int registerQMSearchTextPacking(sqlite3* db);
 
 // Raw deflate of `text`, or none when it would not be smaller.
-std::optional<QByteArray> QMSearchPackedText(const QByteArray& text);
+QMCORESERVICES_TESTING_EXPORT std::optional<QByteArray> QMSearchPackedText(const QByteArray& text);
 // The text of a packed blob; none when the blob is damaged.
-std::optional<QByteArray> QMSearchUnpackedText(const char* packed, int length);
+QMCORESERVICES_TESTING_EXPORT std::optional<QByteArray> QMSearchUnpackedText(const char* packed, int length);
 
 // Whether `input` is the text qm_unpack_text last handed SQLite on this
 // thread and that SQLite still holds (the buffer itself, not an equal text).
-bool QMSearchTextIsUnpackedBuffer(const char* input, int length);
+QMCORESERVICES_TESTING_EXPORT bool QMSearchTextIsUnpackedBuffer(const char* input, int length);

@@ -8,6 +8,7 @@
 // skipped. Start and end offsets count bytes of the caller's UTF-8 input, so
 // snippets mark the words as written ("Café" is indexed as "cafe").
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
 struct sqlite3;
@@ -22,7 +23,7 @@ struct sqlite3_tokenizer {
 struct sqlite3_tokenizer_cursor {
     sqlite3_tokenizer* pTokenizer;
 };
-struct sqlite3_tokenizer_module {
+struct QMCORESERVICES_TESTING_EXPORT sqlite3_tokenizer_module {
     int iVersion;
     int (*xCreate)(int argc, const char* const* argv, sqlite3_tokenizer** ppTokenizer);
     int (*xDestroy)(sqlite3_tokenizer* pTokenizer);
@@ -39,7 +40,7 @@ struct sqlite3_tokenizer_module {
 inline constexpr int QMSQLiteTokenizerVersion = 1;
 inline constexpr const char* QMSQLiteTokenizerName = "qmsqlite_tokenizer";
 // Version 0 module: create, destroy, open, close, next.
-extern const sqlite3_tokenizer_module QMSQLiteTokenizerModule;
+extern QMCORESERVICES_TESTING_EXPORT const sqlite3_tokenizer_module QMSQLiteTokenizerModule;
 
 // While one lives on a thread, a cursor the tokenizer opens on the very
 // text qm_unpack_text handed SQLite (QMSearchTextPacking.h) gives its
@@ -47,7 +48,7 @@ extern const sqlite3_tokenizer_module QMSQLiteTokenizerModule;
 // snippets read. Only around queries that make snippets (an external-content
 // table never defers tokens to its rows), never around writes, which need
 // the tokens themselves.
-class QMSearchTokenPlacesScope {
+class QMCORESERVICES_TESTING_EXPORT QMSearchTokenPlacesScope {
 public:
     QMSearchTokenPlacesScope();
     ~QMSearchTokenPlacesScope();
@@ -58,17 +59,17 @@ public:
 // Registers the tokenizer under QMSQLiteTokenizerName on `db` ("SELECT
 // fts3_tokenizer(?, ?)"); allows the two-argument form only for the call.
 // An SQLite result code.
-int registerQMSQLiteTokenizer(sqlite3* db);
+QMCORESERVICES_TESTING_EXPORT int registerQMSQLiteTokenizer(sqlite3* db);
 
 // Whether the table's CREATE statement names this tokenizer
 // ("tokenize=qmsqlite_tokenizer,"). False when there is no such table.
-bool tableUsesTokenizer(sqlite3* db, const QString& tableName);
+QMCORESERVICES_TESTING_EXPORT bool tableUsesTokenizer(sqlite3* db, const QString& tableName);
 
 // Re-tokenizes every row of the FTS table with the registered tokenizer (the
 // FTS 'rebuild' command). False on failure or for a name that is not a plain
 // identifier.
-bool upgradeSearchTable(sqlite3* db, const QString& tableName);
+QMCORESERVICES_TESTING_EXPORT bool upgradeSearchTable(sqlite3* db, const QString& tableName);
 
 // Null when this SQLite has what the index needs (FTS3, the enhanced query
 // syntax); else a text naming what is missing.
-QString QMSearchIndexMissingSQLiteFeature();
+QMCORESERVICES_TESTING_EXPORT QString QMSearchIndexMissingSQLiteFeature();

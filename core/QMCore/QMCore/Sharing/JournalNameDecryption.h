@@ -6,6 +6,7 @@
 // until it does, no key pair is known and every decryption fails (and is
 // logged) cleanly.
 
+#include "qmcoreentities_export.h"
 #include <QByteArray>
 #include <QString>
 
@@ -19,13 +20,13 @@ struct QMKeyPairData {
 };
 
 // One decryption step: the plain data, or none when it fails.
-class QMDataDecryptor {
+class QMCOREENTITIES_EXPORT QMDataDecryptor {
 public:
     virtual ~QMDataDecryptor() = default;
     virtual std::optional<QByteArray> decryptData(const QByteArray& data) const = 0;
 };
 
-class QMJournalNameDecryptionServices {
+class QMCOREENTITIES_EXPORT QMJournalNameDecryptionServices {
 public:
     virtual ~QMJournalNameDecryptionServices() = default;
 

@@ -2,6 +2,7 @@
 // The activity event types of shared journals, by the raw texts the sync
 // service sends. (The reaction types are in UserReactionType.h.)
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Sharing/UserReactionType.h"
 
 #include <QString>
@@ -41,6 +42,6 @@ inline constexpr std::array<NotificationEventType, 13> NotificationEventTypeAllC
     NotificationEventType::commentReaction,
 };
 
-QString rawValue(NotificationEventType type);
+QMCOREENTITIES_EXPORT QString rawValue(NotificationEventType type);
 // Exact, case-sensitive; nothing for any other text.
-std::optional<NotificationEventType> NotificationEventTypeFromRawValue(const QString& rawValue);
+QMCOREENTITIES_EXPORT std::optional<NotificationEventType> NotificationEventTypeFromRawValue(const QString& rawValue);

@@ -3,6 +3,7 @@
 // the sync service sends. Which keys a notification carries depends on its
 // event; no key is tied to one event by the data.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
 #include <array>
@@ -42,6 +43,6 @@ inline constexpr std::array<MetadataKey, 14> MetadataKeyAllCases {
     MetadataKey::deletedJournalColor,
 };
 
-QString rawValue(MetadataKey key);
+QMCOREENTITIES_EXPORT QString rawValue(MetadataKey key);
 // Exact, case-sensitive; nothing for any other text.
-std::optional<MetadataKey> MetadataKeyFromRawValue(const QString& rawValue);
+QMCOREENTITIES_EXPORT std::optional<MetadataKey> MetadataKeyFromRawValue(const QString& rawValue);

@@ -1,6 +1,7 @@
 #pragma once
 // What a user is in a shared journal, by the text the sync service stores.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
 #include <array>
@@ -15,8 +16,8 @@ enum class ParticipantRole {
 inline constexpr std::array<ParticipantRole, 3> ParticipantRoleAllCases { ParticipantRole::member,
     ParticipantRole::owner, ParticipantRole::previous };
 
-QString rawValue(ParticipantRole role);
+QMCOREENTITIES_EXPORT QString rawValue(ParticipantRole role);
 // Exact, case-sensitive; nothing for any other text ("Owner" included).
-std::optional<ParticipantRole> ParticipantRoleFromRawValue(const QString& rawValue);
+QMCOREENTITIES_EXPORT std::optional<ParticipantRole> ParticipantRoleFromRawValue(const QString& rawValue);
 // The localised title: "Member", "Owner", "Removed Member".
-QString description(ParticipantRole role);
+QMCOREENTITIES_EXPORT QString description(ParticipantRole role);

@@ -4,6 +4,7 @@
 // journalID and uuid. Every member is used on the queue of the comment's
 // context.
 
+#include "qmcoreentities_export.h"
 #include "_QMEntryComment.h"
 
 #include <QList>
@@ -13,7 +14,7 @@ class QMEntryCommentReaction;
 class QMJournal;
 class QMParticipant;
 
-class QMEntryComment : public _QMEntryComment {
+class QMCOREENTITIES_EXPORT QMEntryComment : public _QMEntryComment {
 public:
     // The comment `uuid` of the journal `journalID`: limit 1.
     static platform::FetchRequest fetchRequest(const QString& journalID, const QString& uuid);

@@ -3,6 +3,7 @@
 // comment holds at most one per user. Every member is used on the queue of
 // the reaction's context.
 
+#include "qmcoreentities_export.h"
 #include "_QMEntryCommentReaction.h"
 
 #include "QMCore/Sharing/UserReactionType.h"
@@ -11,7 +12,7 @@
 
 #include <optional>
 
-class QMEntryCommentReaction : public _QMEntryCommentReaction {
+class QMCOREENTITIES_EXPORT QMEntryCommentReaction : public _QMEntryCommentReaction {
 public:
     // reactionName parsed (older names included); none when absent or
     // unknown. Writing none clears reactionName.

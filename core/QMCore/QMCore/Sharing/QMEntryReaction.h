@@ -4,6 +4,7 @@
 // set; the merge of server revisions neither overwrites nor deletes it
 // then. Every member is used on the queue of the reaction's context.
 
+#include "qmcoreentities_export.h"
 #include "_QMEntryReaction.h"
 
 #include "QMCore/Sharing/UserReactionType.h"
@@ -15,7 +16,7 @@
 class QMParticipant;
 struct QMWebReaction;
 
-class QMEntryReaction : public _QMEntryReaction {
+class QMCOREENTITIES_EXPORT QMEntryReaction : public _QMEntryReaction {
 public:
     // The server record that updates a stored reaction, and the key that
     // matches the two: the stored userID against QMWebReaction::byUser.

@@ -3,11 +3,12 @@
 // journal. The sharing record's merge matches invitations by link. Used on
 // the queue of the invitation's context.
 
+#include "qmcoreentities_export.h"
 #include "_QMJournalInvitation.h"
 
 struct QMWebJournalInvitation;
 
-class QMJournalInvitation : public _QMJournalInvitation {
+class QMCOREENTITIES_EXPORT QMJournalInvitation : public _QMJournalInvitation {
 public:
     // expirationDate from the record's expiration text (ISO-8601 with
     // milliseconds and a zone; absent or unreadable text clears it),

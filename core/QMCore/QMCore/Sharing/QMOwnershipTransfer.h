@@ -1,6 +1,7 @@
 #pragma once
 // A stored "OwnershipTransfer" record.
 
+#include "qmcoreentities_export.h"
 #include "_QMOwnershipTransfer.h"
 
-class QMOwnershipTransfer : public _QMOwnershipTransfer { };
+class QMCOREENTITIES_EXPORT QMOwnershipTransfer : public _QMOwnershipTransfer { };

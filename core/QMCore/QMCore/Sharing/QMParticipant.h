@@ -4,6 +4,7 @@
 // whose role is "previous" stays so that what they wrote keeps an author.
 // Every member is used on the queue of the participant's context.
 
+#include "qmcoreentities_export.h"
 #include "_QMParticipant.h"
 
 #include "QMCore/Sharing/ParticipantRole.h"
@@ -17,7 +18,7 @@
 class QMJournal;
 struct QMWebParticipant;
 
-class QMParticipant : public _QMParticipant {
+class QMCOREENTITIES_EXPORT QMParticipant : public _QMParticipant {
 public:
     // The name without leading and trailing blanks; the localised "Member"
     // without a name.

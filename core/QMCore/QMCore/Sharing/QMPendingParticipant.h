@@ -7,6 +7,7 @@
 // Queries run on the calling thread against a context the caller owns;
 // none sorts or saves.
 
+#include "qmcoreentities_export.h"
 #include "_QMPendingParticipant.h"
 
 #include "platform/objectstore/predicate/Predicate.h"
@@ -19,7 +20,7 @@
 
 struct QMWebPendingParticipant;
 
-class QMPendingParticipant : public _QMPendingParticipant {
+class QMCOREENTITIES_EXPORT QMPendingParticipant : public _QMPendingParticipant {
 public:
     // A new requester starts not processing: with no value it would match
     // neither the visible nor the hidden requesters.

@@ -5,9 +5,10 @@
 // do nothing." and reports success, so code that saves whatever context it
 // is handed never writes an overlay into the store.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
-class QMScratchManagedObjectContext : public QMManagedObjectContext {
+class QMCOREENTITIES_EXPORT QMScratchManagedObjectContext : public QMManagedObjectContext {
 public:
     explicit QMScratchManagedObjectContext(platform::ManagedObjectContextConcurrencyType type);
     ~QMScratchManagedObjectContext();

@@ -6,6 +6,7 @@
 // through update(from:). Every member is used on the queue of the object's
 // context.
 
+#include "qmcoreentities_export.h"
 #include "_QMSharedJournalInfo.h"
 
 #include <QDateTime>
@@ -18,7 +19,7 @@ class QMOwnershipTransfer;
 class QMParticipant;
 struct QMWebSharedJournalInfo;
 
-class QMSharedJournalInfo : public _QMSharedJournalInfo {
+class QMCOREENTITIES_EXPORT QMSharedJournalInfo : public _QMSharedJournalInfo {
 public:
     // A new object in the journal's context, or in the shared data model's
     // main context when the journal has none (null when there is no shared

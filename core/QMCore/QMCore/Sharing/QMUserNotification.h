@@ -8,6 +8,7 @@
 // operations on the queue of the context they are given, except
 // markAllAssociatedNotificationsAsRead.
 
+#include "qmcoreentities_export.h"
 #include "_QMUserNotification.h"
 
 #include "QMCore/Sharing/NotificationMetadataKey.h"
@@ -27,7 +28,7 @@ class QMJournal;
 class QMParticipant;
 struct QMWebUserNotification;
 
-class QMUserNotification : public _QMUserNotification, public StringConvertibleNotification {
+class QMCOREENTITIES_EXPORT QMUserNotification : public _QMUserNotification, public StringConvertibleNotification {
 public:
     // The stored notification with this server identifier; none when there
     // is none or the fetch fails.

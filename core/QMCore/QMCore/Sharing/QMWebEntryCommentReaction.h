@@ -3,6 +3,7 @@
 // reaction list, as the payload of reaction feed items and in the reply of
 // the comment-reaction endpoint. "reaction" is carried as text, not parsed.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-struct QMWebEntryCommentReaction {
+struct QMCOREENTITIES_EXPORT QMWebEntryCommentReaction {
     static constexpr const char* jsonTypeName = "QMWebEntryCommentReaction";
 
     std::optional<QString> reactionID; // "id", absent until the server assigns one

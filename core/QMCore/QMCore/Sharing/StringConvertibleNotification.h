@@ -3,13 +3,14 @@
 // a stored one (QMUserNotification) or one pushed to the device. Every text
 // is absent (nullopt) when the notification does not carry it.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Sharing/NotificationEventType.h"
 
 #include <QString>
 
 #include <optional>
 
-class StringConvertibleNotification {
+class QMCOREENTITIES_EXPORT StringConvertibleNotification {
 public:
     virtual ~StringConvertibleNotification() = default;
 

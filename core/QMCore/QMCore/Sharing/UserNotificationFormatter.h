@@ -12,6 +12,7 @@
 // which must outlive it. Use it where the notification's and the journal's
 // contexts may be used.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Sharing/StringConvertibleNotification.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class UserNotificationFormatter {
+class QMCOREENTITIES_EXPORT UserNotificationFormatter {
 public:
     // Looks the journal up by the notification's journalID in `context`
     // (logged when it is not found); a deleted journal that is gone

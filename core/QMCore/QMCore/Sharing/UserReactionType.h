@@ -3,6 +3,7 @@
 // journals, by the raw texts the sync service sends, with their display
 // names, display order and most-used summaries.
 
+#include "qmcoreentities_export.h"
 #include <QList>
 #include <QString>
 
@@ -23,19 +24,19 @@ inline constexpr std::array<UserReactionType, 7> UserReactionTypeAllCases {
 };
 
 // "angry", "care", "haha", "like", "love", "sad", "wow".
-QString rawValue(UserReactionType type);
+QMCOREENTITIES_EXPORT QString rawValue(UserReactionType type);
 // The case named exactly (case-sensitive) by its raw text; the older names
 // "laugh" (haha) and "surprised" (wow) are accepted too. Nothing for any
 // other text. Every reader of a stored or received reaction name uses this.
-std::optional<UserReactionType> UserReactionTypeFromRawValue(const QString& rawValue);
+QMCOREENTITIES_EXPORT std::optional<UserReactionType> UserReactionTypeFromRawValue(const QString& rawValue);
 // The localised display name ("Like", …).
-QString displayName(UserReactionType type);
+QMCOREENTITIES_EXPORT QString displayName(UserReactionType type);
 // Lower shows first: like, love, care, haha, wow, sad, angry.
-int viewPriority(UserReactionType type);
+QMCOREENTITIES_EXPORT int viewPriority(UserReactionType type);
 
-size_t qHash(UserReactionType type, size_t seed = 0);
+QMCOREENTITIES_EXPORT size_t qHash(UserReactionType type, size_t seed = 0);
 
 // The type that occurs most often in `types`, ties going to the lower
 // viewPriority; and the one after it. Nothing for too few distinct types.
-std::optional<UserReactionType> mostUsed(const QList<UserReactionType>& types);
-std::optional<UserReactionType> secondMostUsed(const QList<UserReactionType>& types);
+QMCOREENTITIES_EXPORT std::optional<UserReactionType> mostUsed(const QList<UserReactionType>& types);
+QMCOREENTITIES_EXPORT std::optional<UserReactionType> secondMostUsed(const QList<UserReactionType>& types);

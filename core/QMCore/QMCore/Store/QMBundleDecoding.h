@@ -1,6 +1,7 @@
 #pragma once
 // Decoding a JSON resource of a bundle into a value type.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/QMError.h"
 
@@ -15,10 +16,10 @@ inline constexpr int NSURLErrorFileDoesNotExist = -1100;
 // The bytes of resource `filename`.`extension` of `bundle`: NSURLErrorDomain /
 // NSURLErrorFileDoesNotExist (empty user information) when there is no such
 // resource, a file-read error when it cannot be read.
-QMResult<QByteArray> QMBundleResourceData(
+QMCOREMODEL_EXPORT QMResult<QByteArray> QMBundleResourceData(
     const platform::Bundle& bundle, const QString& filename, const QString& extension);
 // The error for JSON that does not decode (QMCoderReadCorruptError).
-QMError QMBundleDecodingError(const QString& filename, const QString& reason);
+QMCOREMODEL_EXPORT QMError QMBundleDecodingError(const QString& filename, const QString& reason);
 
 // The resource decoded as T, which nlohmann::json converts to (from_json).
 template <typename T>

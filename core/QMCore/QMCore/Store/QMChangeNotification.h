@@ -17,6 +17,7 @@
 // accessors must run on that context's queue (an observer registered
 // without an executor runs there); the ID accessors may run anywhere.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/ManagedObjects/QMObjectsAs.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
@@ -29,35 +30,36 @@
 
 // The sending context when the notification is one a context posts (will
 // save, did save, objects did change) and names a sender; else null.
-platform::ManagedObjectContext* managedObjectContext(const platform::Notification& notification);
+QMCOREMODEL_EXPORT platform::ManagedObjectContext* managedObjectContext(const platform::Notification& notification);
 
-QSet<platform::ManagedObject*> insertedManagedObjects(const platform::Notification& notification);
-QSet<platform::ManagedObject*> updatedManagedObjects(const platform::Notification& notification);
-QSet<platform::ManagedObject*> deletedManagedObjects(const platform::Notification& notification);
-QSet<platform::ManagedObject*> refreshedManagedObjects(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QSet<platform::ManagedObject*> insertedManagedObjects(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QSet<platform::ManagedObject*> updatedManagedObjects(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QSet<platform::ManagedObject*> deletedManagedObjects(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QSet<platform::ManagedObject*> refreshedManagedObjects(const platform::Notification& notification);
 // The union of the four sets; an object listed under several keys occurs once.
-QSet<platform::ManagedObject*> managedObjects(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QSet<platform::ManagedObject*> managedObjects(const platform::Notification& notification);
 
 // The IDs under each key (objects given as such contribute their ID), in the
 // order listed, without duplicates.
-QList<platform::ManagedObjectID> insertedObjectIDs(const platform::Notification& notification);
-QList<platform::ManagedObjectID> updatedObjectIDs(const platform::Notification& notification);
-QList<platform::ManagedObjectID> deletedObjectIDs(const platform::Notification& notification);
-QList<platform::ManagedObjectID> refreshedObjectIDs(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QList<platform::ManagedObjectID> insertedObjectIDs(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QList<platform::ManagedObjectID> updatedObjectIDs(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QList<platform::ManagedObjectID> deletedObjectIDs(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QList<platform::ManagedObjectID> refreshedObjectIDs(const platform::Notification& notification);
 // Inserted, updated, deleted, refreshed, without duplicates.
-QList<platform::ManagedObjectID> managedObjectIDs(const platform::Notification& notification);
+QMCOREMODEL_EXPORT QList<platform::ManagedObjectID> managedObjectIDs(const platform::Notification& notification);
 
 // Entity-based kind tests: an object (or ID) qualifies when its entity is
 // the named one or one of its sub-entities. Without a model at hand (no
 // sending context with a coordinator) only the exact entity name qualifies.
-QSet<platform::ManagedObject*> managedObjectsOfEntity(
+QMCOREMODEL_EXPORT QSet<platform::ManagedObject*> managedObjectsOfEntity(
     const platform::Notification& notification, const QString& entityName);
 // Objects whose entity is kind of at least one listed entity; an empty list
 // gives the empty set.
-QSet<platform::ManagedObject*> managedObjectsOfEntities(
+QMCOREMODEL_EXPORT QSet<platform::ManagedObject*> managedObjectsOfEntities(
     const platform::Notification& notification, const QStringList& entityNames);
-bool containsManagedObjectsOfEntity(const platform::Notification& notification, const QString& entityName);
-QList<platform::ManagedObjectID> managedObjectIDsOfEntity(
+QMCOREMODEL_EXPORT bool containsManagedObjectsOfEntity(
+    const platform::Notification& notification, const QString& entityName);
+QMCOREMODEL_EXPORT QList<platform::ManagedObjectID> managedObjectIDsOfEntity(
     const platform::Notification& notification, const QString& entityName);
 
 // Class-based kind tests over the object union: instances of T or of a
@@ -93,4 +95,5 @@ template <typename T> bool containsManagedObjectsOfType(const platform::Notifica
 
 // Whether `entity` (by name, through `context`'s model when there is one) is
 // `kindName` or one of its sub-entities.
-bool QMEntityIsKindOf(const platform::ManagedObjectContext* context, const QString& entity, const QString& kindName);
+QMCOREMODEL_EXPORT bool QMEntityIsKindOf(
+    const platform::ManagedObjectContext* context, const QString& entity, const QString& kindName);

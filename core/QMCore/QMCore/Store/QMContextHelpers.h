@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers on contexts, managed objects and index sets.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
@@ -32,14 +33,15 @@ auto performThrowingAndWait(platform::ManagedObjectContext& context, F&& block) 
 // then: for completions of asynchronous work that may outlive the context.
 // The context's own perform() is not used for the hop, as a block it queues
 // keeps the context's address and runs even after the context died.
-void performIfAlive(
+QMCOREMODEL_EXPORT void performIfAlive(
     const platform::ManagedObjectContext::WeakRef& context, std::function<void(platform::ManagedObjectContext&)> block);
 
 // Whether `object` has been saved to the store: a count of its row as
 // stored, ignoring the context's pending changes. False for an object
 // without a context, for one inserted but not yet saved, and when counting
 // fails (logged). May be called from any thread.
-bool existsInPersistentStore(platform::ManagedObject* object);
+QMCOREMODEL_EXPORT bool existsInPersistentStore(platform::ManagedObject* object);
 
 // A new index set holding `indexes` without `removed`; `indexes` is unchanged.
-std::set<quint64> removingIndexes(const std::set<quint64>& indexes, const std::set<quint64>& removed);
+QMCOREMODEL_EXPORT std::set<quint64> removingIndexes(
+    const std::set<quint64>& indexes, const std::set<quint64>& removed);

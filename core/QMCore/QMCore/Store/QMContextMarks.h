@@ -11,6 +11,7 @@
 // or one that is not a Boolean, reads as false; writing false stores false
 // (the entry is never removed).
 
+#include "qmcoremodel_export.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QString>
@@ -18,13 +19,13 @@
 inline const QString QMMakesAutomatedChangesKey = QStringLiteral("makesAutomatedChanges");
 inline const QString QMRandomJournalGenerationContextKey = QStringLiteral("randomJournalGenerationContext");
 
-bool makesAutomatedChanges(platform::ManagedObjectContext& context);
-void setMakesAutomatedChanges(platform::ManagedObjectContext& context, bool value);
+QMCOREMODEL_EXPORT bool makesAutomatedChanges(platform::ManagedObjectContext& context);
+QMCOREMODEL_EXPORT void setMakesAutomatedChanges(platform::ManagedObjectContext& context, bool value);
 
-bool isRandomJournalGenerationContext(platform::ManagedObjectContext& context);
-void setIsRandomJournalGenerationContext(platform::ManagedObjectContext& context, bool value);
+QMCOREMODEL_EXPORT bool isRandomJournalGenerationContext(platform::ManagedObjectContext& context);
+QMCOREMODEL_EXPORT void setIsRandomJournalGenerationContext(platform::ManagedObjectContext& context, bool value);
 
 // The context's own name; empty when none was given. Same threading as the
 // marks.
-QString contextName(platform::ManagedObjectContext& context);
-void setContextName(platform::ManagedObjectContext& context, const QString& name);
+QMCOREMODEL_EXPORT QString contextName(platform::ManagedObjectContext& context);
+QMCOREMODEL_EXPORT void setContextName(platform::ManagedObjectContext& context, const QString& name);

@@ -2,6 +2,7 @@
 // The core's tolerant store conveniences: a failed save or count is logged
 // and the caller goes on.
 
+#include "qmcoremodel_export.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QString>
@@ -16,17 +17,19 @@ class QMBlockThrottle;
 // An exception thrown during the save is logged and thrown again, except in
 // a testing process, where it is logged and swallowed. Call on the
 // context's queue.
-void saveIfPossible(platform::ManagedObjectContext& context);
+QMCOREMODEL_EXPORT void saveIfPossible(platform::ManagedObjectContext& context);
 
 // Queues saveIfPossible on the context's queue and returns at once;
 // `completion` (optional) runs on that queue once the save is over. Never
 // reports a failure: save errors end in the log.
-void saveIfPossibleAsync(platform::ManagedObjectContext& context, std::function<void()> completion = {});
+QMCOREMODEL_EXPORT void saveIfPossibleAsync(
+    platform::ManagedObjectContext& context, std::function<void()> completion = {});
 
 // The number of objects `request` matches; 0 after logging ("Error in
 // -safeCountForFetchRequest: %@") when counting fails. Call on the
 // context's queue.
-quint64 safeCountForFetchRequest(platform::ManagedObjectContext& context, const platform::FetchRequest& request);
+QMCOREMODEL_EXPORT quint64 safeCountForFetchRequest(
+    platform::ManagedObjectContext& context, const platform::FetchRequest& request);
 
 // ---- Throttled saving ----
 // Many change bursts coalesce into one save per interval (1 s unless set):
@@ -50,12 +53,12 @@ inline const QString QMThrottledSaveTaskName = QStringLiteral("Throttled save");
 // throttle. The throttled save saves whether or not the context has changes
 // and logs its failure ("Unable to perform throttled save: %@"). Call on
 // the context's queue.
-void saveThrottled(platform::ManagedObjectContext& context);
+QMCOREMODEL_EXPORT void saveThrottled(platform::ManagedObjectContext& context);
 // Drops a pending throttled save, ends its background task and clears the
 // keep-alive mark. Call on the context's queue.
-void cancelThrottledSave(platform::ManagedObjectContext& context);
-double throttledSaveInterval(platform::ManagedObjectContext& context);
-void setThrottledSaveInterval(platform::ManagedObjectContext& context, double seconds);
+QMCOREMODEL_EXPORT void cancelThrottledSave(platform::ManagedObjectContext& context);
+QMCOREMODEL_EXPORT double throttledSaveInterval(platform::ManagedObjectContext& context);
+QMCOREMODEL_EXPORT void setThrottledSaveInterval(platform::ManagedObjectContext& context, double seconds);
 // The context's save throttle, made and stored on first use. Call on the
 // context's queue.
-std::shared_ptr<QMBlockThrottle> getOrCreateSaveThrottle(platform::ManagedObjectContext& context);
+QMCOREMODEL_EXPORT std::shared_ptr<QMBlockThrottle> getOrCreateSaveThrottle(platform::ManagedObjectContext& context);

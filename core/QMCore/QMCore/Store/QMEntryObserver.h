@@ -28,6 +28,7 @@
 //
 // Destroy the observer on any thread; it stops observing at once.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Store/QMEntryChangeHandler.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
@@ -38,7 +39,7 @@
 #include <memory>
 #include <vector>
 
-class QMEntryObserver {
+class QMCOREMODEL_EXPORT QMEntryObserver {
 public:
     using Entry = platform::ManagedObject;
 

@@ -6,12 +6,13 @@
 //
 // Not thread-safe: one thread feeds and finishes a hasher.
 
+#include "qmcoremodel_export.h"
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 
-class QMHasher {
+class QMCOREMODEL_EXPORT QMHasher {
 public:
     QMHasher();
 

@@ -6,12 +6,13 @@
 // The base class has no virtual destructor: own a QMManagedObjectContext
 // through its own type, never delete it through a base-class pointer.
 
+#include "qmcoremodel_export.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/model/PropertyDescription.h"
 
 #include <QString>
 
-class QMManagedObjectContext : public platform::ManagedObjectContext {
+class QMCOREMODEL_EXPORT QMManagedObjectContext : public platform::ManagedObjectContext {
 public:
     explicit QMManagedObjectContext(platform::ManagedObjectContextConcurrencyType type)
         : platform::ManagedObjectContext(type)
@@ -31,4 +32,4 @@ public:
 };
 
 // "<Entry 0x…> (entity: Entry; id: Entry/p12)"; "(null)" for none.
-QString QMManagedObjectDescription(const platform::ManagedObject* object);
+QMCOREMODEL_EXPORT QString QMManagedObjectDescription(const platform::ManagedObject* object);

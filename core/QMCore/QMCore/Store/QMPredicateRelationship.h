@@ -4,6 +4,7 @@
 // predicate over "entry"), and testing a predicate against one stored
 // object by asking the store.
 
+#include "qmcoremodel_export.h"
 #include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/predicate/Expression.h"
 #include "platform/objectstore/predicate/Predicate.h"
@@ -15,15 +16,17 @@
 // operand; a subquery runs over the prefixed collection with its variable
 // and inner predicate unchanged. Constants, variables and key paths from a
 // variable are returned unchanged.
-platform::Expression prefixed(const platform::Expression& expression, const QString& prefix);
+QMCOREMODEL_EXPORT platform::Expression prefixed(const platform::Expression& expression, const QString& prefix);
 
 // Comparisons get both sides prefixed (same modifier, operator and
 // options); AND, OR and NOT keep their type with each member rewritten;
 // TRUE and FALSE are returned unchanged.
-platform::Predicate predicateForRelationshipWithPrefix(const platform::Predicate& predicate, const QString& prefix);
+QMCOREMODEL_EXPORT platform::Predicate predicateForRelationshipWithPrefix(
+    const platform::Predicate& predicate, const QString& prefix);
 
 // Whether `object` matches `predicate`, counted by the store in the object's
 // context with its pending changes (one count with limit 1). False for an
 // object without entity or context and when counting fails. Any thread;
 // the count runs on the context's queue.
-bool evaluateWithManagedObject(const platform::Predicate& predicate, platform::ManagedObject* object);
+QMCOREMODEL_EXPORT bool evaluateWithManagedObject(
+    const platform::Predicate& predicate, platform::ManagedObject* object);

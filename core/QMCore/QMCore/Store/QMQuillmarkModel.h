@@ -3,15 +3,16 @@
 // "Quillmark.qmmodeld" resource (one file per version). It sits below the
 // data model so that objects can be made from it without opening a store.
 
+#include "qmcoremodel_export.h"
 #include "platform/objectstore/model/ManagedObjectModel.h"
 #include "platform/objectstore/model/VersionedModel.h"
 
 #include <QUrl>
 
 // The model resource "Quillmark.qmmodeld" of the core bundle.
-QUrl QMQuillmarkModelURL();
+QMCOREMODEL_EXPORT QUrl QMQuillmarkModelURL();
 // The resource with every version; loaded once, on first use. A missing or
 // broken resource is fatal (the installation is unusable).
-const platform::VersionedModel& QMQuillmarkVersionedModel();
+QMCOREMODEL_EXPORT const platform::VersionedModel& QMQuillmarkVersionedModel();
 // The current version.
-const platform::ManagedObjectModel& QMQuillmarkModel();
+QMCOREMODEL_EXPORT const platform::ManagedObjectModel& QMQuillmarkModel();

@@ -4,7 +4,9 @@
 // values win property by property). Lasts as long as the token, which must
 // go before the context.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
-[[nodiscard]] platform::ObserverToken qm_mergeSavesOfOtherContexts(platform::ManagedObjectContext& context);
+[[nodiscard]] QMCOREMODEL_EXPORT platform::ObserverToken qm_mergeSavesOfOtherContexts(
+    platform::ManagedObjectContext& context);

@@ -6,6 +6,7 @@
 // process's contexts does not depend on the composition root that opens
 // the store and starts the services.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
@@ -13,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QMStoreStack {
+class QMCOREMODEL_EXPORT QMStoreStack {
 public:
     virtual ~QMStoreStack() = default;
 

@@ -1,9 +1,10 @@
 #pragma once
 // The writing direction of text, from its characters' bidirectional classes.
 
+#include "qmcoremodel_export.h"
 #include <QString>
 
-class QMWritingDirection {
+class QMCOREMODEL_EXPORT QMWritingDirection {
 public:
     static constexpr int Natural = -1;
     static constexpr int LeftToRight = 0;

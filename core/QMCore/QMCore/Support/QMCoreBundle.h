@@ -4,6 +4,7 @@
 // which the kit, the application and the core itself reach them. Its named
 // colours are read by qm_colorNamed() (Appearance/QMPaletteColors.h).
 
+#include "qmcorefoundation_export.h"
 #include <QImage>
 #include <QString>
 
@@ -13,7 +14,7 @@ namespace platform {
 class Bundle;
 }
 
-class QMCoreBundle {
+class QMCOREFOUNDATION_EXPORT QMCoreBundle {
 public:
     // The bundle of the library that contains this class. Should the
     // installation lack the directory, the main bundle stands in (with a

@@ -3,6 +3,7 @@
 // before the application object goes: at exit none of them is still
 // handling events while the process tears down what those events touch.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 
 #include <memory>
@@ -13,4 +14,4 @@ class QThread;
 // it only after the thread has finished (quit and wait); the thread is
 // deleted with that reference. While the application ends, every such
 // thread still running is asked to quit and awaited for a short while.
-std::shared_ptr<QThread> QMStartEventLoopThread(const QString& name);
+QMCOREFOUNDATION_EXPORT std::shared_ptr<QThread> QMStartEventLoopThread(const QString& name);

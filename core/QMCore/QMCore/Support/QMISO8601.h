@@ -19,6 +19,7 @@
 // | QMISO8601MillisecondsOffset  | yes     | exactly 3       | +hhmm                 | 2024-03-05T07:08:09.123+0000  |
 // | QMISO8601HoursMinutes        | no      | none            | none (UTC)            | 2024-03-05T07:08              |
 
+#include "qmcorefoundation_export.h"
 #include <QDateTime>
 #include <QString>
 
@@ -47,11 +48,11 @@ inline constexpr QMISO8601Shape QMISO8601MillisecondsOffset { true, 3, 3, false,
 // "yyyy-MM-dd'T'HH:mm", in GMT (short content dates).
 inline constexpr QMISO8601Shape QMISO8601HoursMinutes { false, 0, 0, false, false, false };
 
-std::optional<QDateTime> QMISO8601Parse(const QString& text, const QMISO8601Shape& shape);
+QMCOREFOUNDATION_EXPORT std::optional<QDateTime> QMISO8601Parse(const QString& text, const QMISO8601Shape& shape);
 
 // 2024-03-05T07:08:09.123+0000: the date in UTC, milliseconds, "+0000".
-QString QMISO8601MillisecondsString(const QDateTime& date);
+QMCOREFOUNDATION_EXPORT QString QMISO8601MillisecondsString(const QDateTime& date);
 // 2023-11-14T22:13:20Z: UTC, whole seconds (the fraction is dropped), "Z".
-QString QMISO8601SecondsString(const QDateTime& date);
+QMCOREFOUNDATION_EXPORT QString QMISO8601SecondsString(const QDateTime& date);
 // 2024-03-05T07:08: UTC, seconds dropped.
-QString QMISO8601HoursMinutesString(const QDateTime& date);
+QMCOREFOUNDATION_EXPORT QString QMISO8601HoursMinutesString(const QDateTime& date);

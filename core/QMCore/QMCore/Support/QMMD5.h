@@ -2,6 +2,7 @@
 // MD5 digests as 32 lower-case hexadecimal digits: the names of attachment
 // files and the digests the sync service compares. Not for security.
 
+#include "qmcorefoundation_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -9,7 +10,7 @@
 
 class QFile;
 
-QString qm_MD5(const QByteArray& bytes);
+QMCOREFOUNDATION_EXPORT QString qm_MD5(const QByteArray& bytes);
 inline QString calculateMD5(const QByteArray& bytes)
 {
     return qm_MD5(bytes);
@@ -17,4 +18,4 @@ inline QString calculateMD5(const QByteArray& bytes)
 // The digest of everything from the file's current position to its end,
 // read in blocks; the file must be open for reading. A read error fails.
 // The file is left at offset 0 either way.
-QMResult<QString> qm_MD5(QFile& file);
+QMCOREFOUNDATION_EXPORT QMResult<QString> qm_MD5(QFile& file);

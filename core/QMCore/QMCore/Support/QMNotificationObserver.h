@@ -2,12 +2,13 @@
 // A notification observation that ends when its QMNotificationObserver is
 // released.
 
+#include "qmcorefoundation_export.h"
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <memory>
 
-class QMNotificationObserver {
+class QMCOREFOUNDATION_TESTING_EXPORT QMNotificationObserver {
 public:
     explicit QMNotificationObserver(platform::ObserverToken observer)
         : m_observer(std::move(observer))

@@ -3,10 +3,11 @@
 // its environment holds "XCTestConfigurationFilePath" (any value). The
 // environment is read afresh on each call.
 
+#include "qmcorefoundation_export.h"
 #include <QMap>
 #include <QString>
 
 inline const QString QMTestConfigurationEnvironmentKey = QStringLiteral("XCTestConfigurationFilePath");
 
-bool isTestingProcess();
-bool isTestingProcess(const QString& processName, const QMap<QString, QString>& environment);
+QMCOREFOUNDATION_EXPORT bool isTestingProcess();
+QMCOREFOUNDATION_EXPORT bool isTestingProcess(const QString& processName, const QMap<QString, QString>& environment);

@@ -8,6 +8,7 @@
 // The JSON form keeps the field order of the members below; absent optional
 // fields are left out, or written as null in the diagnostics file's form.
 
+#include "qmcoresync_export.h"
 #include "platform/dispatch/DispatchSemaphore.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-struct QMDetailedSyncStatus {
+struct QMCORESYNC_EXPORT QMDetailedSyncStatus {
     enum class ItemStatus {
         unknown,
         synced,

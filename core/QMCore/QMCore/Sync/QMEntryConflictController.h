@@ -18,6 +18,7 @@
 //
 // Main queue only.
 
+#include "qmcoresync_export.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <QDateTime>
@@ -32,7 +33,7 @@ class QMEntry;
 class QMManagedObjectContext;
 
 // What shows the alert (the kit's view in the editor's stack view).
-class QMEntryConflictAlertPresenting {
+class QMCORESYNC_EXPORT QMEntryConflictAlertPresenting {
 public:
     struct Alert {
         std::optional<QString> previousDeviceName;
@@ -50,14 +51,14 @@ public:
     virtual void removeAlert() = 0;
 };
 
-class QMEntryConflictControllerDelegate {
+class QMCORESYNC_EXPORT QMEntryConflictControllerDelegate {
 public:
     virtual ~QMEntryConflictControllerDelegate() = default;
     virtual void didPresentConflictAlert() = 0;
     virtual void didDismissConflictAlert() = 0;
 };
 
-class QMEntryConflictController {
+class QMCORESYNC_EXPORT QMEntryConflictController {
 public:
     QMEntryConflictController(QMEntry* entry, std::shared_ptr<QMEntryConflictAlertPresenting> presenter);
     ~QMEntryConflictController();
@@ -101,4 +102,4 @@ private:
 
 // The alert's main button: "Use Version from <device>", or "Use Other
 // Version" without a device name.
-QString QMEntryVersionConflictRestoreTitle(const std::optional<QString>& deviceName);
+QMCORESYNC_EXPORT QString QMEntryVersionConflictRestoreTitle(const std::optional<QString>& deviceName);

@@ -5,6 +5,7 @@
 // sign-out, the reset of the entry-sync state and the client-configuration
 // refresh. One per process, installed as the shared net services.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/NetServices/Account/QMUserRefresherNetworkDelegate.h"
 #include "QMCore/Sync/QMSyncer.h"
@@ -19,7 +20,7 @@ class QMClientConfigurationUpdater;
 class QMNotificationSyncer;
 class QMUser;
 
-class QMNetServices : public QMBaseNetServices, public QMUserRefresherNetworkDelegate {
+class QMCORESYNC_EXPORT QMNetServices : public QMBaseNetServices, public QMUserRefresherNetworkDelegate {
 public:
     QMNetServices(ConstructionKey key, platform::PersistentStoreCoordinator& coordinator, QUrl defaultServerURL,
         std::shared_ptr<QMClock> clock = nullptr);

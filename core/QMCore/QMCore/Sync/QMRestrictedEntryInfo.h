@@ -4,13 +4,14 @@
 // journal belongs to, "entryIDs": the restricted entries' uuids }. Read
 // anew each time a list is made; immutable afterwards.
 
+#include "qmcoresync_export.h"
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-class QMRestrictedEntryInfo {
+class QMCORESYNC_EXPORT QMRestrictedEntryInfo {
 public:
     struct RestrictedJournalInfo {
         QStringList entryIDs;

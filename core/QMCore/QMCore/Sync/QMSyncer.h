@@ -14,6 +14,7 @@
 // private context's queue. The engine and session are guarded by a lock;
 // requests are forwarded on the caller's thread.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/Engine/QMSyncEngine.h"
@@ -31,7 +32,7 @@ class ManagedObjectContext;
 class PersistentStoreCoordinator;
 } // namespace platform
 
-class QMSyncer : public QMNetService, public std::enable_shared_from_this<QMSyncer> {
+class QMCORESYNC_EXPORT QMSyncer : public QMNetService, public std::enable_shared_from_this<QMSyncer> {
 public:
     // Makes a stopped engine for one session.
     using EngineFactory = std::function<std::shared_ptr<QMSyncEngine>(const QMWebSession& session,

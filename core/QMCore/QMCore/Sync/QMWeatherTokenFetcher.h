@@ -3,6 +3,7 @@
 // through the web client of the signed-in session. Without the
 // application's net services, or signed out, a fetch fails at once.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Places/Weather/QMWeatherKitAPIClient.h"
 
 #include <functional>
@@ -10,7 +11,7 @@
 
 class QMWebClient;
 
-class QMWeatherTokenFetcher : public QMWeatherTokenSource {
+class QMCORESYNC_TESTING_EXPORT QMWeatherTokenFetcher : public QMWeatherTokenSource {
 public:
     // Gives the web client to ask (null: none); by default the signed-in
     // session's client of the application's net services.

@@ -17,6 +17,7 @@
 // restoreEntry does its store work on the main context's queue and waits for
 // it, so never call it on the main thread.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/WebRecords/Entries/QMWebEntry.h"
 #include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
@@ -43,7 +44,7 @@ class PersistentStoreCoordinator;
 }
 
 // What the controller needs of the web client.
-class RevisionFetchable {
+class QMCORESYNC_EXPORT RevisionFetchable {
 public:
     virtual ~RevisionFetchable() = default;
     virtual QMResult<QList<QMWebEntryRevision>> fetchRevisionList(const QString& journalID, const QString& entryID) = 0;
@@ -56,7 +57,7 @@ public:
 };
 
 // The web client in that role.
-class QMWebClientRevisionFetcher : public RevisionFetchable {
+class QMCORESYNC_EXPORT QMWebClientRevisionFetcher : public RevisionFetchable {
 public:
     explicit QMWebClientRevisionFetcher(std::shared_ptr<QMWebClient> client);
     QMResult<QList<QMWebEntryRevision>> fetchRevisionList(const QString& journalID, const QString& entryID) override;
@@ -69,7 +70,7 @@ private:
     std::shared_ptr<QMWebClient> m_client;
 };
 
-class VersionHistoryControllerDelegate {
+class QMCORESYNC_EXPORT VersionHistoryControllerDelegate {
 public:
     virtual ~VersionHistoryControllerDelegate() = default;
     virtual void didRestoreEntry() = 0;
@@ -85,7 +86,7 @@ enum VersionHistoryErrorCode : int {
     VersionHistoryErrorServiceMissing = 19,
 };
 
-class VersionHistoryController {
+class QMCORESYNC_EXPORT VersionHistoryController {
 public:
     // The store the controller works on: the coordinator of its revision
     // context and the main context that holds the live entry. `keepAlive`

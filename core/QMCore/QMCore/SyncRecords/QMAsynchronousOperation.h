@@ -4,9 +4,10 @@
 // its work ends on. Executing and finished are kept by the platform
 // operation, behind its lock.
 
+#include "qmcoremodel_export.h"
 #include "platform/dispatch/Operation.h"
 
-class QMAsynchronousOperation : public platform::AsyncOperation {
+class QMCOREMODEL_EXPORT QMAsynchronousOperation : public platform::AsyncOperation {
 public:
     // Executing is set by the platform when the operation starts; kept so
     // that subclasses read as the life cycle they follow.

@@ -4,6 +4,7 @@
 // of saveInterval() objects at a time, each batch saved, one update at a
 // time process-wide.
 
+#include "qmcoremodel_export.h"
 #include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
@@ -13,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QMModelBatchUpdater : public std::enable_shared_from_this<QMModelBatchUpdater> {
+class QMCOREMODEL_EXPORT QMModelBatchUpdater : public std::enable_shared_from_this<QMModelBatchUpdater> {
 public:
     // `objects` of one context; `objectToSet` of the same context or none.
     // Call on that context's queue.

@@ -4,6 +4,7 @@
 // value the domain is QMSyncErrorDomain ("QMCore.QMSyncError"), the code the
 // case's number and the localized description its text.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QHash>
@@ -44,14 +45,14 @@ enum class QMSyncError : int {
 };
 
 // The case of a code from 0 to 27; none otherwise.
-std::optional<QMSyncError> QMSyncErrorFromRawValue(int code);
+QMCOREMODEL_EXPORT std::optional<QMSyncError> QMSyncErrorFromRawValue(int code);
 // The case an error value carries: its domain is QMSyncErrorDomain and its
 // code lies in 0 to 27; none otherwise.
-std::optional<QMSyncError> QMSyncErrorFromError(const QMError& error);
+QMCOREMODEL_EXPORT std::optional<QMSyncError> QMSyncErrorFromError(const QMError& error);
 // The case's text, through the core's localisation table.
-QString QMSyncErrorLocalizedDescription(QMSyncError error);
+QMCOREMODEL_EXPORT QString QMSyncErrorLocalizedDescription(QMSyncError error);
 // The error value: QMSyncErrorDomain, the code, the text as description.
-QMError QMSyncErrorMake(QMSyncError error);
+QMCOREMODEL_EXPORT QMError QMSyncErrorMake(QMSyncError error);
 // The same text: the case's description as logs and user interface print it.
 inline QString QMSyncErrorDescription(QMSyncError error)
 {
@@ -61,7 +62,7 @@ inline QString QMSyncErrorDescription(QMSyncError error)
 // error value of QMSyncErrorDomain with a code in 0 to 27, also one built
 // from the domain and code alone. The net services install it when they
 // are made; installing it again changes nothing. Safe from any thread.
-void QMSyncErrorRegisterUserInfoProvider();
+QMCOREMODEL_EXPORT void QMSyncErrorRegisterUserInfoProvider();
 // Whether `error` is the sync error `code`.
 inline bool QMSyncErrorIs(const QMError& error, QMSyncError code)
 {

@@ -9,18 +9,19 @@
 // The unguarded variadic functions of context 101 (QMSyncLogError, …) are in
 // QMLog.h; these carry the names QMSyncEngineLog… (101) and QMSync2Log… (102).
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Logging/QMLog.h"
 
 // True when developer sync logging is on and the default formatter's level
 // has `flag`. Read on every call, so a change applies to the next message.
-bool QMSyncLogShouldLog(unsigned long flag);
+QMCOREMODEL_EXPORT bool QMSyncLogShouldLog(unsigned long flag);
 
 // The single entry of sync warnings: `format` filled with `arguments` in
 // order (printf-style, "%@" for texts and errors) goes to QMLog as a
 // warning of the sync context (101), asynchronously. It checks nothing: the
 // caller asks QMSyncLogShouldLog(QMLogFlagWarning) first, and matches the
 // placeholders to the arguments.
-void QMSyncLogWarnv(const QVariantList& arguments, const QString& format);
+QMCOREMODEL_EXPORT void QMSyncLogWarnv(const QVariantList& arguments, const QString& format);
 
 namespace qm_log_detail {
 
@@ -32,7 +33,7 @@ void syncLogValues(int32_t context, unsigned long flag, bool asynchronous, const
     QMLog(context, flag, asynchronous, QMLogFormatValues(format, values...));
 }
 
-void syncLogArray(
+QMCOREMODEL_EXPORT void syncLogArray(
     int32_t context, unsigned long flag, bool asynchronous, const char* format, const QVariantList& values);
 
 } // namespace qm_log_detail

@@ -7,6 +7,7 @@
 // Every operation runs on the caller's context and queue. Lists are never
 // absent: a failed fetch answers an empty list, a failed count 0.
 
+#include "qmcoreentities_export.h"
 #include "_QMTag.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
@@ -22,7 +23,7 @@
 
 class QMJournal;
 
-class QMTag : public _QMTag {
+class QMCOREENTITIES_EXPORT QMTag : public _QMTag {
 public:
     // Stores the name as given and normalizedName as its locale-independent
     // lower-case form.

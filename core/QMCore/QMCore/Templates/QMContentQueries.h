@@ -7,13 +7,14 @@
 // variable of the document, an unset one as null. AllTemplates has none and
 // sends no variables member at all.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Templates/QMGraphQLClient.h"
 
 #include <QString>
 
 #include <optional>
 
-struct AllTemplatesQuery {
+struct QMCOREENTITIES_TESTING_EXPORT AllTemplatesQuery {
     static const QString& operationDefinition();
     static const QString& operationName();
     static const QList<QMGraphQLField>& selections();
@@ -21,7 +22,7 @@ struct AllTemplatesQuery {
     QMGraphQLOperation operation() const;
 };
 
-struct PromptsAfterDateQuery {
+struct QMCOREENTITIES_TESTING_EXPORT PromptsAfterDateQuery {
     static const QString& operationDefinition();
     static const QString& operationName();
     static const QList<QMGraphQLField>& selections();
@@ -33,7 +34,7 @@ struct PromptsAfterDateQuery {
     QMGraphQLOperation operation() const;
 };
 
-struct PromptForDateQuery {
+struct QMCOREENTITIES_TESTING_EXPORT PromptForDateQuery {
     static const QString& operationDefinition();
     static const QString& operationName();
     static const QList<QMGraphQLField>& selections();
@@ -45,7 +46,7 @@ struct PromptForDateQuery {
     QMGraphQLOperation operation() const;
 };
 
-struct PromptForIdQuery {
+struct QMCOREENTITIES_TESTING_EXPORT PromptForIdQuery {
     static const QString& operationDefinition();
     static const QString& operationName();
     static const QList<QMGraphQLField>& selections();

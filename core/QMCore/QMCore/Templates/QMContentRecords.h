@@ -7,6 +7,7 @@
 // optional objects when the key is missing, null or not an object. Lists keep
 // the answer's order and skip elements that are not objects.
 
+#include "qmcoreentities_export.h"
 #include <QList>
 #include <QString>
 
@@ -17,7 +18,7 @@
 class QMTemplate;
 class QMTemplateCategory;
 
-struct QMContentPromptRecord {
+struct QMCOREENTITIES_TESTING_EXPORT QMContentPromptRecord {
     nlohmann::json resultMap;
 
     QString id() const;
@@ -26,7 +27,7 @@ struct QMContentPromptRecord {
 
 // A dailyPromptSchedules element of the PromptsAfterDate and PromptForDate
 // answers (both select the same fields).
-struct QMContentScheduleRecord {
+struct QMCOREENTITIES_TESTING_EXPORT QMContentScheduleRecord {
     nlohmann::json resultMap;
 
     QString id() const;
@@ -35,7 +36,7 @@ struct QMContentScheduleRecord {
     std::optional<QMContentPromptRecord> prompt() const;
 };
 
-struct QMContentTemplateRecord {
+struct QMCOREENTITIES_TESTING_EXPORT QMContentTemplateRecord {
     nlohmann::json resultMap;
 
     QString id() const;
@@ -55,7 +56,7 @@ struct QMContentTemplateRecord {
     void update(QMTemplate& storedTemplate) const;
 };
 
-struct QMContentCategoryRecord {
+struct QMCOREENTITIES_TESTING_EXPORT QMContentCategoryRecord {
     nlohmann::json resultMap;
 
     QString id() const;
@@ -67,10 +68,10 @@ struct QMContentCategoryRecord {
 };
 
 // The root lists of the answers' data.
-QList<QMContentScheduleRecord> dailyPromptSchedules(const nlohmann::json& data);
-QList<QMContentPromptRecord> prompts(const nlohmann::json& data);
-QList<QMContentCategoryRecord> categories(const nlohmann::json& data);
+QMCOREENTITIES_TESTING_EXPORT QList<QMContentScheduleRecord> dailyPromptSchedules(const nlohmann::json& data);
+QMCOREENTITIES_TESTING_EXPORT QList<QMContentPromptRecord> prompts(const nlohmann::json& data);
+QMCOREENTITIES_TESTING_EXPORT QList<QMContentCategoryRecord> categories(const nlohmann::json& data);
 
 // The day string of a service date-time text: the text before its first
 // "T", the whole text when it has none. No zone conversion.
-QString dayStringFromServiceDate(const QString& dateText);
+QMCOREENTITIES_TESTING_EXPORT QString dayStringFromServiceDate(const QString& dateText);

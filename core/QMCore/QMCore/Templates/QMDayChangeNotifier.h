@@ -10,6 +10,7 @@
 // Clock, zone and scheduler are injected; the defaults are the wall clock,
 // the system zone and the main queue.
 
+#include "qmcoreentities_export.h"
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -19,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-class QMDayChangeNotifier {
+class QMCOREENTITIES_EXPORT QMDayChangeNotifier {
 public:
     using Clock = std::function<QDateTime()>;
     using ZoneProvider = std::function<QTimeZone()>;

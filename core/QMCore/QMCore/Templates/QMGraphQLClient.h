@@ -16,6 +16,7 @@
 // fetch() may be called from any thread. Outcomes of requests still out
 // when the client is destroyed are dropped (their completions never run).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Templates/QMGraphQLSelection.h"
 
 #include "platform/foundation/QMError.h"
@@ -56,7 +57,7 @@ struct QMGraphQLOperation {
     QList<QMGraphQLField> selections;
 };
 
-struct QMGraphQLAnswer {
+struct QMCOREENTITIES_EXPORT QMGraphQLAnswer {
     // An object; absent when the service sent none (or null).
     std::optional<nlohmann::json> data;
     // An array (empty when the service sent none).
@@ -66,7 +67,7 @@ struct QMGraphQLAnswer {
     QString errorsDescription() const;
 };
 
-class QMGraphQLClient {
+class QMCOREENTITIES_EXPORT QMGraphQLClient {
 public:
     using Completion = std::function<void(QMResult<QMGraphQLAnswer>)>;
 

@@ -5,6 +5,7 @@
 // read non-null fields without checking, so an answer is accepted only once
 // every object in it has passed validateSelection().
 
+#include "qmcoreentities_export.h"
 #include <QList>
 #include <QString>
 
@@ -38,4 +39,5 @@ struct QMGraphQLField {
 // has the wrong shape (an object that is no map, a list that is no list or
 // holds a non-object); nothing when the object satisfies the selection.
 // Paths read like "categories.2.templates.0.id".
-std::optional<QString> validateSelection(const nlohmann::json& object, const QList<QMGraphQLField>& selection);
+QMCOREENTITIES_EXPORT std::optional<QString> validateSelection(
+    const nlohmann::json& object, const QList<QMGraphQLField>& selection);

@@ -7,6 +7,7 @@
 // belong to that context. The inserts run on the caller's thread, which must
 // be on the context's queue. Failed fetches answer nothing, empty or 0.
 
+#include "qmcoreentities_export.h"
 #include "_QMPrompt.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -19,7 +20,7 @@
 struct QMContentPromptRecord;
 struct QMContentScheduleRecord;
 
-class QMPrompt : public _QMPrompt {
+class QMCOREENTITIES_EXPORT QMPrompt : public _QMPrompt {
 public:
     static QMPrompt* existingPromptWithId(const QString& promptID, platform::ManagedObjectContext& context);
     // The prompt of the schedule of the day of `date` / of `dayString`.

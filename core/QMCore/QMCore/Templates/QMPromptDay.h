@@ -3,6 +3,7 @@
 // calendar, POSIX locale, in the device's current time zone. One formatter
 // serves the whole system (the manager, the prompt entities, the widget).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Dates/QMDateFormatter.h"
 
 #include <QDateTime>
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-class QMPromptDay {
+class QMCOREENTITIES_TESTING_EXPORT QMPromptDay {
 public:
     QMPromptDay() = delete;
 

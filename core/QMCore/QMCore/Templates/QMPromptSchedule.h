@@ -3,6 +3,7 @@
 // which the content service scheduled a prompt. The same rules as QMPrompt
 // for lookups and inserts.
 
+#include "qmcoreentities_export.h"
 #include "_QMPromptSchedule.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -12,7 +13,7 @@
 
 struct QMContentScheduleRecord;
 
-class QMPromptSchedule : public _QMPromptSchedule {
+class QMCOREENTITIES_EXPORT QMPromptSchedule : public _QMPromptSchedule {
 public:
     static QMPromptSchedule* existingScheduleWithId(const QString& scheduleID, platform::ManagedObjectContext& context);
     static QMPromptSchedule* existingScheduleWithDate(const QDateTime& date, platform::ManagedObjectContext& context);

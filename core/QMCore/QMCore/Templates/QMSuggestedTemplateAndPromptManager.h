@@ -17,6 +17,7 @@
 // Without a content-service address (Secrets::contentServiceURL) every
 // request fails with QMGraphQLClientErrorDomain `unavailable`.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Templates/QMDayChangeNotifier.h"
 #include "QMCore/Templates/QMGraphQLClient.h"
 #include "QMCore/Dates/QMDateFormatter.h"
@@ -40,7 +41,7 @@ struct QMGraphQLAnswer;
 inline const QString QMDailyPromptFetchErrorDomain
     = QStringLiteral("QMSuggestedTemplateAndPromptManager.DailyPromptFetchError");
 
-class QMSuggestedTemplateAndPromptManager {
+class QMCOREENTITIES_EXPORT QMSuggestedTemplateAndPromptManager {
 public:
     enum class DailyPromptFetchError {
         // Nothing stored for today and the service answered less than 12 hours ago.

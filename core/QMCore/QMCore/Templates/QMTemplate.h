@@ -10,6 +10,7 @@
 // template. Failed fetches are absorbed: lists come back empty, single
 // lookups null.
 
+#include "qmcoreentities_export.h"
 #include "_QMTemplate.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
@@ -24,7 +25,7 @@ class QMEntry;
 class QMJournal;
 class QMTag;
 
-class QMTemplate : public _QMTemplate {
+class QMCOREENTITIES_EXPORT QMTemplate : public _QMTemplate {
 public:
     // Insertion defaults: userModifiedDate now (when unset), a new upper-case
     // hyphenated uuid (when unset), and order the creation time in seconds

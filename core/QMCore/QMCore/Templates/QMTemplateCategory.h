@@ -4,6 +4,7 @@
 // Every call runs on the queue of the context it is given; failed fetches
 // answer an empty list or null without a report.
 
+#include "qmcoreentities_export.h"
 #include "_QMTemplateCategory.h"
 
 #include <QList>
@@ -13,7 +14,7 @@
 
 class QMTemplate;
 
-class QMTemplateCategory : public _QMTemplateCategory {
+class QMCOREENTITIES_EXPORT QMTemplateCategory : public _QMTemplateCategory {
 public:
     // The content version a category belongs to; stored as its raw value.
     enum class Version { v1, v2 };

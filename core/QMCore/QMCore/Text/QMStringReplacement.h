@@ -1,6 +1,7 @@
 #pragma once
 // Replacing several ranges of a text in one pass.
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Text/QMRange.h"
 #include "platform/foundation/QMError.h"
 
@@ -23,5 +24,5 @@ enum QMInvalidArgumentErrorCode : int {
 // Fails with QMInvalidArgumentErrorDomain and the reason
 // "ranges and replacements have different element counts",
 // "overlapping ranges not allowed" or "range out of bounds".
-QMResult<QString> stringByReplacingCharactersInRanges(const QString& text, const QList<QMRange>& ranges,
-    const QStringList& replacements, QList<QMRange>* newRanges = nullptr);
+QMCOREFOUNDATION_EXPORT QMResult<QString> stringByReplacingCharactersInRanges(const QString& text,
+    const QList<QMRange>& ranges, const QStringList& replacements, QList<QMRange>* newRanges = nullptr);

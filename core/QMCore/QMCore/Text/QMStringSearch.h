@@ -3,6 +3,7 @@
 // before or at a position. Positions count UTF-16 code units; comparisons are
 // exact unless QMCaseInsensitiveSearch is given (no normalisation).
 
+#include "qmcorefoundation_export.h"
 #include "QMCore/Text/QMRange.h"
 
 #include <QString>
@@ -19,18 +20,19 @@ enum QMStringCompareOption : unsigned {
 // The first occurrence of `target` within `searchRange` of `text` (the last
 // one with QMBackwardsSearch); a not-found range for an empty target, a
 // target absent from the range, or a range outside the text.
-QMRange rangeOfString(const QString& text, const QString& target, unsigned options, QMRange searchRange);
-QMRange rangeOfString(const QString& text, const QString& target, unsigned options = 0);
+QMCOREFOUNDATION_EXPORT QMRange rangeOfString(
+    const QString& text, const QString& target, unsigned options, QMRange searchRange);
+QMCOREFOUNDATION_EXPORT QMRange rangeOfString(const QString& text, const QString& target, unsigned options = 0);
 
 // Calls `handler` with each non-overlapping occurrence of `target`, in search
 // order (last to first with QMBackwardsSearch), until it sets `stop`.
-void enumerateOccurrencesOfString(const QString& text, const QString& target, unsigned options,
+QMCOREFOUNDATION_EXPORT void enumerateOccurrencesOfString(const QString& text, const QString& target, unsigned options,
     const std::function<void(QMRange range, bool& stop)>& handler);
-void enumerateOccurrencesOfString(
+QMCOREFOUNDATION_EXPORT void enumerateOccurrencesOfString(
     const QString& text, const QString& target, const std::function<void(QMRange range, bool& stop)>& handler);
 
 // Whether `prefix` ends exactly at `location`; false when `location` is
 // shorter than the prefix or beyond the end of `text`.
-bool hasPrefixBeforeLocation(const QString& text, const QString& prefix, qint64 location);
+QMCOREFOUNDATION_EXPORT bool hasPrefixBeforeLocation(const QString& text, const QString& prefix, qint64 location);
 // Whether `suffix` starts exactly at `location` and fits within `text`.
-bool hasSuffixAfterLocation(const QString& text, const QString& suffix, qint64 location);
+QMCOREFOUNDATION_EXPORT bool hasSuffixAfterLocation(const QString& text, const QString& suffix, qint64 location);

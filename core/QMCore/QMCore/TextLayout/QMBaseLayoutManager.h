@@ -3,9 +3,10 @@
 // of their foreground-colour attribute, which the platform layout manager
 // already does; this class adds nothing else and exists as the common base.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/LayoutManager.h"
 
-class QMBaseLayoutManager : public platform::LayoutManager {
+class QMCOREENTITIES_EXPORT QMBaseLayoutManager : public platform::LayoutManager {
 public:
     QMBaseLayoutManager() = default;
     ~QMBaseLayoutManager() override = default;

@@ -29,6 +29,7 @@
 //
 // Thread: the main thread (the thread of the text system and the views).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 #include "QMCore/TextLayout/QMBaseLayoutManager.h"
@@ -51,7 +52,7 @@
 class QMEditorContentAnalyzer;
 class QMTextStorage;
 
-class QMLayoutManager : public QMBaseLayoutManager {
+class QMCOREENTITIES_EXPORT QMLayoutManager : public QMBaseLayoutManager {
 public:
     // Makes the view for a moment type; may answer none.
     using HandlerFactory = std::function<QMEmbeddedContentHandlerRef(const QMEmbeddedURLType& type)>;

@@ -6,6 +6,7 @@
 // Frames are in text-view coordinates. A view is either in its container
 // (the editor's text view) or in no superview.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
@@ -16,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-class QMLayoutView {
+class QMCOREENTITIES_EXPORT QMLayoutView {
 public:
     virtual ~QMLayoutView() = default;
 
@@ -30,7 +31,7 @@ public:
 
 // The view of one embedded content (a photo gallery, an audio player, a
 // link preview, a horizontal rule...).
-class QMEmbeddedContentHandler : public QMLayoutView {
+class QMCOREENTITIES_EXPORT QMEmbeddedContentHandler : public QMLayoutView {
 public:
     // Edits the style the view wants for its content.
     using StyleEditor = std::function<void(QMMutableTextEmbeddedContentStyle& style)>;

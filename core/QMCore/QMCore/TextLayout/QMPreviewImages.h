@@ -9,8 +9,9 @@
 //
 // Thread: any.
 
+#include "qmcoreentities_export.h"
 #include <QImage>
 #include <QString>
 
 // The marker image of `name`; a null image for a name outside the six.
-QImage QMPreviewImageNamed(const QString& name);
+QMCOREENTITIES_TESTING_EXPORT QImage QMPreviewImageNamed(const QString& name);

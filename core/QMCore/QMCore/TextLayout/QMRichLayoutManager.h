@@ -23,6 +23,7 @@
 //
 // Thread: the main thread, like the text system.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Styles/QMTextStylistMetrics.h"
 #include "QMCore/TextLayout/QMLayoutManager.h"
 #include "QMCore/TextLayout/QMRichTextControl.h"
@@ -43,7 +44,7 @@ class QMRichTextStorage;
 class QMTextLineStyle;
 class QMTextStylist;
 
-class QMRichLayoutManager : public QMLayoutManager {
+class QMCOREENTITIES_EXPORT QMRichLayoutManager : public QMLayoutManager {
 public:
     // Where a range of characters lies: its rectangle in container
     // coordinates, the container of its first glyph, and whether the

@@ -2,9 +2,10 @@
 // The text container of the rich editor's text view. It answers that it is
 // not a simple rectangle, so the layout asks it for every line fragment.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/TextContainer.h"
 
-class QMRichTextContainer : public platform::TextContainer {
+class QMCOREENTITIES_EXPORT QMRichTextContainer : public platform::TextContainer {
 public:
     using platform::TextContainer::TextContainer;
 

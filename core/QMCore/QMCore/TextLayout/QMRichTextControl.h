@@ -5,6 +5,7 @@
 // layout manager's delegate; the layout manager keys them by the identifier
 // of the line style they serve, positions, enables and removes them.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/TextLayout/QMLayoutView.h"
 
@@ -27,9 +28,9 @@ enum class QMRichTextControlType : int {
 };
 
 // The type of a raw value; none for any value but 0 and 1.
-std::optional<QMRichTextControlType> QMRichTextControlTypeFromRawValue(qint64 rawValue);
+QMCOREENTITIES_EXPORT std::optional<QMRichTextControlType> QMRichTextControlTypeFromRawValue(qint64 rawValue);
 
-class QMRichTextControl : public QMLayoutView {
+class QMCOREENTITIES_EXPORT QMRichTextControl : public QMLayoutView {
 public:
     // The line style served (held strongly).
     virtual std::shared_ptr<const QMTextLineStyle> lineStyle() const = 0;
@@ -49,7 +50,7 @@ public:
     virtual void setTextContainer(std::shared_ptr<platform::TextContainer> container) = 0;
 };
 
-class QMRichTextCheckbox : public QMRichTextControl {
+class QMCOREENTITIES_EXPORT QMRichTextCheckbox : public QMRichTextControl {
 public:
     // Called by the view when the user toggles it, with the new state.
     using CheckedStateChanged = std::function<void(QMRichTextCheckbox& checkbox, bool isChecked)>;
@@ -64,7 +65,7 @@ public:
 
 // Makes the control views. A delegate that cannot make a kind answers
 // false from its `responds…` method and gets no control of that kind.
-class QMRichLayoutDelegate {
+class QMCOREENTITIES_EXPORT QMRichLayoutDelegate {
 public:
     virtual ~QMRichLayoutDelegate() = default;
 

@@ -3,6 +3,7 @@
 // one top-level class. In-memory values: QTimeZone, CLCircularRegion,
 // QMBookDateSelection and QMArchivedWebRevision (QVariant::fromValue).
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMCreator.h"
 #include "QMCore/Transformers/QMSecureUnarchiveFromDataTransformer.h"
@@ -11,7 +12,7 @@
 // store keeps a zone by its identifier's UTF-8 bytes: a dozen bytes against
 // the archive's 145 in every entry row. Columns written before hold the
 // keyed archive, which still reads back as the same zone.
-class QMTimeZoneValueTransformer : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT QMTimeZoneValueTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { QMArchivedTimeZone::archivedClassName }; }
 
@@ -24,7 +25,7 @@ protected:
     QString transformerName() const override { return QStringLiteral("QMTimeZoneValueTransformer"); }
 };
 
-class CLCircularRegionArchiveTransformer : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT CLCircularRegionArchiveTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { CLCircularRegion::archivedClassName }; }
 
@@ -34,7 +35,7 @@ protected:
     QString transformerName() const override { return QStringLiteral("CLCircularRegionArchiveTransformer"); }
 };
 
-class QMBookDateSelectionValueTransformer : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT QMBookDateSelectionValueTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { QMBookDateSelection::archivedClassName }; }
     QStringList archivedTopLevelClassNames() const override
@@ -48,7 +49,7 @@ protected:
     QString transformerName() const override { return QStringLiteral("QMBookDateSelectionValueTransformer"); }
 };
 
-class QMWebRevisionUnarchiveFromOriginalTransformer : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT QMWebRevisionUnarchiveFromOriginalTransformer : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { QMArchivedWebRevision::archivedClassName }; }
 
@@ -58,7 +59,7 @@ protected:
     QString transformerName() const override { return QStringLiteral("QMWebRevisionUnarchiveFromOriginalTransformer"); }
 };
 
-class QMCreatorToData : public QMSecureUnarchiveFromDataTransformer {
+class QMCOREMODEL_EXPORT QMCreatorToData : public QMSecureUnarchiveFromDataTransformer {
 public:
     QStringList allowedTopLevelClasses() const override { return { QMCreator::archivedClassName }; }
 
@@ -74,4 +75,4 @@ protected:
 // "CLCircularRegionArchiveTransformer", "QMBookDateSelectionValueTransformer",
 // "QMWebRevisionUnarchiveFromOriginalTransformer", "QMCreatorToData"). Once per process;
 // thread-safe; later calls do nothing. Run before the store opens.
-void QMRegisterValueTransformers();
+QMCOREMODEL_EXPORT void QMRegisterValueTransformers();

@@ -4,6 +4,7 @@
 // own subsystems (location, sync) give them behaviour; their archived class
 // names and keys are fixed. The book date selection has its own header.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Transformers/QMBookDateSelection.h"
 
 #include "platform/foundation/Archives/Codable.h"
@@ -17,7 +18,7 @@
 #include <QVariantMap>
 
 // A time zone archived by identifier ("NSTimeZone", key "NS.name").
-class QMArchivedTimeZone : public platform::Codable {
+class QMCOREMODEL_EXPORT QMArchivedTimeZone : public platform::Codable {
 public:
     static inline const QString archivedClassName = QStringLiteral("NSTimeZone");
 
@@ -39,7 +40,7 @@ private:
 };
 
 // A circular geographic region: centre, radius in metres and identifier.
-class CLCircularRegion : public platform::Codable {
+class QMCOREMODEL_EXPORT CLCircularRegion : public platform::Codable {
 public:
     static inline const QString archivedClassName = QStringLiteral("CLCircularRegion");
 
@@ -77,7 +78,7 @@ private:
 // The stored form of a sync revision record (QMWebRevision of the web
 // records turns itself into and out of it), kept as its JSON dictionary;
 // archived as that dictionary's compact JSON under "backingData".
-class QMArchivedWebRevision : public platform::Codable {
+class QMCOREMODEL_EXPORT QMArchivedWebRevision : public platform::Codable {
 public:
     static inline const QString archivedClassName = QStringLiteral("QMWebRevision");
 

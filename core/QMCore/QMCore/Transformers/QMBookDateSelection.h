@@ -12,6 +12,7 @@
 // {"ranges": [{"start": S, "end": E}, ...]}. Archives that name the class
 // "QMCore.QMBookDateSelection" decode too.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/Archives/Codable.h"
 #include "platform/foundation/Archives/KeyedArchiver.h"
 #include "platform/foundation/Archives/KeyedUnarchiver.h"
@@ -27,7 +28,7 @@
 
 #include <optional>
 
-class QMBookDateSelection : public platform::Codable {
+class QMCOREMODEL_EXPORT QMBookDateSelection : public platform::Codable {
 public:
     static inline const QString archivedClassName = QStringLiteral("QMBookDateSelection");
     // The module-qualified name older archives carry.

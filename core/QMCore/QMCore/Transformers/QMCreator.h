@@ -4,6 +4,7 @@
 // Stored with the entry through the "QMCreatorToData" transformer, archived
 // under the legacy file's dictionary keys.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/Archives/Codable.h"
 #include "platform/foundation/Archives/KeyedArchiver.h"
 #include "platform/foundation/Archives/KeyedUnarchiver.h"
@@ -12,7 +13,7 @@
 #include <QMetaType>
 #include <QString>
 
-class QMCreator : public platform::Codable {
+class QMCOREMODEL_EXPORT QMCreator : public platform::Codable {
 public:
     static inline const QString archivedClassName = QStringLiteral("QMCreator");
 

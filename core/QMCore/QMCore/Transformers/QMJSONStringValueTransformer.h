@@ -8,10 +8,11 @@
 // silently. Nesting deeper than maximumDepth is refused both ways.
 // Stateless; usable from any thread.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Transformers/QMValueTransformer.h"
 #include "platform/foundation/Archives/QMVariantJSON.h"
 
-class QMJSONStringValueTransformer : public QMDataValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMJSONStringValueTransformer : public QMDataValueTransformer {
 public:
     static constexpr int maximumDepth = QMVariantJSONMaximumDepth;
 

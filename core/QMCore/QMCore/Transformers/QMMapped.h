@@ -6,6 +6,7 @@
 // std::shared_ptr<QMMapped> (QMMappedVariant). QMMappedToDataTransformer
 // keeps a mapped object as archived bytes of its dictionary form.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Transformers/QMObjectMap.h"
 #include "QMCore/Transformers/QMValueTransformer.h"
 
@@ -16,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-class QMMapped : public QMKeyValueCoding {
+class QMCOREMODEL_EXPORT QMMapped : public QMKeyValueCoding {
 public:
     virtual QMObjectMap exportMap() const = 0;
 };
@@ -31,19 +32,19 @@ concept QMMappedType = std::derived_from<T, QMMapped> && std::default_initializa
 
 Q_DECLARE_METATYPE(std::shared_ptr<QMMapped>)
 
-QVariant QMMappedVariant(std::shared_ptr<QMMapped> object);
+QMCOREMODEL_EXPORT QVariant QMMappedVariant(std::shared_ptr<QMMapped> object);
 // The mapped object `value` holds; null for any other value.
-std::shared_ptr<QMMapped> QMMappedFromVariant(const QVariant& value);
+QMCOREMODEL_EXPORT std::shared_ptr<QMMapped> QMMappedFromVariant(const QVariant& value);
 
 // A text property set from a value: the text of a string, null for any
 // other value, so a record keeps only the type it expects.
-QString QMMappedText(const QVariant& value);
+QMCOREMODEL_EXPORT QString QMMappedText(const QVariant& value);
 // A text property as a value: none for null text, so its key is left out.
-QVariant QMMappedTextValue(const QString& text);
+QMCOREMODEL_EXPORT QVariant QMMappedTextValue(const QString& text);
 // The same for date properties: the date of a date value, else invalid;
 // none for an invalid date.
-QDateTime QMMappedDate(const QVariant& value);
-QVariant QMMappedDateValue(const QDateTime& date);
+QMCOREMODEL_EXPORT QDateTime QMMappedDate(const QVariant& value);
+QMCOREMODEL_EXPORT QVariant QMMappedDateValue(const QDateTime& date);
 
 // A mapped type as the type a nested mapping or an import makes.
 template <QMMappedType T> QMMappedClass QMMappedClassOf(const QString& name)
@@ -60,7 +61,8 @@ template <QMMappedType T> QMMappedClass QMMappedClassOf(const QString& name)
 // no source of a map. A class without an import map throws
 // std::invalid_argument "toMappedClass (<name>) does not conform to the
 // QMMapped protocol".
-std::shared_ptr<QMKeyValueCoding> QMMappedImport(const QVariant& object, const QMMappedClass& mappedClass);
+QMCOREMODEL_EXPORT std::shared_ptr<QMKeyValueCoding> QMMappedImport(
+    const QVariant& object, const QMMappedClass& mappedClass);
 template <QMMappedType T> std::shared_ptr<T> QMMappedImport(const QVariant& object)
 {
     return std::static_pointer_cast<T>(QMMappedImport(object, QMMappedClassOf<T>(QString())));
@@ -68,11 +70,12 @@ template <QMMappedType T> std::shared_ptr<T> QMMappedImport(const QVariant& obje
 
 // A new instance of `resultClass` (as a rule QMMappedClass::dictionary())
 // filled from `object` with the object's exportMap; none without an object.
-std::shared_ptr<QMKeyValueCoding> QMMappedExport(const QMMapped* object, const QMMappedClass& resultClass);
+QMCOREMODEL_EXPORT std::shared_ptr<QMKeyValueCoding> QMMappedExport(
+    const QMMapped* object, const QMMappedClass& resultClass);
 // The dictionary form of `object`; none without an object.
-std::optional<QVariantMap> QMMappedExportDictionary(const QMMapped* object);
+QMCOREMODEL_EXPORT std::optional<QVariantMap> QMMappedExportDictionary(const QMMapped* object);
 
-class QMMappedToDataTransformer : public QMValueTransformer {
+class QMCOREMODEL_EXPORT QMMappedToDataTransformer : public QMValueTransformer {
 public:
     // `reverseTransformedClass` is the type the reverse direction makes.
     explicit QMMappedToDataTransformer(QMMappedClass reverseTransformedClass)

@@ -6,6 +6,7 @@
 // once built they are only read. A missing key is a programming error and
 // throws std::invalid_argument.
 
+#include "qmcoremodel_export.h"
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -17,7 +18,7 @@
 struct QMMappedClass;
 
 // What a map reads from and writes to: values by key.
-class QMKeyValueCoding {
+class QMCOREMODEL_EXPORT QMKeyValueCoding {
 public:
     virtual ~QMKeyValueCoding() = default;
     // No value when the key holds none.
@@ -33,7 +34,7 @@ public:
 };
 
 // A dictionary, as a map's source or destination.
-class QMKeyValueDictionary final : public QMKeyValueCoding {
+class QMCOREMODEL_EXPORT QMKeyValueDictionary final : public QMKeyValueCoding {
 public:
     explicit QMKeyValueDictionary(QVariantMap values = {})
         : m_values(std::move(values))
@@ -54,7 +55,7 @@ struct QMObjectMapping {
     Transform transformBlock; // none: the value is copied as it is
 };
 
-class QMObjectMap {
+class QMCOREMODEL_EXPORT QMObjectMap {
 public:
     QMObjectMap() = default;
     // One mapping without transform per entry, from its key to its value;
@@ -98,7 +99,7 @@ private:
 
 // The type a nested mapping makes: a new instance, and the value that holds
 // it. `importMap` is set for mapped types (QMMapped.h) only.
-struct QMMappedClass {
+struct QMCOREMODEL_EXPORT QMMappedClass {
     QString name;
     std::function<std::shared_ptr<QMKeyValueCoding>()> make;
     std::function<QVariant(const std::shared_ptr<QMKeyValueCoding>&)> wrap;
@@ -110,4 +111,4 @@ struct QMMappedClass {
 
 // The source of a map for a value: a dictionary, or a mapped object held as
 // in QMMapped.h; null for anything else.
-std::shared_ptr<const QMKeyValueCoding> QMKeyValueSource(const QVariant& value);
+QMCOREMODEL_EXPORT std::shared_ptr<const QMKeyValueCoding> QMKeyValueSource(const QVariant& value);

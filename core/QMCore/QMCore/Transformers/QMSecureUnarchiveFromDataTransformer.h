@@ -9,6 +9,7 @@
 // Subclasses name their allowed classes and convert between the in-memory
 // value and its archivable object. Stateless; usable from any thread.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Transformers/QMValueTransformer.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"
@@ -17,7 +18,7 @@
 
 #include <memory>
 
-class QMSecureUnarchiveFromDataTransformer : public QMDataValueTransformer {
+class QMCOREMODEL_EXPORT QMSecureUnarchiveFromDataTransformer : public QMDataValueTransformer {
 public:
     static QString transformedValueClass() { return QStringLiteral("NSData"); }
 

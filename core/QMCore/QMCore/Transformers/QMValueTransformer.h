@@ -5,6 +5,7 @@
 // can use it for transformable attributes by name. Value transformers have
 // a registry of their own, by name, apart from the store's.
 
+#include "qmcoremodel_export.h"
 #include "platform/objectstore/model/ValueTransformer.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 
 #include <memory>
 
-class QMValueTransformer {
+class QMCOREMODEL_EXPORT QMValueTransformer {
 public:
     virtual ~QMValueTransformer() = default;
 
@@ -28,7 +29,7 @@ public:
     static std::shared_ptr<const QMValueTransformer> valueTransformerForName(const QString& name);
 };
 
-class QMDataValueTransformer : public QMValueTransformer, public platform::ValueTransformer {
+class QMCOREMODEL_EXPORT QMDataValueTransformer : public QMValueTransformer, public platform::ValueTransformer {
 public:
     // No value becomes empty data; the store reads empty data back as no value.
     QMResult<QByteArray> transformedValue(const QVariant& value) const override
@@ -44,7 +45,7 @@ public:
 };
 
 // Swaps the directions of its base transformer.
-class InvertedValueTransformer : public QMValueTransformer {
+class QMCOREMODEL_EXPORT InvertedValueTransformer : public QMValueTransformer {
 public:
     explicit InvertedValueTransformer(std::shared_ptr<const QMValueTransformer> baseTransformer)
         : m_baseTransformer(std::move(baseTransformer))

@@ -4,11 +4,12 @@
 // whatever the user's locale: a value that travels must read the same on
 // every device and on the server.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Transformers/QMValueTransformer.h"
 
 #include <QString>
 
-class QMWebNumberToStringTransformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebNumberToStringTransformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMWebNumberToString"); }
 

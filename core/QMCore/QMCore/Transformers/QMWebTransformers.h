@@ -7,6 +7,7 @@
 // CLCircularRegion and a QVariantMap for the region's dictionary. The
 // number transformer is QMWebNumberToStringTransformer.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/Transformers/QMValueTransformer.h"
 
 #include <QString>
@@ -14,7 +15,7 @@
 
 // "QMWebDateToString": "yyyy-MM-ddTHH:mm:ss+00:00" in GMT; read back with
 // any offset ("+02:00", "-0500" or "Z").
-class QMWebDateToStringTransformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebDateToStringTransformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMWebDateToString"); }
     QVariant transformedObject(const QVariant& value) const override;
@@ -23,7 +24,7 @@ public:
 
 // "QMWebDataToBase64": base64 without line breaks; characters outside the
 // alphabet are skipped when read.
-class QMWebDataToBase64Transformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebDataToBase64Transformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMWebDataToBase64"); }
     QVariant transformedObject(const QVariant& value) const override;
@@ -31,7 +32,7 @@ public:
 };
 
 // "QMWebURLToString": a URL and its absolute text.
-class QMWebURLToStringTransformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebURLToStringTransformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMWebURLToString"); }
     QVariant transformedObject(const QVariant& value) const override;
@@ -41,7 +42,7 @@ public:
 // "QMWebFahrenheitToCelsius": (F - 32) x 5/9 forward, C x 1.8 + 32 back,
 // computed in double precision from a single-precision value and kept in
 // single precision.
-class QMWebFahrenheitToCelsiusTransformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebFahrenheitToCelsiusTransformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMWebFahrenheitToCelsius"); }
     QVariant transformedObject(const QVariant& value) const override;
@@ -50,7 +51,7 @@ public:
 
 // "QMWebDateToTimestampNumber": a date and its whole milliseconds since
 // 1970-01-01 GMT (a 64-bit integer).
-class QMWebDateToTimestampNumberTransformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebDateToTimestampNumberTransformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMWebDateToTimestampNumber"); }
     QVariant transformedObject(const QVariant& value) const override;
@@ -60,7 +61,7 @@ public:
 // "QMUUIDToString": an identifier and its text (32 digits for a QMUUID);
 // read back as a QMUUID from either form, with a warning for text that
 // names none.
-class QMWebUUIDToStringTransformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebUUIDToStringTransformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMUUIDToString"); }
     QVariant transformedObject(const QVariant& value) const override;
@@ -68,7 +69,7 @@ public:
 };
 
 // "QMWebTimeZoneToString": a time zone and its identifier.
-class QMWebTimeZoneToStringTransformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebTimeZoneToStringTransformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMWebTimeZoneToString"); }
     QVariant transformedObject(const QVariant& value) const override;
@@ -77,7 +78,7 @@ public:
 
 // "QMWebDictToRegion": {"center": {"latitude", "longitude"}, "radius"}
 // (metres) and a circular region with the empty identifier.
-class QMWebDictToRegionTransformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebDictToRegionTransformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMWebDictToRegion"); }
     QVariant transformedObject(const QVariant& value) const override;
@@ -86,14 +87,14 @@ public:
 
 // "QMWebDateToISO8601String": "yyyy-MM-ddTHH:mm:ss.zzzZ" in GMT; text
 // without fractional seconds reads as no value.
-class QMWebDateToISO8601StringTransformer final : public QMValueTransformer {
+class QMCOREMODEL_TESTING_EXPORT QMWebDateToISO8601StringTransformer final : public QMValueTransformer {
 public:
     static QString name() { return QStringLiteral("QMWebDateToISO8601String"); }
     QVariant transformedObject(const QVariant& value) const override;
     QVariant reverseTransformedObject(const QVariant& value) const override;
 };
 
-class QMWebTransformers {
+class QMCOREMODEL_TESTING_EXPORT QMWebTransformers {
 public:
     // Registers one of each web transformer under its name, in the order
     // date, base64, number, URL, temperature, timestamp, identifier, time

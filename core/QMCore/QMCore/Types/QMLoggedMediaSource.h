@@ -3,9 +3,10 @@
 // an attachment's in-memory mediaSource. Each label can be replaced for the
 // rest of the process (setters); reads and writes are thread-safe.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 
-class QMLoggedMediaSource {
+class QMCOREFOUNDATION_EXPORT QMLoggedMediaSource {
 public:
     QMLoggedMediaSource() = delete;
     // "camera"

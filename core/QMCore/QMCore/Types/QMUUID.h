@@ -3,13 +3,14 @@
 // without dashes. On input the standard 8-4-4-4-12 grouping with dashes is
 // accepted too, in either case.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 #include <QUuid>
 
 #include <array>
 #include <optional>
 
-class QMUUID {
+class QMCOREFOUNDATION_EXPORT QMUUID {
 public:
     // A new random UUID.
     QMUUID();
@@ -33,11 +34,11 @@ private:
 };
 
 // A new random UUID as 32 upper-case hexadecimal digits.
-QString QMUUIDString();
+QMCOREFOUNDATION_EXPORT QString QMUUIDString();
 // A new random UUID in its 36-character hyphenated form, upper case.
-QString QMHyphenatedUUIDString();
+QMCOREFOUNDATION_EXPORT QString QMHyphenatedUUIDString();
 // Whether the whole of `string` is 32 hexadecimal digits, optionally grouped
 // 8-4-4-4-12 by any of the four dashes, in either case.
-bool qm_isUUIDString(const QString& string);
+QMCOREFOUNDATION_EXPORT bool qm_isUUIDString(const QString& string);
 // `string` without dashes, in upper case.
-QString qm_canonicalUUIDString(const QString& string);
+QMCOREFOUNDATION_EXPORT QString qm_canonicalUUIDString(const QString& string);

@@ -1,6 +1,7 @@
 #pragma once
 // Recognising text that is exactly one web link.
 
+#include "qmcorefoundation_export.h"
 #include <QString>
 #include <QUrl>
 
@@ -10,7 +11,7 @@
 // host, or a scheme-less address beginning "www." (taken as http). Trailing
 // punctuation, spaces, surrounding words, a second link and file URLs make
 // it no link.
-std::optional<QUrl> webLinkSpanning(const QString& text);
+QMCOREFOUNDATION_EXPORT std::optional<QUrl> webLinkSpanning(const QString& text);
 
 // True when `text` is exactly one web link.
-bool isWebURL(const QString& text);
+QMCOREFOUNDATION_EXPORT bool isWebURL(const QString& text);

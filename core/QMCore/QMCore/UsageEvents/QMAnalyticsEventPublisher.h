@@ -4,6 +4,7 @@
 // publish() for every event it tracks; publishing never fails and calls each
 // subscriber on the publishing thread, outside any lock of the publisher.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/UsageEvents/QMPathlogEvent.h"
 
 #include <functional>
@@ -16,7 +17,7 @@ class QMAnalyticsEventPublisher;
 
 // Ends a subscription when cancelled or destroyed. A callback already running
 // on another thread may finish after cancel() returns.
-class QMAnalyticsSubscription {
+class QMCOREMODEL_EXPORT QMAnalyticsSubscription {
 public:
     QMAnalyticsSubscription() = default;
     QMAnalyticsSubscription(std::weak_ptr<QMAnalyticsEventPublisher> publisher, unsigned long long id);
@@ -34,7 +35,7 @@ private:
     unsigned long long m_id = 0;
 };
 
-class QMAnalyticsEventPublisher : public std::enable_shared_from_this<QMAnalyticsEventPublisher> {
+class QMCOREMODEL_EXPORT QMAnalyticsEventPublisher : public std::enable_shared_from_this<QMAnalyticsEventPublisher> {
 public:
     using Subscriber = std::function<void(const QMPathlogEvent&)>;
 

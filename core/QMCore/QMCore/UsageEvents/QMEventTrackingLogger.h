@@ -7,6 +7,7 @@
 // subscription, so an event is never logged twice; the subscription holds
 // the logger weakly. Events are logged on the thread that publishes them.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 
 #include <QString>
@@ -14,7 +15,7 @@
 #include <memory>
 #include <mutex>
 
-class QMEventTrackingLogger {
+class QMCOREMODEL_EXPORT QMEventTrackingLogger {
 public:
     static QMEventTrackingLogger& sharedLogger();
 

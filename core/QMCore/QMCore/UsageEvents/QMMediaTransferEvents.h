@@ -3,6 +3,7 @@
 // QMUsageEvents so the sync engine, below the analytics service, can send
 // them.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -14,7 +15,7 @@ enum class QMMediaMatchmakingProcess {
     fetchingMissingMediaQualifyingForLocalMatchmaking,
 };
 
-class QMMediaTransferEvents {
+class QMCOREMODEL_EXPORT QMMediaTransferEvents {
 public:
     // Media transfers of the sync engine:
     // "mac_attachment_upload" with "attachment_type" (the moment type) and

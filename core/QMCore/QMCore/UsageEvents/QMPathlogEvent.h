@@ -2,6 +2,7 @@
 // The event record the analytics front end builds and sends, and the
 // dictionary builders that assemble event properties.
 
+#include "qmcoremodel_export.h"
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -24,7 +25,7 @@ enum class QMSessionType;
 // The catalogue's events (Analytics/QMPathlogEventBuilders.cpp). Every property value
 // is text: whole numbers in decimal without grouping, flags "true"/"false".
 // Journal names go out only as their "journal_name_sha256" keyed hash.
-struct QMPathlogEvent {
+struct QMCOREMODEL_EXPORT QMPathlogEvent {
     QString name;
     // Absent when the event has no properties.
     std::optional<QMap<QString, QString>> properties;
@@ -100,5 +101,5 @@ using QMDictionaryPair = std::pair<QString, QVariant>;
 // A dictionary of every pair, in list order, whose value is present; later
 // keys replace earlier ones. `_mdictof` is the same for callers that go on
 // changing the result.
-QVariantMap _dictof(const std::vector<QMDictionaryPair>& pairs);
-QVariantMap _mdictof(const std::vector<QMDictionaryPair>& pairs);
+QMCOREMODEL_EXPORT QVariantMap _dictof(const std::vector<QMDictionaryPair>& pairs);
+QMCOREMODEL_EXPORT QVariantMap _mdictof(const std::vector<QMDictionaryPair>& pairs);

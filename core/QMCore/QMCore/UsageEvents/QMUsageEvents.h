@@ -4,6 +4,7 @@
 // consent, the recording service, the publisher the tests and the
 // diagnostics listen on); until a gate is installed an event goes nowhere.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/UsageEvents/QMPathlogEvent.h"
 
 #include <QMap>
@@ -11,7 +12,7 @@
 
 #include <functional>
 
-class QMUsageEvents {
+class QMCOREMODEL_EXPORT QMUsageEvents {
 public:
     using Tracker = std::function<void(const QMPathlogEvent& event, bool forceTracking)>;
 

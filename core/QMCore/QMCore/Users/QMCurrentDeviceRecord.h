@@ -1,6 +1,7 @@
 #pragma once
 // The stored "Device" record of this installation.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Users/QMDevice.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -9,4 +10,4 @@
 // it when missing, and writes the host name (deviceName) and the machine
 // model (deviceType) where they differ. Does not save. Null only when the
 // record can be neither fetched nor inserted. Call on the context's queue.
-QMDevice* updateNameForCurrentDeviceIfNeededIn(platform::ManagedObjectContext& context);
+QMCOREENTITIES_EXPORT QMDevice* updateNameForCurrentDeviceIfNeededIn(platform::ManagedObjectContext& context);

@@ -2,13 +2,14 @@
 // The stored "Device" records of the account's devices, this installation
 // among them (its identifier: BuildAndDevice/QMDeviceIdentifier.h).
 
+#include "qmcoreentities_export.h"
 #include "_QMDevice.h"
 
 #include "QMCore/BuildAndDevice/QMDeviceIdentifier.h"
 
 #include <QString>
 
-class QMDevice : public _QMDevice {
+class QMCOREENTITIES_EXPORT QMDevice : public _QMDevice {
 public:
     static QString currentDeviceIdentifier() { return QMCurrentDeviceIdentifier(); }
 

@@ -13,6 +13,7 @@
 // deletes a user, or another process's save to the store (merged through
 // history); after any of those the next lookup fetches again.
 
+#include "qmcoreentities_export.h"
 #include "_QMUser.h"
 
 #include "platform/foundation/QMError.h"
@@ -41,7 +42,7 @@ inline const QMUserAuthType QMUserAuthTypePassword { QStringLiteral("Password") 
 inline const QMUserAuthType QMUserAuthTypeAppleID { QStringLiteral("Apple ID") };
 inline const QMUserAuthType QMUserAuthTypeSIWA { QStringLiteral("SIWA") };
 
-class QMUser : public _QMUser {
+class QMCOREENTITIES_EXPORT QMUser : public _QMUser {
 public:
     // The context's current user, or null when the store holds none or the
     // context has no store coordinator (nothing is cached then). Call on the

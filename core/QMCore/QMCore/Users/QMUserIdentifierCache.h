@@ -4,13 +4,14 @@
 // first lookup and after QMUser::resetUserCache. Each read and each write
 // is one step under the cache's own lock.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Support/Threadsafe.h"
 
 #include <QString>
 
 #include <optional>
 
-class QMUserIdentifierCache {
+class QMCOREENTITIES_TESTING_EXPORT QMUserIdentifierCache {
 public:
     static QMUserIdentifierCache& shared();
 

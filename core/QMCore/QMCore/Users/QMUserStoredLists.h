@@ -5,6 +5,7 @@
 // stored forms vary: a list written in this process keeps its own type, one
 // read back from the store is a QVariantList of JSON values.
 
+#include "qmcoreentities_export.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ struct QMUserStoredIntegerList {
 };
 
 // A list of strings; every element must be a string.
-QMUserStoredStringList QMUserReadStoredStringList(const QVariant& stored);
+QMCOREENTITIES_EXPORT QMUserStoredStringList QMUserReadStoredStringList(const QVariant& stored);
 // A list of integers; every element must be an integer (a floating-point
 // number with an integral value, as a JSON reader may give, counts).
-QMUserStoredIntegerList QMUserReadStoredIntegerList(const QVariant& stored);
+QMCOREENTITIES_EXPORT QMUserStoredIntegerList QMUserReadStoredIntegerList(const QVariant& stored);

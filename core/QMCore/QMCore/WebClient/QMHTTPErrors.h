@@ -5,6 +5,7 @@
 // expects, -101 for a deleted account). Callers test these domains, codes and
 // keys, so they are fixed.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMURLRequest.h"
 
 #include "platform/foundation/QMError.h"
@@ -34,33 +35,35 @@ enum QMWebErrorCode : int {
 };
 
 // The standard reason phrase of `status`, else empty.
-QString QMHTTPReasonPhrase(int status);
+QMCORESYNC_EXPORT QString QMHTTPReasonPhrase(int status);
 
 // The HTTP error for `response` and `body`, whatever the status.
-QMError QMHTTPErrorFromResponse(const QMURLResponse& response, const std::optional<QByteArray>& body);
+QMCORESYNC_EXPORT QMError QMHTTPErrorFromResponse(const QMURLResponse& response, const std::optional<QByteArray>& body);
 
 // True when the status is in `successCodes` (200...299 when absent);
 // otherwise false and, when `error` is given, the HTTP error.
-bool QMHTTPValidateResponse(const QMURLResponse& response, const std::optional<QSet<int>>& successCodes,
-    const std::optional<QByteArray>& body, QMError* error);
+QMCORESYNC_EXPORT bool QMHTTPValidateResponse(const QMURLResponse& response,
+    const std::optional<QSet<int>>& successCodes, const std::optional<QByteArray>& body, QMError* error);
 
 // -100: "Invalid object. Expected %1 but got %2".
-QMError QMInvalidObjectError(const QString& expectedClass, const QString& actualClass, const QMURLResponse& response);
+QMCORESYNC_EXPORT QMError QMInvalidObjectError(
+    const QString& expectedClass, const QString& actualClass, const QMURLResponse& response);
 // -100: a well-formed reply with invalid data for this request.
-QMError QMInvalidResponseWebError(const QUrl& url);
+QMCORESYNC_EXPORT QMError QMInvalidResponseWebError(const QUrl& url);
 
 // The reply body a web error carries as text (QMWebErrorResponseBodyKey):
 // only a body that was not a server error document.
-std::optional<QString> QMWebErrorResponseBody(const QMError& error);
+QMCORESYNC_EXPORT std::optional<QString> QMWebErrorResponseBody(const QMError& error);
 // True for a web error that says the session token is no longer valid: 401
 // or 403 with the body "Token is invalid", compared exactly.
-bool QMWebErrorIsInvalidToken(const QMError& error);
+QMCORESYNC_EXPORT bool QMWebErrorIsInvalidToken(const QMError& error);
 
 // The reply body an HTTP or web error carries as text
 // (QMHTTPErrorResponseStringKey), else none.
-std::optional<QString> QMHTTPErrorResponseString(const QMError& error);
+QMCORESYNC_EXPORT std::optional<QString> QMHTTPErrorResponseString(const QMError& error);
 // The value under `key` of that body's JSON object. A body that is not JSON
 // (a proxy's plain sentence) answers the body text itself, for any key.
 // Nothing when the error carries no body text, the JSON is not an object, or
 // the object lacks `key`.
-std::optional<QVariant> getValueFromQMHTTPErrorResponseStringKey(const QMError& error, const QString& key);
+QMCORESYNC_EXPORT std::optional<QVariant> getValueFromQMHTTPErrorResponseStringKey(
+    const QMError& error, const QString& key);

@@ -4,6 +4,7 @@
 // next filter, or nothing and an error. A chain stops at the first nothing.
 // Filters keep no mutable state and may run on any thread.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
 #include <QMap>
@@ -11,7 +12,7 @@
 #include <any>
 #include <memory>
 
-class QMHTTPResponseFilter {
+class QMCORESYNC_EXPORT QMHTTPResponseFilter {
 public:
     virtual ~QMHTTPResponseFilter() = default;
     virtual std::optional<std::any> filterObject(
@@ -20,7 +21,7 @@ public:
 
 // Passes the object when the status is one of the success codes; otherwise
 // the HTTP error.
-class QMHTTPErrorFilter : public QMHTTPResponseFilter {
+class QMCORESYNC_EXPORT QMHTTPErrorFilter : public QMHTTPResponseFilter {
 public:
     QMHTTPErrorFilter(); // 200...299
     explicit QMHTTPErrorFilter(QSet<int> successCodes);
@@ -43,7 +44,7 @@ struct QMWebErrorDocument {
 };
 
 // Turns an unsuccessful reply into a web error; 2xx passes unchanged.
-class QMWebErrorFilter : public QMHTTPResponseFilter {
+class QMCORESYNC_EXPORT QMWebErrorFilter : public QMHTTPResponseFilter {
 public:
     QMWebErrorFilter() = default;
     // Server field name → client field name, for the document's "fields".
@@ -66,7 +67,7 @@ private:
 
 // Parses the body as JSON, any top-level value allowed; the result is an
 // nlohmann::json.
-class QMHTTPJSONFilter : public QMHTTPResponseFilter {
+class QMCORESYNC_EXPORT QMHTTPJSONFilter : public QMHTTPResponseFilter {
 public:
     static std::shared_ptr<const QMHTTPJSONFilter> defaultFilter();
     std::optional<std::any> filterObject(
@@ -74,7 +75,7 @@ public:
 };
 
 // The JSON parser's failure as an error value.
-QMError QMJSONParseError(const QString& message);
+QMCORESYNC_EXPORT QMError QMJSONParseError(const QString& message);
 
 // -100 for a filter that expects body bytes but was handed `object`.
-QMError QMNotBytesError(const std::any& object, const QMURLResponse& response);
+QMCORESYNC_EXPORT QMError QMNotBytesError(const std::any& object, const QMURLResponse& response);

@@ -2,6 +2,7 @@
 // The route-and-pipeline parser: finds the route of a request (first match
 // in registration order) and runs that route's filters on the reply.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 #include "QMCore/WebClient/QMHTTPRoute.h"
 
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-class QMHTTPResponseParser {
+class QMCORESYNC_TESTING_EXPORT QMHTTPResponseParser {
 public:
     using Pipeline = QList<std::shared_ptr<const QMHTTPResponseFilter>>;
 
@@ -39,7 +40,7 @@ private:
 };
 
 // The parser of the sync service with its 25 routes.
-class QMWebResponseParser : public QMHTTPResponseParser {
+class QMCORESYNC_TESTING_EXPORT QMWebResponseParser : public QMHTTPResponseParser {
 public:
     QMWebResponseParser();
     static const QMWebResponseParser& sharedParser();

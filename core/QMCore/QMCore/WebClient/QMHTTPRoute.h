@@ -2,6 +2,7 @@
 // Routes of the older request layer: a method set and a path pattern that
 // picks the chain of response filters for a reply.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMURLRequest.h"
 
 #include <QRegularExpression>
@@ -19,16 +20,16 @@ enum QMHTTPMethodBits : unsigned {
 };
 
 // Exact, case-sensitive; any other text gives 0.
-unsigned QMHTTPMethodFromString(const QByteArray& method);
+QMCORESYNC_TESTING_EXPORT unsigned QMHTTPMethodFromString(const QByteArray& method);
 
 // The paths a route is tried on: the URL's path still percent-encoded (so an
 // encoded "/" inside an identifier stays inside its segment), without query
 // and without one trailing "/"; then, when the URL lies below the directory
 // of `baseURL`'s path, the same path relative to that directory (a server
 // under a base path, reached by references without a leading "/").
-QStringList QMRoutePaths(const QUrl& url, const QUrl& baseURL = {});
+QMCORESYNC_TESTING_EXPORT QStringList QMRoutePaths(const QUrl& url, const QUrl& baseURL = {});
 
-class QMHTTPRoute {
+class QMCORESYNC_TESTING_EXPORT QMHTTPRoute {
 public:
     // `path` is a full-match, case-sensitive pattern; one trailing "/" of it
     // is dropped.
@@ -48,4 +49,4 @@ private:
     QRegularExpression m_predicate;
 };
 
-size_t qHash(const QMHTTPRoute& route, size_t seed = 0);
+QMCORESYNC_TESTING_EXPORT size_t qHash(const QMHTTPRoute& route, size_t seed = 0);

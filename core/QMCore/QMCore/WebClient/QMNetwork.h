@@ -6,6 +6,7 @@
 // A request's time-out is the deadline of the whole request, and its reply,
 // read into memory, may bring no more than the in-memory cap (QMReplyGuard).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Store/QMBundleDecoding.h" // NSURLErrorDomain
 #include "QMCore/WebClient/QMURLRequest.h"
 
@@ -41,7 +42,7 @@ struct QMRequestMetrics {
     int statusCode = 0;
 };
 
-class QMNetworkDelegate {
+class QMCORESYNC_EXPORT QMNetworkDelegate {
 public:
     virtual ~QMNetworkDelegate() = default;
     virtual void networkDidBecomeInvalid(const std::optional<QMError>& error) = 0;
@@ -56,7 +57,7 @@ struct QMDataTaskResult {
 };
 
 // What a web client sends its requests through.
-class QMWebTransport {
+class QMCORESYNC_EXPORT QMWebTransport {
 public:
     using Completion = std::function<void(QMDataTaskResult)>;
     virtual ~QMWebTransport() = default;
@@ -70,7 +71,7 @@ public:
     virtual platform::DispatchQueue delegateQueue() const = 0;
 };
 
-class QMNetwork : public QMWebTransport {
+class QMCORESYNC_EXPORT QMNetwork : public QMWebTransport {
 public:
     // The session-wide headers ("Accept", "User-Agent", "Device-Info") are
     // computed here, once for this network.

@@ -3,6 +3,7 @@
 // a URL request: where the parameters go (query or JSON body), the content
 // type, the identification headers every request carries and the time-out.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMURLRequest.h"
 
 #include <nlohmann/json.hpp>
@@ -18,14 +19,14 @@ namespace QMHTTPMethods {
 // In this order.
 inline constexpr HTTPMethod allCases[]
     = { HTTPMethod::Delete, HTTPMethod::Get, HTTPMethod::Head, HTTPMethod::Post, HTTPMethod::Put };
-QByteArray rawValue(HTTPMethod method);
+QMCORESYNC_EXPORT QByteArray rawValue(HTTPMethod method);
 // Exact, case-sensitive match of the raw value.
-std::optional<HTTPMethod> fromRawValue(const QByteArray& rawValue);
+QMCORESYNC_EXPORT std::optional<HTTPMethod> fromRawValue(const QByteArray& rawValue);
 // POST and PUT carry their parameters in a JSON body, the others in the query.
-bool sendsParametersInBody(HTTPMethod method);
+QMCORESYNC_EXPORT bool sendsParametersInBody(HTTPMethod method);
 } // namespace QMHTTPMethods
 
-struct QMNetworkRequest {
+struct QMCORESYNC_EXPORT QMNetworkRequest {
     QUrl baseURL;
     // A relative, already percent-encoded URL reference; may carry a query.
     QString path;
@@ -47,4 +48,4 @@ struct QMNetworkRequest {
 // The query text for `parameters` (a JSON object): one item per entry, an
 // array giving one "key[]" item per element; names and values percent-encoded
 // so that no item can split or end the query.
-QByteArray QMQueryStringFromParameters(const nlohmann::json& parameters);
+QMCORESYNC_EXPORT QByteArray QMQueryStringFromParameters(const nlohmann::json& parameters);

@@ -4,6 +4,7 @@
 // unsuccessful status becomes the web error of the default web error filter;
 // then the body is decoded (or handed on as bytes). Nothing is retried.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 #include "QMCore/WebClient/QMNetwork.h"
@@ -21,7 +22,8 @@ enum class Flavor {
 
 // Steps shared by every check: the body bytes (empty when none came) of a
 // successful HTTP reply, or the error.
-QMResult<QByteArray> checkedBody(const QMURLRequest& request, const QMDataTaskResult& result, Flavor flavor);
+QMCORESYNC_EXPORT QMResult<QByteArray> checkedBody(
+    const QMURLRequest& request, const QMDataTaskResult& result, Flavor flavor);
 
 // The pass-through parser: the body bytes.
 inline QMResult<QByteArray> passthru(const QMURLRequest& request, const QMDataTaskResult& result)
@@ -41,7 +43,8 @@ QMResult<T> standard(const QMURLRequest& request, const QMDataTaskResult& result
 
 // The route-table check: the reply through the shared route table, relative
 // to `baseURL`. The value is whatever the route's chain made.
-QMResult<std::any> routeTable(const QMURLRequest& request, const QMDataTaskResult& result, const QUrl& baseURL);
+QMCORESYNC_EXPORT QMResult<std::any> routeTable(
+    const QMURLRequest& request, const QMDataTaskResult& result, const QUrl& baseURL);
 
 // The juniper-record check, decoding with `T::decoded(bytes, info)` where
 // the information carries the key syncer's last key import of this process
@@ -55,7 +58,7 @@ template <typename T> QMResult<T> juniper(const QMURLRequest& request, const QMD
 }
 
 // The user information's text entries as a JSON object, or nothing.
-std::optional<QString> errorUserInfoJSONString(const QMError& error);
+QMCORESYNC_EXPORT std::optional<QString> errorUserInfoJSONString(const QMError& error);
 
 } // namespace QMResponseChecks
 

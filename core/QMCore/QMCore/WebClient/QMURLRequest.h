@@ -3,6 +3,7 @@
 // a request builder hands to a transport, and what the transport reports
 // back. Header names compare without case, as in HTTP.
 
+#include "qmcoresync_export.h"
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -12,7 +13,7 @@
 
 using QMHTTPHeaderFields = QList<QPair<QByteArray, QByteArray>>;
 
-struct QMURLRequest {
+struct QMCORESYNC_EXPORT QMURLRequest {
     QUrl url;
     QByteArray httpMethod = "GET";
     std::optional<QByteArray> httpBody;
@@ -30,7 +31,7 @@ struct QMURLRequest {
 
 // What came back. A transport that got no reply at all reports no response;
 // `isHTTP` is false for a reply that is not an HTTP reply.
-struct QMURLResponse {
+struct QMCORESYNC_EXPORT QMURLResponse {
     QUrl url;
     bool isHTTP = true;
     int statusCode = 0;

@@ -3,6 +3,7 @@
 // added (POST) or dropped (DELETE) at /api/users/master_key_storage, the
 // place's name as a JSON string body.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "platform/foundation/QMError.h"
@@ -12,5 +13,5 @@
 class QMWebClient;
 
 // Blocks the calling thread until the server answers.
-QMResult<QByteArray> QMUpdateUserKeyLocation(
+QMCORESYNC_EXPORT QMResult<QByteArray> QMUpdateUserKeyLocation(
     QMWebClient& client, QMWebUser::UserKeyStorageLocation location, bool kept);

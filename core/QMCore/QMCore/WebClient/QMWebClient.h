@@ -9,6 +9,7 @@
 // completion runs once on the client's serial delegate queue, and request
 // builders whose requests the caller sends itself.
 
+#include "qmcoresync_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/WebClient/QMNetworkRequest.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
@@ -67,12 +68,12 @@ enum QMWebClientErrorCode : int {
 // `text` as one path segment: everything but the unreserved characters
 // percent-encoded ("/", "?", "#" and "%" included), and the dots of "." and
 // ".." escaped twice, so that no identifier can leave its place in the path.
-QString QMPathSegment(const QString& text);
+QMCORESYNC_EXPORT QString QMPathSegment(const QString& text);
 
 // `text` as one path segment (QMPathSegment) when it is a value of the
 // printable ASCII kind the server hands out (sign-up and reset tokens,
 // record names); none when it is empty or holds anything else.
-std::optional<QString> QMCheckedPathSegment(const QString& text);
+QMCORESYNC_EXPORT std::optional<QString> QMCheckedPathSegment(const QString& text);
 
 namespace qm_web_client_detail {
 // An identifier that can go into a path: present and not empty.
@@ -85,9 +86,9 @@ inline std::optional<QString> pathIdentifier(const std::optional<QString>& ident
     return identifier ? pathIdentifier(*identifier) : std::nullopt;
 }
 // QMWebClientErrorMissingPathArgument naming the argument.
-QMError missingPathArgument(const char* name);
+QMCORESYNC_EXPORT QMError missingPathArgument(const char* name);
 // The JSON text of an explicit body.
-QByteArray jsonBody(const nlohmann::json& json);
+QMCORESYNC_EXPORT QByteArray jsonBody(const nlohmann::json& json);
 } // namespace qm_web_client_detail
 
 // An access request the server refused because the user already waits
@@ -97,7 +98,7 @@ enum QMSharedJournalRequestAccessErrorCode : int {
     QMSharedJournalRequestAccessErrorApprovalPending = 0,
 };
 
-class QMWebClient : public QMNetworkDelegate {
+class QMCORESYNC_EXPORT QMWebClient : public QMNetworkDelegate {
 public:
     using UserSuccess = std::function<void(const QMWebUser&)>;
     using Failure = std::function<void(const QMError&)>;

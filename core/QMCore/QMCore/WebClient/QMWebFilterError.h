@@ -4,6 +4,7 @@
 // an HTTP reply goes through the shared default web error filter, whose
 // error is handed back unchanged; any other reply is a web filter error.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMURLRequest.h"
 
 #include "platform/foundation/QMError.h"
@@ -18,7 +19,7 @@ enum class QMWebFilterError : int {
     nonHTTPResponse = 0,
 };
 
-QMError QMWebFilterErrorMake(QMWebFilterError code);
+QMCORESYNC_TESTING_EXPORT QMError QMWebFilterErrorMake(QMWebFilterError code);
 
 // Success when the default filter accepts the reply (whatever the body).
-QMStatus QMWebErrorFilterCheckReply(const QByteArray& data, const QMURLResponse& response);
+QMCORESYNC_TESTING_EXPORT QMStatus QMWebErrorFilterCheckReply(const QByteArray& data, const QMURLResponse& response);

@@ -2,13 +2,14 @@
 // A web session: the service's base URL and, when signed in, the session
 // token. Equal sessions share one web client.
 
+#include "qmcoresync_export.h"
 #include <QHash>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
 
-struct QMWebAuthToken {
+struct QMCORESYNC_EXPORT QMWebAuthToken {
     QString userID;
     QString token;
     std::optional<QString> email;
@@ -26,5 +27,5 @@ struct QMWebSession {
     bool operator==(const QMWebSession& other) const = default;
 };
 
-size_t qHash(const QMWebAuthToken& token, size_t seed = 0);
-size_t qHash(const QMWebSession& session, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebAuthToken& token, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebSession& session, size_t seed = 0);

@@ -2,6 +2,7 @@
 // The error the shortcut actions report, with the text the shortcuts
 // application shows for it. Nothing in the core raises it yet.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 
 inline const QString QMIntentsErrorDomain = QStringLiteral("QMIntentsError");
 
-class QMIntentsError {
+class QMCORESYNC_TESTING_EXPORT QMIntentsError {
 public:
     enum class Kind { readOnlyJournalSelected, unknown };
 

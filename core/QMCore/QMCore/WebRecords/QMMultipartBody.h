@@ -13,6 +13,7 @@
 // appended): no outside text can end the value or the header, add a header,
 // or turn a file name into a path.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -27,9 +28,9 @@ enum QMMultipartErrorCode : int {
 };
 
 // True when `text` is non-empty printable ASCII without '"', '\\' or '/'.
-bool QMIsSafeMultipartName(const QString& text);
+QMCORESYNC_EXPORT bool QMIsSafeMultipartName(const QString& text);
 
-struct MultipartSegment {
+struct QMCORESYNC_EXPORT MultipartSegment {
     QByteArray content;
     QString mimeType;
     std::optional<QString> name;
@@ -43,7 +44,7 @@ struct MultipartSegment {
     static MultipartSegment withString(const QString& string, const std::optional<QString>& name);
 };
 
-class MultipartBody {
+class QMCORESYNC_EXPORT MultipartBody {
 public:
     enum class MultipartType { formData, generic, related };
     static QString rawValue(MultipartType type);
@@ -78,7 +79,7 @@ private:
 };
 
 // The form-data body of an entry upload.
-class QMMultipartEncoder {
+class QMCORESYNC_EXPORT QMMultipartEncoder {
 public:
     QMMultipartEncoder();
     // A fixed boundary (tests, repeatable uploads).

@@ -5,6 +5,7 @@
 // padded standard Base64, a fingerprint as its text. Base64 that does not
 // decode strictly, or a value that is no string, fails the enclosing record.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 #include "QMCore/WebRecords/QMRecordHashing.h"
@@ -36,7 +37,7 @@ struct QMWebLockedKey {
 // key). Made from a text or decoded, it holds the text lower-cased; the
 // setter and the encoder keep the text exactly as held, and equality is
 // exact, so an upper-case text set afterwards differs from its lower form.
-class QMWebFingerprint {
+class QMCORESYNC_EXPORT QMWebFingerprint {
 public:
     static constexpr const char* jsonTypeName = "QMWebFingerprint";
 

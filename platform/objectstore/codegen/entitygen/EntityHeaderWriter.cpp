@@ -10,7 +10,8 @@ namespace {
 
 void writeNameClass(QString& out, const QString& name, const QString& base, const QStringList& members)
 {
-    out += QStringLiteral("struct %1%2 {\n").arg(name, base.isEmpty() ? QString() : QStringLiteral(" : ") + base);
+    out += QStringLiteral("struct QM_GENERATED_ENTITY_EXPORT %1%2 {\n")
+               .arg(name, base.isEmpty() ? QString() : QStringLiteral(" : ") + base);
     for (const QString& m : members)
         out += QStringLiteral("    static const QString& %1();\n").arg(m);
     out += QStringLiteral("};\n\n");
@@ -103,7 +104,7 @@ QByteArray headerText(const EntityPlan& p, const GeneratorOptions& options)
     out += QLatin1Char('\n');
 
     out += QStringLiteral("// The object identifier of a %1 object.\n").arg(p.entityName);
-    out += QStringLiteral("class %1 : public %2 {\npublic:\n    %1() = default;\n"
+    out += QStringLiteral("class QM_GENERATED_ENTITY_EXPORT %1 : public %2 {\npublic:\n    %1() = default;\n"
                           "    explicit %1(const platform::ManagedObjectID& id) : %2(id) { }\n};\n\n")
                .arg(p.idClass, p.baseIDClass);
 
@@ -126,7 +127,8 @@ QByteArray headerText(const EntityPlan& p, const GeneratorOptions& options)
         writeNameClass(out, p.className + QStringLiteral("UserInfo"), QString(), keys);
     }
 
-    out += QStringLiteral("class %1 : public %2 {\npublic:\n").arg(p.machineClass, p.baseClass);
+    out += QStringLiteral("class QM_GENERATED_ENTITY_EXPORT %1 : public %2 {\npublic:\n")
+               .arg(p.machineClass, p.baseClass);
     out += QStringLiteral("    // \"%1\".\n    static const QString& entityName();\n").arg(p.entityName);
     out += QStringLiteral("    // Null, after an \"Invalid parameter\" report, without a context.\n");
     out += QStringLiteral("    static const platform::EntityDescription* "

@@ -98,7 +98,8 @@ TEST(EntityGenerator, only_the_named_entities_with_a_custom_base_class)
     EXPECT_EQ(files.keys(), QStringList({ "_QMTestLabel.cpp", "_QMTestLabel.h" }));
     const QByteArray header = files.value("_QMTestLabel.h");
     EXPECT_TRUE(header.contains("#include \"core/QMManagedObject.h\"")) << header.constData();
-    EXPECT_TRUE(header.contains("class _QMTestLabel : public QMManagedObject {")) << header.constData();
+    EXPECT_TRUE(header.contains("class QM_GENERATED_ENTITY_EXPORT _QMTestLabel : public QMManagedObject {"))
+        << header.constData();
 }
 
 TEST(EntityGenerator, malformed_models_fail_with_a_clear_message_and_write_nothing)

@@ -1,6 +1,7 @@
 #pragma once
 // The variation of one experiment for this user, and the service's reply.
 
+#include "qmcoreservices_export.h"
 #include <QMap>
 #include <QString>
 
@@ -10,7 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-class Variation {
+class QMCORESERVICES_EXPORT Variation {
 public:
     enum class Case { control, treatment, customTreatment };
 
@@ -43,7 +44,7 @@ private:
     QString m_name;
 };
 
-struct Assignments {
+struct QMCORESERVICES_EXPORT Assignments {
     qint64 ttl = 0;
     // Experiment name to variation text; none where the user has none.
     QMap<QString, std::optional<QString>> variations;

@@ -7,6 +7,7 @@
 // registered experiments of the one it replaces. No failure reaches the
 // caller: a failed fetch leaves the cache as it was.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Analytics/Experiments/VarioraService.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
@@ -21,14 +22,14 @@ namespace platform {
 class UserDefaults;
 }
 
-class ABTesting {
+class QMCORESERVICES_EXPORT ABTesting {
 public:
     virtual ~ABTesting() = default;
     virtual void refresh(std::function<void()> completion) = 0;
     virtual std::optional<Variation> experiment(const QString& name) const = 0;
 };
 
-class Variora : public ABTesting, public std::enable_shared_from_this<Variora> {
+class QMCORESERVICES_EXPORT Variora : public ABTesting, public std::enable_shared_from_this<Variora> {
 public:
     struct Dependencies {
         // Null: the process's standard user defaults.

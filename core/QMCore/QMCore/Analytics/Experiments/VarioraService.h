@@ -5,6 +5,7 @@
 // known, "anon_id". Nothing is sent while no experiment is registered or no
 // host is set.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Analytics/Experiments/Variation.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 
@@ -27,7 +28,7 @@ struct VarioraConfiguration {
     std::optional<QString> anonId;
 };
 
-class VarioraService {
+class QMCORESERVICES_EXPORT VarioraService {
 public:
     using Completion = std::function<void(std::optional<Assignments>)>;
 

@@ -9,6 +9,7 @@
 // be made, the failure is logged and managedObjectContext() answers null:
 // analytics is off for the run, the process goes on.
 
+#include "qmcoreservices_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ class PersistentStoreCoordinator;
 inline const QString PathlogEventEntityName = QStringLiteral("PathlogEvent");
 inline const QString PathlogStoreFileName = QStringLiteral("Pathlog.sqlite");
 
-class PathlogContextManager {
+class QMCORESERVICES_TESTING_EXPORT PathlogContextManager {
 public:
     // The store in the process's Application Support folder.
     PathlogContextManager();

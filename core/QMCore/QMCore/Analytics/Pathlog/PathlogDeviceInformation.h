@@ -4,12 +4,13 @@
 // them. Only the two network flags are stored; the service sets them from
 // the network path and any thread may read them.
 
+#include "qmcoreservices_export.h"
 #include <QString>
 
 #include <atomic>
 #include <optional>
 
-class PathlogDeviceInformation {
+class QMCORESERVICES_EXPORT PathlogDeviceInformation {
 public:
     // The DMI system vendor, else "Unknown".
     QString brand() const;

@@ -2,6 +2,7 @@
 // One analytics event in memory, its validation rules and the error values
 // of the analytics package.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Analytics/Pathlog/PathlogProperties.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -34,14 +35,14 @@ enum PathlogErrorCode : int {
 
 // The error of `code` with its fixed message (through the core's string
 // table) as description.
-QMError PathlogError(PathlogErrorCode code);
+QMCORESERVICES_EXPORT QMError PathlogError(PathlogErrorCode code);
 
 inline const QString PathlogEventNameRegExPattern = QStringLiteral("^(([a-z0-9]+)_){2}([a-z0-9_]+)$");
 inline const QString PathlogPropertiesKeyRegExPattern = QStringLiteral("^[a-z][a-z0-9_]*$");
 
 enum PathlogEventUserType : uint64_t { PathlogEventUserTypeAnonymous = 0, PathlogEventUserTypeAuthenticated = 1 };
 
-class PathlogEvent {
+class QMCORESERVICES_EXPORT PathlogEvent {
 public:
     QUuid uuid = QUuid::createUuid();
     QString eventName;

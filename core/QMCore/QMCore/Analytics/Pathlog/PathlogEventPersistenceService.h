@@ -5,6 +5,7 @@
 // context (the store could not be opened) every operation does nothing and
 // reads answer empty.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Analytics/Pathlog/PathlogEvent.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ inline constexpr int PathlogMaximumRetryCount = 10;
 // Records fetched and updated per round when counting failures.
 inline constexpr int PathlogRetryChunkSize = 500;
 
-class PathlogEventRetryCounter {
+class QMCORESERVICES_EXPORT PathlogEventRetryCounter {
 public:
     explicit PathlogEventRetryCounter(platform::ManagedObjectContext* context)
         : m_context(context)
@@ -39,7 +40,7 @@ private:
     platform::ManagedObjectContext* m_context;
 };
 
-class PathlogEventPersistenceService {
+class QMCORESERVICES_EXPORT PathlogEventPersistenceService {
 public:
     explicit PathlogEventPersistenceService(platform::ManagedObjectContext* context);
 

@@ -3,6 +3,7 @@
 // that links an earlier identity to a signed-in user. Storing happens before
 // return on the store's queue.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Analytics/Pathlog/PathlogEventPersistenceService.h"
 
 #include <memory>
@@ -12,7 +13,7 @@ class PathlogContextManager;
 inline const QString PathlogAliasEventName = QStringLiteral("_aliasUser");
 inline const QString PathlogAliasAnonymousIDKey = QStringLiteral("anonId");
 
-class PathlogEventService {
+class QMCORESERVICES_EXPORT PathlogEventService {
 public:
     // Opens the manager's store; `contextManager` must outlive the service.
     explicit PathlogEventService(PathlogContextManager& contextManager);

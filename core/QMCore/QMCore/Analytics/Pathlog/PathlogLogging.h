@@ -4,13 +4,14 @@
 // without one they are dropped. Log calls may come from any thread and the
 // delegate is called on the caller's thread, so it must be thread-safe.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Logging/QMLogArgument.h"
 
 #include <QString>
 
 #include <memory>
 
-class PathlogLoggingDelegate {
+class QMCORESERVICES_TESTING_EXPORT PathlogLoggingDelegate {
 public:
     virtual ~PathlogLoggingDelegate() = default;
     virtual void logError(const QString& message) = 0;
@@ -20,7 +21,7 @@ public:
     virtual void logVerbose(const QString& message) = 0;
 };
 
-class PathlogLogging {
+class QMCORESERVICES_TESTING_EXPORT PathlogLogging {
 public:
     PathlogLogging() = delete;
     // Null when none is installed.
@@ -29,7 +30,7 @@ public:
 };
 
 // Prints "Pathlog <L>: message" to standard output (L one of E W I D V).
-class DefaultPathlogLogging : public PathlogLoggingDelegate {
+class QMCORESERVICES_TESTING_EXPORT DefaultPathlogLogging : public PathlogLoggingDelegate {
 public:
     void logError(const QString& message) override;
     void logWarning(const QString& message) override;
@@ -40,11 +41,11 @@ public:
     static QString lineFor(char level, const QString& message);
 };
 
-void PathlogLogError(const QString& message);
-void PathlogLogWarn(const QString& message);
-void PathlogLogInfo(const QString& message);
-void PathlogLogDebug(const QString& message);
-void PathlogLogVerbose(const QString& message);
+QMCORESERVICES_TESTING_EXPORT void PathlogLogError(const QString& message);
+QMCORESERVICES_TESTING_EXPORT void PathlogLogWarn(const QString& message);
+QMCORESERVICES_TESTING_EXPORT void PathlogLogInfo(const QString& message);
+QMCORESERVICES_TESTING_EXPORT void PathlogLogDebug(const QString& message);
+QMCORESERVICES_TESTING_EXPORT void PathlogLogVerbose(const QString& message);
 
 // Formatted forms: "%@" and the core's other placeholders (QMLogArgument.h).
 // The message is only built when a delegate is installed.

@@ -4,13 +4,14 @@
 // order). Keys are normally text; a key of another kind is kept so that
 // validation can refuse the event. Values are strings or numbers.
 
+#include "qmcoreservices_export.h"
 #include <QList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <utility>
 
-class PathlogProperties {
+class QMCORESERVICES_EXPORT PathlogProperties {
 public:
     using Entry = std::pair<QVariant, QVariant>;
 

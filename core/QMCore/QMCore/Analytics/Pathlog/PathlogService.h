@@ -14,6 +14,7 @@
 // Made with create(); tracking and identity switches may come from any
 // thread (the identity is locked), sends from the timer or the host.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/Analytics/Pathlog/PathlogDeviceInformation.h"
 #include "QMCore/Analytics/Pathlog/PathlogEventService.h"
 #include "QMCore/Analytics/Pathlog/PathlogServiceRemote.h"
@@ -52,7 +53,7 @@ inline const QString PathlogUserAgentKey = QStringLiteral("_via_ua");
 
 inline constexpr int PathlogMaximumBatchSize = 500;
 
-class PathlogService : public std::enable_shared_from_this<PathlogService> {
+class QMCORESERVICES_EXPORT PathlogService : public std::enable_shared_from_this<PathlogService> {
 public:
     struct Dependencies {
         // Null: a QMNetworkHTTPClient.

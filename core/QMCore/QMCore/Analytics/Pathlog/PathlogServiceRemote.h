@@ -4,6 +4,7 @@
 // The batch is delivered only when the status is 2xx and the body is the
 // JSON string "Accepted" (with its quotes). No credentials are sent.
 
+#include "qmcoreservices_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 
 #include <nlohmann/json.hpp>
@@ -16,7 +17,7 @@
 
 inline const QString PathlogRecordPath = QStringLiteral("/rest/v1.1/pathlog/record");
 
-class PathlogServiceRemote {
+class QMCORESERVICES_EXPORT PathlogServiceRemote {
 public:
     // `baseURL`: the service's scheme and host; empty makes every send fail
     // (the feature is unavailable).

@@ -1,6 +1,7 @@
 #pragma once
 // A stored "Audio" record.
 
+#include "qmcoreentities_export.h"
 #include "_QMAudio.h"
 
 #include "QMCore/Attachments/QMAttachmentStorage.h"
@@ -16,7 +17,7 @@ namespace platform {
 class DispatchQueue;
 }
 
-class QMAudio : public _QMAudio {
+class QMCOREENTITIES_EXPORT QMAudio : public _QMAudio {
 public:
     QString momentType() override { return QStringLiteral("audio"); }
     QMAttachmentType attachmentType() override { return QMAttachmentType::audio; }

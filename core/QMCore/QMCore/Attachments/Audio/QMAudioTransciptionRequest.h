@@ -12,6 +12,7 @@
 // back off (the first delay, then doubling) and give up once the next wait
 // would pass the time limit.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Attachments/Audio/QMAudioTranscriptResults.h"
 
 #include <QString>
@@ -24,7 +25,7 @@
 
 class QMHTTPClient;
 
-struct QMAudioTranscriptionSettings {
+struct QMCOREENTITIES_EXPORT QMAudioTranscriptionSettings {
     // Origins of the speech and the storage service; an empty one makes
     // every transcription that needs it fail.
     QUrl speechServiceURL;
@@ -44,7 +45,7 @@ struct QMAudioTranscriptionSettings {
     static QMAudioTranscriptionSettings fromSettings();
 };
 
-class QMAudioTransciptionRequest {
+class QMCOREENTITIES_EXPORT QMAudioTransciptionRequest {
 public:
     using Completion = std::function<void(std::optional<QString>)>;
 

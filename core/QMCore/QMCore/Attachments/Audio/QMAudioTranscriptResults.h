@@ -3,6 +3,7 @@
 // list, the name of an accepted long-running operation and the state of a
 // polled one.
 
+#include "qmcoreentities_export.h"
 #include <QByteArray>
 #include <QString>
 
@@ -14,18 +15,18 @@
 // upper-cased. Lenient (the inline answer) skips results without a text;
 // strict (a finished operation) fails on the first such result. An empty
 // list gives the empty text.
-std::optional<QString> QMTranscriptFromResults(const nlohmann::json& results, bool strict);
+QMCOREENTITIES_EXPORT std::optional<QString> QMTranscriptFromResults(const nlohmann::json& results, bool strict);
 
 // `text` with its first character upper-cased in the current locale.
-QString QMCapitalizedFirstCharacter(const QString& text);
+QMCOREENTITIES_EXPORT QString QMCapitalizedFirstCharacter(const QString& text);
 
 // An inline recognition answer: the text, or nothing when the body holds no
 // result list.
-std::optional<QString> QMTranscriptFromRecognitionAnswer(const QByteArray& body);
+QMCOREENTITIES_EXPORT std::optional<QString> QMTranscriptFromRecognitionAnswer(const QByteArray& body);
 
 // The operation name of an accepted long-running recognition: an object of
 // text values only, holding "name".
-std::optional<QString> QMTranscriptionOperationName(const QByteArray& body);
+QMCOREENTITIES_EXPORT std::optional<QString> QMTranscriptionOperationName(const QByteArray& body);
 
 struct QMTranscriptionPoll {
     enum class State { pending, done, failed };
@@ -37,4 +38,4 @@ struct QMTranscriptionPoll {
 // A status answer: pending while the operation is not done (or the body is
 // empty), done with its text, failed when the body is no JSON or a finished
 // operation has no readable results.
-QMTranscriptionPoll QMTranscriptionPollFromAnswer(const QByteArray& body);
+QMCOREENTITIES_EXPORT QMTranscriptionPoll QMTranscriptionPollFromAnswer(const QByteArray& body);

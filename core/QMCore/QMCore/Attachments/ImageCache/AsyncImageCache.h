@@ -10,6 +10,7 @@
 //
 // The loader fills it: the cache first, then the network.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@
 #include <mutex>
 #include <optional>
 
-class AsyncImageCache {
+class QMCOREENTITIES_EXPORT AsyncImageCache {
 public:
     // The process's cache, made on first use.
     static AsyncImageCache& shared();
@@ -49,7 +50,7 @@ private:
 // Loads the bytes behind an image view's request: the image cache first,
 // then the network. Only an answer of 200 to 299 is kept (in the cache too);
 // errors, other statuses and cancelled loads give nothing and store nothing.
-class QMAsyncImageLoader {
+class QMCOREENTITIES_EXPORT QMAsyncImageLoader {
 public:
     // The shared cache and the network.
     QMAsyncImageLoader();

@@ -14,6 +14,7 @@
 // Attachments are read only on their context's queue: the synchronous
 // calls that take an attachment must be made there.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheDatasource.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "QMCore/Attachments/ImageCache/QMImageMemoryCache.h"
@@ -42,7 +43,7 @@ class QMStackController;
 // the kit's data source.
 inline constexpr std::uint64_t QMImageCacheDefaultMemoryCostLimit = 256ull * 1024 * 1024;
 
-class QMImageCache : public std::enable_shared_from_this<QMImageCache> {
+class QMCOREENTITIES_EXPORT QMImageCache : public std::enable_shared_from_this<QMImageCache> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -4,6 +4,7 @@
 // attachment's data file, and (optionally) placeholders. The cache itself
 // knows nothing of image formats or sizes. Calls come from any thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 
 #include "platform/foundation/QMError.h"
@@ -21,7 +22,7 @@ class QMImageCache;
 // A produced image, the marker to link the original file, or nothing.
 using QMImageCacheProduct = std::variant<std::monostate, QImage, QMImageCacheUseOriginal>;
 
-class QMImageCacheDatasource {
+class QMCOREENTITIES_EXPORT QMImageCacheDatasource {
 public:
     virtual ~QMImageCacheDatasource() = default;
 

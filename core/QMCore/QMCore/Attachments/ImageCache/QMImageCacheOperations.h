@@ -2,6 +2,7 @@
 // The image cache's disk work as operations: populating the files of an
 // identifier (the "original" link and one type's file) and evicting them.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
 
 #include "platform/dispatch/Operation.h"
@@ -15,7 +16,7 @@
 
 class QMImageCache;
 
-class QMImageCachePopulateDiskOperation : public platform::Operation {
+class QMCOREENTITIES_TESTING_EXPORT QMImageCachePopulateDiskOperation : public platform::Operation {
 public:
     // Called once, at the end of main(), with whether the files are in place.
     using PopulateCompletion = std::function<void(bool)>;
@@ -46,7 +47,7 @@ private:
     std::atomic<bool> m_startClaimed { false };
 };
 
-class QMImageCacheEvictDiskOperation : public platform::Operation {
+class QMCOREENTITIES_TESTING_EXPORT QMImageCacheEvictDiskOperation : public platform::Operation {
 public:
     QMImageCacheEvictDiskOperation(
         std::weak_ptr<QMImageCache> imageCache, const QUrl& cacheDir, const QString& identifier);

@@ -3,6 +3,7 @@
 // marker a data source answers to reuse an attachment's own file, and where
 // cached files lie.
 
+#include "qmcoreentities_export.h"
 #include <QFlags>
 #include <QString>
 #include <QUrl>
@@ -45,7 +46,7 @@ inline constexpr QMImageCacheUseOriginal QMImageCacheResultUseOriginal {};
 // types come from records and become file names only here: empty when a
 // part is empty, holds a path separator, a NUL or "..", or the result would
 // leave the folder.
-QUrl QMDiskCacheURL(const QUrl& cacheFolder, const std::optional<QMCacheImageType>& imageType,
+QMCOREENTITIES_EXPORT QUrl QMDiskCacheURL(const QUrl& cacheFolder, const std::optional<QMCacheImageType>& imageType,
     const std::optional<QString>& identifier);
 // Creates "<folder>/<type>" with its parents; failures are ignored.
-void QMEnsureDiskCacheURL(const QUrl& cacheFolder, const QMCacheImageType& imageType);
+QMCOREENTITIES_EXPORT void QMEnsureDiskCacheURL(const QUrl& cacheFolder, const QMCacheImageType& imageType);

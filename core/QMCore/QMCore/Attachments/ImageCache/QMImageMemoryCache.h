@@ -4,6 +4,7 @@
 // images first, and an image costing more than the cap is not kept. Safe
 // from any thread.
 
+#include "qmcoreentities_export.h"
 #include <QCache>
 #include <QImage>
 #include <QString>
@@ -12,7 +13,7 @@
 #include <mutex>
 #include <optional>
 
-class QMImageMemoryCache {
+class QMCOREENTITIES_EXPORT QMImageMemoryCache {
 public:
     explicit QMImageMemoryCache(std::uint64_t totalCostLimit);
 

@@ -6,6 +6,7 @@
 // (QMAttachmentFilter.h). Callers of other layers add kinds of their own by
 // deriving from QMAttachmentContents.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Attachments/Records/QMAttachmentType.h"
 
 #include "platform/photos/PhotoAsset.h"
@@ -17,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class QMAttachmentContents {
+class QMCOREENTITIES_EXPORT QMAttachmentContents {
 public:
     virtual ~QMAttachmentContents() = default;
 
@@ -46,7 +47,7 @@ private:
 using QMAttachmentContentsRef = std::shared_ptr<QMAttachmentContents>;
 
 // A file on disk, classified by the type its extension declares.
-class QMAttachmentURLContents : public QMAttachmentContents {
+class QMCOREENTITIES_EXPORT QMAttachmentURLContents : public QMAttachmentContents {
 public:
     // None when the extension declares no type or one of no attachment
     // kind. The display name is the file's name.
@@ -64,7 +65,7 @@ private:
 };
 
 // Bytes held in memory with their type identifier.
-class QMAttachmentDataContents : public QMAttachmentContents {
+class QMCOREENTITIES_EXPORT QMAttachmentDataContents : public QMAttachmentContents {
 public:
     // None when `typeString` is of no attachment kind. No display name.
     static std::shared_ptr<QMAttachmentDataContents> make(QByteArray data, QString typeString);
@@ -83,7 +84,7 @@ private:
 };
 
 // An item of the photo library.
-class QMAttachmentAssetContents : public QMAttachmentContents {
+class QMCOREENTITIES_EXPORT QMAttachmentAssetContents : public QMAttachmentContents {
 public:
     // None for an asset that is no image, video or audio.
     static std::shared_ptr<QMAttachmentAssetContents> make(platform::PhotoAsset asset);
@@ -99,7 +100,7 @@ private:
 };
 
 // A movie already chosen as a video (a recording, an export), by its file.
-class QMAttachmentVideoAssetContents : public QMAttachmentContents {
+class QMCOREENTITIES_EXPORT QMAttachmentVideoAssetContents : public QMAttachmentContents {
 public:
     explicit QMAttachmentVideoAssetContents(QUrl assetURL);
     static std::shared_ptr<QMAttachmentVideoAssetContents> make(QUrl assetURL);

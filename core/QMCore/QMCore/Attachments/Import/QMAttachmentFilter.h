@@ -5,6 +5,7 @@
 // caller imports what is permitted and tells the user about the rest.
 // Synchronous, on the caller's thread (a video's length is read there).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Attachments/Import/QMAttachmentContents.h"
 #include "QMCore/Journals/QMJournalType.h"
 
@@ -36,7 +37,7 @@ struct QMFilteredAttachmentContents {
     }
 };
 
-class QMAttachmentFilter {
+class QMCOREENTITIES_EXPORT QMAttachmentFilter {
 public:
     // Attachments an entry may hold, by journal type.
     static constexpr int personalJournalAttachmentLimit = 30;

@@ -2,6 +2,7 @@
 // The usage event of an attachment import: "mac_attachment_import" with
 // "attachment_type" (the type's name) and "status" ("success" or "failed").
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Attachments/Records/QMAttachmentType.h"
 
-void QMTrackAttachmentImport(QMAttachmentType type, bool succeeded);
+QMCOREENTITIES_EXPORT void QMTrackAttachmentImport(QMAttachmentType type, bool succeeded);

@@ -11,6 +11,7 @@
 // Every store access runs inside the context's performAndWait; the calls
 // block until done and may be made from any thread but the context's.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -26,7 +27,7 @@ inline const QString QMKnownDeviceIdentifierMetadataKey = QStringLiteral("knownD
 
 // The device that last used the store, in the metadata of the first store of
 // the context's coordinator. Run inside the context's performAndWait.
-class LastKnownDeviceIdentifier {
+class QMCOREENTITIES_TESTING_EXPORT LastKnownDeviceIdentifier {
 public:
     enum class Error { missingStore };
 
@@ -42,7 +43,7 @@ private:
     platform::ManagedObjectContext& m_context;
 };
 
-class QMAppleMediaIdentifiersUpdater {
+class QMCOREENTITIES_TESTING_EXPORT QMAppleMediaIdentifiersUpdater {
 public:
     using Clock = std::function<QDateTime()>;
 

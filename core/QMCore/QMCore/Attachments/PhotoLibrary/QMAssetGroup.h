@@ -9,6 +9,7 @@
 // and touch no shared state. Groups are shared objects the caller owns; the
 // title task holds its group until it has finished.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
@@ -32,7 +33,7 @@ class PhotoLibrary;
 
 // What grouping works on: a photo-library asset, or anything standing in
 // for one.
-struct QMGroupableAsset {
+struct QMCOREENTITIES_EXPORT QMGroupableAsset {
     std::optional<QDateTime> creationDate;
     std::optional<platform::PhotoAssetLocation> location;
     std::optional<platform::PhotoAsset> asset;
@@ -41,7 +42,7 @@ struct QMGroupableAsset {
 };
 
 // When a new group starts. Distances in metres, intervals in seconds.
-class QMAssetGroupingMethod {
+class QMCOREENTITIES_EXPORT QMAssetGroupingMethod {
 public:
     enum class Kind { LocationAndTimeInterval, LocationOnly, DayOnly };
 
@@ -76,7 +77,7 @@ struct QMAssetDateInterval {
     QDateTime end;
 };
 
-class QMAssetGroup : public std::enable_shared_from_this<QMAssetGroup> {
+class QMCOREENTITIES_EXPORT QMAssetGroup : public std::enable_shared_from_this<QMAssetGroup> {
 public:
     using TitleSubscriber = std::function<void(const std::optional<QString>& title)>;
     // The place text of resolved places; installed where the formatter is
@@ -167,7 +168,7 @@ private:
 };
 
 // The groups of one calendar day.
-class QMAssetSection {
+class QMCOREENTITIES_EXPORT QMAssetSection {
 public:
     std::optional<QDateTime> date;
     std::optional<QString> title;

@@ -9,6 +9,7 @@
 // created on the server by someone else. The downloads save their work in
 // the importer's own private context "Async Media Import".
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include "platform/foundation/QMError.h"
@@ -23,7 +24,7 @@
 
 class QMAttachment;
 
-class QMLocalAppleMediaImporter {
+class QMCOREENTITIES_TESTING_EXPORT QMLocalAppleMediaImporter {
 public:
     static constexpr int maximumConcurrentDownloads = 4;
 

@@ -13,6 +13,7 @@
 // process on the image-processing queue. The caller holds the operation
 // until it finished.
 
+#include "qmcoreentities_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/Operation.h"
 #include "platform/foundation/QMError.h"
@@ -35,9 +36,9 @@ class QMVideo;
 
 // The serial queue "quillmark.imageProcessing" of the process, made on
 // first use.
-platform::DispatchQueue QMImageProcessingQueue();
+QMCOREENTITIES_EXPORT platform::DispatchQueue QMImageProcessingQueue();
 
-class QMPHAssetDownloadOperation : public platform::AsyncOperation {
+class QMCOREENTITIES_EXPORT QMPHAssetDownloadOperation : public platform::AsyncOperation {
 public:
     using ProgressCallback = std::function<void(double)>;
 

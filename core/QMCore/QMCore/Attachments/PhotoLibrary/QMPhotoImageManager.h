@@ -8,6 +8,7 @@
 //
 // Any thread.
 
+#include "qmcoreentities_export.h"
 #include "platform/photos/PhotoLibrary.h"
 
 #include <QImage>
@@ -24,7 +25,7 @@ struct QMPhotoImageResult {
     bool isCancelled = false;
 };
 
-class QMPhotoImageManager {
+class QMCOREENTITIES_EXPORT QMPhotoImageManager {
 public:
     using ResultHandler = std::function<void(const QMPhotoImageResult& result)>;
 

@@ -4,6 +4,7 @@
 // process (the folder library of platform/photos) in both roles. Code that
 // is tested with another library takes the two roles as dependencies.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/photos/PhotoLibrary.h"
 
@@ -13,7 +14,7 @@
 
 #include <memory>
 
-class PhotoLibraryAccessChecker {
+class QMCOREENTITIES_EXPORT PhotoLibraryAccessChecker {
 public:
     virtual ~PhotoLibraryAccessChecker() = default;
     // The status for reading and writing is authorised or limited.
@@ -21,7 +22,7 @@ public:
     virtual platform::PhotoAuthorizationStatus authorizationStatus() const = 0;
 };
 
-class PhotoLibraryIdentifierProvider {
+class QMCOREENTITIES_EXPORT PhotoLibraryIdentifierProvider {
 public:
     virtual ~PhotoLibraryIdentifierProvider() = default;
     // A map may lack an identifier it was given.
@@ -31,7 +32,7 @@ public:
         const QStringList& localIdentifiers) const = 0;
 };
 
-class QMPhotoLibrary : public PhotoLibraryAccessChecker, public PhotoLibraryIdentifierProvider {
+class QMCOREENTITIES_EXPORT QMPhotoLibrary : public PhotoLibraryAccessChecker, public PhotoLibraryIdentifierProvider {
 public:
     explicit QMPhotoLibrary(platform::PhotoLibrary library)
         : m_library(std::move(library))

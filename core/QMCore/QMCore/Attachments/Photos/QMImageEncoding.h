@@ -3,6 +3,7 @@
 // picture is first drawn into a bitmap of its own size. Values only; any
 // thread.
 
+#include "qmcoreentities_export.h"
 #include <QByteArray>
 #include <QImage>
 #include <QPicture>
@@ -19,15 +20,16 @@ struct QMBitmapEncodingProperties {
 
 // The bytes of `image` in `type`; none for a null image or a failed
 // encoding.
-std::optional<QByteArray> QMImageDataForType(
+QMCOREENTITIES_TESTING_EXPORT std::optional<QByteArray> QMImageDataForType(
     const QImage& image, QMBitmapFileType type, const QMBitmapEncodingProperties& properties = {});
 // The same for a vector picture, drawn into a bitmap of its bounding size
 // (from the origin) on a transparent ground; none for an empty picture.
-std::optional<QByteArray> QMImageDataForType(
+QMCOREENTITIES_TESTING_EXPORT std::optional<QByteArray> QMImageDataForType(
     const QPicture& picture, QMBitmapFileType type, const QMBitmapEncodingProperties& properties = {});
 
 // JPEG bytes with the compression factor `quality` (0 to 1).
-std::optional<QByteArray> QMJPEGRepresentationWithCompressionQuality(const QImage& image, double quality);
+QMCOREENTITIES_TESTING_EXPORT std::optional<QByteArray> QMJPEGRepresentationWithCompressionQuality(
+    const QImage& image, double quality);
 // PNG bytes without properties.
-std::optional<QByteArray> QMPNGData(const QImage& image);
-std::optional<QByteArray> QMPNGData(const QPicture& picture);
+QMCOREENTITIES_TESTING_EXPORT std::optional<QByteArray> QMPNGData(const QImage& image);
+QMCOREENTITIES_TESTING_EXPORT std::optional<QByteArray> QMPNGData(const QPicture& picture);

@@ -1,6 +1,7 @@
 #pragma once
 // A stored "Photo" record.
 
+#include "qmcoreentities_export.h"
 #include "_QMPhoto.h"
 
 #include "QMCore/Attachments/QMAttachmentStorage.h"
@@ -31,7 +32,7 @@ inline constexpr int DefaultThumbnailDimension = 500;
 inline const QString QMPhotoProcessorErrorDomain = QStringLiteral("QMCore.QMPhotoProcessorError");
 inline constexpr int QMPhotoProcessorErrorNoEntryImageData = 0;
 
-class QMPhoto : public _QMPhoto {
+class QMCOREENTITIES_EXPORT QMPhoto : public _QMPhoto {
 public:
     QString momentType() override { return QStringLiteral("image"); }
     QMAttachmentType attachmentType() override { return QMAttachmentType::image; }

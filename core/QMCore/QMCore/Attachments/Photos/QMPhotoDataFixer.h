@@ -5,11 +5,13 @@
 // NO from its own thumbnail file. Nothing is downloaded or created; a record
 // whose file is absent stays as it is.
 
+#include "qmcoreentities_export.h"
+
 namespace platform {
 class PersistentStoreCoordinator;
 }
 
-class QMPhotoDataFixer {
+class QMCOREENTITIES_TESTING_EXPORT QMPhotoDataFixer {
 public:
     // On a new private context of the shared store stack (nothing without
     // one); returns when the work is done.

@@ -12,6 +12,7 @@
 // Stateless apart from one background queue used by the asynchronous
 // resize; everything else runs on the caller's thread, any thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include "platform/images/ImageSource.h"
@@ -64,7 +65,7 @@ struct QMPhotoProcessorResizeResult {
     QSizeF imageSize;
 };
 
-class QMPhotoProcessor {
+class QMCOREENTITIES_EXPORT QMPhotoProcessor {
 public:
     QMPhotoProcessor() = delete;
 

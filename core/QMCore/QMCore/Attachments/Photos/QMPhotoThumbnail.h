@@ -2,6 +2,7 @@
 // A stored "PhotoThumbnail" record: a small JPEG kept in the folder
 // "Thumbnails" of the photo storage folder, named "<md5>.jpeg".
 
+#include "qmcoreentities_export.h"
 #include "_QMPhotoThumbnail.h"
 
 #include "platform/foundation/QMError.h"
@@ -20,7 +21,7 @@ inline constexpr std::uint64_t MaxThumbnailDimension = 640;
 // The longer side of thumbnails made from photo bytes.
 inline constexpr int QMPhotoThumbnailMakingDimension = 500;
 
-class QMPhotoThumbnail : public _QMPhotoThumbnail {
+class QMCOREENTITIES_EXPORT QMPhotoThumbnail : public _QMPhotoThumbnail {
 public:
     // Width or height above MaxThumbnailDimension.
     bool isOversized();

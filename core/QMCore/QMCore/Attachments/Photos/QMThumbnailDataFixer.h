@@ -2,11 +2,12 @@
 // Makes the thumbnails that photos and videos of the current user's entries
 // lack although their media file is present.
 
+#include "qmcoreentities_export.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 class QMAttachment;
 
-class QMThumbnailDataFixer {
+class QMCOREENTITIES_EXPORT QMThumbnailDataFixer {
 public:
     // Queues two passes on `context`'s queue and returns at once: photos
     // with data and no thumbnail data, then such videos; each pass saves the

@@ -3,6 +3,7 @@
 // recordings, videos and PDF documents of entries. Every call runs on the
 // queue of the attachment's context.
 
+#include "qmcoreentities_export.h"
 #include "_QMAttachment.h"
 
 #include "QMCore/Attachments/Records/QMSyncAttachmentIdentifier.h"
@@ -42,7 +43,7 @@ class QMEntry;
 class QMJournal;
 class QMPhotoThumbnail;
 
-class QMAttachment : public _QMAttachment {
+class QMCOREENTITIES_EXPORT QMAttachment : public _QMAttachment {
 public:
     // ---- Kind, file description and import (QMAttachmentDescription.cpp,
     // QMAttachmentCreation.cpp); each media kind overrides what it answers

@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 
 #include "platform/objectstore/predicate/Predicate.h"
@@ -27,5 +28,5 @@ struct QMAttachmentsWithRemoteMoments {
 
 // The attachments matching the predicate, and the remote moments named by
 // their identifiers (none is fetched when no attachment has one).
-QMResult<QMAttachmentsWithRemoteMoments> QMFetchAttachmentsWithRemoteMoments(
+QMCOREENTITIES_EXPORT QMResult<QMAttachmentsWithRemoteMoments> QMFetchAttachmentsWithRemoteMoments(
     platform::ManagedObjectContext& context, const platform::Predicate& predicate);

@@ -3,10 +3,12 @@
 //
 // Runs on the queue of the attachment's context.
 
+#include "qmcoreentities_export.h"
+
 class QMAttachment;
 
 // A photo or video whose stored width or height is missing or 0 takes its
 // data file in again (which measures it) and saves its context. True when
 // the size is usable afterwards, or the attachment is of another kind;
 // false without data, or when the size stays unusable.
-bool QMAttachmentRepairSizeIfNeeded(QMAttachment& attachment);
+QMCOREENTITIES_EXPORT bool QMAttachmentRepairSizeIfNeeded(QMAttachment& attachment);

@@ -2,6 +2,7 @@
 // The four kinds of attachment, whatever form the kind arrives in: a raw
 // value, a moment type, an embedded-URL type or a uniform type identifier.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 #include <QString>
@@ -21,13 +22,13 @@ namespace QMAttachmentTypes {
 inline constexpr std::array<QMAttachmentType, 4> allCases
     = { QMAttachmentType::image, QMAttachmentType::video, QMAttachmentType::audio, QMAttachmentType::pdfAttachment };
 // 0 to 3; none for any other value.
-std::optional<QMAttachmentType> fromRawValue(int rawValue);
+QMCOREENTITIES_EXPORT std::optional<QMAttachmentType> fromRawValue(int rawValue);
 // "image", "video", "audio", "pdfAttachment"; none for anything else.
-std::optional<QMAttachmentType> fromMomentType(const QString& momentType);
+QMCOREENTITIES_EXPORT std::optional<QMAttachmentType> fromMomentType(const QString& momentType);
 // The four attachment embed types; none for every other embed.
-std::optional<QMAttachmentType> fromEmbeddedURLType(const QMEmbeddedURLType& type);
+QMCOREENTITIES_EXPORT std::optional<QMAttachmentType> fromEmbeddedURLType(const QMEmbeddedURLType& type);
 // The first family the type conforms to: movie, audio, image, PDF.
-std::optional<QMAttachmentType> fromUTType(const QString& typeIdentifier);
+QMCOREENTITIES_EXPORT std::optional<QMAttachmentType> fromUTType(const QString& typeIdentifier);
 // "image", "video", "audio", "pdf".
-QString stringDescription(QMAttachmentType type);
+QMCOREENTITIES_EXPORT QString stringDescription(QMAttachmentType type);
 } // namespace QMAttachmentTypes

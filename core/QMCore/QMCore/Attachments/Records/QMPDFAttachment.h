@@ -3,6 +3,7 @@
 // kept in the PDF folder under the digest of its bytes. Every call runs on
 // the queue of the attachment's context (QMPDFAttachmentImport.cpp).
 
+#include "qmcoreentities_export.h"
 #include "_QMPDFAttachment.h"
 
 #include "QMCore/Attachments/QMAttachmentStorage.h"
@@ -21,7 +22,7 @@ inline constexpr std::int64_t QMPDFAttachmentMaximumFileSize = 250'000'000;
 // The edge of the square the first page is fitted into for the thumbnail.
 inline constexpr int QMPDFAttachmentThumbnailDimension = 500;
 
-class QMPDFAttachment : public _QMPDFAttachment {
+class QMCOREENTITIES_EXPORT QMPDFAttachment : public _QMPDFAttachment {
 public:
     QString momentType() override { return QStringLiteral("pdfAttachment"); }
     QMAttachmentType attachmentType() override { return QMAttachmentType::pdfAttachment; }

@@ -1,6 +1,7 @@
 #pragma once
 // A stored "PersistentUnfulfillMediaRequest" record.
 
+#include "qmcoreentities_export.h"
 #include "_QMPersistentUnfulfillMediaRequest.h"
 
-class QMPersistentUnfulfillMediaRequest : public _QMPersistentUnfulfillMediaRequest { };
+class QMCOREENTITIES_EXPORT QMPersistentUnfulfillMediaRequest : public _QMPersistentUnfulfillMediaRequest { };

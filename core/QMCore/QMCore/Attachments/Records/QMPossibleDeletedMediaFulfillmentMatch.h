@@ -4,13 +4,14 @@
 // fulfilment-list fetcher stores them, the server media matchmaker works
 // them off and deletes each when done with it.
 
+#include "qmcoreentities_export.h"
 #include "_QMPossibleDeletedMediaFulfillmentMatch.h"
 
 #include "platform/foundation/QMError.h"
 
 #include <QStringList>
 
-class QMPossibleDeletedMediaFulfillmentMatch : public _QMPossibleDeletedMediaFulfillmentMatch {
+class QMCOREENTITIES_EXPORT QMPossibleDeletedMediaFulfillmentMatch : public _QMPossibleDeletedMediaFulfillmentMatch {
 public:
     // The row of that identifier; null for none. Call on the context's queue.
     static QMResult<QMPossibleDeletedMediaFulfillmentMatch*> match(

@@ -6,6 +6,7 @@
 // the file's end, so a truncated or hostile file fails with an error rather
 // than reading out of bounds or looping.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QIODevice>
@@ -21,6 +22,6 @@ enum QMMP4MovieHeaderError : int {
 };
 
 // Seconds (duration ÷ time scale) of the file at `path`.
-QMResult<double> QMMP4MovieDurationAtPath(const QString& path);
+QMCOREENTITIES_TESTING_EXPORT QMResult<double> QMMP4MovieDurationAtPath(const QString& path);
 // The same for an open, seekable device.
-QMResult<double> QMMP4MovieDuration(QIODevice& device);
+QMCOREENTITIES_TESTING_EXPORT QMResult<double> QMMP4MovieDuration(QIODevice& device);

@@ -4,6 +4,7 @@
 // the latitude in code units 0-7 ("+48.8584"), the longitude in 8-16
 // ("+002.2945"); anything after (altitude, the closing "/") is ignored.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Places/Positioning/QMLocationFix.h"
 
 #include <QString>
@@ -13,4 +14,4 @@
 // A fix of that latitude and longitude; none for a text shorter than 17
 // code units, a span cut inside a character or a span that is not a number
 // as a whole. The degrees are not range-checked here.
-std::optional<QMLocationFix> QMLocationFixFromISO6709(const QString& text);
+QMCOREENTITIES_TESTING_EXPORT std::optional<QMLocationFix> QMLocationFixFromISO6709(const QString& text);

@@ -1,6 +1,7 @@
 #pragma once
 // A stored "Video" record.
 
+#include "qmcoreentities_export.h"
 #include "_QMVideo.h"
 
 #include "QMCore/Attachments/QMAttachmentStorage.h"
@@ -11,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class QMVideo : public _QMVideo {
+class QMCOREENTITIES_EXPORT QMVideo : public _QMVideo {
 public:
     QString momentType() override { return QStringLiteral("video"); }
     QMAttachmentType attachmentType() override { return QMAttachmentType::video; }

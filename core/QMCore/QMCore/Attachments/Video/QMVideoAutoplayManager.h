@@ -8,6 +8,7 @@
 //
 // Main thread only.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Preferences/QM_PFBlockObserver.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
@@ -31,11 +32,11 @@ enum class QMVideoPlaySource : int {
     reserved = 2, // never produced
 };
 // 0 to 2; none for any other value.
-std::optional<QMVideoPlaySource> QMVideoPlaySourceFromRawValue(int rawValue);
+QMCOREENTITIES_EXPORT std::optional<QMVideoPlaySource> QMVideoPlaySourceFromRawValue(int rawValue);
 
 // A video view the manager commands. Implementations are QObjects (views),
 // so the manager can tell when one has gone.
-class QMPlayerItem {
+class QMCOREENTITIES_EXPORT QMPlayerItem {
 public:
     virtual ~QMPlayerItem() = default;
     virtual platform::Player* player() const = 0;
@@ -53,7 +54,7 @@ public:
     virtual QObject* playerItemObject() = 0;
 };
 
-class QMVideoAutoplayManager : public QObject {
+class QMCOREENTITIES_EXPORT QMVideoAutoplayManager : public QObject {
     Q_OBJECT
 public:
     // Observes videoPlayerDidPlay and the preference shouldAutoplayVideo at

@@ -4,6 +4,7 @@
 // four covers at a time on its own operation queue; completions run on that
 // queue's threads, and callers move to their own queue themselves.
 
+#include "qmcoreentities_export.h"
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/QMError.h"
 
@@ -24,7 +25,7 @@ enum QMVideoCoverGeneratorError : int {
     QMVideoCoverGeneratorErrorNoData = 0,
 };
 
-class QMVideoCoverGenerator {
+class QMCOREENTITIES_EXPORT QMVideoCoverGenerator {
 public:
     using Completion = std::function<void(QMResult<QImage>)>;
 

@@ -10,6 +10,7 @@
 //
 // Main thread only.
 
+#include "qmcoreentities_export.h"
 #include "platform/player/Player.h"
 
 #include <QImage>
@@ -23,14 +24,14 @@
 class QMVideo;
 class QMVideoAutoplayManager;
 
-class QMVideoTeardownObserver {
+class QMCOREENTITIES_TESTING_EXPORT QMVideoTeardownObserver {
 public:
     virtual ~QMVideoTeardownObserver() = default;
     // A still of where playback stopped; none when none could be made.
     virtual void videoPlayerWillTeardown(const std::optional<QImage>& coverImage) = 0;
 };
 
-class QMVideoPlayerManager {
+class QMCOREENTITIES_TESTING_EXPORT QMVideoPlayerManager {
 public:
     explicit QMVideoPlayerManager(QMVideo* video);
     virtual ~QMVideoPlayerManager();

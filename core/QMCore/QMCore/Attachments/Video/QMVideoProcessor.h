@@ -5,6 +5,7 @@
 // imported into the video (which also makes its thumbnail). Neither the
 // video nor its thumbnail is saved here.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QSize>
@@ -29,10 +30,10 @@ inline const QString preset1280x720 = QStringLiteral("1280x720");
 inline const QString preset960x540 = QStringLiteral("960x540");
 inline const QString preset640x480 = QStringLiteral("640x480");
 // The size of a preset; none for presets named by quality or unknown.
-std::optional<QSize> presetDimensions(const QString& preset);
+QMCOREENTITIES_EXPORT std::optional<QSize> presetDimensions(const QString& preset);
 } // namespace QMVideoExportPresets
 
-class QMVideoProcessor {
+class QMCOREENTITIES_EXPORT QMVideoProcessor {
 public:
     using Completion = std::function<void(QMVideo* video)>;
 

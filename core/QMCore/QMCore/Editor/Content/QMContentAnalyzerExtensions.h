@@ -11,6 +11,7 @@
 //
 // Thread: one that may touch the text.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include <QList>
@@ -35,31 +36,35 @@ struct LineStyleMatch {
 };
 
 // (location, 0) of the first run carrying the cursorPlacement attribute.
-Range cursorPlacementForNewEntry(const QMEditorContentAnalyzer& analyzer);
+QMCOREENTITIES_TESTING_EXPORT Range cursorPlacementForNewEntry(const QMEditorContentAnalyzer& analyzer);
 
 // The first lineStyle run whose style has `identifier`.
-std::optional<LineStyleMatch> getLineStyle(const QMEditorContentAnalyzer& analyzer, const QString& identifier);
+QMCOREENTITIES_TESTING_EXPORT std::optional<LineStyleMatch> getLineStyle(
+    const QMEditorContentAnalyzer& analyzer, const QString& identifier);
 
 // The embedded contents of `range`, in order, that hold only groupable types.
-QList<EmbeddedContentRef> groupableEmbeddedContents(const QMEditorContentAnalyzer& analyzer, Range range);
+QMCOREENTITIES_TESTING_EXPORT QList<EmbeddedContentRef> groupableEmbeddedContents(
+    const QMEditorContentAnalyzer& analyzer, Range range);
 
 // A selection of positive length unchanged; for a caret, the caret widened
 // to the nearest whitespace-or-newline on each side (included) or to the
 // text's end on a side without one; the whole text when that is empty.
-Range rangeOfVisibleTextInMustacheMode(const QMEditorContentAnalyzer& analyzer, Range selectedRange);
+QMCOREENTITIES_TESTING_EXPORT Range rangeOfVisibleTextInMustacheMode(
+    const QMEditorContentAnalyzer& analyzer, Range selectedRange);
 
 // The content whose placeholder ends exactly at content break `index` (and
 // lies after break index - 1); absent for index <= 0.
-EmbeddedContentRef embeddedContentDirectlyBeforeContentBreak(const QMEditorContentAnalyzer& analyzer, qsizetype index);
+QMCOREENTITIES_TESTING_EXPORT EmbeddedContentRef embeddedContentDirectlyBeforeContentBreak(
+    const QMEditorContentAnalyzer& analyzer, qsizetype index);
 
 // True at 0 and right after a line feed.
-bool isStartOfLine(const QMEditorContentAnalyzer& analyzer, qsizetype location);
+QMCOREENTITIES_TESTING_EXPORT bool isStartOfLine(const QMEditorContentAnalyzer& analyzer, qsizetype location);
 
 // The first occurrence of `text` from `start` on that, when not at 0, has
 // one of `prefixes` directly before it (when any are given), or else, when
 // not at the end, one of `postfixes` directly after it (when any are given).
-Range rangeOfText(const QMEditorContentAnalyzer& analyzer, const QString& text, qsizetype start,
-    const QStringList& prefixes, const QStringList& postfixes);
+QMCOREENTITIES_TESTING_EXPORT Range rangeOfText(const QMEditorContentAnalyzer& analyzer, const QString& text,
+    qsizetype start, const QStringList& prefixes, const QStringList& postfixes);
 // rangeOfTextWithText:startSearchingAt:prefixes:postfixes:
 inline Range rangeOfTextWithText(const QMEditorContentAnalyzer& analyzer, const QString& text, qsizetype start,
     const QStringList& prefixes, const QStringList& postfixes)
@@ -68,6 +73,7 @@ inline Range rangeOfTextWithText(const QMEditorContentAnalyzer& analyzer, const 
 }
 
 // True when `text` stands literally at `location` inside the string.
-bool contentExists(const QMEditorContentAnalyzer& analyzer, const QString& text, qsizetype location);
+QMCOREENTITIES_TESTING_EXPORT bool contentExists(
+    const QMEditorContentAnalyzer& analyzer, const QString& text, qsizetype location);
 
 } // namespace qm_content_analyzer

@@ -25,6 +25,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Content/QMEditorContentSupport.h"
 
@@ -42,7 +43,7 @@ class QMTextEmbeddedContent;
 class QMTextLineStyle;
 class QMTextProtectedContent;
 
-class QMEditorContentAnalyzer {
+class QMCOREENTITIES_EXPORT QMEditorContentAnalyzer {
 public:
     using EmbeddedContentRef = std::shared_ptr<const QMTextEmbeddedContent>;
     using Range = platform::TextRange;

@@ -11,6 +11,7 @@
 // A builder keeps no document state: one builder serves any number of
 // conversions, one at a time, on one thread (the editor's).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Content/QMEditorSegment.h"
 
 #include "platform/text/AttributedString.h"
@@ -27,7 +28,7 @@ class QMAttributedStringMarkdownConverter;
 class QMMarkdownToAttributedStringRenderer;
 class QMTextEmbeddedContent;
 
-class QMEditorContentBuilder {
+class QMCOREENTITIES_EXPORT QMEditorContentBuilder {
 public:
     // A builder with no delegate; its markdown writer is made now, its
     // renderer on first use.

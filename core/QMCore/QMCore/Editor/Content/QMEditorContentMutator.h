@@ -27,6 +27,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Storage/QMTextStorage.h"
 
@@ -52,7 +53,7 @@ class ManagedObjectContext;
 }
 
 // What the mutator asks of the editor that shows the text (the editor view).
-class QMEditorContentMutatorDelegate {
+class QMCOREENTITIES_EXPORT QMEditorContentMutatorDelegate {
 public:
     virtual ~QMEditorContentMutatorDelegate() = default;
 
@@ -72,7 +73,7 @@ public:
     virtual std::optional<quint64> currentEventModifierFlags() const { return std::nullopt; }
 };
 
-class QMEditorContentMutator {
+class QMCOREENTITIES_EXPORT QMEditorContentMutator {
 public:
     using Range = platform::TextRange;
     using EmbeddedContentRef = std::shared_ptr<const QMTextEmbeddedContent>;

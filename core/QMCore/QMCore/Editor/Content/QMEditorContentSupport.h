@@ -8,6 +8,7 @@
 // platform::TextRange::notFound(). Every function accepts any position and
 // answers "nothing" (false, not found) outside the string.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ inline const QString QMEditorMomentPlaceholderString = QString::fromUtf16(u"\n\u
 
 inline constexpr char16_t QMEditorObjectReplacementCharacter = u'\uFFFC';
 
-class QMEditorContentSupport {
+class QMCOREENTITIES_EXPORT QMEditorContentSupport {
 public:
     QMEditorContentSupport() = delete;
 

@@ -22,6 +22,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Styles/QMAttrRange.h"
 #include "QMCore/Editor/Content/QMEditorContentMutator.h"
 #include "QMCore/Editor/Editing/QMEntryTextFormattingType.h"
@@ -38,7 +39,7 @@ class QMEditorContentFixer;
 class QMRichTextStorage;
 class QMTextEmbeddedContent;
 
-class QMEditorRichContentMutator : public QMEditorContentMutator {
+class QMCOREENTITIES_EXPORT QMEditorRichContentMutator : public QMEditorContentMutator {
 public:
     using Range = platform::TextRange;
     using LineStyleResult = ::LineStyleResult;

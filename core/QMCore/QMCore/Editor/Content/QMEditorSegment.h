@@ -3,6 +3,7 @@
 // markdown / plain text) or one embedded object or group. A segment holds
 // exactly one of its three values; setting one clears the other two.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <QString>
@@ -13,7 +14,7 @@
 class QMTextEmbeddedContent;
 class QMMutableTextEmbeddedContent;
 
-class QMEditorSegment {
+class QMCOREENTITIES_EXPORT QMEditorSegment {
 public:
     QMEditorSegment() = default;
 

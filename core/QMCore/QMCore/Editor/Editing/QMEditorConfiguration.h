@@ -2,6 +2,7 @@
 // Options that the owner of an editor or renderer hands to the text
 // stylist, and the attributed-text check owners use in their validators.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <functional>
@@ -30,4 +31,4 @@ private:
 
 // True when at least one run of QMTextAttributes::autoLinkURL over the whole
 // text carries the boolean true (a number equal to 1); false for an empty text.
-bool containsAutoLinkURL(const platform::AttributedString& text);
+QMCOREENTITIES_EXPORT bool containsAutoLinkURL(const platform::AttributedString& text);

@@ -18,6 +18,7 @@
 // Thread: the editor's (main) thread. The two callbacks and the captured
 // typing attributes are guarded by a lock.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Editing/QMEditorEditingDelegateProcessing.h"
 #include "QMCore/Editor/Editing/QMEditorEditingDelegateTextView.h"
 
@@ -35,7 +36,7 @@ class QMEditorRichContentMutator;
 inline const QString QMITextHasBeenSelectedNotification = QStringLiteral("QMITextHasBeenSelectedNotification");
 inline const QString QMITextHasBeenUnselectedNotification = QStringLiteral("QMITextHasBeenUnselectedNotification");
 
-class QMEditorEditingDelegate {
+class QMCOREENTITIES_EXPORT QMEditorEditingDelegate {
 public:
     using Range = platform::TextRange;
     using Callback = std::function<void()>;

@@ -4,6 +4,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ struct QMTextEditingResult {
 
 // The rules for Return, Tab, Backspace and Space at list and header markers,
 // decided from the plain text alone.
-class QMEditorEditingProcessor {
+class QMCOREENTITIES_EXPORT QMEditorEditingProcessor {
 public:
     virtual ~QMEditorEditingProcessor() = default;
     virtual bool wantsToProcessReplacementText(const QString& text) const = 0;

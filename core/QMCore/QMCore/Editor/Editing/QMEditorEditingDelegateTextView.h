@@ -5,6 +5,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextRange.h"
 
@@ -13,7 +14,7 @@
 class QMTextStorage;
 class QMUndoManager;
 
-class QMEditorEditingTextView {
+class QMCOREENTITIES_EXPORT QMEditorEditingTextView {
 public:
     virtual ~QMEditorEditingTextView() = default;
 
@@ -36,7 +37,7 @@ public:
 // The editor's own delegate of a text view. Calls the editing delegate does
 // not handle are passed on when respondsToSelector() says so; the names are
 // the text-view delegate call names ("textViewDidChangeSelection:", ...).
-class QMEditorTextViewDelegate {
+class QMCOREENTITIES_EXPORT QMEditorTextViewDelegate {
 public:
     virtual ~QMEditorTextViewDelegate() = default;
 

@@ -6,11 +6,12 @@
 //
 // A plain value type; any thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include <QString>
 
-class QMEntryTextFormattingType {
+class QMCOREENTITIES_EXPORT QMEntryTextFormattingType {
 public:
     // The cases in their declared order; header and list carry a number.
     enum class Kind {

@@ -3,6 +3,7 @@
 // with its fully encoded text under "NS.relative". Decoding accepts only a
 // string of at most maxTextLength UTF-16 units that parses as a URL.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/Archives/Codable.h"
 
 #include <QUrl>
@@ -13,7 +14,7 @@ namespace platform {
 class KeyedUnarchiver;
 }
 
-class QMArchivedURL : public platform::Codable {
+class QMCOREENTITIES_EXPORT QMArchivedURL : public platform::Codable {
 public:
     static inline const QString archiveClassName = QStringLiteral("NSURL");
     static constexpr qsizetype maxTextLength = 1 << 20;

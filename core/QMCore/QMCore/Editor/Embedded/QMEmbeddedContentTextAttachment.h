@@ -17,6 +17,7 @@
 // It is never decoded from an archive: no decoder is registered for it and
 // no allow-list names it (the content travels as its own attribute).
 
+#include "qmcoreentities_export.h"
 #include "platform/text/TextAttachmentObject.h"
 
 #include <QImage>
@@ -25,12 +26,12 @@
 
 class QMEmbeddedContentTextAttachment;
 
-class QMTextAttachmentCell : public platform::TextAttachmentCell {
+class QMCOREENTITIES_EXPORT QMTextAttachmentCell : public platform::TextAttachmentCell {
 public:
     QMTextAttachmentCell() = default;
 };
 
-class QMEmbeddedContentTextAttachment : public platform::TextAttachmentObject {
+class QMCOREENTITIES_EXPORT QMEmbeddedContentTextAttachment : public platform::TextAttachmentObject {
 public:
     static constexpr double DefaultContentWidth = 0;
     static constexpr double DefaultContentHeight = 10;

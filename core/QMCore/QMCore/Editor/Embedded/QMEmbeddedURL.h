@@ -14,6 +14,7 @@
 // nothing), "_embeddableHtml", "_originalEntryString" (strings or nothing),
 // "_attributes" (a dictionary of plain values or nothing).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMArchivedURL.h"
 
 #include "platform/foundation/Archives/Codable.h"
@@ -53,17 +54,18 @@ inline const QMEmbeddedURLType QMEmbeddedURLTypePreview = QStringLiteral("url-pr
 inline const QMEmbeddedURLType QMEmbeddedURLTypeMoment = QStringLiteral("moment");
 
 // "moment", "image", "audio", "video", "pdfAttachment".
-bool QMEmbeddedURLTypeIsMoment(const QMEmbeddedURLType& type);
+QMCOREENTITIES_EXPORT bool QMEmbeddedURLTypeIsMoment(const QMEmbeddedURLType& type);
 // "image", "audio", "video", "pdfAttachment".
-bool QMEmbeddedURLTypeIsAttachment(const QMEmbeddedURLType& type);
+QMCOREENTITIES_EXPORT bool QMEmbeddedURLTypeIsAttachment(const QMEmbeddedURLType& type);
 // The type of an attachment kind (image 0, video 1, audio 2, PDF 3); "" for
 // any other value.
-QMEmbeddedURLType QMEmbeddedURLTypeFromAttachmentType(int attachmentType);
+QMCOREENTITIES_EXPORT QMEmbeddedURLType QMEmbeddedURLTypeFromAttachmentType(int attachmentType);
 
 class QMEmbeddedURL;
 using QMEmbeddedURLRef = std::shared_ptr<QMEmbeddedURL>;
 
-class QMEmbeddedURL : public platform::Codable, public std::enable_shared_from_this<QMEmbeddedURL> {
+class QMCOREENTITIES_EXPORT QMEmbeddedURL : public platform::Codable,
+                                            public std::enable_shared_from_this<QMEmbeddedURL> {
 public:
     static inline const QString archiveClassName = QStringLiteral("QMEmbeddedURL");
 

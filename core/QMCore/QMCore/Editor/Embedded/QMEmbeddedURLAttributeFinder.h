@@ -10,6 +10,7 @@
 //
 // Thread: not thread-safe; used on the main thread by the card.
 
+#include "qmcoreentities_export.h"
 #include <QImage>
 #include <QString>
 #include <QVariantMap>
@@ -27,13 +28,13 @@ enum class QMPreviewFetcherFetchState { unknown = 0, fetching = 1, failed = 2, s
 
 // The state for a stored text: unknown for any text but the named ones
 // (compared exactly) and for a value that is no text.
-QMEmbeddedURLImageState QMEmbeddedURLImageStateFromValue(const QVariant& value);
-QMPreviewFetcherFetchState QMPreviewFetcherFetchStateFromValue(const QVariant& value);
+QMCOREENTITIES_EXPORT QMEmbeddedURLImageState QMEmbeddedURLImageStateFromValue(const QVariant& value);
+QMCOREENTITIES_EXPORT QMPreviewFetcherFetchState QMPreviewFetcherFetchStateFromValue(const QVariant& value);
 // The state of a raw value; nothing outside 0...3.
-std::optional<QMEmbeddedURLImageState> QMEmbeddedURLImageStateFromRawValue(qint64 raw);
-std::optional<QMPreviewFetcherFetchState> QMPreviewFetcherFetchStateFromRawValue(qint64 raw);
+QMCOREENTITIES_EXPORT std::optional<QMEmbeddedURLImageState> QMEmbeddedURLImageStateFromRawValue(qint64 raw);
+QMCOREENTITIES_EXPORT std::optional<QMPreviewFetcherFetchState> QMPreviewFetcherFetchStateFromRawValue(qint64 raw);
 
-class QMEmbeddedURLAttributeFinder {
+class QMCOREENTITIES_EXPORT QMEmbeddedURLAttributeFinder {
 public:
     explicit QMEmbeddedURLAttributeFinder(const std::shared_ptr<QMEmbeddedURL>& url)
         : m_url(url)

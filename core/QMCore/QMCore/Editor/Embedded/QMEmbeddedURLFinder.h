@@ -12,6 +12,7 @@
 // HTML-encoded for where they land (attribute value or text). A finder is not safe to share between threads during a
 // search: the search may add "moment" to its find types.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURLScanners.h"
 
@@ -35,7 +36,7 @@ enum class QMKnownSiteType { youTube, vimeo, instagram, spotify, spotifyPlaylist
 // One replaceable process-wide display name per known site: "YouTube",
 // "Vimeo", "Instagram", "Spotify", "SpotifyPlaylist". The finder's
 // definitions carry the default names. Thread-safe.
-class QMKnownSiteName {
+class QMCOREENTITIES_EXPORT QMKnownSiteName {
 public:
     static QString name(QMKnownSiteType site);
     static void setName(QMKnownSiteType site, const QString& name);
@@ -54,7 +55,7 @@ struct QMEmbeddedURLFinderResult {
     QMEmbeddedURLRef embeddedURL;
 };
 
-class QMEmbeddedURLFinder {
+class QMCOREENTITIES_EXPORT QMEmbeddedURLFinder {
 public:
     // One recognition definition. Templates use "$1", "$2" for groups.
     struct EmbeddedDef {

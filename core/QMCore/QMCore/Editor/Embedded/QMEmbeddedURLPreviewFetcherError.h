@@ -4,13 +4,14 @@
 // service's own words) holds it redacted already, so an error can be shown
 // or logged as it stands.
 
+#include "qmcoreentities_export.h"
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
 
-struct QMEmbeddedURLPreviewFetcherError {
+struct QMCOREENTITIES_TESTING_EXPORT QMEmbeddedURLPreviewFetcherError {
     // In this order; the raw values are the positions.
     enum class Kind {
         couldntRetrieveComponents,
@@ -58,4 +59,4 @@ struct QMEmbeddedURLPreviewFetcherError {
 
 // The short description of bytes that log lines use:
 // "{length = 3, bytes = 0x616263}", the bytes cut after 24 with "...".
-QString QMEmbeddedURLPreviewBytesDescription(const QByteArray& data);
+QMCOREENTITIES_TESTING_EXPORT QString QMEmbeddedURLPreviewBytesDescription(const QByteArray& data);

@@ -13,6 +13,7 @@
 // times. The other definitions keep their expressions, which cost linear
 // time already.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/TextRange.h"
 
 #include <QList>
@@ -35,13 +36,14 @@ using QMEmbeddedURLMatcher = std::function<QList<QMEmbeddedURLMatch>(QStringView
 // At the start of the text or after one whitespace character, group 1 the
 // image link from "!" to ")", group 2 its moment URL; followed by whitespace
 // or the end of the text.
-QList<QMEmbeddedURLMatch> scanMomentImageLinks(QStringView text);
+QMCOREENTITIES_EXPORT QList<QMEmbeddedURLMatch> scanMomentImageLinks(QStringView text);
 
 // At the start of the text or after one whitespace character, group 1 the
 // page address (watch page or short link, then further "&" parameters),
 // group 2 the video identifier.
-QList<QMEmbeddedURLMatch> scanVideoSiteAAddresses(QStringView text);
+QMCOREENTITIES_EXPORT QList<QMEmbeddedURLMatch> scanVideoSiteAAddresses(QStringView text);
 
 // Every match of a compiled expression. A matcher error (such as its stack
 // limit on huge input) ends the walk; what was found stays.
-QList<QMEmbeddedURLMatch> findExpressionMatches(const icu::RegexPattern& pattern, QStringView text);
+QMCOREENTITIES_EXPORT QList<QMEmbeddedURLMatch> findExpressionMatches(
+    const icu::RegexPattern& pattern, QStringView text);

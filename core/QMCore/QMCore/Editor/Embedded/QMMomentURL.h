@@ -9,6 +9,7 @@
 // The protected-content text attribute value, QMTextProtectedContent, lives
 // with its base class in QMCore/Model/QMUniversallyUniqueAttribute.h.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,27 +23,27 @@ inline const QString QMMomentURLScheme = QStringLiteral("quillmark-moment");
 // URL has neither, or when the component would not be a single name (it
 // decodes to "", ".", "..", or holds "/" or NUL): identifiers are looked up
 // and may name files, so they never carry path syntax.
-QString momentID(const QUrl& url);
+QMCOREENTITIES_EXPORT QString momentID(const QUrl& url);
 
 // The kind a URL names: "image" when it has a non-empty host, else the second
 // path component; "" (and one error line) when there are fewer than three
 // path components. The scheme is not looked at.
-QString momentType(const QUrl& url);
+QMCOREENTITIES_EXPORT QString momentType(const QUrl& url);
 
 // The moment URL of a kind and identifier: the image form for exactly
 // "image", else the three-slash path form. Valid for non-empty kinds and
 // identifiers of unreserved URL characters (letters, digits, "-._~"); any
 // other input gives an empty, invalid URL rather than a URL of another shape.
-QUrl urlWithMomentType(const QString& momentType, const QString& momentID);
+QMCOREENTITIES_EXPORT QUrl urlWithMomentType(const QString& momentType, const QString& momentID);
 
 // The markdown that embeds a URL in an entry body: "![](<absolute string>)".
-QString embeddableEntryString(const QUrl& url);
+QMCOREENTITIES_EXPORT QString embeddableEntryString(const QUrl& url);
 
 // The absolute string of a URL as entry text writes it. QUrl lower-cases
 // hosts, so a moment URL's host is given back in upper case (the identifier
 // it stands for); every other URL is its fully encoded text.
-QString momentURLString(const QUrl& url);
+QMCOREENTITIES_EXPORT QString momentURLString(const QUrl& url);
 
 // The path components the platform way: "/" first for an absolute path, then
 // each non-empty segment, percent-decoded. Empty for an empty path.
-QStringList urlPathComponents(const QUrl& url);
+QMCOREENTITIES_EXPORT QStringList urlPathComponents(const QUrl& url);

@@ -15,6 +15,7 @@
 //
 // Thread: the thread that owns the editor's text storage (the main thread).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
@@ -51,8 +52,8 @@ struct QMEmbeddedContentIndexPath {
     bool operator==(const QMEmbeddedContentIndexPath&) const = default;
 };
 
-class QMTextEmbeddedContent : public platform::TextAttributeObject,
-                              public std::enable_shared_from_this<QMTextEmbeddedContent> {
+class QMCOREENTITIES_EXPORT QMTextEmbeddedContent : public platform::TextAttributeObject,
+                                                    public std::enable_shared_from_this<QMTextEmbeddedContent> {
 public:
     static constexpr bool supportsSecureCoding() { return true; }
     // "image", "video".
@@ -178,7 +179,7 @@ protected:
     QString m_identifier;
 };
 
-class QMMutableTextEmbeddedContent : public QMTextEmbeddedContent {
+class QMCOREENTITIES_EXPORT QMMutableTextEmbeddedContent : public QMTextEmbeddedContent {
 public:
     using QMTextEmbeddedContent::QMTextEmbeddedContent;
 

@@ -4,6 +4,7 @@
 // exports folder, cloud placeholders and a lone line feed. None keeps state
 // beyond the folders it touches; none throws or reports errors.
 
+#include "qmcoreentities_export.h"
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -15,7 +16,7 @@ class ManagedObjectContext;
 }
 class QMStoreStack;
 
-class QMURLUtilities {
+class QMCOREENTITIES_EXPORT QMURLUtilities {
 public:
     // The "PendingMedia" folder beside the file of the context's first store;
     // none without context, coordinator, store or store file. Not created.

@@ -11,6 +11,7 @@
 //
 // Any thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/HTTP/QMAddressGuard.h"
 #include "QMCore/Support/Threadsafe.h"
@@ -31,7 +32,7 @@ class QMHostResolver;
 
 // Where previews come from. The endpoint is an HTTPS address whose path is
 // "/fetch"; the token travels as its "token" query item.
-struct QMLinkPreviewServiceConfiguration {
+struct QMCOREENTITIES_TESTING_EXPORT QMLinkPreviewServiceConfiguration {
     QString token;
     QUrl serviceBaseURL;
     // Sends the service request and the image downloads; null: the network.
@@ -58,7 +59,7 @@ inline const QString QMLinkPreviewServiceDefaultURLString = QStringLiteral("http
 using QMEmbeddedURLChangedHandler
     = std::function<void(const std::shared_ptr<QMEmbeddedURLPreviewFetcher>& fetcher, bool isIdle)>;
 
-class ThreadSafePreviewURLStore {
+class QMCOREENTITIES_TESTING_EXPORT ThreadSafePreviewURLStore {
 public:
     ThreadSafePreviewURLStore(const QMEmbeddedURLRef& embeddedURL, QMLinkPreviewServiceConfiguration configuration);
     ThreadSafePreviewURLStore(const ThreadSafePreviewURLStore&) = delete;

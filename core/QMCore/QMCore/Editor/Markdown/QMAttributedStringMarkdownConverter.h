@@ -8,6 +8,7 @@
 //
 // Thread: any, one converter per thread.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <QString>
@@ -18,7 +19,7 @@
 
 class QMEditorContentAnalyzer;
 
-class QMAttributedStringMarkdownConverter {
+class QMCOREENTITIES_EXPORT QMAttributedStringMarkdownConverter {
 public:
     QMAttributedStringMarkdownConverter();
     ~QMAttributedStringMarkdownConverter();
@@ -72,4 +73,5 @@ private:
 // The trimmed part of `string` (first to last character that is not white
 // space or a line break; the empty range at the end when there is none)
 // replaced by `block`'s result for it.
-void replaceTrimmedStringWithResultOfBlock(QString& string, const std::function<QString(const QString&)>& block);
+QMCOREENTITIES_EXPORT void replaceTrimmedStringWithResultOfBlock(
+    QString& string, const std::function<QString(const QString&)>& block);

@@ -13,6 +13,7 @@
 //
 // Thread: any; the patterns and the unit table are made once per process.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Editing/QMEditorEditingDelegateProcessing.h"
 
 #include "platform/text/TextRange.h"
@@ -25,7 +26,7 @@ namespace platform {
 class RegularExpression;
 }
 
-class QMEntryTextEditingProcessor : public QMEditorEditingProcessor {
+class QMCOREENTITIES_TESTING_EXPORT QMEntryTextEditingProcessor : public QMEditorEditingProcessor {
 public:
     // Bit 0: a continued item starts after a LINE SEPARATOR (U+2028) instead
     // of a line feed, and ending a list also takes the line feed before the

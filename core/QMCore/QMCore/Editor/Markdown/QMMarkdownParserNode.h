@@ -5,13 +5,14 @@
 // kind does not use reads as its default. The kinds share a few slots, so a
 // node stays small: a 100 KB entry makes thousands of them.
 
+#include "qmcoreentities_export.h"
 #include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
 
-class MarkdownNode {
+class QMCOREENTITIES_EXPORT MarkdownNode {
 public:
     enum class Kind {
         blockQuote, // children
@@ -96,7 +97,7 @@ public:
     QString debugDescription() const;
     static QString debugDescription(const QList<MarkdownNode>& nodes);
 
-    friend bool operator==(const MarkdownNode& a, const MarkdownNode& b);
+    friend QMCOREENTITIES_EXPORT bool operator==(const MarkdownNode& a, const MarkdownNode& b);
     friend bool operator!=(const MarkdownNode& a, const MarkdownNode& b) { return !(a == b); }
 
 private:

@@ -15,6 +15,7 @@
 //
 // Thread: one caller at a time per instance (the parser serialises itself).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Markdown/QMMarkdownParserNode.h"
 
@@ -34,7 +35,7 @@ class Remarkable;
 // A rendered list item: the separator joined directly after it receives
 // joiningLineSeparatorAttrs on top of the joining attributes, so the line
 // break between two items carries the first item's last line style.
-class MarkdownStringNode : public platform::MutableAttributedString {
+class QMCOREENTITIES_EXPORT MarkdownStringNode : public platform::MutableAttributedString {
 public:
     MarkdownStringNode() = default;
     explicit MarkdownStringNode(const platform::AttributedString& text)
@@ -55,7 +56,7 @@ private:
     std::optional<platform::TextAttributes> m_joiningLineSeparatorAttrs;
 };
 
-class QMMarkdownToAttributedStringRenderer {
+class QMCOREENTITIES_EXPORT QMMarkdownToAttributedStringRenderer {
 public:
     using TextRef = std::shared_ptr<platform::MutableAttributedString>;
 

@@ -5,9 +5,10 @@
 //
 // Thread: as QMTextStorage.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Storage/QMTextStorage.h"
 
-class QMPlainTextStorage : public QMTextStorage {
+class QMCOREENTITIES_TESTING_EXPORT QMPlainTextStorage : public QMTextStorage {
 public:
     using QMTextStorage::QMTextStorage;
 

@@ -13,6 +13,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 #include "QMCore/Editor/Storage/QMTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextStylist.h"
@@ -21,7 +22,7 @@
 
 #include <memory>
 
-class QMRichTextStorage : public QMTextStorage {
+class QMCOREENTITIES_EXPORT QMRichTextStorage : public QMTextStorage {
 public:
     // An empty storage with its own stylist in rich-text mode.
     QMRichTextStorage();

@@ -25,6 +25,7 @@
 // Thread: the thread of its text system (the main thread in the editor);
 // nothing is locked.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"
@@ -54,7 +55,8 @@ class QMUndoManager;
 // begin-edit action registered after the group's first edit has been
 // processed (so it runs first). Holds its storage weakly: actions whose
 // storage is gone do nothing.
-class QMTextStorageUndoOpenHelper : public std::enable_shared_from_this<QMTextStorageUndoOpenHelper> {
+class QMCOREENTITIES_EXPORT QMTextStorageUndoOpenHelper
+    : public std::enable_shared_from_this<QMTextStorageUndoOpenHelper> {
 public:
     explicit QMTextStorageUndoOpenHelper(QMTextStorage& textStorage);
 
@@ -78,7 +80,7 @@ private:
     void logAtLevel(qint64 level, const QString& message) const;
 };
 
-class QMTextStorage : public platform::TextStorage {
+class QMCOREENTITIES_EXPORT QMTextStorage : public platform::TextStorage {
 public:
     using Range = platform::TextRange;
     // A processing-done block receives the storage.

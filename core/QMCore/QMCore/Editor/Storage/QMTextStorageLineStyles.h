@@ -6,6 +6,7 @@
 //
 // Thread: the storage's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <QString>
@@ -28,14 +29,15 @@ struct QMTextRangeLess {
 
 // Every run of the line-style attribute mapped to its style's identifier,
 // or to "NULL" for a run without a line style; empty for an empty text.
-std::map<platform::TextRange, QString, QMTextRangeLess> qm_lineStyleIDsPerRange(const QMTextStorage& storage);
+QMCOREENTITIES_EXPORT std::map<platform::TextRange, QString, QMTextRangeLess> qm_lineStyleIDsPerRange(
+    const QMTextStorage& storage);
 
 // Marks as provisional, inside one editing pass, each completion run of
 // `markedText` shifted by `replacementRange`'s location. A replacement
 // range without a location (the current marked text) or a run that would
 // fall outside the text marks nothing.
-void qm_applyAttributesFromMarkedText(
+QMCOREENTITIES_EXPORT void qm_applyAttributesFromMarkedText(
     QMRichTextStorage& storage, const platform::AttributedString& markedText, platform::TextRange replacementRange);
 // Removes the provisional mark from `range` within the text; nothing when
 // that part is empty.
-void qm_unmarkText(QMRichTextStorage& storage, platform::TextRange range);
+QMCOREENTITIES_EXPORT void qm_unmarkText(QMRichTextStorage& storage, platform::TextRange range);

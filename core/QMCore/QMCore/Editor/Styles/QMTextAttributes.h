@@ -9,12 +9,13 @@
 // objects (platform::attributeValue of a QMTextEmbeddedContent,
 // QMTextProtectedContent, QMTextAtomicUnit, QMTextLineStyle).
 
+#include "qmcoreentities_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <QSet>
 #include <QString>
 
-class QMTextAttributes {
+class QMCOREENTITIES_EXPORT QMTextAttributes {
 public:
     static const QString& bold();
     static const QString& italic();
@@ -67,15 +68,16 @@ public:
 // ---- QMAdditions: attributed-text helpers of the core ----
 
 // {0, length}.
-platform::TextRange fullRange(const platform::AttributedString& text);
+QMCOREENTITIES_EXPORT platform::TextRange fullRange(const platform::AttributedString& text);
 // A copy whose runs keep only the keys of the own attribute set; the
 // characters are unchanged.
-platform::MutableAttributedString textWithOnlyQuillmarkAttributes(const platform::AttributedString& text);
+QMCOREENTITIES_EXPORT platform::MutableAttributedString textWithOnlyQuillmarkAttributes(
+    const platform::AttributedString& text);
 // Styles `range` of `text` with a fresh default stylist (platform fonts,
 // colours and paragraph styles from the own attributes) and answers the
 // range the stylist touched.
-platform::TextRange applyStylingForQMTextAttributesInRange(
+QMCOREENTITIES_EXPORT platform::TextRange applyStylingForQMTextAttributesInRange(
     platform::MutableAttributedString& text, platform::TextRange range);
 // Appends `string` carrying exactly `attributes`.
-void qm_appendString(
+QMCOREENTITIES_EXPORT void qm_appendString(
     platform::MutableAttributedString& text, const QString& string, const platform::TextAttributes& attributes);

@@ -6,6 +6,7 @@
 // Shared by reference and never changed after it is made. The handler runs
 // with the control the user clicked (the kit's code-block button).
 
+#include "qmcoreentities_export.h"
 #include <QImage>
 #include <QString>
 
@@ -15,7 +16,7 @@
 
 class QMRichTextControl;
 
-class QMTextButtonStyle {
+class QMCOREENTITIES_EXPORT QMTextButtonStyle {
 public:
     using Handler = std::function<void(QMRichTextControl& control)>;
 

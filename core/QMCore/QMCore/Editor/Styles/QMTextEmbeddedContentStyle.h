@@ -5,13 +5,14 @@
 //
 // Thread: the thread that lays out the editor text (the main thread).
 
+#include "qmcoreentities_export.h"
 #include <QSizeF>
 
 #include <cstddef>
 #include <memory>
 
 // Space kept around a view, in points.
-struct QMEdgeInsets {
+struct QMCOREENTITIES_EXPORT QMEdgeInsets {
     double top = 0;
     double left = 0;
     double bottom = 0;
@@ -28,11 +29,11 @@ struct QMEdgeInsets {
 };
 
 // Insets with all four sides 0.
-QMEdgeInsets QMEdgeInsetsMake();
+QMCOREENTITIES_EXPORT QMEdgeInsets QMEdgeInsetsMake();
 
 class QMMutableTextEmbeddedContentStyle;
 
-class QMTextEmbeddedContentStyle {
+class QMCOREENTITIES_EXPORT QMTextEmbeddedContentStyle {
 public:
     // Zero insets, size 0 by 0.
     QMTextEmbeddedContentStyle();
@@ -58,7 +59,7 @@ private:
     QSizeF m_size;
 };
 
-class QMMutableTextEmbeddedContentStyle : public QMTextEmbeddedContentStyle {
+class QMCOREENTITIES_EXPORT QMMutableTextEmbeddedContentStyle : public QMTextEmbeddedContentStyle {
 public:
     using QMTextEmbeddedContentStyle::QMTextEmbeddedContentStyle;
 };

@@ -17,6 +17,7 @@
 //
 // Thread: the editor's (main) thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Styles/QMTextButtonStyle.h"
 
 #include "platform/text/AttributedString.h"
@@ -58,7 +59,8 @@ inline constexpr qint64 QMTextIndentLevelMaximum = 200;
 
 class QMMutableTextLineStyle;
 
-class QMTextLineStyle : public platform::TextAttributeObject, public std::enable_shared_from_this<QMTextLineStyle> {
+class QMCOREENTITIES_EXPORT QMTextLineStyle : public platform::TextAttributeObject,
+                                              public std::enable_shared_from_this<QMTextLineStyle> {
 public:
     // The rendered list symbol (bullet, number or checkbox) kept by the
     // list-symbol renderer; cleared whenever list style, number, checked
@@ -193,7 +195,7 @@ protected:
     friend class QMMutableTextLineStyle;
 };
 
-class QMMutableTextLineStyle : public QMTextLineStyle {
+class QMCOREENTITIES_EXPORT QMMutableTextLineStyle : public QMTextLineStyle {
 public:
     using QMTextLineStyle::QMTextLineStyle;
 

@@ -29,6 +29,7 @@
 // Thread: the editor's (main) thread, like the line style's cache; a line
 // style must not be asked for its marker from two threads at once.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include "platform/text/AttributedString.h"
@@ -42,20 +43,20 @@
 
 // listItemSymbolWithRightAlignNumbers:textDirection:font: of QMTextLineStyle;
 // none when `style` is not a list item.
-std::optional<platform::AttributedString> listItemSymbolWithRightAlignNumbers(
+QMCOREENTITIES_EXPORT std::optional<platform::AttributedString> listItemSymbolWithRightAlignNumbers(
     const QMTextLineStyle& style, bool rightAlignNumbers, platform::WritingDirection textDirection, const QFont& font);
 
 // The marker's characters alone (no cache, no alignment or direction): the
 // text of the table above; empty when `style` is not a list item.
-QString listItemSymbolText(const QMTextLineStyle& style);
+QMCOREENTITIES_EXPORT QString listItemSymbolText(const QMTextLineStyle& style);
 
 // The marker's colour for `style` in the light or dark appearance.
-QColor listItemSymbolColor(const QMTextLineStyle& style, bool darkMode);
+QMCOREENTITIES_EXPORT QColor listItemSymbolColor(const QMTextLineStyle& style, bool darkMode);
 
 // The named colour "listItem" in the light or dark appearance.
-QColor listItemSymbolColor(bool darkMode);
+QMCOREENTITIES_EXPORT QColor listItemSymbolColor(bool darkMode);
 
 // Whether any line style (QMTextAttributes::lineStyle) of `text`, or of
 // `range` of it, has a block style; stops at the first one found.
-bool textContainsBlockStyle(const platform::AttributedString& text);
-bool textContainsBlockStyle(const platform::AttributedString& text, platform::TextRange range);
+QMCOREENTITIES_EXPORT bool textContainsBlockStyle(const platform::AttributedString& text);
+QMCOREENTITIES_EXPORT bool textContainsBlockStyle(const platform::AttributedString& text, platform::TextRange range);

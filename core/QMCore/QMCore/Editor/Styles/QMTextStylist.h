@@ -11,6 +11,7 @@
 // Thread: the thread that owns the styled text. The header tables and the
 // dark-mode flag are class-wide and guarded by one lock.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Editor/Editing/QMEditorConfiguration.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/Styles/QMTextStylistMetrics.h"
@@ -33,7 +34,7 @@
 // (a double, the log of the horizontal stretch factor).
 inline const QString QMTextStylistExpansionAttribute = QStringLiteral("expansion");
 
-class QMTextStylist {
+class QMCOREENTITIES_EXPORT QMTextStylist {
 public:
     using Range = platform::TextRange;
     using Metrics = QMTextStylistMetrics;

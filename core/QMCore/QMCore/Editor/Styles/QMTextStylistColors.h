@@ -3,6 +3,7 @@
 // body text, completed tasks, headers, list markers and quotes), each in a light and a
 // dark appearance.
 
+#include "qmcoreentities_export.h"
 #include <QColor>
 #include <QString>
 
@@ -10,6 +11,6 @@
 
 // "body", "completedTask", "header1" … "header6", "listItem", "quoteText"; nothing for
 // another name.
-std::optional<QColor> QMEditorNamedColor(const QString& name, bool darkMode);
+QMCOREENTITIES_TESTING_EXPORT std::optional<QColor> QMEditorNamedColor(const QString& name, bool darkMode);
 // The colour of quoted text in the current appearance.
-QColor qm_quoteTextColor(bool darkMode);
+QMCOREENTITIES_TESTING_EXPORT QColor qm_quoteTextColor(bool darkMode);

@@ -8,6 +8,7 @@
 //
 // Thread: any; the cache has its own lock.
 
+#include "qmcoreentities_export.h"
 #include <QSizeF>
 
 struct QMTextStylistMetrics {
@@ -42,8 +43,8 @@ struct QMTextStylistMetrics {
 inline constexpr double QMTextStylistReferenceFontSize = 18;
 
 // The metrics computed for `fontSize` (no cache).
-QMTextStylistMetrics computeTextStylistMetrics(double fontSize);
+QMCOREENTITIES_EXPORT QMTextStylistMetrics computeTextStylistMetrics(double fontSize);
 
 // The metrics for `fontSize`, from a process-wide cache keyed by the exact
 // size; the lock is not held while a missing entry is computed.
-QMTextStylistMetrics layoutMetricsForFontSize(double fontSize);
+QMCOREENTITIES_EXPORT QMTextStylistMetrics layoutMetricsForFontSize(double fontSize);

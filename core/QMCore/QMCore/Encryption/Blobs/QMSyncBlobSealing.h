@@ -10,6 +10,7 @@
 // hold. Callers that let plain bytes pass through check
 // QMSyncSymmetricCryptor::isDataEncrypted first.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 
 #include "platform/foundation/QMError.h"
@@ -21,17 +22,19 @@ class RSACryptor;
 // `keyPair` needs its private key for the signature; a pair that cannot sign
 // gives an unsigned blob (signature length 0), as the RSA cryptor's empty
 // signature means "unsigned".
-QMResult<QByteArray> QMSealDataToKeyPair(const QByteArray& payload, const RSACryptor& keyPair, bool compress);
+QMCORESYNC_TESTING_EXPORT QMResult<QByteArray> QMSealDataToKeyPair(
+    const QByteArray& payload, const RSACryptor& keyPair, bool compress);
 
 // The locked key info for `blobKey` under `keyPair`: locked, fingerprinted
 // and (when the pair can sign) signed.
-QMResult<QMSyncLockedKeyInfo> QMLockBlobKey(const QByteArray& blobKey, const RSACryptor& keyPair);
+QMCORESYNC_TESTING_EXPORT QMResult<QMSyncLockedKeyInfo> QMLockBlobKey(
+    const QByteArray& blobKey, const RSACryptor& keyPair);
 
 // The blob key embedded in `blob`, unlocked with `keyPair` after the
 // fingerprint and signature checks above.
-QMResult<QByteArray> QMUnlockBlobKey(const QByteArray& blob, const RSACryptor& keyPair);
+QMCORESYNC_TESTING_EXPORT QMResult<QByteArray> QMUnlockBlobKey(const QByteArray& blob, const RSACryptor& keyPair);
 
 // The payload of a blob sealed to `keyPair` (all checks above), inflated no
 // further than `purpose` allows.
-QMResult<QByteArray> QMOpenDataSealedToKeyPair(
+QMCORESYNC_TESTING_EXPORT QMResult<QByteArray> QMOpenDataSealedToKeyPair(
     const QByteArray& blob, const RSACryptor& keyPair, QMSyncBlobPurpose purpose = QMSyncBlobPurpose::recordContent);

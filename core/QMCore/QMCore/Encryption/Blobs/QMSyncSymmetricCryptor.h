@@ -10,6 +10,7 @@
 // Blobs are built and read in memory; nothing goes through a file. A cryptor
 // holds only its key, so any number of threads may use one at once.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/Blobs/QMSyncBlobPurpose.h"
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricEncryptionParameters.h"
 
@@ -45,7 +46,7 @@ enum class QMSyncBlobError : int {
 // under this user-info key (logged by encryptData and decryptData).
 inline const QString QMSyncBlobLibraryErrorKey = QStringLiteral("QMOpenSSLError");
 
-class QMSyncSymmetricCryptor {
+class QMCORESYNC_EXPORT QMSyncSymmetricCryptor {
 public:
     static constexpr int expectedKeyLength = 32;
     static constexpr qsizetype minimumBlobLength = 48;

@@ -17,13 +17,14 @@
 //   n-32   16   GCM tag
 //   n-16   16   MD5 of bytes 0 .. n-17; all zero = no digest
 
+#include "qmcoresync_export.h"
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
 
 // The blob key locked with an RSA key pair, as embedded in formats 1 and 2.
-struct QMSyncLockedKeyInfo {
+struct QMCORESYNC_EXPORT QMSyncLockedKeyInfo {
     QString fingerprint; // 64 lower-case hex digits
     QByteArray lockedKey; // 256 bytes
     std::optional<QByteArray> signature; // none when the blob's c is 0
@@ -70,6 +71,6 @@ private:
 };
 
 // Raw header reads. The two version readers need at least 3 and 4 bytes.
-bool hasMagicHeader(const QByteArray& data);
-unsigned Q7CryptoSchemaVersion(const QByteArray& data);
-unsigned Q7BinaryVersion(const QByteArray& data);
+QMCORESYNC_EXPORT bool hasMagicHeader(const QByteArray& data);
+QMCORESYNC_EXPORT unsigned Q7CryptoSchemaVersion(const QByteArray& data);
+QMCORESYNC_EXPORT unsigned Q7BinaryVersion(const QByteArray& data);

@@ -6,6 +6,7 @@
 // cryptors encrypt and verify. Immutable after creation, so one cryptor may
 // be shared between threads; copies share the key.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/Blobs/QMOpenSSLTypes.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-class RSACryptor {
+class QMCORESYNC_TESTING_EXPORT RSACryptor {
 public:
     // A cryptor on `key` (a key pair or a public key; the cryptor takes its
     // own reference). None when the key is null or not RSA.

@@ -24,6 +24,7 @@
 // Any thread may use the manager. Each cache has its own lock, held only to
 // read or write the cached value.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
 #include "QMCore/Sharing/JournalNameDecryption.h"
 
@@ -51,9 +52,9 @@ enum class CryptoKeyManagerError : int {
     importError = 3,
 };
 // The error with its localised description.
-QMError cryptoKeyManagerError(CryptoKeyManagerError code);
+QMCORESYNC_EXPORT QMError cryptoKeyManagerError(CryptoKeyManagerError code);
 
-class CryptoKeyManager {
+class QMCORESYNC_EXPORT CryptoKeyManager {
 public:
     using KeyPair = std::shared_ptr<CryptoKeyPair>;
     using GenerationCompletion = std::function<void(KeyPair, std::optional<QMError>)>;

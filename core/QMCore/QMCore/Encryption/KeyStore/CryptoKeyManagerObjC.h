@@ -3,11 +3,12 @@
 // the handler for key files the user opens, a journal removing its keys, and
 // the developer settings. Each works on a fresh CryptoKeyManager.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
 
-class CryptoKeyManagerObjC {
+class QMCORESYNC_EXPORT CryptoKeyManagerObjC {
 public:
     CryptoKeyManagerObjC() = delete;
 

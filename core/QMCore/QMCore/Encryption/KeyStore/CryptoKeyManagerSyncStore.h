@@ -2,10 +2,11 @@
 // The key manager as the crypto service's key store: the service asks through
 // QMSyncCryptoKeyStore, the stored keys answer through CryptoKeyManager.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 #include "QMCore/Encryption/KeyStore/QMSyncCryptoKeyStore.h"
 
-class CryptoKeyManagerSyncStore final : public QMSyncCryptoKeyStore {
+class QMCORESYNC_EXPORT CryptoKeyManagerSyncStore final : public QMSyncCryptoKeyStore {
 public:
     explicit CryptoKeyManagerSyncStore(std::shared_ptr<CryptoKeyManager> manager = std::make_shared<CryptoKeyManager>())
         : m_manager(std::move(manager))

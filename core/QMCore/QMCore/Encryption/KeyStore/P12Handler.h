@@ -10,6 +10,7 @@
 // phrase encryptionPhrase(); it must equal the one existing containers were
 // written with. Stateless: any thread may call anything at any time.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/Blobs/QMOpenSSLTypes.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ struct QMPKCS12Contents {
     QMPKey key;
 };
 
-class P12Handler {
+class QMCORESYNC_EXPORT P12Handler {
 public:
     // The pass phrase: the core preference PKCS12EncryptionPhrase (stored as
     // "QMPKCS12EncryptionPhrase"), whose default comes from the core's

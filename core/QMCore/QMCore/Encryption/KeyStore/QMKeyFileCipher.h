@@ -7,9 +7,10 @@
 // is shorter. Both functions give none on any cipher failure (a wrong key
 // usually shows as bad padding) and log nothing.
 
+#include "qmcoresync_export.h"
 #include <QByteArray>
 
 #include <optional>
 
-std::optional<QByteArray> AES128EncryptWithKey(const QByteArray& plain, const QByteArray& key);
-std::optional<QByteArray> AES128DecryptWithKey(const QByteArray& cipher, const QByteArray& key);
+QMCORESYNC_EXPORT std::optional<QByteArray> AES128EncryptWithKey(const QByteArray& plain, const QByteArray& key);
+QMCORESYNC_EXPORT std::optional<QByteArray> AES128DecryptWithKey(const QByteArray& cipher, const QByteArray& key);

@@ -9,6 +9,7 @@
 // certificate of every container it writes carries usageDescription() as its
 // name; everything else finds keys by fingerprint.
 
+#include "qmcoresync_export.h"
 #include <QByteArray>
 #include <QHashFunctions>
 #include <QString>
@@ -20,7 +21,7 @@
 typedef struct evp_pkey_st EVP_PKEY;
 typedef struct x509_st X509;
 
-struct CryptoKeyUsage {
+struct QMCORESYNC_EXPORT CryptoKeyUsage {
     enum class KeyType { user, journal, content };
 
     // "user", "journal", "content".
@@ -51,7 +52,7 @@ struct CryptoKeyUsage {
     bool operator==(const CryptoKeyUsage&) const = default;
 };
 
-struct CryptoKeyID {
+struct QMCORESYNC_EXPORT CryptoKeyID {
     CryptoKeyUsage keyUsage;
     // Always lower case: every constructor lowers what it is given.
     QString keyFingerprint;
@@ -78,8 +79,8 @@ struct CryptoKeyID {
     bool operator==(const CryptoKeyID&) const = default;
 };
 
-size_t qHash(const CryptoKeyUsage& usage, size_t seed = 0) noexcept;
-size_t qHash(const CryptoKeyID& keyID, size_t seed = 0) noexcept;
+QMCORESYNC_EXPORT size_t qHash(const CryptoKeyUsage& usage, size_t seed = 0) noexcept;
+QMCORESYNC_EXPORT size_t qHash(const CryptoKeyID& keyID, size_t seed = 0) noexcept;
 
 template <> struct std::hash<CryptoKeyUsage> {
     size_t operator()(const CryptoKeyUsage& usage) const noexcept { return qHash(usage); }
@@ -91,7 +92,7 @@ template <> struct std::hash<CryptoKeyID> {
 // An RSA key pair. Shared by reference (std::shared_ptr); owns its handles
 // and frees them with itself. The getters only read the handles, so a pair
 // may be read from several threads at once; nothing is cached.
-class CryptoKeyPair {
+class QMCORESYNC_EXPORT CryptoKeyPair {
 public:
     // Takes ownership of `key` (which must not be null) and of
     // `certificate` when given.
@@ -132,11 +133,11 @@ class QMSyncSymmetricCryptor;
 class RSACryptor;
 
 // The RSA cryptor on the pair's key; none when the key is unusable.
-std::optional<RSACryptor> QMRSACryptorForKeyPair(const CryptoKeyPair& pair);
+QMCORESYNC_EXPORT std::optional<RSACryptor> QMRSACryptorForKeyPair(const CryptoKeyPair& pair);
 
 // Text sealed in a blob under `cryptor`'s key, given as strict Base64 (no
 // line breaks or spaces): none without input, for text that is not Base64
 // and for a blob that does not open; invalid UTF-8 in the plain bytes becomes
 // U+FFFD.
-std::optional<QString> QMDecryptBase64Encoded(
+QMCORESYNC_EXPORT std::optional<QString> QMDecryptBase64Encoded(
     const QMSyncSymmetricCryptor& cryptor, const std::optional<QString>& text);

@@ -7,6 +7,7 @@
 // Fingerprints are compared in lower case. Every member may be called from
 // any thread.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -17,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-class QMSyncCryptoKeyStore {
+class QMCORESYNC_EXPORT QMSyncCryptoKeyStore {
 public:
     using KeyPairResult = QMResult<std::shared_ptr<CryptoKeyPair>>;
 

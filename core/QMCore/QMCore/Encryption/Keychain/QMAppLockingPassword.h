@@ -16,6 +16,7 @@
 // All calls are synchronous on the caller's thread. Hashing takes a good
 // fraction of a second by design.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/Keychain/QMKeychainQuery.h"
 
 #include "platform/foundation/QMError.h"
@@ -32,7 +33,7 @@ inline const QString QMAppLockingPasswordKeychainName = QStringLiteral("Quillmar
 inline const QString QMAppLockingPasswordDamagedDescription
     = QStringLiteral("The application lock password in the keychain is damaged.");
 
-class QMAppLockingPassword {
+class QMCORESYNC_EXPORT QMAppLockingPassword {
 public:
     // Hashes `password` with a fresh salt. Fails only when the hashing
     // cannot get its memory.

@@ -12,6 +12,7 @@
 // The manager keeps no state and never changes the caller's query; it works
 // on copies where it changes a setting. All operations are synchronous.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/Keychain/QMKeychainQuery.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@
 
 #include <vector>
 
-class QMKeychainManager {
+class QMCORESYNC_TESTING_EXPORT QMKeychainManager {
 public:
     QMKeychainManager() = delete;
 

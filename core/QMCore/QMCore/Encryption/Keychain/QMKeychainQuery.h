@@ -13,6 +13,7 @@
 //
 // All operations are synchronous, on the caller's thread.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/keychain/KeychainItem.h"
 
@@ -25,7 +26,7 @@
 inline const QString WardlockErrorDomain = QStringLiteral("com.fernwright.quillmark.Wardlock");
 inline constexpr int WardlockErrorBadArguments = -1001;
 
-class WardlockQuery {
+class QMCORESYNC_EXPORT WardlockQuery {
 public:
     enum SynchronizationMode : int { SynchronizationAny = 0, SynchronizationNo = 1, SynchronizationYes = 2 };
 
@@ -93,7 +94,7 @@ private:
 };
 
 // Class-level conveniences over WardlockQuery, each on a fresh query.
-class QMWardlock {
+class QMCORESYNC_EXPORT QMWardlock {
 public:
     QMWardlock() = delete;
 

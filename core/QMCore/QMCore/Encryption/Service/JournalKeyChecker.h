@@ -16,6 +16,7 @@
 // failure answers false after a line in the sync log (developer sync logging
 // only); nothing is thrown.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <QList>
@@ -37,7 +38,7 @@ struct UntrustedPublicKey {
     bool operator==(const UntrustedPublicKey&) const = default;
 };
 
-class JournalKeyChecker {
+class QMCORESYNC_TESTING_EXPORT JournalKeyChecker {
 public:
     JournalKeyChecker(QMWebJournal journal, QString userID, std::shared_ptr<CryptoKeyPair> userKey);
 

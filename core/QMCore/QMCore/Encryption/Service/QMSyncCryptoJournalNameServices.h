@@ -5,13 +5,14 @@
 // own records with. The net services install them for the session
 // (QMNetServices::setQuillmarkServices) and take them down with it.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sharing/JournalNameDecryption.h"
 
 #include <memory>
 
 class QMSyncCryptoService;
 
-class QMSyncCryptoJournalNameServices final : public QMJournalNameDecryptionServices {
+class QMCORESYNC_TESTING_EXPORT QMSyncCryptoJournalNameServices final : public QMJournalNameDecryptionServices {
 public:
     explicit QMSyncCryptoJournalNameServices(std::shared_ptr<QMSyncCryptoService> crypto);
 

@@ -18,6 +18,7 @@
 // pass); bytes that must be encrypted (sealed keys, content kinds that
 // require encryption) are refused when they are not a Q7 blob.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
 #include "QMCore/Encryption/Blobs/QMSyncBlobPurpose.h"
 #include "QMCore/Encryption/KeyStore/QMSyncCryptoKeyStore.h"
@@ -48,7 +49,7 @@ class QMParticipant;
 
 // Whether an ID from the server may name a key or a file: 1 to 128
 // characters of letters, digits, "-", "_" and ".", not starting with ".".
-bool QMIsSafeServerID(const QString& identifier);
+QMCORESYNC_EXPORT bool QMIsSafeServerID(const QString& identifier);
 
 namespace platform {
 class ManagedObjectContext;
@@ -60,7 +61,7 @@ class PersistentStoreCoordinator;
 inline const QString QMImportedCryptoKeysNotification = QStringLiteral("CryptoKeySyncerDidImportKeys");
 
 // The part of the crypto service the sync machinery holds it by.
-class QMSyncEncrypting {
+class QMCORESYNC_EXPORT QMSyncEncrypting {
 public:
     virtual ~QMSyncEncrypting() = default;
 
@@ -95,7 +96,7 @@ public:
     }
 };
 
-class QMSyncCryptoService : public QMSyncEncrypting, public QMWebRecordCrypting {
+class QMCORESYNC_EXPORT QMSyncCryptoService : public QMSyncEncrypting, public QMWebRecordCrypting {
 public:
     QMSyncCryptoService(
         platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSyncCryptoKeyStore> keyStore);

@@ -9,6 +9,7 @@
 // decoded strictly (standard alphabet, padded, nothing ignored); a text that
 // does not decode counts as missing. No state: call from any thread.
 
+#include "qmcoresync_export.h"
 #include <QByteArray>
 #include <QString>
 
@@ -19,7 +20,7 @@ class QMSyncCryptoKeyStore;
 class QMWebJournal;
 struct QMWebPendingParticipant;
 
-class SignatureChecker {
+class QMCORESYNC_TESTING_EXPORT SignatureChecker {
 public:
     SignatureChecker() = delete;
 

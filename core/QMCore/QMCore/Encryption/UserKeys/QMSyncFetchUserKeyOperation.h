@@ -16,6 +16,7 @@
 // import and the result write happen; result() may be read from any thread
 // (the completion block reads it after the operation has finished).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/KeyStore/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
@@ -31,7 +32,7 @@
 
 class QMWebClient;
 
-class QMSyncFetchUserKeyOperation : public QMAsynchronousOperation {
+class QMCORESYNC_EXPORT QMSyncFetchUserKeyOperation : public QMAsynchronousOperation {
 public:
     struct Result {
         enum class Kind { incomplete, key, error, noKey };

@@ -22,6 +22,7 @@
 // that finishes the download (the web client's delegate queue), or on the
 // caller's thread when no download is needed.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/KeyStore/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserKeys/QMSyncFetchUserKeyOperation.h"
 
@@ -39,7 +40,7 @@ class PersistentStoreCoordinator;
 // The classic code of a cancelled user action in QMCocoaErrorDomain.
 inline constexpr int QMCocoaUserCancelledError = 3072;
 
-class QMUserKeyFetcher {
+class QMCORESYNC_TESTING_EXPORT QMUserKeyFetcher {
 public:
     struct UserKeyResult {
         enum class Kind { existingKey, downloadedNewKey, error, noKeyOnAccount };

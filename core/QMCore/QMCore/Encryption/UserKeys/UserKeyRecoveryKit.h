@@ -6,6 +6,7 @@
 // page holds the key in the clear: nothing here logs it or writes it
 // anywhere; saving or printing is the caller's.
 
+#include "qmcoresync_export.h"
 #include <QByteArray>
 #include <QString>
 
@@ -16,7 +17,7 @@ namespace platform {
 class Bundle;
 }
 
-class UserKeyRecoveryKit {
+class QMCORESYNC_EXPORT UserKeyRecoveryKit {
 public:
     UserKeyRecoveryKit() = delete;
 

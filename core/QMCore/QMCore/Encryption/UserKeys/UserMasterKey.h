@@ -11,6 +11,7 @@
 // UTF-8, access group QMKeychain::accessGroup(). All operations run
 // synchronously on the caller's thread.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@ class ManagedObjectContext;
 struct CloudRecord;
 } // namespace platform
 
-class UserMasterKey {
+class QMCORESYNC_EXPORT UserMasterKey {
 public:
     // "ABCDEFGHJKLMNPQRTUVWXYZ2346789"
     static const QString& alphabet();

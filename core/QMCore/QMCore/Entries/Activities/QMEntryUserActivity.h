@@ -4,6 +4,7 @@
 // and user-info keys are shared with the entry entity's own activity code,
 // so activities made in either place are interchangeable.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Entries/Activities/QMEntryActivityAction.h"
 #include "QMCore/Entries/Activities/UserActivity.h"
 
@@ -28,11 +29,11 @@ inline const QString QMEditingEntryActivityEntryIDKey = QStringLiteral("entryID"
 // A new activity for viewing `entryUUIDs` (kept in the given order, an empty
 // list included), titled with the localised "View Entry", eligible for
 // handoff.
-platform::UserActivity viewEntries(const QStringList& entryUUIDs);
+QMCOREENTITIES_EXPORT platform::UserActivity viewEntries(const QStringList& entryUUIDs);
 
 // A new activity for editing `entryUUID`, titled with the localised "Edit
 // Entry", eligible for handoff; without an identifier it has no user info.
-platform::UserActivity editEntry(const std::optional<QString>& entryUUID);
+QMCOREENTITIES_EXPORT platform::UserActivity editEntry(const std::optional<QString>& entryUUID);
 
 // What an activity asks for, before its identifiers are looked up in a
 // store: `type` 1 views `entryUUIDs`, 2 edits the one entry in `entryUUIDs`
@@ -47,12 +48,13 @@ struct QMEntryActivityRequest {
 // The request of a viewing or editing activity; nothing for any other type,
 // for a missing user info, or for a user info whose value under the type's
 // key is not a list of strings (viewing) or a string (editing).
-std::optional<QMEntryActivityRequest> entryActivityRequest(const platform::UserActivity& activity);
+QMCOREENTITIES_EXPORT std::optional<QMEntryActivityRequest> entryActivityRequest(
+    const platform::UserActivity& activity);
 
 // What a viewing (type 1) or editing (type 2) activity asks for, with the
 // entries its identifiers name in `context` (newest first). An action comes
 // back even when no identifier names an existing entry; its list is then
 // empty. Null for the cases entryActivityRequest rejects. Call on the
 // context's queue.
-std::shared_ptr<QMEntryActivityAction> entryActivityAction(
+QMCOREENTITIES_EXPORT std::shared_ptr<QMEntryActivityAction> entryActivityAction(
     const platform::UserActivity& activity, platform::ManagedObjectContext& context);

@@ -5,6 +5,7 @@
 // it fires cancels it. Main thread only (the timer runs on the main event
 // loop).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Scheduling/QMBlockTimer.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
@@ -21,7 +22,7 @@ inline const QString QMApplicationDidResignActiveNotification
 inline const QString QMApplicationWillBecomeActiveNotification
     = QStringLiteral("NSApplicationWillBecomeActiveNotification");
 
-class QMAutomaticReconcealer {
+class QMCOREENTITIES_EXPORT QMAutomaticReconcealer {
 public:
     static constexpr double reconcealInterval = 10.0;
 

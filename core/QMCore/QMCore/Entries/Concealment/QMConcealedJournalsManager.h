@@ -9,6 +9,7 @@
 // sets posts revealedEntriesUpdated synchronously on the default centre,
 // with no sender and no user information.
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
@@ -23,7 +24,7 @@ inline const QString revealedEntriesUpdated = QStringLiteral("RevealedEntriesUpd
 // Posted by the automatic re-concealer; the manager resets itself on it.
 inline const QString shouldReconcealAllEntries = QStringLiteral("shouldReconcealAllEntries");
 
-class QMConcealedJournalsManager {
+class QMCOREENTITIES_EXPORT QMConcealedJournalsManager {
 public:
     // Created on first use (on the main thread).
     static QMConcealedJournalsManager& shared();

@@ -11,6 +11,7 @@
 // visits switched off, a failed fetch) adds nothing; nothing is reported.
 // Store reads wait for the context's queue.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/EntryContext/QMActivityFeedInputs.h"
 #include "QMCore/EntryContext/QMDaySummary.h"
 
@@ -48,7 +49,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancelled;
 };
 
-class QMDaySummaryBuilder {
+class QMCOREENTITIES_EXPORT QMDaySummaryBuilder {
 public:
     using Completion = std::function<void(const std::shared_ptr<QMDaySummary>& summary)>;
 

@@ -2,6 +2,7 @@
 // The entries written on the same month and day as a date in other years,
 // for the day summary and the On This Day widget.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMOnThisDayManager {
+class QMCOREENTITIES_EXPORT QMOnThisDayManager {
 public:
     // With `includingToday`, every year's entries of that day, the date's
     // own year included. Without it, for today only earlier years; for any

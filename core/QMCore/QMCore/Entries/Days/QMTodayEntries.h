@@ -9,6 +9,7 @@
 // accepts only these classes and only a string, date or number where each
 // belongs (anything else reads as absent).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/foundation/Archives/Codable.h"
@@ -25,7 +26,7 @@
 class QMEntry;
 class QMLocation;
 
-class QMTodayEntriesSlot : public platform::Codable {
+class QMCOREENTITIES_EXPORT QMTodayEntriesSlot : public platform::Codable {
 public:
     QMTodayEntriesSlot() = default;
     explicit QMTodayEntriesSlot(platform::KeyedUnarchiver& unarchiver);
@@ -71,7 +72,7 @@ private:
     std::weak_ptr<QMClock> m_clock;
 };
 
-class QMTodayEntries : public platform::Codable {
+class QMCOREENTITIES_EXPORT QMTodayEntries : public platform::Codable {
 public:
     QMTodayEntries() = default;
     explicit QMTodayEntries(platform::KeyedUnarchiver& unarchiver);
@@ -86,7 +87,7 @@ public:
 };
 
 // The dates a cache record is checked by.
-class QMTodayCoder : public platform::Codable {
+class QMCOREENTITIES_EXPORT QMTodayCoder : public platform::Codable {
 public:
     QMTodayCoder() = default;
     explicit QMTodayCoder(platform::KeyedUnarchiver& unarchiver);
@@ -100,7 +101,7 @@ public:
 };
 
 // The record stored in todayEntriesData: the dates, then the model.
-class QMTodayEntriesCoder : public QMTodayCoder {
+class QMCOREENTITIES_EXPORT QMTodayEntriesCoder : public QMTodayCoder {
 public:
     QMTodayEntriesCoder() = default;
     explicit QMTodayEntriesCoder(platform::KeyedUnarchiver& unarchiver);

@@ -14,6 +14,7 @@
 // journal means no journal restriction. Every fetch runs synchronously on
 // the context: call on its queue.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Entries/Days/QMTodayEntries.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Dates/QMCalendar.h"
@@ -39,7 +40,7 @@ class ManagedObjectContext;
 
 class QMTodayEntriesManager;
 
-class QMTodayEntriesManagerDelegate {
+class QMCOREENTITIES_EXPORT QMTodayEntriesManagerDelegate {
 public:
     virtual ~QMTodayEntriesManagerDelegate() = default;
     // The moment the journal data last changed; none when unknown.
@@ -47,7 +48,7 @@ public:
         = 0;
 };
 
-class QMTodayEntriesManager {
+class QMCOREENTITIES_EXPORT QMTodayEntriesManager {
 public:
     // Gets the finished request before it runs and may change it.
     using FetchRequestCustomizer = std::function<void(platform::FetchRequest&)>;

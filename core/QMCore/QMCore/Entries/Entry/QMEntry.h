@@ -8,6 +8,7 @@
 // (QMEntryQueries.h). Every instance operation runs on the queue of the
 // entry's context unless its group says otherwise.
 
+#include "qmcoreentities_export.h"
 #include "_QMEntry.h"
 
 #include "QMCore/Entries/Entry/QMPasteboardItem.h"
@@ -60,7 +61,7 @@ namespace platform {
 class MutableAttributedString;
 }
 
-class QMEntry : public _QMEntry {
+class QMCOREENTITIES_EXPORT QMEntry : public _QMEntry {
 public:
     // ---- Unstored state, change-key lists, relationship setters, change events — QMEntry.cpp ----
 
@@ -1011,9 +1012,9 @@ inline const QString QMEntryCreationErrorDomain = QStringLiteral("QMEntry.EntryC
 // The entry identifier of a legacy entry identifier: a UUID (dashed, or 32
 // digits) keeps its value; any other text maps to the UUID of its UTF-8
 // MD5 digest. None for a null identifier. — QMEntryQueriesLookups.cpp
-std::optional<QMUUID> QMConvertLegacyIDToEntryUUID(const QString& identifier);
+QMCOREENTITIES_EXPORT std::optional<QMUUID> QMConvertLegacyIDToEntryUUID(const QString& identifier);
 
 // The earliest and latest representable dates (0001-01-01 and 4001-01-01,
 // UTC): date bounds that mean "no bound". — QMEntryPredicates.cpp
-QDateTime QMDistantPast();
-QDateTime QMDistantFuture();
+QMCOREENTITIES_EXPORT QDateTime QMDistantPast();
+QMCOREENTITIES_EXPORT QDateTime QMDistantFuture();

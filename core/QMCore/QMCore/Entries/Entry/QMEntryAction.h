@@ -2,6 +2,7 @@
 // The actions the user interface offers on an entry; QMEntry::
 // isActionAllowed tells which apply. Raw values 0 to 8 are fixed.
 
+#include "qmcoreentities_export.h"
 #include <optional>
 
 enum class QMEntryAction : int {
@@ -17,4 +18,4 @@ enum class QMEntryAction : int {
 };
 
 // The action with that raw value; none outside 0 to 8.
-std::optional<QMEntryAction> QMEntryActionFromRawValue(int rawValue);
+QMCOREENTITIES_EXPORT std::optional<QMEntryAction> QMEntryActionFromRawValue(int rawValue);

@@ -10,6 +10,7 @@
 // Thread-safe: a plain value; the process-wide known mask is computed once,
 // under one-time initialisation, at the first unknown-bit test.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Entries/Entry/QMEntryFeatureContent.h"
 
 #include <QString>
@@ -18,7 +19,7 @@
 #include <initializer_list>
 #include <optional>
 
-class QMEntryFeatureFlags {
+class QMCOREENTITIES_EXPORT QMEntryFeatureFlags {
 public:
     using RawValue = quint64;
 

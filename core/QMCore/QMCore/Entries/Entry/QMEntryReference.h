@@ -2,6 +2,7 @@
 // A link from an entry to another entry by identifier ("EntryReference"),
 // one per entry link in the referencing entry's text.
 
+#include "qmcoreentities_export.h"
 #include "_QMEntryReference.h"
 
 #include <QList>
@@ -9,7 +10,7 @@
 
 class QMEntry;
 
-class QMEntryReference : public _QMEntryReference {
+class QMCOREENTITIES_EXPORT QMEntryReference : public _QMEntryReference {
 public:
     // A new reference with entryID set; the caller ties it to its
     // referencing entry (through the entry's relatedEntryReferences).

@@ -2,6 +2,7 @@
 // Marks special entries through the entry's entryType attribute; ordinary
 // entries have none.
 
+#include "qmcoreentities_export.h"
 #include <QHashFunctions>
 #include <QString>
 
@@ -11,11 +12,11 @@ enum class QMEntryType {
     welcomeEntry, // "welcome-entry"
 };
 
-QString rawValue(QMEntryType type);
+QMCOREENTITIES_EXPORT QString rawValue(QMEntryType type);
 
 // The type whose raw value equals `rawValue` exactly (case-sensitive);
 // nothing otherwise.
-std::optional<QMEntryType> QMEntryTypeFromRawValue(const QString& rawValue);
+QMCOREENTITIES_EXPORT std::optional<QMEntryType> QMEntryTypeFromRawValue(const QString& rawValue);
 
 inline size_t qHash(QMEntryType type, size_t seed = 0) noexcept
 {

@@ -11,15 +11,16 @@
 
 // Whether any text node's attributes carry "highlightedColor" (any value);
 // nothing when the text does not decode.
+#include "qmcoreentities_export.h"
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
 
-std::optional<bool> QMRichTextJSONHasHighlight(const QByteArray& richTextJSON);
+QMCOREENTITIES_EXPORT std::optional<bool> QMRichTextJSONHasHighlight(const QByteArray& richTextJSON);
 
 // The characters of an entry body in rich-text JSON: the texts of its text
 // nodes in order, each embedded object standing as one object
 // replacement character (U+FFFC) per embedded object. Nothing when the text does not decode (as
 // above).
-std::optional<QString> QMRichTextJSONPlainText(const QByteArray& richTextJSON);
+QMCOREENTITIES_EXPORT std::optional<QString> QMRichTextJSONPlainText(const QByteArray& richTextJSON);

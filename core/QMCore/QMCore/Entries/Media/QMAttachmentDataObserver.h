@@ -8,6 +8,7 @@
 // The handler is held weakly: once it is gone changes are ignored. The
 // observer lives on its context's queue (the notification's thread).
 
+#include "qmcoreentities_export.h"
 #include "platform/foundation/Notifications/ObserverToken.h"
 
 #include <QList>
@@ -22,13 +23,13 @@ struct Notification;
 class QMAttachment;
 class QMEntry;
 
-class QMAttachmentDataChangeHandler {
+class QMCOREENTITIES_EXPORT QMAttachmentDataChangeHandler {
 public:
     virtual ~QMAttachmentDataChangeHandler() = default;
     virtual void entryAttachmentDataLoaded(QMEntry* entry, QMAttachment* attachment) = 0;
 };
 
-class QMAttachmentDataObserver {
+class QMCOREENTITIES_EXPORT QMAttachmentDataObserver {
 public:
     // Every attachment of `context`.
     QMAttachmentDataObserver(

@@ -1,6 +1,7 @@
 #pragma once
 // The picture of a calendar day among the attachments.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Places/QMWallClockDate.h"
 
 #include "platform/objectstore/predicate/Predicate.h"
@@ -18,5 +19,5 @@ class ManagedObjectContext;
 // the entry not revealed, or when the fetch fails. The day runs from
 // midnight to one second before the next midnight, exclusive. On the
 // context's queue.
-QMAttachment* fetchRevealableVisualMediaInEntries(const QMWallClockDate& date, bool sortByFavorites,
-    platform::ManagedObjectContext& context, const std::optional<platform::Predicate>& filter);
+QMCOREENTITIES_EXPORT QMAttachment* fetchRevealableVisualMediaInEntries(const QMWallClockDate& date,
+    bool sortByFavorites, platform::ManagedObjectContext& context, const std::optional<platform::Predicate>& filter);

@@ -3,6 +3,7 @@
 // context, indexing by a key-value-coding key, and media counts of entries.
 // None of them report errors: what cannot be produced is skipped.
 
+#include "qmcoreentities_export.h"
 #include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
@@ -17,7 +18,7 @@ class QMEntry;
 // A key-value-coding value usable as a dictionary key: strings, numbers,
 // booleans, UUIDs, dates, URLs, data and stored objects. Equal values (by
 // QVariant equality, so 1 and 1.0 are one key) hash alike.
-class QMHashableValue {
+class QMCOREENTITIES_EXPORT QMHashableValue {
 public:
     // Nothing for an absent (null) value or one of another kind.
     static std::optional<QMHashableValue> from(const QVariant& value);
@@ -32,7 +33,7 @@ private:
     QVariant m_value;
 };
 
-size_t qHash(const QMHashableValue& value, size_t seed = 0);
+QMCOREENTITIES_EXPORT size_t qHash(const QMHashableValue& value, size_t seed = 0);
 
 // The objects as registered in `context` (existingObjectWithID), in order.
 // An object the context cannot give (deleted, never saved, another store),
@@ -72,6 +73,6 @@ template <class T> QHash<QMHashableValue, QList<T*>> indexBy(const QList<T*>& ob
 }
 
 // The number of attachments of all entries; call on their context's queue.
-qint64 totalMediaCount(const QList<QMEntry*>& entries);
+QMCOREENTITIES_EXPORT qint64 totalMediaCount(const QList<QMEntry*>& entries);
 // The sum of the entries' visual media counts.
-qint64 mediaThatShouldHaveThumbnailsCount(const QList<QMEntry*>& entries);
+QMCOREENTITIES_EXPORT qint64 mediaThatShouldHaveThumbnailsCount(const QList<QMEntry*>& entries);

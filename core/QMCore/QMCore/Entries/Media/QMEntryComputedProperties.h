@@ -3,9 +3,10 @@
 // "videos", "audios", "pdfAttachments"), as observers and key-value callers
 // spell them. Each is readable and writable process-wide; any thread.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
-class QMEntryComputedProperties {
+class QMCOREENTITIES_EXPORT QMEntryComputedProperties {
 public:
     QMEntryComputedProperties() = delete;
 

@@ -7,6 +7,7 @@
 // name what it was asked for is limited to nothing (the marker "invalid" as
 // journal or entry, or an empty list).
 
+#include "qmcoreentities_export.h"
 #include "platform/objectstore/predicate/Predicate.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
@@ -25,7 +26,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMMediaDownloadRequest {
+class QMCOREENTITIES_EXPORT QMMediaDownloadRequest {
 public:
     enum class Reason { userRequest, userOpportunistic, sync };
     // "userRequest", "userOpportunistic", "sync"; none for any other text.

@@ -5,6 +5,7 @@
 // when the download ends. Every call runs on the queue of the context
 // involved.
 
+#include "qmcoreentities_export.h"
 #include "_QMPersistentMediaDownloadRequest.h"
 
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
@@ -20,7 +21,7 @@ class QMPhotoThumbnail;
 inline const QString QMPersistentMediaDownloadTypeAttachment = QStringLiteral("attachment");
 inline const QString QMPersistentMediaDownloadTypeThumbnail = QStringLiteral("thumbnail");
 
-class QMPersistentMediaDownloadRequest : public _QMPersistentMediaDownloadRequest {
+class QMCOREENTITIES_EXPORT QMPersistentMediaDownloadRequest : public _QMPersistentMediaDownloadRequest {
 public:
     // Every stored request. Those without remoteFileHash can never be
     // fetched: they are deleted (and the context saved if possible) instead

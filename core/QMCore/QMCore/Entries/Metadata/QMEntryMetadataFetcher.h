@@ -13,6 +13,7 @@
 // made on the entry's context queue. The fetcher never writes the entry
 // itself: the operations do.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Entries/Metadata/QMEntryMetadataOperations.h"
 #include "QMCore/EntryContext/QMEntryMetadataRequest.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
@@ -31,7 +32,8 @@ class QMEntry;
 class QMLocation;
 class QMWeatherServiceClient;
 
-class QMEntryMetadataFetcher : public std::enable_shared_from_this<QMEntryMetadataFetcher> {
+class QMCOREENTITIES_TESTING_EXPORT QMEntryMetadataFetcher
+    : public std::enable_shared_from_this<QMEntryMetadataFetcher> {
 public:
     using Kind = QMEntryMetadataRequest::Kind;
     using Request = QMEntryMetadataRequest;

@@ -12,6 +12,7 @@
 // and only while that context lives: an operation whose context has gone
 // finishes without writing.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/EntryContext/QMEntryMetadataRequest.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
@@ -38,7 +39,7 @@ class QMWeatherServiceClient;
 
 // Runs a caller's completion: `callback`, then `errorPassingCallback` with
 // the error the weather operations it waited for recorded (or none).
-class QMEntryMetadataCallbackOperation : public platform::Operation {
+class QMCOREENTITIES_TESTING_EXPORT QMEntryMetadataCallbackOperation : public platform::Operation {
     struct Passkey {
         explicit Passkey() = default;
     };
@@ -74,7 +75,7 @@ private:
 };
 
 // The common base of the fetch operations.
-class QMAsyncOperation : public platform::AsyncOperation {
+class QMCOREENTITIES_TESTING_EXPORT QMAsyncOperation : public platform::AsyncOperation {
 public:
     QMEntry* entry() const { return m_entry; }
     std::optional<QString> notificationNameUsedToPostStatusChange() const { return m_notificationName; }
@@ -114,7 +115,7 @@ private:
     std::atomic<bool> m_finishPosted { false };
 };
 
-class QMEntryCurrentLocationOperation : public QMAsyncOperation {
+class QMCOREENTITIES_TESTING_EXPORT QMEntryCurrentLocationOperation : public QMAsyncOperation {
 public:
     QMEntryCurrentLocationOperation(QMEntry* entry, const QDateTime& date, bool preservingWallClockTime,
         const std::weak_ptr<QMEntryMetadataFetcher>& fetcher, QMEntryMetadataCallbackOperation::Callback callback);
@@ -153,7 +154,7 @@ private:
     bool m_preservingWallClockTime;
 };
 
-class QMEntryReverseGeocodeLocationOperation : public QMAsyncOperation {
+class QMCOREENTITIES_TESTING_EXPORT QMEntryReverseGeocodeLocationOperation : public QMAsyncOperation {
 public:
     // `location` is read here (its coordinate); none makes an operation
     // that does nothing.
@@ -175,7 +176,7 @@ private:
     QMDetachedObject m_location;
 };
 
-class QMEntryWeatherOperation : public QMAsyncOperation {
+class QMCOREENTITIES_TESTING_EXPORT QMEntryWeatherOperation : public QMAsyncOperation {
 public:
     QMEntryWeatherOperation(QMEntry* entry, const QDateTime& date,
         std::shared_ptr<QMWeatherServiceClient> serviceClient, const QMLocationCoordinate2D& coord);
@@ -205,7 +206,7 @@ private:
     std::vector<std::shared_ptr<QMEntryMetadataCallbackOperation>> m_callbackOperations;
 };
 
-class QMEntryTimezoneUpdateOperation : public QMAsyncOperation {
+class QMCOREENTITIES_TESTING_EXPORT QMEntryTimezoneUpdateOperation : public QMAsyncOperation {
 public:
     QMEntryTimezoneUpdateOperation(QMEntry* entry, const std::optional<QMLocationCoordinate2D>& coord);
     std::optional<QMLocationCoordinate2D> coord() const { return m_coord; }
@@ -218,7 +219,7 @@ private:
     std::optional<QMLocationCoordinate2D> m_coord;
 };
 
-class QMEntryUserActivityOperation : public QMAsyncOperation {
+class QMCOREENTITIES_TESTING_EXPORT QMEntryUserActivityOperation : public QMAsyncOperation {
 public:
     explicit QMEntryUserActivityOperation(QMEntry* entry);
     QMEntryMetadataRequest request() const override;
@@ -228,7 +229,7 @@ protected:
 };
 
 // Runs its block and ignores cancellation.
-class QMUncancellableAsynchronousOperation : public platform::AsyncOperation {
+class QMCOREENTITIES_TESTING_EXPORT QMUncancellableAsynchronousOperation : public platform::AsyncOperation {
 public:
     explicit QMUncancellableAsynchronousOperation(std::function<void()> block);
     // Does nothing: the block always runs.

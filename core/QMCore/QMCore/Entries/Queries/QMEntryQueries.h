@@ -4,6 +4,7 @@
 // and request builders are pure and may run on any thread; the others say
 // which queue they need. Each group names the file that implements it.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -33,7 +34,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMEntryQueries {
+class QMCOREENTITIES_EXPORT QMEntryQueries {
 public:
     QMEntryQueries() = delete;
 

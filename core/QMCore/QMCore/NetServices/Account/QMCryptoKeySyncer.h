@@ -30,6 +30,7 @@
 // once that one has ended, so two transfers never both find no record and
 // both create one.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
@@ -59,10 +60,11 @@ using QMCryptoKeyRecord = QMWebRecord<QMWebContentKeyVault>;
 // GET "/api/v4/sync/named/" + the record name (one path segment), decoded as
 // a key record with the reply decoder (which knows the last key import);
 // `completion` runs on the client's queue.
-void QMWebClientFetchNamedKeyRecord(
+QMCORESYNC_EXPORT void QMWebClientFetchNamedKeyRecord(
     QMWebClient& client, const QString& name, std::function<void(QMResult<QMCryptoKeyRecord>)> completion);
 
-class QMCryptoKeySyncer : public QMNetService, public std::enable_shared_from_this<QMCryptoKeySyncer> {
+class QMCORESYNC_EXPORT QMCryptoKeySyncer : public QMNetService,
+                                            public std::enable_shared_from_this<QMCryptoKeySyncer> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -7,6 +7,7 @@
 // saveTokenAndInitializeServices of its net services, which store the token
 // in the keychain and start the services.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/WebClient/QMWebClient.h"
 
@@ -30,7 +31,7 @@ enum class QMNetServicesAuthManagerError : int {
     // The iCloud sign-in needs an iCloud account, which no process here has.
     noICloudAccount = 4,
 };
-QMError QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError code);
+QMCORESYNC_EXPORT QMError QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError code);
 
 // The Apple ID credential a native Sign in with Apple hands over: the
 // identity token and the parts of the person's name.
@@ -43,7 +44,7 @@ struct QMAppleIDCredential {
 // A rejected sign-in return address completes with QMURLErrorBadURL or
 // QMURLErrorUnsupportedURL (QMNetwork.h).
 
-class QMNetServicesAuthManager : public std::enable_shared_from_this<QMNetServicesAuthManager> {
+class QMCORESYNC_EXPORT QMNetServicesAuthManager : public std::enable_shared_from_this<QMNetServicesAuthManager> {
 public:
     using UserCompletion = std::function<void(QMResult<QMWebUser>)>;
 

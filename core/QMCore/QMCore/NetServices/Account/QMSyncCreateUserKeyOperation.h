@@ -30,6 +30,7 @@
 // synchronous hop onto the context's queue. error() and userID() may be
 // read from any thread; the caller reads error() in the completion block.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/KeyStore/QMSyncCryptoKeyStore.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
@@ -45,7 +46,7 @@
 
 class QMSyncCryptoService;
 
-class QMSyncCreateUserKeyOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncCreateUserKeyOperation : public QMAsynchronousSyncOperation {
 public:
     // `keyStore` holds the user's key pairs; none gives the shared crypto
     // service's key store, whose generations this operation then joins (so

@@ -16,6 +16,7 @@
 // replies are applied on the refresher's own context while running, and
 // only then.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
@@ -37,7 +38,8 @@ class QMWebClient;
 class UserMasterKey;
 struct QMWebUser;
 
-class QMUserRefresher final : public QMNetService, public std::enable_shared_from_this<QMUserRefresher> {
+class QMCORESYNC_EXPORT QMUserRefresher final : public QMNetService,
+                                                public std::enable_shared_from_this<QMUserRefresher> {
 public:
     explicit QMUserRefresher(std::weak_ptr<QMBaseNetServices> netServices);
     ~QMUserRefresher() override;

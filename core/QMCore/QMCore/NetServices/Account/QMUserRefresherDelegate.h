@@ -4,10 +4,12 @@
 // platform account and should be offered the web sign-in instead. Called
 // from the refresher's queues; implementations hop to their own thread.
 
+#include "qmcoresync_export.h"
+
 class QMError;
 class QMUserRefresher;
 
-class QMUserRefresherDelegate {
+class QMCORESYNC_EXPORT QMUserRefresherDelegate {
 public:
     virtual ~QMUserRefresherDelegate() = default;
 

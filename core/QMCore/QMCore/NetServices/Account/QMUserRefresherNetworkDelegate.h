@@ -3,11 +3,12 @@
 // account record has been applied; the net services of the sync layer
 // implement it, so this layer need not know them.
 
+#include "qmcoresync_export.h"
 #include <functional>
 
 class QMUser;
 
-class QMUserRefresherNetworkDelegate {
+class QMCORESYNC_EXPORT QMUserRefresherNetworkDelegate {
 public:
     virtual ~QMUserRefresherNetworkDelegate() = default;
 

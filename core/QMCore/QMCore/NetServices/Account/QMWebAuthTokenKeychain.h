@@ -9,6 +9,7 @@
 // be read fails with QMKeychainErrorUnavailable; a service without items
 // fails listing with QMKeychainErrorItemNotFound.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/Keychain/QMKeychainQuery.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
@@ -19,7 +20,7 @@
 
 #include <optional>
 
-class QMWebAuthTokenKeychain {
+class QMCORESYNC_EXPORT QMWebAuthTokenKeychain {
 public:
     QMWebAuthTokenKeychain() = delete;
 

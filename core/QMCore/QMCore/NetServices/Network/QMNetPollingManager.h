@@ -8,6 +8,7 @@
 // Start, stop, reset, criteria and interval switches are called on the main
 // thread; checks run on the clock's thread, one at a time.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -26,16 +27,16 @@ inline const QString QMNetServicesPollNowNotification = QStringLiteral("QMNetSer
 enum class QMNetPollingInterval { short_ = 30, long_ = 120, extraLong = 180 };
 
 // Exactly 30, 120 or 180 seconds; none for any other value.
-std::optional<QMNetPollingInterval> QMNetPollingIntervalFromSeconds(double seconds);
-double QMNetPollingIntervalSeconds(QMNetPollingInterval interval);
+QMCORESYNC_EXPORT std::optional<QMNetPollingInterval> QMNetPollingIntervalFromSeconds(double seconds);
+QMCORESYNC_EXPORT double QMNetPollingIntervalSeconds(QMNetPollingInterval interval);
 // Five seconds below the interval, so a tick that comes a little early still polls.
-double QMNetPollingIntervalThreshold(QMNetPollingInterval interval);
+QMCORESYNC_EXPORT double QMNetPollingIntervalThreshold(QMNetPollingInterval interval);
 
 class QMNetPollingManager;
 
 // Keeps one criterion in force for as long as it lives; releasing it removes
 // the criterion on the main queue and re-evaluates.
-class QMNetPollingCriteriaHandle {
+class QMCORESYNC_EXPORT QMNetPollingCriteriaHandle {
 public:
     QMNetPollingCriteriaHandle(std::weak_ptr<QMNetPollingManager> manager, QString id);
     ~QMNetPollingCriteriaHandle();
@@ -49,13 +50,14 @@ private:
 
 // Whether any of the application's windows can be seen; the application
 // installs one, the poll manager only reads it.
-class QMAppVisibility {
+class QMCORESYNC_EXPORT QMAppVisibility {
 public:
     virtual ~QMAppVisibility() = default;
     virtual bool isAnyWindowVisible() const = 0;
 };
 
-class QMNetPollingManager final : public QMNetService, public std::enable_shared_from_this<QMNetPollingManager> {
+class QMCORESYNC_EXPORT QMNetPollingManager final : public QMNetService,
+                                                    public std::enable_shared_from_this<QMNetPollingManager> {
 public:
     using Criterion = std::function<bool(const QMNetPollingManager&)>;
 

@@ -14,6 +14,7 @@
 //
 // All members are thread-safe.
 
+#include "qmcoresync_export.h"
 #include <QString>
 
 #include <memory>
@@ -21,7 +22,7 @@
 inline const QString QMReachabilityStatusDidChangeNotification = QStringLiteral("reachabilityStatusDidChange");
 inline const QString QMLowDataModeStatusDidChangeNotification = QStringLiteral("lowDataModeStatusDidChange");
 
-class QMNetworkMonitor {
+class QMCORESYNC_EXPORT QMNetworkMonitor {
 public:
     virtual ~QMNetworkMonitor() = default;
 

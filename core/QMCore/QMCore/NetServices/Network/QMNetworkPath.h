@@ -3,6 +3,7 @@
 // and the source that reports each new state: the platform's (from
 // QNetworkInformation) or a test's.
 
+#include "qmcoresync_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QList>
@@ -21,7 +22,7 @@ struct QMNetworkPath {
     bool isConstrained = false;
 };
 
-class QMNetworkPathSource {
+class QMCORESYNC_EXPORT QMNetworkPathSource {
 public:
     using Handler = std::function<void(const QMNetworkPath&)>;
 

@@ -15,6 +15,7 @@
 // Made only as a shared object (path handlers hold it weakly). Every member
 // is thread-safe.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 #include "QMCore/NetServices/Network/QMNetworkPath.h"
 
@@ -25,7 +26,8 @@
 
 class QMReachability;
 
-class QMPathNetworkMonitor final : public QMNetworkMonitor, public std::enable_shared_from_this<QMPathNetworkMonitor> {
+class QMCORESYNC_EXPORT QMPathNetworkMonitor final : public QMNetworkMonitor,
+                                                     public std::enable_shared_from_this<QMPathNetworkMonitor> {
 public:
     using SourceFactory = std::function<std::unique_ptr<QMNetworkPathSource>()>;
     using ReachabilityFactory = std::function<std::shared_ptr<QMReachability>()>;

@@ -7,6 +7,7 @@
 // Made only as a shared object (callbacks hold it weakly). Every member is
 // thread-safe.
 
+#include "qmcoresync_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ inline constexpr quint32 QMReachabilityFlagInterventionRequired = 0x10;
 inline constexpr quint32 QMReachabilityFlagIsWWAN = 0x40000;
 
 // The platform's reachability service for one host.
-class QMReachabilityTarget {
+class QMCORESYNC_TESTING_EXPORT QMReachabilityTarget {
 public:
     using Callback = std::function<void(quint32 flags)>;
 
@@ -42,7 +43,7 @@ public:
     static std::unique_ptr<QMReachabilityTarget> platform(const QString& hostname);
 };
 
-class QMReachability : public std::enable_shared_from_this<QMReachability> {
+class QMCORESYNC_TESTING_EXPORT QMReachability : public std::enable_shared_from_this<QMReachability> {
 public:
     // Null when the platform gives no target. An empty host name is a
     // programming error.

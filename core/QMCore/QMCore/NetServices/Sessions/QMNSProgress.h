@@ -4,6 +4,7 @@
 // child; observers of the fraction completed, and progresses kept by key
 // (the progress of each item a download holds). Thread-safe.
 
+#include "qmcoresync_export.h"
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -14,7 +15,7 @@
 #include <mutex>
 #include <vector>
 
-class QMNSProgress : public std::enable_shared_from_this<QMNSProgress> {
+class QMCORESYNC_EXPORT QMNSProgress : public std::enable_shared_from_this<QMNSProgress> {
 public:
     using FractionObserver = std::function<void(double fraction)>;
 

@@ -3,10 +3,11 @@
 // the media request's absolute identifier, archived with the media request
 // whole. Copies share the media request.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Attachments/QMNSMediaClientRequest.h"
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClientRequest.h"
 
-class QMNSURLMediaSessionClientRequest : public QMNSURLSessionClientRequest {
+class QMCORESYNC_TESTING_EXPORT QMNSURLMediaSessionClientRequest : public QMNSURLSessionClientRequest {
 public:
     explicit QMNSURLMediaSessionClientRequest(std::shared_ptr<QMNSMediaClientRequest> clientRequest);
     explicit QMNSURLMediaSessionClientRequest(platform::KeyedUnarchiver& unarchiver);

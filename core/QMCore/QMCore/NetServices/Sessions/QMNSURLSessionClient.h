@@ -17,6 +17,7 @@
 // resume and suspend run on a background queue. The delegate's task-building
 // call runs on the thread that starts requests, outside the lock.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClientRequest.h"
 #include "QMCore/NetServices/Sessions/QMTimedQueue.h"
 #include "QMCore/NetServices/Sessions/QMURLSession.h"
@@ -42,7 +43,7 @@ struct QMNSSessionTaskResult {
     std::optional<QMError> error;
 };
 
-class QMNSURLSessionClientDelegate {
+class QMCORESYNC_TESTING_EXPORT QMNSURLSessionClientDelegate {
 public:
     virtual ~QMNSURLSessionClientDelegate() = default;
     virtual QMNSSessionTaskResult sessionClientTaskForRequest(QMNSURLSessionClient& client,
@@ -61,11 +62,11 @@ public:
 // The identifier of a new sync session: the main bundle's identifier, ".",
 // and a fresh UUID as 32 upper-case hex digits (only the UUID without a
 // bundle identifier).
-QString QMUniqueSessionIdentifier();
+QMCORESYNC_TESTING_EXPORT QString QMUniqueSessionIdentifier();
 
-class QMNSURLSessionClient : public QMURLSessionDelegate,
-                             public QMTimedQueueDelegate<QString>,
-                             public std::enable_shared_from_this<QMNSURLSessionClient> {
+class QMCORESYNC_TESTING_EXPORT QMNSURLSessionClient : public QMURLSessionDelegate,
+                                                       public QMTimedQueueDelegate<QString>,
+                                                       public std::enable_shared_from_this<QMNSURLSessionClient> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -4,6 +4,7 @@
 // task's description, so a background task can be matched to its request in
 // a later process; only the classes registered here decode.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/foundation/Archives/Codable.h"
@@ -15,7 +16,7 @@
 
 #include <memory>
 
-class QMNSURLSessionClientRequest : public platform::Codable {
+class QMCORESYNC_TESTING_EXPORT QMNSURLSessionClientRequest : public platform::Codable {
 public:
     explicit QMNSURLSessionClientRequest(QString requestIdentifier)
         : m_requestIdentifier(std::move(requestIdentifier))

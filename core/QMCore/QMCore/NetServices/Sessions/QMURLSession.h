@@ -10,6 +10,7 @@
 // next process that opens a session with the same identifier gets them back
 // (suspended, to be resumed by their adopter) from allTasks().
 
+#include "qmcoresync_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/Store/QMBundleDecoding.h"
@@ -78,10 +79,10 @@ struct QMURLSessionConfiguration {
 
 // The web client's request as a session request (headers, body and
 // time-out kept), and back (for the route table's reply parsers).
-QMHTTPRequest QMHTTPRequestForURLRequest(const QMURLRequest& request);
-QMURLRequest QMURLRequestForHTTPRequest(const QMHTTPRequest& request);
+QMCORESYNC_EXPORT QMHTTPRequest QMHTTPRequestForURLRequest(const QMURLRequest& request);
+QMCORESYNC_EXPORT QMURLRequest QMURLRequestForHTTPRequest(const QMHTTPRequest& request);
 
-class QMURLSessionTask : public std::enable_shared_from_this<QMURLSessionTask> {
+class QMCORESYNC_EXPORT QMURLSessionTask : public std::enable_shared_from_this<QMURLSessionTask> {
 public:
     enum class Kind { data = 0, upload = 1, download = 2 };
     enum class State { running = 0, suspended = 1, canceling = 2, completed = 3 };
@@ -144,7 +145,7 @@ private:
 
 using QMURLSessionTaskPtr = std::shared_ptr<QMURLSessionTask>;
 
-class QMURLSessionDelegate {
+class QMCORESYNC_EXPORT QMURLSessionDelegate {
 public:
     virtual ~QMURLSessionDelegate() = default;
     virtual void sessionTaskDidReceiveData(QMURLSession&, const QMURLSessionTaskPtr&, const QByteArray&) { }
@@ -155,7 +156,7 @@ public:
     virtual void sessionDidFinishEventsForBackgroundSession(QMURLSession&) { }
 };
 
-class QMURLSession : public std::enable_shared_from_this<QMURLSession> {
+class QMCORESYNC_EXPORT QMURLSession : public std::enable_shared_from_this<QMURLSession> {
 public:
     using Factory = std::function<std::shared_ptr<QMURLSession>(const QMURLSessionConfiguration&,
         std::weak_ptr<QMURLSessionDelegate>, std::shared_ptr<platform::OperationQueue>)>;

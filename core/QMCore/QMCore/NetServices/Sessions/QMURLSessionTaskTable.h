@@ -10,6 +10,7 @@
 // are never written; the session adds them from its configuration when the
 // task is sent.
 
+#include "qmcoresync_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/foundation/QMError.h"
@@ -25,7 +26,7 @@ struct QMURLSessionTaskRecord {
     QString taskDescription;
 };
 
-class QMURLSessionTaskTable {
+class QMCORESYNC_TESTING_EXPORT QMURLSessionTaskTable {
 public:
     // The table of `sessionIdentifier` below `containerDirectory`; any
     // identifier is accepted, only its safe form names the file.

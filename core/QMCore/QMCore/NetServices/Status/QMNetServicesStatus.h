@@ -7,6 +7,7 @@
 // pause preference and of the user's sync opt-out announce themselves too.
 // A board made while the user has opted out of sync starts disabled.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Scheduling/QMClock.h"
@@ -23,7 +24,7 @@ class QM_PFBlockObserver;
 
 inline const QString QMNetServicesStatusChangedNotification = QStringLiteral("QMNetServicesStatusChangedNotification");
 
-class QMNetServicesStatus {
+class QMCORESYNC_EXPORT QMNetServicesStatus {
 public:
     using Status = QMNetServicesStatusValue;
 

@@ -2,6 +2,7 @@
 // How one network service is doing: one of nine cases, some with a payload.
 // Errors never compare equal (storing one is always a change).
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-class QMNetServicesStatusValue {
+class QMCORESYNC_EXPORT QMNetServicesStatusValue {
 public:
     enum class Kind { idle, uploading, error, paused, checking, active, disabled, pending, unknown };
 

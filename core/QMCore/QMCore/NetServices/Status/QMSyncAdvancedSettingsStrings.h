@@ -11,6 +11,7 @@
 // link. They are styled after localisation, so translations keep the
 // markers where their language wants them.
 
+#include "qmcoresync_export.h"
 #include "platform/text/AttributedString.h"
 
 #include <QColor>
@@ -19,7 +20,7 @@
 
 #include <optional>
 
-class QMSyncAdvancedSettingsStrings {
+class QMCORESYNC_EXPORT QMSyncAdvancedSettingsStrings {
 public:
     // The inputs every text depends on.
     struct State {

@@ -5,6 +5,7 @@
 //
 // Main thread only (the board guards itself while the summary is derived).
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
 
 #include "platform/text/AttributedString.h"
@@ -15,23 +16,24 @@
 #include <optional>
 
 // The colour of sync-status text: the palette's detail-text colour.
-QColor QMSyncStatusColor();
+QMCORESYNC_EXPORT QColor QMSyncStatusColor();
 
 // The 12 by 12 point red dot that tells the user to act (drawn at twice
 // the point size for sharp high-density screens).
-QImage QMSyncStatusRedDotImage();
+QMCORESYNC_EXPORT QImage QMSyncStatusRedDotImage();
 
 // [dot attachment 12x12, gap attachment 8x0 — both only when showRedDot]
 // + simpleDescription in QMSyncStatusColor(). The dot character carries
 // "Action Required" as its tool tip (what a screen reader would say).
-platform::AttributedString QMSyncStatusAttributedStringForStatus(const QMNetServicesStatusValue& status);
+QMCORESYNC_EXPORT platform::AttributedString QMSyncStatusAttributedStringForStatus(
+    const QMNetServicesStatusValue& status);
 
 // The summary status of the shared net services; "unknown" when none are
 // set up yet.
-QMNetServicesStatusValue QMSyncStatusSummaryStatus();
-platform::AttributedString QMSyncStatusSummaryAttributedString();
+QMCORESYNC_EXPORT QMNetServicesStatusValue QMSyncStatusSummaryStatus();
+QMCORESYNC_EXPORT platform::AttributedString QMSyncStatusSummaryAttributedString();
 // Only when the summary status needs the user: a fatal error, paused or
 // disabled sync; none otherwise.
-std::optional<platform::AttributedString> QMSyncStatusActionRequiredOnlyAttributedString(
+QMCORESYNC_EXPORT std::optional<platform::AttributedString> QMSyncStatusActionRequiredOnlyAttributedString(
     const QMNetServicesStatusValue& status);
-std::optional<platform::AttributedString> QMSyncStatusSummaryActionRequiredOnlyAttributedString();
+QMCORESYNC_EXPORT std::optional<platform::AttributedString> QMSyncStatusSummaryActionRequiredOnlyAttributedString();

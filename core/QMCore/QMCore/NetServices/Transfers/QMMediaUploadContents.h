@@ -1,6 +1,7 @@
 #pragma once
 // A media file as an upload sends it.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/Archives/Codable.h"
 #include "platform/foundation/Archives/KeyedUnarchiver.h"
 
@@ -10,7 +11,7 @@
 // The file a media upload sends: a copy made for it (deleted after the upload
 // when `deleteAfterUpload`), the MD5 of exactly its bytes as 32 hexadecimal
 // digits, and its media type.
-class QMMediaUploadContents : public platform::Codable {
+class QMCORESYNC_EXPORT QMMediaUploadContents : public platform::Codable {
 public:
     QMMediaUploadContents() = default;
     QMMediaUploadContents(QString sourcePath, QString md5, QString contentType, bool deleteAfterUpload);

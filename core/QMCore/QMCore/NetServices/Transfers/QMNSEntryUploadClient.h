@@ -8,6 +8,7 @@
 // delegate queue; completion reports run on the session client's delegate
 // queue. Every completion deletes the upload file.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadContent.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadRequest.h"
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"
@@ -21,7 +22,7 @@
 
 class QMNSEntryUploadClient;
 
-class QMNSEntryUploadClientDelegate {
+class QMCORESYNC_TESTING_EXPORT QMNSEntryUploadClientDelegate {
 public:
     virtual ~QMNSEntryUploadClientDelegate() = default;
     virtual void entryUploadClientDidStartRequest(
@@ -44,8 +45,8 @@ public:
     }
 };
 
-class QMNSEntryUploadClient : public QMNSURLSessionClientDelegate,
-                              public std::enable_shared_from_this<QMNSEntryUploadClient> {
+class QMCORESYNC_TESTING_EXPORT QMNSEntryUploadClient : public QMNSURLSessionClientDelegate,
+                                                        public std::enable_shared_from_this<QMNSEntryUploadClient> {
     struct Passkey {
         explicit Passkey() = default;
     };

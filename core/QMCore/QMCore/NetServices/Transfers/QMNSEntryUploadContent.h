@@ -3,6 +3,7 @@
 // crypto service, as narrow interfaces: the wire records and the crypto
 // service implement them (through small adapters), tests give fakes.
 
+#include "qmcoresync_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 
 #include "platform/foundation/QMError.h"
@@ -26,7 +27,7 @@ struct QMNSUploadMoment {
     QString thumbnailMD5;
 };
 
-class QMNSUploadEntry {
+class QMCORESYNC_EXPORT QMNSUploadEntry {
 public:
     virtual ~QMNSUploadEntry() = default;
     // The entry's JSON dictionary, serialised compactly.
@@ -36,7 +37,7 @@ public:
     virtual std::vector<QMNSUploadMoment> moments() const = 0;
 };
 
-class QMNSUploadRevision {
+class QMCORESYNC_EXPORT QMNSUploadRevision {
 public:
     virtual ~QMNSUploadRevision() = default;
     // The revision's JSON dictionary (the envelope), serialised compactly.
@@ -48,7 +49,7 @@ public:
 };
 
 // The crypto service as the upload client uses it.
-class QMNSEntryUploadEncryptor {
+class QMCORESYNC_EXPORT QMNSEntryUploadEncryptor {
 public:
     virtual ~QMNSEntryUploadEncryptor() = default;
     virtual bool isEncryptionConfiguredForJournalID(const QString& journalID) = 0;
@@ -74,7 +75,7 @@ struct QMNSEntryReply {
 
 // The web client's part of an upload: the PUT request and the reading of
 // its reply (route table, error filter, entry reply filter).
-class QMNSEntryUploadWebClient {
+class QMCORESYNC_EXPORT QMNSEntryUploadWebClient {
 public:
     virtual ~QMNSEntryUploadWebClient() = default;
     virtual QMResult<QMHTTPRequest> requestForEntryUpload(const QString& entryID, const QString& journalID,

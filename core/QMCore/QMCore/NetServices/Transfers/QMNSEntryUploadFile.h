@@ -12,6 +12,7 @@
 // encrypted, or a moment identifier is not made of [A-Za-z0-9-] only (it
 // would otherwise reach a part header).
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadContent.h"
 #include "QMCore/WebRecords/QMMultipartBody.h"
 
@@ -33,10 +34,11 @@ struct QMNSEntryUploadBody {
 };
 
 // True when `identifier` is a non-empty run of [A-Za-z0-9-].
-bool QMNSIsSafeMomentIdentifier(const QString& identifier);
+QMCORESYNC_EXPORT bool QMNSIsSafeMomentIdentifier(const QString& identifier);
 
 // The body for `revision` of entry `entryID` in `journalID`. `encryptor`
 // may be null (every journal then counts as unencrypted); `boundary` empty
 // draws a fresh one.
-QMResult<QMNSEntryUploadBody> QMNSMakeEntryUploadBody(const QMNSUploadRevision& revision, const QString& entryID,
-    const QString& journalID, QMNSEntryUploadEncryptor* encryptor, const QString& boundary = {});
+QMCORESYNC_EXPORT QMResult<QMNSEntryUploadBody> QMNSMakeEntryUploadBody(const QMNSUploadRevision& revision,
+    const QString& entryID, const QString& journalID, QMNSEntryUploadEncryptor* encryptor,
+    const QString& boundary = {});

@@ -4,6 +4,7 @@
 // "entry-upload/<journal ID>/<entry ID>"; one per entry and journal is
 // managed at a time.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadContent.h"
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClientRequest.h"
 
@@ -13,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-class QMNSEntryUploadRequest {
+class QMCORESYNC_TESTING_EXPORT QMNSEntryUploadRequest {
 public:
     // Null after a parameter assertion when an ID or the revision is missing.
     static std::shared_ptr<QMNSEntryUploadRequest> uploadRequest(const QString& entryID, const QString& journalID,
@@ -53,7 +54,7 @@ private:
 
 // The session request of an upload. It archives only the base keys: an
 // upload never outlives its process.
-class QMNSURLEntrySessionClientRequest : public QMNSURLSessionClientRequest {
+class QMCORESYNC_TESTING_EXPORT QMNSURLEntrySessionClientRequest : public QMNSURLSessionClientRequest {
 public:
     QMNSURLEntrySessionClientRequest(const QString& identifier, std::shared_ptr<QMNSEntryUploadRequest> uploadRequest)
         : QMNSURLSessionClientRequest(identifier)

@@ -11,6 +11,7 @@
 // client); completions, reconnection and background events are reported on
 // the client's serial delegate queue.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Attachments/QMNSMediaClientRequest.h"
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaUploadClientRequest.h"
@@ -27,7 +28,7 @@ class QMNSMediaClient;
 class QMWebClient;
 
 // What a finished request hands back.
-struct QMNSMediaClientResponse {
+struct QMCORESYNC_TESTING_EXPORT QMNSMediaClientResponse {
     virtual ~QMNSMediaClientResponse() = default;
     std::optional<QMHTTPResponse> HTTPResponse;
     std::optional<QByteArray> responseData;
@@ -36,13 +37,13 @@ struct QMNSMediaClientResponse {
     virtual QString description() const;
 };
 
-struct QMNSMediaDownloadClientResponse : QMNSMediaClientResponse {
+struct QMCORESYNC_TESTING_EXPORT QMNSMediaDownloadClientResponse : QMNSMediaClientResponse {
     // The downloaded bytes; the file is removed as soon as the completion
     // report returns, so the delegate moves or copies it during the call.
     std::optional<QString> downloadedFilePath;
 };
 
-class QMNSMediaClientDelegate {
+class QMCORESYNC_TESTING_EXPORT QMNSMediaClientDelegate {
 public:
     virtual ~QMNSMediaClientDelegate() = default;
     // Before a task is built; false holds the request back (it is reported
@@ -63,7 +64,8 @@ public:
     virtual void mediaClientDidFinishEventsForBackgroundURLSession(QMNSMediaClient& client) = 0;
 };
 
-class QMNSMediaClient : public QMNSURLSessionClientDelegate, public std::enable_shared_from_this<QMNSMediaClient> {
+class QMCORESYNC_TESTING_EXPORT QMNSMediaClient : public QMNSURLSessionClientDelegate,
+                                                  public std::enable_shared_from_this<QMNSMediaClient> {
 public:
     struct Options {
         QMNSURLSessionClient::Options sessionOptions;
@@ -142,4 +144,5 @@ private:
 };
 
 // The media request a session client's request runs; null for any other.
-std::shared_ptr<QMNSMediaClientRequest> QMNSMediaRequestOf(const std::shared_ptr<QMNSURLSessionClientRequest>& request);
+QMCORESYNC_TESTING_EXPORT std::shared_ptr<QMNSMediaClientRequest> QMNSMediaRequestOf(
+    const std::shared_ptr<QMNSURLSessionClientRequest>& request);

@@ -6,9 +6,10 @@
 // error document reports that document's web error; the downloaded file is
 // removed as soon as the completion report returns.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaClient.h"
 
-class QMNSMediaDownloadClient : public QMNSMediaClient {
+class QMCORESYNC_TESTING_EXPORT QMNSMediaDownloadClient : public QMNSMediaClient {
     struct Passkey {
         explicit Passkey() = default;
     };

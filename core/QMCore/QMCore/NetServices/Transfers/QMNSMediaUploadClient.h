@@ -7,19 +7,20 @@
 // file comes from the upload delegate when the task is built; a temporary
 // copy is deleted after the upload, whatever its outcome.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaClient.h"
 
 #include <QUrl>
 
 class QMNSMediaUploadClient;
 
-class QMNSMediaUploadClientDelegate : public QMNSMediaClientDelegate {
+class QMCORESYNC_TESTING_EXPORT QMNSMediaUploadClientDelegate : public QMNSMediaClientDelegate {
 public:
     // The file to send for `request`, or the error that prevents it.
     virtual QMResult<QMMediaUploadContents> contentsForUploadRequest(const QMNSMediaUploadClientRequest& request) = 0;
 };
 
-class QMNSMediaUploadClient : public QMNSMediaClient {
+class QMCORESYNC_TESTING_EXPORT QMNSMediaUploadClient : public QMNSMediaClient {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -4,6 +4,7 @@
 // journal's upload base URL when the request was made, and the file the
 // upload client got for it when it built the task.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMMediaUploadContents.h"
 #include "QMCore/Attachments/QMNSMediaClientRequest.h"
 
@@ -12,7 +13,7 @@
 #include <mutex>
 #include <optional>
 
-class QMNSMediaUploadClientRequest : public QMNSMediaClientRequest {
+class QMCORESYNC_EXPORT QMNSMediaUploadClientRequest : public QMNSMediaClientRequest {
 public:
     // `syncUploadBaseUrl`: the journal's upload base URL when the request
     // was made; without one the client's endpoint is used.

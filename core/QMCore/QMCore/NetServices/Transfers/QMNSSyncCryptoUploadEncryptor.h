@@ -3,13 +3,14 @@
 // sealed (compressed) and thumbnails sealed under the journal's active key,
 // and returned entry blobs are opened and read as wire entries.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadContent.h"
 
 #include <memory>
 
 class QMSyncCryptoService;
 
-class QMNSSyncCryptoUploadEncryptor : public QMNSEntryUploadEncryptor {
+class QMCORESYNC_EXPORT QMNSSyncCryptoUploadEncryptor : public QMNSEntryUploadEncryptor {
 public:
     explicit QMNSSyncCryptoUploadEncryptor(std::shared_ptr<QMSyncCryptoService> service)
         : m_service(std::move(service))

@@ -4,6 +4,7 @@
 // client, and replies read through the route table (error filter, then the
 // entry reply filter).
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadContent.h"
 #include "QMCore/WebRecords/Entries/QMWebEntry.h"
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
@@ -12,7 +13,7 @@
 
 class QMWebClient;
 
-class QMNSWebUploadEntry : public QMNSUploadEntry {
+class QMCORESYNC_EXPORT QMNSWebUploadEntry : public QMNSUploadEntry {
 public:
     explicit QMNSWebUploadEntry(std::shared_ptr<QMWebEntry> entry)
         : m_entry(std::move(entry))
@@ -31,7 +32,7 @@ private:
     std::shared_ptr<QMWebEntry> m_entry;
 };
 
-class QMNSWebUploadRevision : public QMNSUploadRevision {
+class QMCORESYNC_EXPORT QMNSWebUploadRevision : public QMNSUploadRevision {
 public:
     explicit QMNSWebUploadRevision(QMWebRevision revision)
         : m_revision(std::move(revision))
@@ -49,7 +50,7 @@ private:
     QMWebRevision m_revision;
 };
 
-class QMNSWebEntryUploadWebClient : public QMNSEntryUploadWebClient {
+class QMCORESYNC_EXPORT QMNSWebEntryUploadWebClient : public QMNSEntryUploadWebClient {
 public:
     explicit QMNSWebEntryUploadWebClient(std::shared_ptr<QMWebClient> webClient)
         : m_webClient(std::move(webClient))

@@ -17,6 +17,7 @@
 // progress change arrives on the main queue. Releasing the client cancels
 // its uploads without calling their completions. The client logs nothing.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/WebRecords/Print/QMWebPrintOrderItem.h"
@@ -33,8 +34,8 @@
 #include <memory>
 #include <optional>
 
-class QMWebPrintFileUploadClient : public QMURLSessionDelegate,
-                                   public std::enable_shared_from_this<QMWebPrintFileUploadClient> {
+class QMCORESYNC_EXPORT QMWebPrintFileUploadClient : public QMURLSessionDelegate,
+                                                     public std::enable_shared_from_this<QMWebPrintFileUploadClient> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -12,6 +12,7 @@
 // like; it geocodes at most once per second, always the latest position,
 // and hands each answer to its placemark handler on the main queue.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
@@ -49,7 +50,7 @@ struct QMPlacemark {
     QString subAdministrativeArea;
 };
 
-class QMReverseGeocodingService {
+class QMCOREENTITIES_EXPORT QMReverseGeocodingService {
 public:
     virtual ~QMReverseGeocodingService() = default;
 
@@ -68,7 +69,7 @@ public:
     static std::shared_ptr<QMReverseGeocodingService> builtIn();
 };
 
-class QMLocationGeocoder : public std::enable_shared_from_this<QMLocationGeocoder> {
+class QMCOREENTITIES_EXPORT QMLocationGeocoder : public std::enable_shared_from_this<QMLocationGeocoder> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -15,6 +15,7 @@
 // or a body that is not such an object, is an error. Requests are logged
 // without their query (a user's position).
 
+#include "qmcoreentities_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
@@ -29,7 +30,7 @@ enum QMPlaceReverseGeocodingErrorCode : int {
     QMPlaceReverseGeocodingErrorMalformedReply = 2,
 };
 
-class QMPlaceReverseGeocodingService : public QMReverseGeocodingService {
+class QMCOREENTITIES_EXPORT QMPlaceReverseGeocodingService : public QMReverseGeocodingService {
 public:
     // Requests go through `http` (the network client by default).
     explicit QMPlaceReverseGeocodingService(QUrl baseURL, std::shared_ptr<QMHTTPClient> http = {});

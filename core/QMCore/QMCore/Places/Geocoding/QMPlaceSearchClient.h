@@ -14,6 +14,7 @@
 // may be missing. Any other status, or a body that is not such an object, is
 // a failure. Requests are logged without their query.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
@@ -43,7 +44,7 @@ struct QMPlaceSearchResult {
     bool operator==(const QMPlaceSearchResult&) const = default;
 };
 
-class QMPlaceSearchClient {
+class QMCOREENTITIES_EXPORT QMPlaceSearchClient {
 public:
     using Completion = std::function<void(const QMResult<QList<QMPlaceSearchResult>>& results)>;
 

@@ -6,6 +6,7 @@
 // the lookup is given a time limit so that the operation always finishes
 // and the queue, with every later visit behind it, goes on.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/ManagedObjects/QMManagedObject.h"
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
@@ -26,10 +27,10 @@ inline constexpr double QMLocationDetailsTimeLimitSeconds = 60;
 // and calls `completion` exactly once: with the answer, or with none once
 // `seconds` have passed on `clock` without one. The answer comes on the
 // location's context queue; the time-out on a thread of the clock's.
-void QMFetchLocationDetailsWithin(QMLocation* location, const std::shared_ptr<QMClock>& clock, double seconds,
-    std::function<void(QMDetachedObject location)> completion);
+QMCOREENTITIES_TESTING_EXPORT void QMFetchLocationDetailsWithin(QMLocation* location,
+    const std::shared_ptr<QMClock>& clock, double seconds, std::function<void(QMDetachedObject location)> completion);
 
-class QMVisitReverseGeoOperation : public QMAsynchronousOperation {
+class QMCOREENTITIES_TESTING_EXPORT QMVisitReverseGeoOperation : public QMAsynchronousOperation {
 public:
     // `visit` is a "Visit" object; `context` is saved (throttled) when the
     // operation ends. Both must outlive the operation's run.

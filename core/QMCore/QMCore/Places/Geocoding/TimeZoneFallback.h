@@ -6,11 +6,12 @@
 //
 // Any thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 #include <QTimeZone>
 
-class TimeZoneFallback {
+class QMCOREENTITIES_EXPORT TimeZoneFallback {
 public:
     TimeZoneFallback() = default;
 

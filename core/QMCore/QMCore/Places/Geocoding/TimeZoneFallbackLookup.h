@@ -8,6 +8,7 @@
 //
 // Thread-safe: lookups are serialized.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
 #include <memory>
@@ -20,7 +21,7 @@ class Bundle;
 
 class MarkdownScriptContext;
 
-class TimeZoneFallbackLookup {
+class QMCOREENTITIES_TESTING_EXPORT TimeZoneFallbackLookup {
 public:
     // A lookup over the script of `bundle` (kept by reference).
     explicit TimeZoneFallbackLookup(const platform::Bundle& bundle);

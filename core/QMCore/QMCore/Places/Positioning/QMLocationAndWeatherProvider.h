@@ -12,6 +12,7 @@
 // Start, cancel and place answers run on the main thread; weather answers
 // (and so reports) may come on a background thread.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
@@ -27,7 +28,8 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMLocationAndWeatherProvider : public std::enable_shared_from_this<QMLocationAndWeatherProvider> {
+class QMCOREENTITIES_EXPORT QMLocationAndWeatherProvider
+    : public std::enable_shared_from_this<QMLocationAndWeatherProvider> {
 public:
     using Handler
         = std::function<void(const QMDetachedObject& location, const QMDetachedObject& weather, bool isFinal)>;

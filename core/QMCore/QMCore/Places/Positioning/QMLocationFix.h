@@ -3,6 +3,7 @@
 // a coordinate with the optional measurements that come with it. Negative
 // accuracy, speed and course mean "not measured".
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Places/QMLocationCoordinate.h"
 
 struct QMLocationFix {
@@ -22,6 +23,6 @@ struct QMLocationFix {
 };
 
 // Latitude from -90 to 90 and longitude from -180 to 180, both finite.
-bool QMLocationCoordinateIsValid(const QMLocationCoordinate2D& coordinate);
+QMCOREENTITIES_EXPORT bool QMLocationCoordinateIsValid(const QMLocationCoordinate2D& coordinate);
 // Both coordinates within 0.00001 degree of zero: where a missing fix lands.
-bool QMLocationCoordinateIsNullIsland(const QMLocationCoordinate2D& coordinate);
+QMCOREENTITIES_EXPORT bool QMLocationCoordinateIsNullIsland(const QMLocationCoordinate2D& coordinate);

@@ -23,6 +23,7 @@
 // once, inside fetchLocation on the main thread, when a fresh fix is held);
 // a call from another thread is moved to the main queue first.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/Positioning/QMLocationFix.h"
 #include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
@@ -53,7 +54,7 @@ enum class QMLocationAuthorizationStatus : quint8 {
 // The platform's status numbers (0 not determined, 1 restricted, 2 denied,
 // 3 always, 4 when in use) with its accuracy (0 full, 1 reduced); any
 // other pair is `unknown`.
-QMLocationAuthorizationStatus QMLocationAuthorizationStatusFromPlatform(int status, int accuracy);
+QMCOREENTITIES_EXPORT QMLocationAuthorizationStatus QMLocationAuthorizationStatusFromPlatform(int status, int accuracy);
 
 // A position as the position service reports it.
 struct QMPositionUpdate {
@@ -74,7 +75,7 @@ enum class QMPositionErrorCode : int {
 // The platform position service, installed at start-up (tests install a
 // fake). It reports through the handlers the manager installs, on the main
 // thread.
-class QMPositionSource {
+class QMCOREENTITIES_EXPORT QMPositionSource {
 public:
     virtual ~QMPositionSource() = default;
     virtual void startUpdates() = 0;
@@ -94,7 +95,7 @@ public:
     std::function<void()> authorizationChanged;
 };
 
-class QMLocationManager {
+class QMCOREENTITIES_EXPORT QMLocationManager {
 public:
     static constexpr std::chrono::seconds freshFixAge { 45 };
     static constexpr std::chrono::seconds defaultSearchTimeout { 45 };

@@ -13,6 +13,7 @@
 // The passes are in Entries/Metadata/QMMissingMetadataFetcherPasses.cpp, beside the
 // entries they inspect.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Scheduling/QMClock.h"
 
@@ -26,7 +27,7 @@
 
 class QMDispatchRepeater;
 
-class QMMissingMetadataFetcher {
+class QMCOREENTITIES_EXPORT QMMissingMetadataFetcher {
 public:
     // `context`: a private context marked as making automated changes.
     // `visitOperationQueue` runs the visits' geocoding one at a time.

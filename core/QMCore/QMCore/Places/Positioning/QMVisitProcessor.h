@@ -9,6 +9,7 @@
 // The recording itself is in EntryContext/QMVisitProcessorRecording.cpp,
 // beside the visit queries it uses.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "platform/dispatch/OperationQueue.h"
@@ -22,7 +23,7 @@
 class QMVisit;
 class QMVisitData;
 
-class QMVisitProcessor {
+class QMCOREENTITIES_EXPORT QMVisitProcessor {
 public:
     using VisitCallback = std::function<void(QMVisit* visit, const std::optional<QMError>& error)>;
     using Callback = std::function<void(const std::optional<QMError>& error)>;

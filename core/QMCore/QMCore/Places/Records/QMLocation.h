@@ -9,6 +9,7 @@
 // QMLocationRelationships.cpp, QMLocationDetails.cpp, QMLocationFromFix.cpp,
 // QMLocationJournalPredicate.cpp.
 
+#include "qmcoreentities_export.h"
 #include "_QMLocation.h"
 
 #include "QMCore/Places/QMEntryFileLocation.h"
@@ -33,7 +34,7 @@
 class QMEntry;
 class QMJournal;
 
-class QMLocation : public _QMLocation {
+class QMCOREENTITIES_EXPORT QMLocation : public _QMLocation {
 public:
     // --- Values ---
 

@@ -9,6 +9,7 @@
 // any region's save empties the cache and posts "QMNamedRegionUpdated".
 // Files: QMNamedRegion.cpp (values, insertion, save), QMNamedRegionLookup.cpp.
 
+#include "qmcoreentities_export.h"
 #include "_QMNamedRegion.h"
 
 #include "QMCore/Places/QMLocationCoordinate.h"
@@ -20,7 +21,7 @@
 
 class QMLocation;
 
-class QMNamedRegion : public _QMNamedRegion {
+class QMCOREENTITIES_EXPORT QMNamedRegion : public _QMNamedRegion {
 public:
     // "QMNamedRegionUpdated", posted with the saved region as object.
     static const QString& namedRegionUpdatedNotification();

@@ -2,11 +2,12 @@
 // Conversions of the weather displays and the legacy formats: temperatures
 // and wind directions. A missing number reads as 0.
 
+#include "qmcoreentities_export.h"
 #include <QString>
 
 #include <optional>
 
-struct QMUnitConversionUtils {
+struct QMCOREENTITIES_EXPORT QMUnitConversionUtils {
     // (F − 32) × 5/9.
     static double celsiusFromFahrenheit(const std::optional<double>& fahrenheit);
     // C × 1.8 + 32.

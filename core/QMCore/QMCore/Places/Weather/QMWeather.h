@@ -6,6 +6,7 @@
 //
 // Vocabulary (codes, sources, moon phases): QMWeatherCodes.h.
 
+#include "qmcoreentities_export.h"
 #include "_QMWeather.h"
 
 #include "QMCore/Places/Weather/QMWeatherCodes.h"
@@ -21,7 +22,7 @@
 
 class QMJournal;
 
-class QMWeather : public _QMWeather {
+class QMCOREENTITIES_EXPORT QMWeather : public _QMWeather {
 public:
     // --- Codes ---
 

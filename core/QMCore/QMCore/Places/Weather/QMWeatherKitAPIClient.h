@@ -12,6 +12,7 @@
 // QMWeatherServiceDefaultURLString. Requests are logged without their
 // query; the token is never logged.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/HTTP/QMHTTPClient.h"
 #include "QMCore/Places/Weather/QMWeatherCodes.h"
 #include "QMCore/Places/Weather/QMWeatherServiceClient.h"
@@ -47,7 +48,7 @@ struct QMWeatherAccessToken {
 
 // Where tokens come from: the sync server's token route, installed by the
 // net services (QMWeatherTokenFetcher.h).
-class QMWeatherTokenSource {
+class QMCOREENTITIES_EXPORT QMWeatherTokenSource {
 public:
     virtual ~QMWeatherTokenSource() = default;
     // Answers exactly once, on any thread.
@@ -55,7 +56,7 @@ public:
     virtual void fetchToken(Completion completion) = 0;
 };
 
-class QMWeatherKitAPIClient : public QMWeatherServiceClient {
+class QMCOREENTITIES_EXPORT QMWeatherKitAPIClient : public QMWeatherServiceClient {
 public:
     // `clock` (null: the system's) decides whether a token has expired.
     QMWeatherKitAPIClient(std::shared_ptr<QMHTTPClient> http, std::shared_ptr<QMClock> clock = nullptr);

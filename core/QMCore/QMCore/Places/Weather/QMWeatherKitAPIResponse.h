@@ -3,6 +3,7 @@
 // "forecastDaily") read into this system's weather: condition and
 // moon-phase codes, humidity as a percentage, visibility in kilometres.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/Places/Weather/QMWeatherCodes.h"
 
@@ -16,7 +17,7 @@ struct QMWeatherKitAPICondition {
     QString description;
 };
 
-class QMWeatherKitAPIResponse {
+class QMCOREENTITIES_TESTING_EXPORT QMWeatherKitAPIResponse {
 public:
     QMWeatherKitAPIResponse() = delete;
 

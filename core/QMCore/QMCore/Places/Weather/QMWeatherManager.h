@@ -3,6 +3,7 @@
 // weather framework, so every date goes to the REST client
 // (QMWeatherKitAPIClient) unless another choice is installed.
 
+#include "qmcoreentities_export.h"
 #include <QDateTime>
 
 #include <functional>
@@ -16,7 +17,7 @@
 inline const QString QMWeatherManagerErrorDomain = QStringLiteral("QMWeatherManager");
 inline constexpr int QMWeatherManagerNoServiceError = 1;
 
-class QMWeatherManager {
+class QMCOREENTITIES_TESTING_EXPORT QMWeatherManager {
 public:
     QMWeatherManager() = delete;
 

@@ -1,6 +1,7 @@
 #pragma once
 // A weather service: looks up the weather at a coordinate for a date.
 
+#include "qmcoreentities_export.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "platform/foundation/QMError.h"
 
@@ -8,7 +9,7 @@
 
 #include <functional>
 
-class QMWeatherServiceClient {
+class QMCOREENTITIES_TESTING_EXPORT QMWeatherServiceClient {
 public:
     virtual ~QMWeatherServiceClient() = default;
 

@@ -10,6 +10,7 @@
 // Tags that a book includes or excludes are kept although they have no
 // entries: deleting them would silently change the book's selection.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
@@ -24,7 +25,7 @@ class ManagedObject;
 class ManagedObjectContext;
 }
 
-class QMSanitationEngineer {
+class QMCORESYNC_EXPORT QMSanitationEngineer {
 public:
     QMSanitationEngineer() = default;
     ~QMSanitationEngineer();

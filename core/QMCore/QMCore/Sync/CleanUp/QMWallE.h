@@ -8,6 +8,7 @@
 // removed: another process may be about to record it; QMWallEMedia.cpp).
 // Never talks to the server. Each step works in a context of its own.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
@@ -30,7 +31,7 @@ enum QMWallEErrorCode : int {
     QMWallEMissingCoordinatorError = 1,
 };
 
-class QMWallE {
+class QMCORESYNC_EXPORT QMWallE {
 public:
     // Works on the process's shared store stack, looked up when a step runs.
     QMWallE();

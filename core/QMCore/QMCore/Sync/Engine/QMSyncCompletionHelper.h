@@ -14,6 +14,7 @@
 // outside the lock: normally on the main queue, after a time-out on the
 // calling queue (the main queue when the request came from none).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/Engine/QMSyncCompletionHelperTypes.h"
 
@@ -28,14 +29,14 @@
 
 class QMSyncCompletionHelper;
 
-class QMSyncCompletionHelperDelegate {
+class QMCORESYNC_TESTING_EXPORT QMSyncCompletionHelperDelegate {
 public:
     virtual ~QMSyncCompletionHelperDelegate() = default;
     // Called once, when `helper` is done.
     virtual void completionHelperDidFinish(QMSyncCompletionHelper& helper) = 0;
 };
 
-class QMSyncCompletionHelper : public std::enable_shared_from_this<QMSyncCompletionHelper> {
+class QMCORESYNC_TESTING_EXPORT QMSyncCompletionHelper : public std::enable_shared_from_this<QMSyncCompletionHelper> {
 public:
     using Callback = std::function<void(QMSyncCompletionHelperStatus)>;
     static constexpr double defaultTimeoutDuration = 28.0;

@@ -3,6 +3,7 @@
 // caller can wait for, what the helper is told while it waits, and the one
 // status it reports.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QString>
@@ -16,9 +17,10 @@ enum class QMSyncCompletionHelperType {
 };
 
 // "Journal", "EntryPull", "Overall".
-QString QMSyncCompletionHelperTypeRawValue(QMSyncCompletionHelperType type);
+QMCORESYNC_EXPORT QString QMSyncCompletionHelperTypeRawValue(QMSyncCompletionHelperType type);
 // Exact, case-sensitive match of a raw value; none for any other text.
-std::optional<QMSyncCompletionHelperType> QMSyncCompletionHelperTypeFromRawValue(const QString& rawValue);
+QMCORESYNC_EXPORT std::optional<QMSyncCompletionHelperType> QMSyncCompletionHelperTypeFromRawValue(
+    const QString& rawValue);
 
 enum class QMSyncCompletionHelperStatus : int {
     noData = 0, // every observed part finished, no data, no error
@@ -27,7 +29,7 @@ enum class QMSyncCompletionHelperStatus : int {
 };
 
 // None outside 0 to 2.
-std::optional<QMSyncCompletionHelperStatus> QMSyncCompletionHelperStatusFromRawValue(int rawValue);
+QMCORESYNC_EXPORT std::optional<QMSyncCompletionHelperStatus> QMSyncCompletionHelperStatusFromRawValue(int rawValue);
 
 class QMSyncCompletionHelperEvent {
 public:

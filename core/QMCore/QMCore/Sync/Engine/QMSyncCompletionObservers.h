@@ -13,6 +13,7 @@
 // time-out on the caller's operation queue). Create it with create(): it is
 // its observers' delegate and is held weakly by them.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/Engine/QMSyncCompletionHelper.h"
 
@@ -21,8 +22,9 @@
 #include <mutex>
 #include <vector>
 
-class QMSyncCompletionObservers : public QMSyncCompletionHelperDelegate,
-                                  public std::enable_shared_from_this<QMSyncCompletionObservers> {
+class QMCORESYNC_TESTING_EXPORT QMSyncCompletionObservers
+    : public QMSyncCompletionHelperDelegate,
+      public std::enable_shared_from_this<QMSyncCompletionObservers> {
 public:
     using Completion = std::function<void(QMSyncCompletionHelperStatus)>;
 

@@ -12,6 +12,7 @@
 // Thread-safe. Runs happen on the executor given (the engine: the utility
 // global queue); the clock times the spacing, so tests move it by hand.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
@@ -26,7 +27,7 @@
 #include <mutex>
 #include <optional>
 
-class QMSyncDirtyCheckBatcher : public std::enable_shared_from_this<QMSyncDirtyCheckBatcher> {
+class QMCORESYNC_TESTING_EXPORT QMSyncDirtyCheckBatcher : public std::enable_shared_from_this<QMSyncDirtyCheckBatcher> {
     struct Passkey {
         explicit Passkey() = default;
     };

@@ -29,6 +29,7 @@
 // has no session: it never runs, and its entry points answer as a stopped
 // engine does, calling completions at once with "no new data".
 
+#include "qmcoresync_export.h"
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 #include "QMCore/Sync/Engine/QMSyncCompletionHelperTypes.h"
@@ -56,7 +57,7 @@ class PersistentStoreCoordinator;
 // What a pass reports that brought nothing (also every idle answer).
 inline constexpr auto QMSyncStatusNoNewData = QMSyncCompletionHelperStatus::noData;
 
-class QMSyncEngine {
+class QMCORESYNC_EXPORT QMSyncEngine {
 public:
     using StatusCallback = std::function<void(QMSyncCompletionHelperStatus)>;
     // Operation queue priorities, as the engine's queue orders them.

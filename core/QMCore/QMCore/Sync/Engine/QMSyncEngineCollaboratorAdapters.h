@@ -5,6 +5,7 @@
 // user-key fetcher and the media clients. Each adapter owns its collaborator and only forwards;
 // the default QMSyncEngineCollaboratorFactory makes them.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/UserKeys/QMUserKeyFetcher.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaClient.h"
 #include "QMCore/Sync/Requests/QMSyncDeferredItemsProcessor.h"
@@ -17,7 +18,7 @@
 #include <memory>
 #include <mutex>
 
-class QMSyncEngineFeedPullerAdapter : public QMSyncEngineFeedPulling {
+class QMCORESYNC_TESTING_EXPORT QMSyncEngineFeedPullerAdapter : public QMSyncEngineFeedPulling {
 public:
     explicit QMSyncEngineFeedPullerAdapter(std::shared_ptr<QMSyncFeedPuller> puller);
     void start() override;
@@ -31,7 +32,7 @@ private:
 
 // While observing polls, "QMNetServicesPollNowNotification" on the given
 // centre runs the updater's pollNow.
-class QMSyncEngineJournalUpdaterAdapter : public QMSyncEngineJournalUpdating {
+class QMCORESYNC_TESTING_EXPORT QMSyncEngineJournalUpdaterAdapter : public QMSyncEngineJournalUpdating {
 public:
     QMSyncEngineJournalUpdaterAdapter(
         std::unique_ptr<QMSyncJournalUpdater> updater, platform::NotificationCenter& center);
@@ -54,7 +55,7 @@ private:
     platform::ObserverToken m_pollObservation;
 };
 
-class QMSyncEngineDeferredItemsAdapter : public QMSyncEngineDeferredItemsProcessing {
+class QMCORESYNC_TESTING_EXPORT QMSyncEngineDeferredItemsAdapter : public QMSyncEngineDeferredItemsProcessing {
 public:
     explicit QMSyncEngineDeferredItemsAdapter(std::unique_ptr<QMSyncDeferredItemsProcessor> processor);
     void resume() override;
@@ -65,7 +66,7 @@ private:
 };
 
 // Hands the fetcher's result to the engine as a QMUserKeyResult.
-class QMSyncEngineUserKeyFetcherAdapter : public QMSyncEngineUserKeyFetching {
+class QMCORESYNC_TESTING_EXPORT QMSyncEngineUserKeyFetcherAdapter : public QMSyncEngineUserKeyFetching {
 public:
     explicit QMSyncEngineUserKeyFetcherAdapter(std::unique_ptr<QMUserKeyFetcher> fetcher);
     void fetchUserKey(const UserMasterKey& masterKey, const QMWebSession& session, Completion completion) override;
@@ -76,7 +77,7 @@ private:
 };
 
 // One media client; null (a client that could not be made) does nothing.
-class QMSyncEngineMediaClientAdapter : public QMSyncEngineMediaClient {
+class QMCORESYNC_TESTING_EXPORT QMSyncEngineMediaClientAdapter : public QMSyncEngineMediaClient {
 public:
     explicit QMSyncEngineMediaClientAdapter(std::shared_ptr<QMNSMediaClient> client);
     void resume() override;

@@ -15,6 +15,7 @@
 // transfer (QMSyncEngineMediaTransfer.h), handed to the factory with the
 // inputs.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
@@ -50,7 +51,7 @@ class PersistentStoreCoordinator;
 } // namespace platform
 
 // Pulls every journal's entry feed by cursor.
-class QMSyncEngineFeedPulling {
+class QMCORESYNC_EXPORT QMSyncEngineFeedPulling {
 public:
     virtual ~QMSyncEngineFeedPulling() = default;
     virtual void start() { }
@@ -75,7 +76,7 @@ struct QMSyncJournalPassResult {
 };
 
 // Brings the journal list in step with the server.
-class QMSyncEngineJournalUpdating {
+class QMCORESYNC_EXPORT QMSyncEngineJournalUpdating {
 public:
     virtual ~QMSyncEngineJournalUpdating() = default;
     virtual void syncJournals(bool /*force*/) { }
@@ -94,7 +95,7 @@ public:
 };
 
 // Works through the stored sync requests.
-class QMSyncEngineRequestsProcessing {
+class QMCORESYNC_EXPORT QMSyncEngineRequestsProcessing {
 public:
     virtual ~QMSyncEngineRequestsProcessing() = default;
     virtual void resume() { }
@@ -110,7 +111,7 @@ public:
 };
 
 // Replays the stored deferred feed items.
-class QMSyncEngineDeferredItemsProcessing {
+class QMCORESYNC_EXPORT QMSyncEngineDeferredItemsProcessing {
 public:
     virtual ~QMSyncEngineDeferredItemsProcessing() = default;
     virtual void resume() { }
@@ -118,7 +119,7 @@ public:
 };
 
 // What fetching the account's user key came to.
-struct QMUserKeyResult {
+struct QMCORESYNC_EXPORT QMUserKeyResult {
     enum class Kind { existingKey, downloadedNewKey, noKeyOnAccount, error };
     Kind kind = Kind::noKeyOnAccount;
     std::optional<QMError> error;
@@ -130,7 +131,7 @@ struct QMUserKeyResult {
 
 // Fetches the user's key from the server, decrypts it with the master key
 // and imports it; the completion runs on the engine's queue.
-class QMSyncEngineUserKeyFetching {
+class QMCORESYNC_EXPORT QMSyncEngineUserKeyFetching {
 public:
     using Completion = std::function<void(const QMUserKeyResult&)>;
     virtual ~QMSyncEngineUserKeyFetching() = default;
@@ -141,7 +142,7 @@ public:
 };
 
 // One media upload or download client.
-class QMSyncEngineMediaClient {
+class QMCORESYNC_EXPORT QMSyncEngineMediaClient {
 public:
     virtual ~QMSyncEngineMediaClient() = default;
     virtual void resume() { }
@@ -158,7 +159,7 @@ public:
 // Makes the collaborators of one engine. Each make… call happens once per
 // engine, except the media clients, made again after stop() and after a
 // change of the cellular setting.
-class QMSyncEngineCollaboratorFactory {
+class QMCORESYNC_EXPORT QMSyncEngineCollaboratorFactory {
 public:
     // What the collaborators are built on: the engine's session, store and
     // crypto service, its context and queue, and the engine itself in the

@@ -11,6 +11,7 @@
 // The parts are the entry upload client's delegate (the engine passes them
 // as the client's delegate); the client calls them on its own queue.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
@@ -42,7 +43,7 @@
 class QMCachedJournalsProvider;
 
 // What the entry work needs of the engine. Any thread may call these.
-class QMSyncEngineHost {
+class QMCORESYNC_TESTING_EXPORT QMSyncEngineHost {
 public:
     virtual ~QMSyncEngineHost() = default;
 
@@ -102,7 +103,8 @@ public:
     }
 };
 
-class QMSyncEngineParts : public QMNSEntryUploadClientDelegate, public std::enable_shared_from_this<QMSyncEngineParts> {
+class QMCORESYNC_TESTING_EXPORT QMSyncEngineParts : public QMNSEntryUploadClientDelegate,
+                                                    public std::enable_shared_from_this<QMSyncEngineParts> {
 public:
     using Source = QMSyncAdvanceOperation::Source;
     // The completion a feed batch reports its stored cursor to.

@@ -7,6 +7,7 @@
 //
 // Any thread.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
 #include "platform/dispatch/Operation.h"
@@ -19,7 +20,7 @@
 #include <mutex>
 #include <utility>
 
-class QMSyncEntryScanBurst {
+class QMCORESYNC_TESTING_EXPORT QMSyncEntryScanBurst {
 public:
     // Adds `entryID`; `scan` is a scan of this burst made for it, not yet
     // enqueued. True when `scan` must be enqueued: no scan of the burst is

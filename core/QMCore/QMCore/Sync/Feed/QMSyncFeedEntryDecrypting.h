@@ -2,6 +2,7 @@
 // What the entry feed needs of the crypto service: the entry carried by a
 // record's payload bytes.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Entries/QMWebEntry.h"
 
 #include "platform/foundation/QMError.h"
@@ -12,7 +13,7 @@
 
 class QMSyncCryptoService;
 
-class QMSyncFeedEntryDecrypting {
+class QMCORESYNC_EXPORT QMSyncFeedEntryDecrypting {
 public:
     virtual ~QMSyncFeedEntryDecrypting() = default;
 
@@ -28,7 +29,7 @@ public:
 };
 
 // The crypto service in that role.
-class QMSyncCryptoFeedEntryDecryptor : public QMSyncFeedEntryDecrypting {
+class QMCORESYNC_EXPORT QMSyncCryptoFeedEntryDecryptor : public QMSyncFeedEntryDecrypting {
 public:
     explicit QMSyncCryptoFeedEntryDecryptor(std::shared_ptr<QMSyncCryptoService> service);
 

@@ -19,6 +19,7 @@
 //
 // Used on the sync queue, inside the advances' performs on the context.
 
+#include "qmcoresync_export.h"
 #include "platform/dispatch/Operation.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
@@ -38,7 +39,7 @@ class ManagedObjectContext;
 }
 class QMCachedSyncEntitiesProvider;
 
-class QMSyncFeedPageLookups {
+class QMCORESYNC_TESTING_EXPORT QMSyncFeedPageLookups {
 public:
     // `entryUUIDs`: the entries the page's revisions name, in the page's
     // journal (by its sync identifier).

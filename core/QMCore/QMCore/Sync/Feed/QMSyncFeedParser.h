@@ -29,6 +29,7 @@
 //
 // One parser serves one feed body, from one thread at a time; it has no lock.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
 
@@ -41,7 +42,7 @@
 #include <optional>
 #include <vector>
 
-class QMSyncFeedParser {
+class QMCORESYNC_TESTING_EXPORT QMSyncFeedParser {
 public:
     using Records = QList<std::shared_ptr<QMWebFeedRecordV2>>;
 

@@ -5,6 +5,7 @@
 // Used for live items by the unified-feed pull and for deferred ones by the
 // deferred-items processor. Call on the context's queue.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Sharing/QMWebUnifiedEntity.h"
 
 #include "platform/foundation/QMError.h"
@@ -26,14 +27,14 @@ enum class SyncFeedError : int {
     missingJournalEncryptionKey = 0,
     unableToDecode = 1,
 };
-QMError SyncFeedErrorMake(SyncFeedError error);
+QMCORESYNC_EXPORT QMError SyncFeedErrorMake(SyncFeedError error);
 inline bool SyncFeedErrorIs(const QMError& error, SyncFeedError code)
 {
     return error.is(SyncFeedErrorDomain, int(code));
 }
 
 // The handler of one entity kind, built for one item.
-class SyncFeedHandler {
+class QMCORESYNC_EXPORT SyncFeedHandler {
 public:
     virtual ~SyncFeedHandler() = default;
     // May fail; missingJournalEncryptionKey means "try again with keys".
@@ -58,7 +59,7 @@ struct SyncFeedHandlerType {
     }
 };
 
-class SyncFeedProcessor {
+class QMCORESYNC_EXPORT SyncFeedProcessor {
 public:
     SyncFeedProcessor(platform::ManagedObjectContext& managedContext, std::shared_ptr<QMSyncEncrypting> cryptoService,
         std::vector<SyncFeedHandlerType> handlerTypes);

@@ -13,6 +13,7 @@
 // path finishes the operation exactly once; a transfer that ends early (the
 // connection dropped, a cancellation) is an error, never a quiet end.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/Feed/QMSyncFeedParser.h"
@@ -44,9 +45,10 @@ enum class QMSyncFeedPullError : int {
     unableToParsePayload = 1,
 };
 inline const QString QMSyncFeedPullErrorDomain = QStringLiteral("QMCore.QMSyncFeedPullError");
-QMError QMSyncFeedPullErrorMake(QMSyncFeedPullError error);
+QMCORESYNC_TESTING_EXPORT QMError QMSyncFeedPullErrorMake(QMSyncFeedPullError error);
 
-class QMSyncFeedPullOperation : public QMAsynchronousSyncOperation, public QMURLSessionDelegate {
+class QMCORESYNC_TESTING_EXPORT QMSyncFeedPullOperation : public QMAsynchronousSyncOperation,
+                                                          public QMURLSessionDelegate {
     struct Token { };
 
 public:

@@ -19,6 +19,7 @@
 // set is written only on the context's queue). Lock order: active pulls,
 // then errors, then status.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
@@ -44,7 +45,7 @@
 
 class QMSyncFeedPullOperation;
 
-class QMSyncFeedPuller : public std::enable_shared_from_this<QMSyncFeedPuller> {
+class QMCORESYNC_TESTING_EXPORT QMSyncFeedPuller : public std::enable_shared_from_this<QMSyncFeedPuller> {
     struct Token { };
 
 public:

@@ -2,6 +2,7 @@
 // What the feed puller tells its owner, the sync engine, and the puller's
 // status.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Feed/QMSyncFeedParser.h"
 
 #include "platform/foundation/QMError.h"
@@ -24,9 +25,9 @@ enum class QMSyncFeedPullerStatus {
 };
 
 // "Idle", "Active", "Suspended".
-QString QMSyncFeedPullerStatusDescription(QMSyncFeedPullerStatus status);
+QMCORESYNC_TESTING_EXPORT QString QMSyncFeedPullerStatusDescription(QMSyncFeedPullerStatus status);
 
-class QMSyncFeedPullerDelegate {
+class QMCORESYNC_TESTING_EXPORT QMSyncFeedPullerDelegate {
 public:
     // Called with the page's last cursor once the page has been applied and
     // saved; until then the journal is not pulled again.

@@ -15,6 +15,7 @@
 // stops) it fetches no further page and leaves a page that arrives
 // afterwards unapplied, so it is fetched again by the next pull.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include <memory>
@@ -23,7 +24,7 @@ class QMSyncEncrypting;
 class QMWebClient;
 struct QMWebUnifiedEntity;
 
-class QMSyncUnifiedFeedPullOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncUnifiedFeedPullOperation : public QMAsynchronousSyncOperation {
 public:
     // The engine's context, its session's web client and crypto service.
     QMSyncUnifiedFeedPullOperation(std::shared_ptr<platform::ManagedObjectContext> context,

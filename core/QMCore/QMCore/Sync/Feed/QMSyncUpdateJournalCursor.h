@@ -5,13 +5,14 @@
 // false) moves on; anything else keeps its old cursor. Does not save: the
 // engine's save operation that follows it does.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Operations/QMSyncOperation.h"
 
 #include <QString>
 
 #include <optional>
 
-class QMSyncUpdateJournalCursor : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncUpdateJournalCursor : public QMSyncOperation {
 public:
     // `cursor` absent clears the stored position.
     QMSyncUpdateJournalCursor(

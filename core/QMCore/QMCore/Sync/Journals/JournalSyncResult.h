@@ -4,13 +4,14 @@
 // and equality look at the flag bits only; merging a result also appends its
 // errors.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QList>
 
 #include <cstdint>
 
-class JournalSyncResult {
+class QMCORESYNC_TESTING_EXPORT JournalSyncResult {
 public:
     // Local journals were created, changed or deleted from server data, or a
     // server change was confirmed locally.

@@ -11,6 +11,7 @@
 // in the background, nobody waits for it and its failure is only logged (the
 // next pull that finds the transfer still pending tries again).
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMWebSession.h"
 #include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
@@ -24,7 +25,7 @@ class CryptoKeyManager;
 class CryptoKeyPair;
 class QMJournal;
 
-class QMJournalOwnershipTransferConfirmer {
+class QMCORESYNC_TESTING_EXPORT QMJournalOwnershipTransferConfirmer {
 public:
     // Whether `publicKeyPEM` is a key the journal's trust walk counts for
     // the user `userID` holding `userKey`.

@@ -10,8 +10,9 @@
 // thread (registered without an executor). A notification without a sending
 // context gives none.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QStringList>
 
-QStringList QMSyncChangedJournalIDs(const platform::Notification& notification);
+QMCORESYNC_TESTING_EXPORT QStringList QMSyncChangedJournalIDs(const platform::Notification& notification);

@@ -6,6 +6,7 @@
 //
 // Every call may come from any thread. Failures are QMSyncError values.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include "platform/foundation/QMError.h"
@@ -16,7 +17,7 @@
 
 class QMSyncCryptoService;
 
-class QMSyncJournalCrypting {
+class QMCORESYNC_TESTING_EXPORT QMSyncJournalCrypting {
 public:
     virtual ~QMSyncJournalCrypting() = default;
 
@@ -36,7 +37,7 @@ public:
 
 // Without a crypto service every call fails with encryptionKeyNotFound, so
 // a journal that wants encryption never goes up with its name in the clear.
-class QMSyncJournalCryptoService : public QMSyncJournalCrypting {
+class QMCORESYNC_TESTING_EXPORT QMSyncJournalCryptoService : public QMSyncJournalCrypting {
 public:
     explicit QMSyncJournalCryptoService(std::shared_ptr<QMSyncCryptoService> service);
 

@@ -12,6 +12,7 @@
 // delegate's reports: it then does not wait for its queue, and the
 // operations still queued end without touching it.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 #include "QMCore/Sync/Journals/JournalSyncResult.h"
 #include "QMCore/Sync/Engine/QMSyncCompletionHelperTypes.h"
@@ -37,7 +38,7 @@ class NewJournalHandlingProtocol;
 
 // What the updater reports to the engine that owns it. Called on the
 // thread the finishing step completes on.
-class QMSyncJournalUpdaterDelegate {
+class QMCORESYNC_TESTING_EXPORT QMSyncJournalUpdaterDelegate {
 public:
     virtual ~QMSyncJournalUpdaterDelegate() = default;
     virtual void handleJournalSyncErrors(const QList<QMError>& errors) = 0;
@@ -46,7 +47,7 @@ public:
     virtual void completePullHelpers(bool finished, QMSyncCompletionHelperType type) = 0;
 };
 
-class QMSyncJournalUpdater {
+class QMCORESYNC_TESTING_EXPORT QMSyncJournalUpdater {
 public:
     // The updater's view of the process; every member has a default.
     struct Environment {

@@ -11,6 +11,7 @@
 // found and some server journals could not be read for lack of a key. One
 // journal's failure never stops the others.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/Journals/QMSyncJournalCrypting.h"
 #include "QMCore/WebClient/QMNetwork.h"
@@ -25,7 +26,7 @@
 #include <optional>
 #include <vector>
 
-class QMSyncMatchJournalsOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncMatchJournalsOperation : public QMAsynchronousSyncOperation {
 public:
     QMSyncMatchJournalsOperation(std::shared_ptr<platform::ManagedObjectContext> context,
         std::shared_ptr<QMSyncJournalCrypting> cryptoService, QMWebSession webSession);

@@ -12,6 +12,7 @@
 // one error that ended the pull (then nothing was saved and the cursor
 // stayed, so the next pull asks for the same list).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Journals/JournalSyncResult.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/Journals/QMSyncJournalCrypting.h"
@@ -27,13 +28,13 @@ class QMJournal;
 class QMJournalOwnershipTransferConfirmer;
 
 // Told about journals that are new to this device.
-class NewJournalHandlingProtocol {
+class QMCORESYNC_TESTING_EXPORT NewJournalHandlingProtocol {
 public:
     virtual ~NewJournalHandlingProtocol() = default;
     virtual void handleNewRemoteJournals(const QList<QMWebJournal>& journals) = 0;
 };
 
-class QMSyncPullJournalsOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncPullJournalsOperation : public QMAsynchronousSyncOperation {
 public:
     QMSyncPullJournalsOperation(std::shared_ptr<platform::ManagedObjectContext> context, QMWebSession webSession,
         std::shared_ptr<QMSyncJournalCrypting> cryptoService);

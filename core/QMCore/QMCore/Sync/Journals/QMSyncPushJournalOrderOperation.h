@@ -14,6 +14,7 @@
 // The operation does not save: a success sets updatedLocalJournals, and the
 // pass's finishing step saves.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Journals/JournalSyncResult.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/WebClient/QMWebSession.h"
@@ -25,7 +26,7 @@
 
 struct QMWebUser;
 
-class QMSyncPushJournalOrderOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncPushJournalOrderOperation : public QMAsynchronousSyncOperation {
 public:
     QMSyncPushJournalOrderOperation(std::shared_ptr<platform::ManagedObjectContext> context, QMWebSession session);
 

@@ -13,6 +13,7 @@
 // gathered, so the pass still saves what the replies changed. A journal that
 // failed is tried again in the next pass: its state is left as it was.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Journals/JournalSyncResult.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/Journals/QMSyncJournalCrypting.h"
@@ -31,7 +32,7 @@ class QMJournal;
 class QMWebClient;
 class QMJournalTombstone;
 
-class QMSyncPushJournalsOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncPushJournalsOperation : public QMAsynchronousSyncOperation {
 public:
     QMSyncPushJournalsOperation(std::shared_ptr<platform::ManagedObjectContext> context, QMWebSession webSession,
         std::shared_ptr<QMSyncJournalCrypting> cryptoService);

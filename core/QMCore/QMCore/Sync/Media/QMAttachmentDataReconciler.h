@@ -5,13 +5,14 @@
 // that the media and thumbnail download scans fetch it again. Files no record
 // names are left to the clean-up; nothing is ever deleted or created here.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include <memory>
 
 class QMStoreStack;
 
-class QMAttachmentDataReconciler {
+class QMCORESYNC_EXPORT QMAttachmentDataReconciler {
 public:
     // A private context from the store stack's (the data model's) contextWithConcurrencyType.
     explicit QMAttachmentDataReconciler(QMStoreStack& stack);

@@ -11,6 +11,7 @@
 // digest, and a failed import must not take another attachment's file.
 // Nothing here copies, moves or deletes the downloaded file itself.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
@@ -28,7 +29,7 @@
 inline const QString QMAttachmentDataUpdaterErrorDomain
     = QStringLiteral("QMAttachmentDataUpdater.AttachmentDataUpdatedResultError");
 
-class QMAttachmentDataUpdater : public std::enable_shared_from_this<QMAttachmentDataUpdater> {
+class QMCORESYNC_TESTING_EXPORT QMAttachmentDataUpdater : public std::enable_shared_from_this<QMAttachmentDataUpdater> {
 public:
     enum ErrorCode : int { missingMomentID = 0 };
 
@@ -69,7 +70,7 @@ private:
 
 // The engine's operation around one updater, for one downloaded file; it
 // finishes once every import has reported.
-class QMSyncUpdateAttachmentDataOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncUpdateAttachmentDataOperation : public QMAsynchronousSyncOperation {
 public:
     QMSyncUpdateAttachmentDataOperation(
         std::shared_ptr<platform::ManagedObjectContext> context, QString md5, QUrl dataURL);

@@ -11,6 +11,7 @@
 // or an unreadable body leaves the context untouched; a failed save leaves
 // the inserted rows as unsaved changes.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <memory>
@@ -21,7 +22,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMPossibleDeletedMediaFulfillmentFetcher {
+class QMCORESYNC_EXPORT QMPossibleDeletedMediaFulfillmentFetcher {
 public:
     // `context` must outlive the fetcher.
     QMPossibleDeletedMediaFulfillmentFetcher(

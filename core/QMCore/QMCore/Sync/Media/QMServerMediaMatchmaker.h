@@ -11,6 +11,7 @@
 // by the SHA-256 of its row's identifier (server identifiers never name
 // files), written under a unique temporary name first.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QList>
@@ -28,7 +29,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMServerMediaMatchmaker {
+class QMCORESYNC_EXPORT QMServerMediaMatchmaker {
 public:
     struct Modification {
         enum class Kind { success, failure, temporaryError };

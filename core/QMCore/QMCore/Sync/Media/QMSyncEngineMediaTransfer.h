@@ -17,6 +17,7 @@
 // Threads: every call may come from any thread; store work happens on the
 // engine's context, operations go to the engine's queue.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaUploadClient.h"
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
@@ -50,8 +51,9 @@ class ManagedObjectContext;
 class Operation;
 } // namespace platform
 
-class QMSyncEngineMediaTransfer : public QMNSMediaUploadClientDelegate,
-                                  public std::enable_shared_from_this<QMSyncEngineMediaTransfer> {
+class QMCORESYNC_TESTING_EXPORT QMSyncEngineMediaTransfer
+    : public QMNSMediaUploadClientDelegate,
+      public std::enable_shared_from_this<QMSyncEngineMediaTransfer> {
 public:
     enum class ClientKind { upload, download, thumbnailDownload };
 

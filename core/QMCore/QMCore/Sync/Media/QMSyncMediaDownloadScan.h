@@ -6,6 +6,7 @@
 // attachment of an encrypted journal whose moment has no file hash yet is
 // tried once every two days under its own digest (the fallback name).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
@@ -16,7 +17,7 @@
 
 #include <memory>
 
-struct QMSyncMediaDownloadScanResult {
+struct QMCORESYNC_TESTING_EXPORT QMSyncMediaDownloadScanResult {
     enum class Kind { completed, didNotComplete };
     Kind kind = Kind::didNotComplete;
     // For `completed`: the first pass's requests, then the fallback ones.
@@ -24,7 +25,7 @@ struct QMSyncMediaDownloadScanResult {
     QString description() const;
 };
 
-class QMSyncMediaDownloadScan : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncMediaDownloadScan : public QMSyncOperation {
 public:
     // The queue priority follows the reason: 4 for userRequest, 0 for
     // userOpportunistic, -4 for sync. `clock` dates the back-off of failed

@@ -11,6 +11,7 @@
 // data file is not empty; a file that has vanished makes only its own
 // moment unavailable.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaUploadClientRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
@@ -27,7 +28,7 @@
 
 class QMSyncEncrypting;
 
-struct QMSyncMediaUploadScanResult {
+struct QMCORESYNC_EXPORT QMSyncMediaUploadScanResult {
     enum class Kind { completed, error, didNotComplete };
     Kind kind = Kind::didNotComplete;
     // For `completed`, in moment order.
@@ -43,7 +44,7 @@ struct QMSyncMediaUploadScanResult {
     QString description() const;
 };
 
-class QMSyncMediaUploadScan : public QMSyncOperation {
+class QMCORESYNC_EXPORT QMSyncMediaUploadScan : public QMSyncOperation {
 public:
     // `entryIDs` none: every promised moment. `clock` dates the grace period
     // of recent uploads.
@@ -74,6 +75,6 @@ private:
 
 // The number of media of one journal that wait for their first upload and
 // whose data is available here. On the given context, on the caller's queue.
-struct QMSyncMediaUploadCounter {
+struct QMCORESYNC_EXPORT QMSyncMediaUploadCounter {
     static int countOfMediaThatNeedUpload(const QString& syncJournalID, platform::ManagedObjectContext& context);
 };

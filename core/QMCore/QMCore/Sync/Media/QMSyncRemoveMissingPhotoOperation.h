@@ -6,11 +6,12 @@
 // of the photo is dropped (except after a fallback try). Store work only;
 // the engine saves its context afterwards when the result is `removed`.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Operations/QMSyncOperation.h"
 
 #include <QString>
 
-class QMSyncRemoveMissingPhotoOperation : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncRemoveMissingPhotoOperation : public QMSyncOperation {
 public:
     enum class FileType : quint8 { thumbnail, fullContent, fallbackFullContent };
     enum class Result { removed, noChange };

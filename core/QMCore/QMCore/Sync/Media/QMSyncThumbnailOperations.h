@@ -15,6 +15,7 @@
 // Each runs its body synchronously on its context; none saves except the
 // re-upload scan (the engine saves after a data update).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Attachments/QMNSMediaDownloadClientRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/Engine/QMSyncEntryScanBurst.h"
@@ -30,7 +31,7 @@
 #include <memory>
 #include <optional>
 
-struct QMSyncThumbnailDownloadScanResult {
+struct QMCORESYNC_TESTING_EXPORT QMSyncThumbnailDownloadScanResult {
     enum class Kind { completed, didNotComplete };
     Kind kind = Kind::didNotComplete;
     // For `completed`, in fetch order.
@@ -38,7 +39,7 @@ struct QMSyncThumbnailDownloadScanResult {
     QString description() const;
 };
 
-class QMSyncThumbnailDownloadScan : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncThumbnailDownloadScan : public QMSyncOperation {
 public:
     // `entryID`: only that entry's thumbnails. `clock` dates the back-off
     // of failed downloads.
@@ -74,7 +75,7 @@ private:
     QMSyncThumbnailDownloadScanResult m_result;
 };
 
-struct QMSyncUpdateThumbnailDataResult {
+struct QMCORESYNC_TESTING_EXPORT QMSyncUpdateThumbnailDataResult {
     enum class Kind { error, completed, didNotComplete };
     Kind kind = Kind::didNotComplete;
     // For `completed`: the thumbnails found, not those imported.
@@ -83,7 +84,7 @@ struct QMSyncUpdateThumbnailDataResult {
     QString description() const;
 };
 
-class QMSyncUpdateThumbnailDataOperation : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncUpdateThumbnailDataOperation : public QMSyncOperation {
 public:
     QMSyncUpdateThumbnailDataOperation(std::shared_ptr<platform::ManagedObjectContext> context, QString md5,
         QUrl dataURL, QList<QMSyncAttachmentIdentifier> additionalMomentIDs);
@@ -105,7 +106,7 @@ private:
     QMSyncUpdateThumbnailDataResult m_result;
 };
 
-class QMSyncThumbnailReUploadScan : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncThumbnailReUploadScan : public QMSyncOperation {
 public:
     explicit QMSyncThumbnailReUploadScan(std::shared_ptr<platform::ManagedObjectContext> context);
 

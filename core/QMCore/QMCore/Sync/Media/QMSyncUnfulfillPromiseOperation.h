@@ -5,6 +5,7 @@
 // cancelled operation sends nothing and stays `incomplete`, so the stored
 // request that asked for it is kept for a later start.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
@@ -15,7 +16,7 @@
 
 #include <optional>
 
-class QMSyncUnfulfillPromiseOperation : public platform::Operation {
+class QMCORESYNC_TESTING_EXPORT QMSyncUnfulfillPromiseOperation : public platform::Operation {
 public:
     struct Result {
         enum class Kind { incomplete, success, error };

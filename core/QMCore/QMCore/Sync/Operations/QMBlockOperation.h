@@ -2,12 +2,13 @@
 // An operation that runs one stored block in its main(). The engine puts
 // such operations on its queue for work that is no operation of its own.
 
+#include "qmcoresync_export.h"
 #include "platform/dispatch/Operation.h"
 
 #include <functional>
 #include <memory>
 
-class QMBlockOperation : public platform::Operation {
+class QMCORESYNC_TESTING_EXPORT QMBlockOperation : public platform::Operation {
 public:
     explicit QMBlockOperation(std::function<void()> block);
     QMBlockOperation() = delete;

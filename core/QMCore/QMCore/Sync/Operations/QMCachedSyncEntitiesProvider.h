@@ -9,6 +9,7 @@
 // Used by one operation at a time on the sync queue, and only with the
 // context it was made for; lookups run on that context's queue, waiting.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMCachedJournalsProvider.h"
 #include "QMCore/Store/QMCachedEntityProvider.h"
@@ -22,7 +23,7 @@
 
 #include <memory>
 
-class QMCachedSyncEntitiesProvider {
+class QMCORESYNC_TESTING_EXPORT QMCachedSyncEntitiesProvider {
 public:
     using EntryProvider = QMCachedEntityProvider<QMEntry*, QMSyncEntryIdentifier>;
     using RemoteEntryProvider = QMCachedEntityProvider<QMRemoteEntry*, QMSyncEntryIdentifier>;

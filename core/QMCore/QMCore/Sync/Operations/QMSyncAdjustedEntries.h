@@ -10,6 +10,7 @@
 // In memory only, one table per sync engine: after a restart the entry is
 // merely dirty, as it would be without the note. Any thread.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
 #include <QHash>
@@ -17,7 +18,7 @@
 
 #include <mutex>
 
-class QMSyncAdjustedEntries {
+class QMCORESYNC_TESTING_EXPORT QMSyncAdjustedEntries {
 public:
     void noteAdjustment(const QMSyncEntryIdentifier& entry, const QString& changeID);
     // True when `changeID` is the one the sync's adjustment gave the entry.

@@ -13,6 +13,7 @@
 // over (the move gave the media new identifiers): the old identity then
 // comes back beside the moved entry, so nothing of either edit is lost.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
 #include "QMCore/Sync/Operations/QMSyncAdjustedEntries.h"
 #include "QMCore/Sync/Operations/QMSyncDirtyCheckOperation.h"
@@ -26,7 +27,7 @@
 #include <memory>
 #include <optional>
 
-class QMSyncAdvanceOperation : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncAdvanceOperation : public QMSyncOperation {
 public:
     // Where the revision came from.
     struct Source {
@@ -140,5 +141,5 @@ private:
 
 // How the advance reads a dirty-check result: the outcome that ends the
 // advance, or none to continue.
-std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOutcomeForDirtyCheck(
+QMCORESYNC_TESTING_EXPORT std::optional<QMSyncAdvanceOperation::LocalAdvanceResult> QMSyncAdvanceOutcomeForDirtyCheck(
     const QMSyncDirtyCheckResult& result);

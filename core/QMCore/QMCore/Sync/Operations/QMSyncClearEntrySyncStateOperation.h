@@ -5,10 +5,11 @@
 // a later QMSyncSaveOperation on the same context writes the change. A
 // cancelled operation touches nothing.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/Operations/QMSyncOperation.h"
 
-class QMSyncClearEntrySyncStateOperation : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncClearEntrySyncStateOperation : public QMSyncOperation {
 public:
     QMSyncClearEntrySyncStateOperation(
         QMSyncEntryIdentifier entryID, std::shared_ptr<platform::ManagedObjectContext> context);

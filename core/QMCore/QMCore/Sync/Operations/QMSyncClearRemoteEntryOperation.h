@@ -3,10 +3,11 @@
 // when there is one. Does not save: a later QMSyncSaveOperation on the same
 // context writes the change. A cancelled operation touches nothing.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/Operations/QMSyncOperation.h"
 
-class QMSyncClearRemoteEntryOperation : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncClearRemoteEntryOperation : public QMSyncOperation {
 public:
     QMSyncClearRemoteEntryOperation(
         QMSyncEntryIdentifier entryID, std::shared_ptr<platform::ManagedObjectContext> context);

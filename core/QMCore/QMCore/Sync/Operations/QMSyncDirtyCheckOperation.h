@@ -6,6 +6,7 @@
 // own synchronously, without requests, to learn whether the entry changed
 // again meanwhile. The check writes nothing to the store.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
 #include "QMCore/Sync/Operations/QMSyncDirtyCheckResult.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
@@ -16,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-class QMSyncDirtyCheckOperation : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncDirtyCheckOperation : public QMSyncOperation {
 public:
     // `changeID`: the change identifier the caller expects the server to
     // hold for the entry, when it knows one. Request creation starts on.

@@ -2,13 +2,14 @@
 // What one dirty check decided for one entry, and the text each decision
 // prints in the sync log.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadRequest.h"
 
 #include <QString>
 
 #include <memory>
 
-class QMSyncDirtyCheckResult {
+class QMCORESYNC_TESTING_EXPORT QMSyncDirtyCheckResult {
 public:
     enum class Kind {
         dirty,

@@ -4,6 +4,7 @@
 // as entry identifiers for the dirty checks that follow. It only reads the
 // store.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/Operations/QMSyncOperation.h"
 
@@ -36,7 +37,7 @@ private:
     std::optional<QList<QMSyncEntryIdentifier>> m_identifiers;
 };
 
-class QMSyncDirtyScanOperation : public QMSyncOperation {
+class QMCORESYNC_EXPORT QMSyncDirtyScanOperation : public QMSyncOperation {
 public:
     // One dirty candidate. Two states of one entry with different change
     // identifiers are different states; an absent change identifier equals
@@ -76,13 +77,13 @@ private:
     QMSyncDirtyScanResult m_result;
 };
 
-size_t qHash(const QMSyncDirtyScanOperation::EntryState& state, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMSyncDirtyScanOperation::EntryState& state, size_t seed = 0);
 
 // How many entry states of one journal (of all, without one) still wait
 // for upload: the dirty entries and dirty tombstones counted as states, so
 // an entry and a tombstone of one identifier with different change
 // identifiers count twice.
-class QMSyncDirtyEntryCounter {
+class QMCORESYNC_EXPORT QMSyncDirtyEntryCounter {
 public:
     QMSyncDirtyEntryCounter() = delete;
     // Call on the context's queue.

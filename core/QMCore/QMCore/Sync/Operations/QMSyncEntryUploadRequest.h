@@ -4,6 +4,7 @@
 // revision it proposes ("proposedRevisionType"). The engine reads the change
 // back when the upload reply arrives, to record what the server accepted.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadRequest.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
@@ -19,9 +20,11 @@ inline const QString QMSyncEntryUploadProposedRevisionTypeKey = QStringLiteral("
 // The upload of `proposedRevision` for the entry `entryID` names, with a
 // user information of exactly the two entries above. Null when the request
 // cannot be made (an empty identifier).
-std::shared_ptr<QMNSEntryUploadRequest> QMSyncEntryUploadRequest(const QMSyncEntryIdentifier& entryID,
-    QMWebRevision proposedRevision, std::optional<qint64> parentRevisionID, const QString& changeID);
+QMCORESYNC_TESTING_EXPORT std::shared_ptr<QMNSEntryUploadRequest> QMSyncEntryUploadRequest(
+    const QMSyncEntryIdentifier& entryID, QMWebRevision proposedRevision, std::optional<qint64> parentRevisionID,
+    const QString& changeID);
 
 // The change identifier a request carries: the "changeID" text of its user
 // information; none when it lacks one or holds something else there.
-std::optional<QString> QMSyncEntryUploadRequestChangeID(const QMNSEntryUploadRequest& request);
+QMCORESYNC_TESTING_EXPORT std::optional<QString> QMSyncEntryUploadRequestChangeID(
+    const QMNSEntryUploadRequest& request);

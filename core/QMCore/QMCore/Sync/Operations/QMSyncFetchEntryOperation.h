@@ -10,6 +10,7 @@
 // `incomplete` and no request; one after the start does not interrupt the
 // request. Nothing is logged here and nothing is written to the store.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
@@ -22,7 +23,7 @@
 #include <mutex>
 #include <optional>
 
-class QMSyncFetchEntryOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncFetchEntryOperation : public QMAsynchronousSyncOperation {
 public:
     struct Result {
         enum class Kind { incomplete, revision, error };

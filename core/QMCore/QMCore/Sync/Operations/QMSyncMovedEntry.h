@@ -4,6 +4,7 @@
 // identifier), and a tombstone of that one names the next after a further
 // move. A tombstone of a plain deletion names no entry.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 
 #include <QList>
@@ -18,8 +19,10 @@ class ManagedObjectContext;
 // The live entry that carries on the entry `identifier` named before it was
 // moved away; null when the identity was deleted, not moved, or its
 // successor is gone too. Call on the context's queue.
-QMEntry* QMSyncMovedEntry(const QMSyncEntryIdentifier& identifier, platform::ManagedObjectContext& context);
+QMCORESYNC_TESTING_EXPORT QMEntry* QMSyncMovedEntry(
+    const QMSyncEntryIdentifier& identifier, platform::ManagedObjectContext& context);
 // The same from the tombstones of `identifier` already looked up
 // (QMEntryTombstone::tombstonesForUUID, as a sync operation's cache holds
 // them).
-QMEntry* QMSyncMovedEntry(const QList<QMEntryTombstone*>& tombstones, platform::ManagedObjectContext& context);
+QMCORESYNC_TESTING_EXPORT QMEntry* QMSyncMovedEntry(
+    const QList<QMEntryTombstone*>& tombstones, platform::ManagedObjectContext& context);

@@ -7,12 +7,13 @@
 // Create operations with std::make_shared and add them to an operation
 // queue (the engine's is serial).
 
+#include "qmcoresync_export.h"
 #include "platform/dispatch/Operation.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include <memory>
 
-class QMSyncOperation : public platform::Operation {
+class QMCORESYNC_EXPORT QMSyncOperation : public platform::Operation {
 public:
     // Keeps the context alive for as long as the operation lives.
     explicit QMSyncOperation(std::shared_ptr<platform::ManagedObjectContext> context);

@@ -9,6 +9,7 @@
 // changes here, so a later dirty check asks again. A cancelled operation
 // that had not started sends nothing.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebClient/QMWebSession.h"
@@ -16,7 +17,7 @@
 #include <atomic>
 #include <memory>
 
-class QMSyncPermanentDeletionOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncPermanentDeletionOperation : public QMAsynchronousSyncOperation {
 public:
     QMSyncPermanentDeletionOperation(
         QMWebSession session, QMSyncEntryIdentifier entryID, std::shared_ptr<platform::ManagedObjectContext> context);

@@ -2,9 +2,10 @@
 // Writes what the engine's earlier operations changed in its context: a
 // throttled save when the context has changes, nothing otherwise.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Operations/QMSyncOperation.h"
 
-class QMSyncSaveOperation : public QMSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncSaveOperation : public QMSyncOperation {
 public:
     using QMSyncOperation::QMSyncOperation;
 

@@ -11,6 +11,7 @@
 //
 // The context is not saved here: the engine saves it on `madeChanges`.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/WebClient/QMWebSession.h"
@@ -24,7 +25,7 @@
 
 class QMSyncEncrypting;
 
-class QMSyncValidateAttachmentsOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncValidateAttachmentsOperation : public QMAsynchronousSyncOperation {
 public:
     struct OperationResult {
         enum class Kind { error, incomplete, complete, madeChanges };

@@ -19,6 +19,7 @@
 // status of the kind goes to the board's record-sync dictionary under the
 // kind; log lines to the second sync context (102).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
@@ -51,7 +52,7 @@ class PersistentStoreCoordinator;
 
 // What parents and children know of one another, and what the net services
 // use to pick the record syncers out of the register.
-class QMRecordSyncerProtocol {
+class QMCORESYNC_EXPORT QMRecordSyncerProtocol {
 public:
     virtual ~QMRecordSyncerProtocol() = default;
     // Asks for a pass through the throttle; nothing while stopped.
@@ -70,14 +71,14 @@ struct QMRecordSyncerConfiguration {
 };
 
 // Two edit dates differ for the server only from half a millisecond on.
-bool QMDateIsLaterAccordingToServer(const QDateTime& date, const QDateTime& other);
+QMCORESYNC_EXPORT bool QMDateIsLaterAccordingToServer(const QDateTime& date, const QDateTime& other);
 
 // The part of a record syncer that does not depend on the record type: the
 // start and stop, the observers and throttle, the pass and its guard, the
 // children, the status and the log.
-class QMRecordSyncerBase : public QMNetService,
-                           public QMRecordSyncerProtocol,
-                           public std::enable_shared_from_this<QMRecordSyncerBase> {
+class QMCORESYNC_EXPORT QMRecordSyncerBase : public QMNetService,
+                                             public QMRecordSyncerProtocol,
+                                             public std::enable_shared_from_this<QMRecordSyncerBase> {
 public:
     ~QMRecordSyncerBase() override;
     QMRecordSyncerBase(const QMRecordSyncerBase&) = delete;
@@ -172,7 +173,7 @@ private:
 
 // The syncer of one local record type: the pull with its merge and the
 // two pushes. Instantiated for the five synced types.
-template <QMSyncable T> class QMRecordSyncer final : public QMRecordSyncerBase {
+template <QMSyncable T> class QMCORESYNC_EXPORT QMRecordSyncer final : public QMRecordSyncerBase {
 public:
     using Binding = QMSyncableBinding<T>;
     using Content = typename Binding::WebContentType;
@@ -221,5 +222,5 @@ private:
 // The syncers the net services register, in their order: templates, named
 // regions, sync settings, then visits and devices when location history
 // syncs.
-std::vector<std::shared_ptr<QMRecordSyncerBase>> QMMakeRecordSyncers(
+QMCORESYNC_EXPORT std::vector<std::shared_ptr<QMRecordSyncerBase>> QMMakeRecordSyncers(
     const std::shared_ptr<const QMRecordSyncerConfiguration>& configuration, bool withLocationHistory);

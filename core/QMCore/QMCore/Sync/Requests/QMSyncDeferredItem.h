@@ -2,12 +2,13 @@
 // A stored "SyncDeferredItem" record: one row per uuid. The functions run
 // on the context's queue and never save.
 
+#include "qmcoresync_export.h"
 #include "_QMSyncDeferredItem.h"
 
 #include "QMCore/Sync/Requests/QMSyncDeferredItemHandler.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
-class QMSyncDeferredItem : public _QMSyncDeferredItem {
+class QMCORESYNC_EXPORT QMSyncDeferredItem : public _QMSyncDeferredItem {
 public:
     // The first row with that uuid; null when none or the fetch fails.
     static QMSyncDeferredItem* fetchDeferredItem(platform::ManagedObjectContext& context, const QString& uuid);

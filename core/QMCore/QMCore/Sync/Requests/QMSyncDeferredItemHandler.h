@@ -4,6 +4,7 @@
 // handler tries one row and says whether it was applied, must wait, or can
 // never be applied. Call on the row's context queue.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Feed/QMSyncFeedProcessor.h"
 
 #include <QString>
@@ -13,8 +14,8 @@ class QMSyncDeferredItem;
 enum class QMSyncDeferredItemKind { unifiedFeedItem };
 
 // "unifiedFeedItem"; nothing for any other text.
-std::optional<QMSyncDeferredItemKind> QMSyncDeferredItemKindFromRawValue(const QString& rawValue);
-QString rawValue(QMSyncDeferredItemKind kind);
+QMCORESYNC_EXPORT std::optional<QMSyncDeferredItemKind> QMSyncDeferredItemKindFromRawValue(const QString& rawValue);
+QMCORESYNC_EXPORT QString rawValue(QMSyncDeferredItemKind kind);
 
 enum class DeferredItemOutcome {
     processed, // applied: the row can go
@@ -22,7 +23,7 @@ enum class DeferredItemOutcome {
     failed, // can never be applied: the row can go
 };
 
-class SyncDeferredItemHandler {
+class QMCORESYNC_EXPORT SyncDeferredItemHandler {
 public:
     virtual ~SyncDeferredItemHandler() = default;
     virtual DeferredItemOutcome process(QMSyncDeferredItem& item) = 0;
@@ -30,7 +31,7 @@ public:
 
 // A row whose payload is a unified-feed item as JSON, applied through the
 // feed processor with the comment and reaction handlers.
-class UnifiedFeedDeferredItemHandler : public SyncDeferredItemHandler {
+class QMCORESYNC_EXPORT UnifiedFeedDeferredItemHandler : public SyncDeferredItemHandler {
 public:
     explicit UnifiedFeedDeferredItemHandler(SyncFeedProcessor processor)
         : m_processor(std::move(processor))

@@ -14,6 +14,7 @@
 // is behind one lock. The context must outlive the processor; passes and
 // restarts still pending when it is destroyed do nothing.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <chrono>
@@ -27,7 +28,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMSyncDeferredItemsProcessor {
+class QMCORESYNC_TESTING_EXPORT QMSyncDeferredItemsProcessor {
 public:
     // Runs `block` after `delay` unless the returned function is called first.
     using Scheduler

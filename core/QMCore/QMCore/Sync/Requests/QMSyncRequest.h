@@ -8,6 +8,7 @@
 //
 // Managed object: use it on its context's queue only.
 
+#include "qmcoresync_export.h"
 #include "_QMSyncRequest.h"
 
 #include "QMCore/Sync/Requests/QMSyncRequestMetadata.h"
@@ -18,7 +19,7 @@
 
 #include <optional>
 
-class QMSyncRequest : public _QMSyncRequest {
+class QMCORESYNC_EXPORT QMSyncRequest : public _QMSyncRequest {
 public:
     // The stored `kind`; a missing value or any text that is not one of the
     // nine raw values reads as unsupported.

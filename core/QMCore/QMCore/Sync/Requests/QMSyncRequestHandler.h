@@ -11,6 +11,7 @@
 // managed context only through that context's perform calls and waits for
 // the server outside them.
 
+#include "qmcoresync_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <memory>
@@ -31,7 +32,7 @@ struct SyncRequestContext {
     std::shared_ptr<QMSyncEncrypting> cryptoService;
 };
 
-class SyncRequestHandler {
+class QMCORESYNC_TESTING_EXPORT SyncRequestHandler {
 public:
     virtual ~SyncRequestHandler() = default;
     virtual QMStatus process() = 0;

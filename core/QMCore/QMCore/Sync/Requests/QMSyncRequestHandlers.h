@@ -7,6 +7,7 @@
 // The comment and reaction handlers are in QMSyncCommentRequestHandlers.cpp,
 // the participant handlers in QMSyncParticipantRequestHandlers.cpp.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Requests/QMSyncRequestHandler.h"
 #include "QMCore/Sync/Requests/QMSyncRequestMetadata.h"
 #include "QMCore/WebRecords/Journals/QMWebJournal.h"
@@ -18,10 +19,10 @@ class QMSyncCryptoService;
 
 // The failure of a handler made without a web client (no signed-in
 // session): QMSyncError::notSignedIn.
-QMError QMSyncRequestHandlerMissingClientError();
+QMCORESYNC_TESTING_EXPORT QMError QMSyncRequestHandlerMissingClientError();
 
 // Marks the notifications read (the record's identifier is not used).
-class NotificationMarkAsReadHandler : public SyncRequestHandler {
+class QMCORESYNC_TESTING_EXPORT NotificationMarkAsReadHandler : public SyncRequestHandler {
 public:
     NotificationMarkAsReadHandler(std::shared_ptr<QMWebClient> client, QStringList notificationIDs)
         : m_client(std::move(client))
@@ -37,7 +38,7 @@ private:
 };
 
 // Sets or removes the user's reaction on an entry.
-class EntryReactionUploadHandler : public SyncRequestHandler {
+class QMCORESYNC_TESTING_EXPORT EntryReactionUploadHandler : public SyncRequestHandler {
 public:
     EntryReactionUploadHandler(std::shared_ptr<QMWebClient> client, EntryReactionUploadRequest request)
         : m_client(std::move(client))
@@ -54,7 +55,7 @@ private:
 
 // Posts the encrypted comment and stores the server's comment in place of
 // the provisional local one.
-class EntryCommentUploadHandler : public SyncRequestHandler {
+class QMCORESYNC_TESTING_EXPORT EntryCommentUploadHandler : public SyncRequestHandler {
 public:
     EntryCommentUploadHandler(std::shared_ptr<QMWebClient> client, std::shared_ptr<QMSyncEncrypting> cryptoService,
         platform::ManagedObjectContext* managedContext, EntryCommentUploadRequest request)
@@ -75,7 +76,7 @@ private:
 };
 
 // Deletes the comment on the server, then the local comment.
-class EntryCommentDeleteHandler : public SyncRequestHandler {
+class QMCORESYNC_TESTING_EXPORT EntryCommentDeleteHandler : public SyncRequestHandler {
 public:
     EntryCommentDeleteHandler(std::shared_ptr<QMWebClient> client, platform::ManagedObjectContext* managedContext,
         EntryCommentDeleteRequest request)
@@ -95,7 +96,7 @@ private:
 
 // Sets or removes the user's reaction on a comment and copies the server's
 // reaction identifiers onto the local reaction.
-class EntryCommentReactionUploadHandler : public SyncRequestHandler {
+class QMCORESYNC_TESTING_EXPORT EntryCommentReactionUploadHandler : public SyncRequestHandler {
 public:
     EntryCommentReactionUploadHandler(std::shared_ptr<QMWebClient> client,
         platform::ManagedObjectContext* managedContext, EntryCommentReactionUploadRequest request)
@@ -114,7 +115,7 @@ private:
 };
 
 // Fetches the journal and imports its keys.
-class FetchJournalKeysHandler : public SyncRequestHandler {
+class QMCORESYNC_TESTING_EXPORT FetchJournalKeysHandler : public SyncRequestHandler {
 public:
     FetchJournalKeysHandler(std::shared_ptr<QMWebClient> client, std::shared_ptr<QMSyncEncrypting> cryptoService,
         FetchJournalKeysRequest request)
@@ -144,7 +145,7 @@ private:
 // public key, gets nothing and the request completes. Without the signed-in
 // user or their key pair nothing can be signed: the attempt fails (and is
 // retried later) with notSignedIn or encryptionKeyNotFound.
-class ParticipantApprovalRequestHandler : public SyncRequestHandler {
+class QMCORESYNC_TESTING_EXPORT ParticipantApprovalRequestHandler : public SyncRequestHandler {
 public:
     // `cryptoService` opens the vault key and holds the owner's user key;
     // without one the attempt fails with encryptionKeyNotFound.
@@ -178,7 +179,7 @@ private:
 };
 
 // Removes a pending participant of a shared journal.
-class ParticipantDeletionRequestHandler : public SyncRequestHandler {
+class QMCORESYNC_TESTING_EXPORT ParticipantDeletionRequestHandler : public SyncRequestHandler {
 public:
     ParticipantDeletionRequestHandler(std::shared_ptr<QMWebClient> client,
         platform::ManagedObjectContext* managedContext, QString userID, QString journalID)

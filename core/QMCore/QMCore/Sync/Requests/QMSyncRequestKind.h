@@ -2,6 +2,7 @@
 // The kinds of persisted sync requests: the raw value is the text stored in
 // a request's `kind`, the display name a localised label for diagnostics.
 
+#include "qmcoresync_export.h"
 #include <QString>
 
 #include <optional>
@@ -32,10 +33,10 @@ inline constexpr QMSyncRequestKind QMSyncRequestKindAllCases[] = {
 };
 
 // The case's name as text ("fetchJournalKeys", "unsupported").
-QString rawValue(QMSyncRequestKind kind);
+QMCORESYNC_EXPORT QString rawValue(QMSyncRequestKind kind);
 // Exact, case-sensitive match of the nine raw values; nothing otherwise.
-std::optional<QMSyncRequestKind> QMSyncRequestKindFromRawValue(const QString& rawValue);
+QMCORESYNC_EXPORT std::optional<QMSyncRequestKind> QMSyncRequestKindFromRawValue(const QString& rawValue);
 // The English label, which is also the key of its translation.
-QString QMSyncRequestKindDisplayKey(QMSyncRequestKind kind);
+QMCORESYNC_EXPORT QString QMSyncRequestKindDisplayKey(QMSyncRequestKind kind);
 // The label through the core's localisation table.
-QString QMSyncRequestKindDisplayName(QMSyncRequestKind kind);
+QMCORESYNC_EXPORT QString QMSyncRequestKindDisplayName(QMSyncRequestKind kind);

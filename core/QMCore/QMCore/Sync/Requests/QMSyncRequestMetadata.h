@@ -9,6 +9,7 @@
 // entry's UUID, a comment's UUID. A reaction is the raw text of a user
 // reaction type; absent means "remove my reaction".
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sharing/UserReactionType.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/Sync/Requests/QMSyncRequestKind.h"
@@ -30,7 +31,7 @@ class ManagedObjectContext;
 
 // {"journalID", "entryID", "temporaryID", "comment"}: a new comment; the
 // temporary ID is the local comment's UUID until the server names it.
-struct EntryCommentUploadRequest {
+struct QMCORESYNC_EXPORT EntryCommentUploadRequest {
     QString journalID;
     QString entryID;
     QString temporaryID;
@@ -56,7 +57,7 @@ struct EntryCommentUploadRequest {
 };
 
 // {"commentID", "entryID", "journalID"}; key journal.entry.comment.
-struct EntryCommentDeleteRequest {
+struct QMCORESYNC_EXPORT EntryCommentDeleteRequest {
     QString commentID;
     QString entryID;
     QString journalID;
@@ -78,7 +79,7 @@ struct EntryCommentDeleteRequest {
 
 // {"journalID", "entryID", "commentID", "reaction"?}; key
 // journal.entry.comment.
-struct EntryCommentReactionUploadRequest {
+struct QMCORESYNC_EXPORT EntryCommentReactionUploadRequest {
     QString journalID;
     QString entryID;
     QString commentID;
@@ -104,7 +105,7 @@ struct EntryCommentReactionUploadRequest {
 };
 
 // {"entryID", "journalID", "reaction"?}; key journal.entry (journal first).
-struct EntryReactionUploadRequest {
+struct QMCORESYNC_EXPORT EntryReactionUploadRequest {
     QString entryID;
     QString journalID;
     std::optional<QString> reaction;
@@ -118,7 +119,7 @@ struct EntryReactionUploadRequest {
 
 // {"notificationIDs", "identifier"?}; the key is the identifier (the
 // writers set it to the IDs run together), absent when it is.
-struct NotificationMarkAsReadRequest {
+struct QMCORESYNC_EXPORT NotificationMarkAsReadRequest {
     QStringList notificationIDs;
     std::optional<QString> identifier;
 
@@ -133,7 +134,7 @@ struct NotificationMarkAsReadRequest {
 };
 
 // {"userID", "journalID", "publicKey"?}; no key.
-struct PendingParticipantApprovalRequest {
+struct QMCORESYNC_EXPORT PendingParticipantApprovalRequest {
     QString userID;
     QString journalID;
     std::optional<QString> publicKey;
@@ -151,7 +152,7 @@ struct PendingParticipantApprovalRequest {
 };
 
 // {"userID", "journalID"}; no key.
-struct PendingParticipantDeletionRequest {
+struct QMCORESYNC_EXPORT PendingParticipantDeletionRequest {
     QString userID;
     QString journalID;
 
@@ -171,7 +172,7 @@ struct PendingParticipantDeletionRequest {
 };
 
 // {"journalID"}; no key.
-struct FetchJournalKeysRequest {
+struct QMCORESYNC_EXPORT FetchJournalKeysRequest {
     QString journalID;
 
     static QMSyncRequestKind requestKind() { return QMSyncRequestKind::fetchJournalKeys; }
@@ -188,10 +189,11 @@ using SyncRequestMetadata = std::variant<NotificationMarkAsReadRequest, EntryRea
     PendingParticipantApprovalRequest, PendingParticipantDeletionRequest>;
 
 // The kind and the key of whichever record `metadata` holds.
-QMSyncRequestKind QMSyncRequestMetadataKind(const SyncRequestMetadata& metadata);
-std::optional<QString> QMSyncRequestMetadataUniqueCustomKey(const SyncRequestMetadata& metadata);
+QMCORESYNC_EXPORT QMSyncRequestKind QMSyncRequestMetadataKind(const SyncRequestMetadata& metadata);
+QMCORESYNC_EXPORT std::optional<QString> QMSyncRequestMetadataUniqueCustomKey(const SyncRequestMetadata& metadata);
 
 // The payload of a request of `kind` decoded from its JSON bytes with a
 // decoder in its default configuration; nothing for `unsupported` or when
 // the bytes do not decode as that kind's record.
-std::optional<SyncRequestMetadata> QMSyncRequestMetadataDecode(QMSyncRequestKind kind, const QByteArray& json);
+QMCORESYNC_EXPORT std::optional<SyncRequestMetadata> QMSyncRequestMetadataDecode(
+    QMSyncRequestKind kind, const QByteArray& json);

@@ -21,6 +21,7 @@
 // for an attempt under way; its outcome is still recorded. Barriers still
 // queued at a stop are released then, so no caller waits for ever.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/Engine/QMSyncEngineCollaborators.h"
 #include "QMCore/Sync/Requests/QMSyncRequestHandler.h"
@@ -37,7 +38,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMSyncRequestsProcessor : public QMSyncEngineRequestsProcessing {
+class QMCORESYNC_TESTING_EXPORT QMSyncRequestsProcessor : public QMSyncEngineRequestsProcessing {
 public:
     using HandlerFactory
         = std::function<std::unique_ptr<SyncRequestHandler>(const SyncTask&, const SyncRequestContext&)>;

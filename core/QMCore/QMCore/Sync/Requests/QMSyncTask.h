@@ -3,6 +3,7 @@
 // and passes between its queues without touching the store, and the rule
 // that picks the handler for it.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/Requests/QMSyncRequestHandler.h"
 #include "QMCore/Sync/Requests/QMSyncRequestKind.h"
@@ -18,7 +19,7 @@
 
 class QMSyncRequest;
 
-struct SyncTask {
+struct QMCORESYNC_TESTING_EXPORT SyncTask {
     QMSyncRequestKind requestKind = QMSyncRequestKind::unsupported;
     // The processor finds the request again through it.
     platform::ManagedObjectID requestObjectID {};

@@ -11,6 +11,7 @@
 // in the order they were called; a comment passed in is looked up again in
 // the context by its object ID, so it may come from any context.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sharing/UserReactionType.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
@@ -25,7 +26,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class EntryCommentController {
+class QMCORESYNC_EXPORT EntryCommentController {
 public:
     // The session the notification switch asks the server with; none when
     // nobody is signed in.

@@ -4,6 +4,7 @@
 // the journal's key and stored the way the unified feed stores a comment,
 // so the feed coming later finds them by journal ID and uuid.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Sharing/QMWebEntryComment.h"
 
 #include <QList>
@@ -17,7 +18,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class EntryCommentsRefresh {
+class QMCORESYNC_EXPORT EntryCommentsRefresh {
 public:
     // Blocking; any thread but the main one. A failed request counts as no
     // comments (nothing logged: the stored ones stay on screen); a comment

@@ -3,9 +3,10 @@
 // unified-feed item (live, or a deferred row) to the store. Call on the
 // managed context's queue; nothing is saved here.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sync/Feed/QMSyncFeedProcessor.h"
 
-class EntryCommentFeedHandler : public SyncFeedHandler {
+class QMCORESYNC_TESTING_EXPORT EntryCommentFeedHandler : public SyncFeedHandler {
 public:
     static constexpr QMWebUnifiedEntityKind entityKind = QMWebUnifiedEntityKind::entryComment;
 
@@ -39,7 +40,7 @@ private:
 // reaction on the stored comment (named by the payload's "id", else the
 // item's external ID), a delete removes the reaction of that ID. Problems
 // are logged and dropped; nothing here waits for a key.
-class EntryReactionFeedHandler : public SyncFeedHandler {
+class QMCORESYNC_TESTING_EXPORT EntryReactionFeedHandler : public SyncFeedHandler {
 public:
     static constexpr QMWebUnifiedEntityKind entityKind = QMWebUnifiedEntityKind::entryReaction;
 

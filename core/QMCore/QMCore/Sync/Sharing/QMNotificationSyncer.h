@@ -8,6 +8,7 @@
 // of client and context. Telling the server that notifications were read
 // is a persisted sync request, not this service's work.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 
 #include "platform/dispatch/OperationQueue.h"
@@ -24,7 +25,8 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMNotificationSyncer final : public QMNetService, public std::enable_shared_from_this<QMNotificationSyncer> {
+class QMCORESYNC_TESTING_EXPORT QMNotificationSyncer final : public QMNetService,
+                                                             public std::enable_shared_from_this<QMNotificationSyncer> {
 public:
     // The context of each start; by default a new private-queue context of
     // the shared store (none while no store is installed).

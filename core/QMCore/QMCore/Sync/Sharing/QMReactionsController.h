@@ -3,6 +3,7 @@
 // change for the server. Both operations run on the queue of the context
 // they are given and save it (a failed save is only logged).
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sharing/UserReactionType.h"
 
 #include <optional>
@@ -14,7 +15,7 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-class QMReactionsController {
+class QMCORESYNC_EXPORT QMReactionsController {
 public:
     QMReactionsController() = default;
 

@@ -7,6 +7,7 @@
 // brought is kept. The network waits run on a global queue, every store
 // access is a blocking perform on the context.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include <QList>
@@ -18,7 +19,7 @@
 class QMWebClient;
 struct QMWebUserNotification;
 
-class QMSyncNotificationsOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncNotificationsOperation : public QMAsynchronousSyncOperation {
 public:
     QMSyncNotificationsOperation(
         std::shared_ptr<QMWebClient> client, std::shared_ptr<platform::ManagedObjectContext> context);

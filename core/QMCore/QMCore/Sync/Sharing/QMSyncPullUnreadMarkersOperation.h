@@ -10,6 +10,7 @@
 // main() returns; the store is touched only in blocking performs on the
 // operation's context, after the network call has returned.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include <QList>
@@ -19,7 +20,7 @@
 class QMWebClient;
 struct QMWebUnreadMarker;
 
-class QMSyncPullUnreadMarkersOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncPullUnreadMarkersOperation : public QMAsynchronousSyncOperation {
 public:
     // The engine's private context and its session's web client.
     QMSyncPullUnreadMarkersOperation(

@@ -12,6 +12,7 @@
 // is a blocking perform on the operation's context, and the network call
 // waits between them, outside any block on the context.
 
+#include "qmcoresync_export.h"
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
@@ -30,7 +31,7 @@ struct SyncUnreadMarkerRequests {
     QStringList markerIDs;
 };
 
-class QMSyncPushUnreadMarkersOperation : public QMAsynchronousSyncOperation {
+class QMCORESYNC_TESTING_EXPORT QMSyncPushUnreadMarkersOperation : public QMAsynchronousSyncOperation {
 public:
     // The engine's private context and its session's web client.
     QMSyncPushUnreadMarkersOperation(

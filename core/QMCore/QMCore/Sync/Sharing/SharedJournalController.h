@@ -3,6 +3,7 @@
 // journal's participants and, once it has, the journal and its remote
 // record go from the local store. The journal settings window calls it.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebClient/QMWebSession.h"
 
 #include "platform/foundation/QMError.h"
@@ -12,7 +13,7 @@
 
 class QMJournal;
 
-class SharedJournalController {
+class QMCORESYNC_EXPORT SharedJournalController {
 public:
     // The session the server is asked with; none when nobody is signed in.
     using SessionProvider = std::function<std::optional<QMWebSession>()>;

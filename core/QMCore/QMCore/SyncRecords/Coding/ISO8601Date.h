@@ -5,6 +5,7 @@
 // without, then with fractional seconds; writing gives whole seconds in UTC
 // with "Z" (2023-11-14T22:13:20Z).
 
+#include "qmcoremodel_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
@@ -16,7 +17,7 @@
 
 inline const QString ISO8601DateDecodingErrorDomain = QStringLiteral("ISO8601Date.DateDecodingError");
 
-struct ISO8601Date {
+struct QMCOREMODEL_EXPORT ISO8601Date {
     static constexpr const char* jsonTypeName = "ISO8601Date";
 
     enum class DateDecodingError : int { invalidDate = 0 };
@@ -85,7 +86,7 @@ inline size_t qHash(const ISO8601Coding& value, size_t seed = 0)
     return qHashMulti(seed, 1, *value.isoDate);
 }
 
-template <> struct QMJSONCoding<ISO8601Coding> {
+template <> struct QMCOREMODEL_EXPORT QMJSONCoding<ISO8601Coding> {
     static constexpr bool absentAllowed = true;
     static bool isAbsent(const ISO8601Coding& value) { return !value.isoDate.has_value(); }
     static void setAbsent(ISO8601Coding& value) { value.isoDate.reset(); }

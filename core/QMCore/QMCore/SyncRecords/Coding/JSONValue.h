@@ -5,6 +5,7 @@
 // JSON value. Values compare by value (an integer never equals a
 // floating-point number; object key order carries no meaning).
 
+#include "qmcoremodel_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "platform/foundation/QMError.h"
 
@@ -24,7 +25,7 @@
 inline const QString JSONErrorDomain = QStringLiteral("JSONValue.JSONError");
 inline const QString JSONErrorValueKey = QStringLiteral("JSONValueOffendingValue");
 
-class JSONValue {
+class QMCOREMODEL_EXPORT JSONValue {
 public:
     enum class Kind { integer, floatingPoint, string, boolean, array, object, null };
 
@@ -112,7 +113,7 @@ private:
 };
 
 // A JSON object: a string-keyed dictionary of JSON values.
-class JSONObject {
+class QMCOREMODEL_EXPORT JSONObject {
 public:
     JSONObject() = default;
     explicit JSONObject(JSONValue::Object values)
@@ -162,5 +163,5 @@ private:
 // Case number, then payload: int 0, double 1 (0.0 and -0.0 alike), string 2,
 // bool 3, null 4, array 5 with its count, object 6 (independent of the
 // order of insertion).
-size_t qHash(const JSONValue& value, size_t seed = 0);
-size_t qHash(const JSONObject& object, size_t seed = 0);
+QMCOREMODEL_EXPORT size_t qHash(const JSONValue& value, size_t seed = 0);
+QMCOREMODEL_EXPORT size_t qHash(const JSONObject& object, size_t seed = 0);

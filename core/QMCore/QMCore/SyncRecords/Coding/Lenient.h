@@ -7,6 +7,7 @@
 // fit, invalid Base64…) still fails the record. Absent fields are left out
 // when written, never null.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
@@ -57,9 +58,9 @@ template <typename T> size_t qHash(const Lenient<T>& lenient, size_t seed = 0)
 namespace qm_lenient_detail {
 // The debug line of an absorbed failure, when sync debug logging is on:
 // "Expected <type> at path [<path>]: <description>".
-void logAbsorbedError(const QMJSONCodingError& error);
+QMCOREMODEL_EXPORT void logAbsorbedError(const QMJSONCodingError& error);
 // The line's text.
-QString absorbedErrorMessage(const QMJSONCodingError& error);
+QMCOREMODEL_EXPORT QString absorbedErrorMessage(const QMJSONCodingError& error);
 } // namespace qm_lenient_detail
 
 template <typename T> struct QMJSONCoding<Lenient<T>> {

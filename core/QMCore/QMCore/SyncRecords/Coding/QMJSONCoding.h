@@ -32,6 +32,7 @@
 // happened under it, and every later call below it is skipped. The
 // top-level calls return the error as a QMResult.
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QList>
@@ -64,7 +65,7 @@ using QMJSONCodingPath = QList<QMJSONCodingKey>;
 
 // The path as text: keys joined with ".", indexes as "[n]", without a leading
 // dot: moments[0].md5. The root is the empty text.
-QString QMJSONCodingPathText(const QMJSONCodingPath& path);
+QMCOREMODEL_EXPORT QString QMJSONCodingPathText(const QMJSONCodingPath& path);
 
 enum class QMJSONCodingErrorKind : int {
     // Decoding: the value has another JSON type than the one expected.
@@ -95,7 +96,7 @@ inline const QString QMJSONCodingPathKey = QStringLiteral("NSCodingPath");
 inline const QString QMJSONCodingTypeNameKey = QStringLiteral("QMJSONCodingTypeName");
 inline const QString QMJSONDebugDescriptionKey = QStringLiteral("NSDebugDescription");
 
-struct QMJSONCodingError {
+struct QMCOREMODEL_EXPORT QMJSONCodingError {
     QMJSONCodingErrorKind kind = QMJSONCodingErrorKind::dataCorrupted;
     // From the document's root to the failing value (for keyNotFound: to
     // the object, the missing key is `missingKey`).
@@ -166,12 +167,12 @@ private:
 // Key conversions of the coders.
 // camelCase → snake_case for encoding: a run of capitals is one word
 // (ownerPublicKeyHMAC → owner_public_key_hmac); digits and "_" stay.
-QString QMJSONConvertToSnakeCase(const QString& name);
-std::string QMJSONConvertToSnakeCase(const std::string& utf8);
+QMCOREMODEL_EXPORT QString QMJSONConvertToSnakeCase(const QString& name);
+QMCOREMODEL_EXPORT std::string QMJSONConvertToSnakeCase(const std::string& utf8);
 // snake_case → camelCase for decoding: journal_id → journalId; keys without
 // "_" stay as they are; leading and trailing "_" are kept.
-QString QMJSONConvertFromSnakeCase(const QString& key);
-std::string QMJSONConvertFromSnakeCase(const std::string& utf8);
+QMCOREMODEL_EXPORT QString QMJSONConvertFromSnakeCase(const QString& key);
+QMCOREMODEL_EXPORT std::string QMJSONConvertFromSnakeCase(const std::string& utf8);
 
 // One member of a record under its object key (see the top of this file).
 template <typename Record, typename Member> struct QMJSONField {
@@ -183,7 +184,7 @@ namespace qm_json_detail {
 
 // The unqualified, demangled C++ name of a type (namespaces and template
 // arguments dropped).
-QString shortTypeName(const std::type_info& type);
+QMCOREMODEL_EXPORT QString shortTypeName(const std::type_info& type);
 
 template <typename T>
 concept HasJSONTypeName = requires

@@ -11,6 +11,7 @@
 // presets: a JSON number of milliseconds since 1970). Null where a value is
 // required is "value not found".
 
+#include "qmcoremodel_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 
 #include <QByteArray>
@@ -67,7 +68,7 @@ struct QMJSONDecodingOptions {
 enum class QMJSONValueKind { null, boolean, integer, floatingPoint, string, array, object };
 
 // A decoder positioned at one value of the document.
-class QMJSONValueDecoder {
+class QMCOREMODEL_EXPORT QMJSONValueDecoder {
 public:
     // Decodes below `value`, writing the first failure into `*errorSlot`.
     // All pointers must outlive the decoder.
@@ -140,7 +141,7 @@ private:
 };
 
 // An object's members by key.
-class QMJSONKeyedDecoder {
+class QMCOREMODEL_EXPORT QMJSONKeyedDecoder {
 public:
     // An invalid container: every read fails quietly (the error that made
     // it invalid is already recorded).
@@ -211,7 +212,7 @@ private:
 };
 
 // An array's elements in order.
-class QMJSONUnkeyedDecoder {
+class QMCOREMODEL_EXPORT QMJSONUnkeyedDecoder {
 public:
     explicit QMJSONUnkeyedDecoder(const QMJSONValueDecoder& decoder);
 
@@ -246,7 +247,7 @@ private:
 // A configured decoder. The presets are shared, made once on first use and
 // never changed; decode calls keep their state to themselves, so any thread
 // may use them at the same time.
-class QMJSONDecoder {
+class QMCOREMODEL_EXPORT QMJSONDecoder {
 public:
     explicit QMJSONDecoder(QMJSONDecodingOptions options = {});
 
@@ -290,10 +291,10 @@ private:
 // Where the presets find the crypto service: called once by each preset
 // decoder when it is made; an empty std::any leaves the entry out for the
 // rest of the process. The crypto service installs it when it is created.
-void QMJSONSetCryptoServiceProvider(std::function<std::any()> provider);
+QMCOREMODEL_EXPORT void QMJSONSetCryptoServiceProvider(std::function<std::any()> provider);
 // The provider's current answer (empty without a provider); for coders made
 // anew per use.
-std::any QMJSONCurrentCryptoService();
+QMCOREMODEL_EXPORT std::any QMJSONCurrentCryptoService();
 
 // A record from JSON bytes with basaltRecordDecoder.
 template <typename T> QMResult<T> QMJSONFromBasaltData(const QByteArray& data)
@@ -304,7 +305,8 @@ template <typename T> QMResult<T> QMJSONFromBasaltData(const QByteArray& data)
 namespace qm_json_detail {
 // The dictionary serialised to JSON (fails for values that are not JSON:
 // dates, byte arrays, NaN…) and decoded by `body` with basaltRecordDecoder.
-QMStatus decodeBasaltDict(const QVariantMap& dictionary, const std::function<void(QMJSONValueDecoder&)>& body);
+QMCOREMODEL_EXPORT QMStatus decodeBasaltDict(
+    const QVariantMap& dictionary, const std::function<void(QMJSONValueDecoder&)>& body);
 } // namespace qm_json_detail
 
 // A record from a dictionary of JSON values with basaltRecordDecoder: the
@@ -321,7 +323,7 @@ template <typename T> QMResult<T> QMJSONFromBasaltDict(const QVariantMap& dictio
 
 // ---- Coding of the plain types -------------------------------------------
 
-template <> struct QMJSONCoding<bool> {
+template <> struct QMCOREMODEL_EXPORT QMJSONCoding<bool> {
     static QString typeName() { return QStringLiteral("Bool"); }
     static void decode(QMJSONValueDecoder& decoder, bool& value) { decoder.decodeBool(value); }
     static void encode(QMJSONValueEncoder& encoder, const bool& value);
@@ -363,40 +365,40 @@ template <qm_json_detail::CodedInteger T> struct QMJSONCoding<T> {
     static void encode(QMJSONValueEncoder& encoder, const T& value);
 };
 
-template <> struct QMJSONCoding<double> {
+template <> struct QMCOREMODEL_EXPORT QMJSONCoding<double> {
     static QString typeName() { return QStringLiteral("Double"); }
     static void decode(QMJSONValueDecoder& decoder, double& value) { decoder.decodeDouble(value); }
     static void encode(QMJSONValueEncoder& encoder, const double& value);
 };
 
-template <> struct QMJSONCoding<float> {
+template <> struct QMCOREMODEL_EXPORT QMJSONCoding<float> {
     static QString typeName() { return QStringLiteral("Float"); }
     static void decode(QMJSONValueDecoder& decoder, float& value) { decoder.decodeFloat(value); }
     static void encode(QMJSONValueEncoder& encoder, const float& value);
 };
 
-template <> struct QMJSONCoding<QString> {
+template <> struct QMCOREMODEL_EXPORT QMJSONCoding<QString> {
     static QString typeName() { return QStringLiteral("String"); }
     static void decode(QMJSONValueDecoder& decoder, QString& value) { decoder.decodeString(value); }
     static void encode(QMJSONValueEncoder& encoder, const QString& value);
 };
 
 // Raw bytes as standard, padded Base64 text.
-template <> struct QMJSONCoding<QByteArray> {
+template <> struct QMCOREMODEL_EXPORT QMJSONCoding<QByteArray> {
     static QString typeName() { return QStringLiteral("Data"); }
     static void decode(QMJSONValueDecoder& decoder, QByteArray& value) { decoder.decodeData(value); }
     static void encode(QMJSONValueEncoder& encoder, const QByteArray& value);
 };
 
 // Dates by the coder's date strategy.
-template <> struct QMJSONCoding<QDateTime> {
+template <> struct QMCOREMODEL_EXPORT QMJSONCoding<QDateTime> {
     static QString typeName() { return QStringLiteral("Date"); }
     static void decode(QMJSONValueDecoder& decoder, QDateTime& value) { decoder.decodeDate(value); }
     static void encode(QMJSONValueEncoder& encoder, const QDateTime& value);
 };
 
 // URLs as their text; a text that is no valid URL is data corrupted.
-template <> struct QMJSONCoding<QUrl> {
+template <> struct QMCOREMODEL_EXPORT QMJSONCoding<QUrl> {
     static QString typeName() { return QStringLiteral("URL"); }
     static void decode(QMJSONValueDecoder& decoder, QUrl& value) { decoder.decodeURL(value); }
     static void encode(QMJSONValueEncoder& encoder, const QUrl& value);
@@ -502,7 +504,7 @@ template <typename T> struct QMJSONCoding<QMap<QString, T>> {
 namespace qm_json_detail {
 // The raw keys and member decoders of an object, without key conversion.
 // False (with a recorded failure) when the value is no object.
-bool forEachRawMember(const QMJSONValueDecoder& decoder,
+QMCOREMODEL_EXPORT bool forEachRawMember(const QMJSONValueDecoder& decoder,
     const std::function<bool(const QString& key, const QMJSONValueDecoder& member)>& body);
 
 template <typename Map, typename Element> void decodeStringKeyedMap(QMJSONValueDecoder& decoder, Map& value)

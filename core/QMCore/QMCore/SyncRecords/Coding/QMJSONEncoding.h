@@ -7,6 +7,7 @@
 // ISO8601Coding) leaves the key out; null is written only where a record
 // asks for it with encodeNil. NaN and infinities fail with invalid value.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
 #include <QByteArray>
@@ -34,12 +35,12 @@ namespace qm_json_detail {
 struct EncodingNode;
 // The encoder of the member `key` of the object being built, without key
 // conversion.
-QMJSONValueEncoder rawMemberEncoder(QMJSONValueEncoder& encoder, const QString& key);
+QMCOREMODEL_EXPORT QMJSONValueEncoder rawMemberEncoder(QMJSONValueEncoder& encoder, const QString& key);
 } // namespace qm_json_detail
 
 // An encoder positioned at one value of the document being built. A value
 // that nothing was written to is left out by the container holding it.
-class QMJSONValueEncoder {
+class QMCOREMODEL_EXPORT QMJSONValueEncoder {
 public:
     QMJSONValueEncoder(qm_json_detail::EncodingNode* target, QMJSONCodingPath codingPath,
         const QMJSONEncodingOptions* options, std::optional<QMJSONCodingError>* errorSlot);
@@ -90,7 +91,7 @@ private:
     std::optional<QMJSONCodingError>* m_errorSlot;
 };
 
-class QMJSONKeyedEncoder {
+class QMCOREMODEL_EXPORT QMJSONKeyedEncoder {
 public:
     bool failed() const { return m_encoder.failed(); }
     void fail(QMJSONCodingError error) const { m_encoder.fail(std::move(error)); }
@@ -133,7 +134,7 @@ private:
     QMJSONValueEncoder m_encoder;
 };
 
-class QMJSONUnkeyedEncoder {
+class QMCOREMODEL_EXPORT QMJSONUnkeyedEncoder {
 public:
     bool failed() const { return m_encoder.failed(); }
     const QMJSONCodingPath& codingPath() const { return m_encoder.codingPath(); }
@@ -161,7 +162,7 @@ private:
     QMJSONValueEncoder m_encoder;
 };
 
-class QMJSONEncoder {
+class QMCOREMODEL_EXPORT QMJSONEncoder {
 public:
     explicit QMJSONEncoder(QMJSONEncodingOptions options = {});
 
@@ -199,7 +200,7 @@ private:
 namespace qm_json_detail {
 // Logs that a dictionary form could not be made; the callers get an empty
 // dictionary, since they have no failure path.
-void logDictionaryFailure(const QMError& error);
+QMCOREMODEL_EXPORT void logDictionaryFailure(const QMError& error);
 } // namespace qm_json_detail
 
 // The record encoded with basaltRecordEncoder and parsed back as a

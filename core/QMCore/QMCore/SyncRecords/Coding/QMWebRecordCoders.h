@@ -5,19 +5,20 @@
 // "QMSyncCryptoService" (a std::shared_ptr<QMWebRecordCrypting>) when one is
 // installed.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 // The shared record encoder: made once, on first use, with the crypto
 // service installed at that moment.
-const QMJSONEncoder& QMWebRecordJSONEncoder();
+QMCOREMODEL_EXPORT const QMJSONEncoder& QMWebRecordJSONEncoder();
 // A new record decoder with the crypto service installed now.
-QMJSONDecoder QMJuniperRecordJSONDecoder();
+QMCOREMODEL_EXPORT QMJSONDecoder QMJuniperRecordJSONDecoder();
 // The decoder (made once) whose dates read as the long record-sync form,
 // else as "yyyy-MM-dd'T'HH:mm" in GMT; neither: data corrupted with
 // "Cannot decode date string <text>".
-const QMJSONDecoder& QMContentfulDateJSONDecoder();
+QMCOREMODEL_EXPORT const QMJSONDecoder& QMContentfulDateJSONDecoder();
 
 // The crypto service in a coder's user information; null when absent.
-std::shared_ptr<QMWebRecordCrypting> QMWebRecordCryptoService(const std::any& userInfoValue);
+QMCOREMODEL_EXPORT std::shared_ptr<QMWebRecordCrypting> QMWebRecordCryptoService(const std::any& userInfoValue);

@@ -5,6 +5,7 @@
 // quality of service, active from the start; made on first use, once, even
 // when several threads ask at the same time.
 
+#include "qmcoremodel_export.h"
 #include "platform/dispatch/DispatchQueue.h"
 
-platform::DispatchQueue juniperSyncQueue();
+QMCOREMODEL_EXPORT platform::DispatchQueue juniperSyncQueue();

@@ -17,6 +17,7 @@
 // Lookups run on the queue of the context they are given; failed fetches
 // give an empty list or no object, without a log line.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
@@ -76,7 +77,7 @@ template <> struct QMSyncableBinding<QMNamedRegion> : QMStoredSyncableBinding<QM
     static QString userEditDateKeyPath() { return QStringLiteral("userEditDate"); }
 };
 
-template <> struct QMSyncableBinding<QMSyncSettings> : QMStoredSyncableBinding<QMSyncSettings> {
+template <> struct QMCOREMODEL_EXPORT QMSyncableBinding<QMSyncSettings> : QMStoredSyncableBinding<QMSyncSettings> {
     using WebContentType = QMWebSyncSettings;
     static QString userEditDateKeyPath() { return QStringLiteral("userEditDate"); }
     static std::optional<QString> syncedRecordName(QMSyncSettings&) { return QStringLiteral("syncSettings"); }
@@ -86,14 +87,14 @@ template <> struct QMSyncableBinding<QMSyncSettings> : QMStoredSyncableBinding<Q
     static void setOverrideIsSyncDownloadAvailable(bool value);
 };
 
-template <> struct QMSyncableBinding<QMTemplate> : QMStoredSyncableBinding<QMTemplate> {
+template <> struct QMCOREMODEL_EXPORT QMSyncableBinding<QMTemplate> : QMStoredSyncableBinding<QMTemplate> {
     using WebContentType = QMWebTemplate;
     static QString userEditDateKeyPath() { return QStringLiteral("userModifiedDate"); }
     // Neither suggested nor a placeholder.
     static std::optional<platform::Predicate> uploadConditions();
 };
 
-template <> struct QMSyncableBinding<QMVisit> : QMStoredSyncableBinding<QMVisit> {
+template <> struct QMCOREMODEL_EXPORT QMSyncableBinding<QMVisit> : QMStoredSyncableBinding<QMVisit> {
     using WebContentType = QMWebVisit;
     static QString userEditDateKeyPath() { return QStringLiteral("userModifiedDate"); }
     // Arrived and departed: an open visit is not uploaded yet.
@@ -132,10 +133,11 @@ concept QMSyncable = requires(T& object, const std::optional<QString>& uuid, QMR
 // The record syncer's test for local edits the server has not seen: the
 // edit date under `userEditDateKeyPath` is later than the remote record's
 // lastKnownUserEditDate, or the remote record (if any) has none.
-platform::Predicate QMSyncableDatePredicate(const QString& userEditDateKeyPath);
+QMCOREMODEL_EXPORT platform::Predicate QMSyncableDatePredicate(const QString& userEditDateKeyPath);
 
 // The stored user edit date of `object`; none when missing or not a date.
-std::optional<QDateTime> QMSyncableUserEditDate(platform::ManagedObject& object, const QString& userEditDateKeyPath);
+QMCOREMODEL_EXPORT std::optional<QDateTime> QMSyncableUserEditDate(
+    platform::ManagedObject& object, const QString& userEditDateKeyPath);
 
 // The objects whose local edits the server has not seen yet: the date
 // predicate, narrowed by the class's own conditions. No order.

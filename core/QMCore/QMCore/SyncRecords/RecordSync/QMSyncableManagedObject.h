@@ -9,13 +9,14 @@
 // remote record has a client and a sync identifier) leaves a
 // QMSyncTombstone for the record syncer, one per client identifier.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/ManagedObjects/QMManagedObject.h"
 
 #include <QSet>
 
 class QMRemoteRecord;
 
-class QMSyncableManagedObject : public QMManagedObject {
+class QMCOREMODEL_EXPORT QMSyncableManagedObject : public QMManagedObject {
 public:
     static const QString& remoteRecordKey();
     QMRemoteRecord* remoteRecord();

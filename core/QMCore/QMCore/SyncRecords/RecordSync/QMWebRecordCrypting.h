@@ -9,6 +9,7 @@
 // key syncer last imported the account's keys. Failures of sealing and
 // opening are sync errors (QMSyncError.h).
 
+#include "qmcoremodel_export.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class QMWebRecordCrypting {
+class QMCOREMODEL_EXPORT QMWebRecordCrypting {
 public:
     virtual ~QMWebRecordCrypting() = default;
 
@@ -36,7 +37,7 @@ public:
     static void setShared(std::shared_ptr<QMWebRecordCrypting> service);
 };
 
-struct QMWebRecordCodingInfo {
+struct QMCOREMODEL_EXPORT QMWebRecordCodingInfo {
     // The service under "QMSyncCryptoService"; null when absent.
     std::shared_ptr<QMWebRecordCrypting> cryptoService;
     // "CryptoKeySyncDate": when the account's keys were last imported.

@@ -3,6 +3,7 @@
 // bool, "only_store_master_key_locally": bool}, both required. It travels
 // unsealed, so every device can read the opt-out before it has keys.
 
+#include "qmcoremodel_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
@@ -10,7 +11,7 @@
 
 class QMSyncSettings;
 
-struct QMWebSyncSettings {
+struct QMCOREMODEL_EXPORT QMWebSyncSettings {
     using SyncableType = QMSyncSettings;
 
     bool userHasOptedOutOfSync = false;

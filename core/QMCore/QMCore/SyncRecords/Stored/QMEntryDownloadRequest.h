@@ -4,6 +4,7 @@
 // a revision this client cannot apply, its feature flags as hexadecimal
 // text. Behaviour lives with the sync; the record has its generated members.
 
+#include "qmcoremodel_export.h"
 #include "_QMEntryDownloadRequest.h"
 
-class QMEntryDownloadRequest : public _QMEntryDownloadRequest { };
+class QMCOREMODEL_EXPORT QMEntryDownloadRequest : public _QMEntryDownloadRequest { };

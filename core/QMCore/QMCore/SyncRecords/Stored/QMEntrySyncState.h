@@ -1,6 +1,7 @@
 #pragma once
 // A stored "EntrySyncState" record.
 
+#include "qmcoremodel_export.h"
 #include "_QMEntrySyncState.h"
 
-class QMEntrySyncState : public _QMEntrySyncState { };
+class QMCOREMODEL_EXPORT QMEntrySyncState : public _QMEntrySyncState { };

@@ -5,6 +5,7 @@
 // its media. The entry sync writes these records; the entry only points at
 // its own.
 
+#include "qmcoremodel_export.h"
 #include "_QMRemoteEntry.h"
 
 #include <QString>
@@ -12,7 +13,7 @@
 class QMEntry;
 class QMRemoteMoment;
 
-class QMRemoteEntry : public _QMRemoteEntry {
+class QMCOREMODEL_EXPORT QMRemoteEntry : public _QMRemoteEntry {
 public:
     // The remote entry of entry `uuid` in the remote journal whose
     // `journalID` is given. When the store holds several, every one but the

@@ -4,13 +4,14 @@
 // active key fingerprint the server gave; it holds the journal's remote
 // entries. The sync adds its lookups; the record has its generated members.
 
+#include "qmcoremodel_export.h"
 #include "_QMRemoteJournal.h"
 
 #include <QList>
 
 class QMWebJournal;
 
-class QMRemoteJournal : public _QMRemoteJournal {
+class QMCOREMODEL_EXPORT QMRemoteJournal : public _QMRemoteJournal {
 public:
     // The record whose journalID is `journalID`; when none exists, a new one
     // with that journalID if `insertIfNeeded`, else null. A failed fetch is

@@ -8,6 +8,7 @@
 // 30 minutes before it counts as promised again, so a server that is still
 // processing an upload is not asked for the file.
 
+#include "qmcoremodel_export.h"
 #include "_QMRemoteMoment.h"
 
 #include "QMCore/Scheduling/QMClock.h"
@@ -20,7 +21,7 @@
 struct QMSyncAttachmentIdentifier;
 #include <QStringList>
 
-class QMRemoteMoment : public _QMRemoteMoment {
+class QMCOREMODEL_EXPORT QMRemoteMoment : public _QMRemoteMoment {
 public:
     // `now` minus 30 minutes: uploads after this moment are recent.
     static QDateTime uploadDateForServerGracePeriod(const QDateTime& now = QMClock::system()->now());

@@ -4,12 +4,13 @@
 // local object through the relationship of its kind. The look-ups run on
 // the context's queue; a failed fetch reads as nothing found.
 
+#include "qmcoremodel_export.h"
 #include "_QMRemoteRecord.h"
 
 #include <QList>
 #include <QString>
 
-class QMRemoteRecord : public _QMRemoteRecord {
+class QMCOREMODEL_EXPORT QMRemoteRecord : public _QMRemoteRecord {
 public:
     // The first record whose "clientID" (or "syncID") is `identifier`;
     // null when none matches, the fetch fails or `identifier` is empty (a

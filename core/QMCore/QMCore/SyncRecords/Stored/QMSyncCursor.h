@@ -4,9 +4,10 @@
 // before the first pull of that feed. Per-journal entry feed positions are
 // kept on each QMRemoteJournal instead.
 
+#include "qmcoremodel_export.h"
 #include "_QMSyncCursor.h"
 
-class QMSyncCursor : public _QMSyncCursor {
+class QMCOREMODEL_EXPORT QMSyncCursor : public _QMSyncCursor {
 public:
     using _QMSyncCursor::cursor;
 

@@ -3,11 +3,12 @@
 // last synced with, and when the entry (basalt) and record (juniper) sync
 // states were last reset and the server's deleted-media list last fetched.
 
+#include "qmcoremodel_export.h"
 #include "_QMSyncGlobals.h"
 
 #include "QMCore/Scheduling/QMClock.h"
 
-class QMSyncGlobals : public _QMSyncGlobals {
+class QMCOREMODEL_EXPORT QMSyncGlobals : public _QMSyncGlobals {
 public:
     // The first record the store gives; null when there is none, or after
     // logging a failed fetch.

@@ -10,13 +10,14 @@
 // may also be called from work already on that queue. They need the shared
 // store stack; without one, access runs nothing and the flags read false.
 
+#include "qmcoremodel_export.h"
 #include "_QMSyncSettings.h"
 
 #include <functional>
 
 inline const QString QMSyncSettingsCacheKey = QStringLiteral("QMCachedSyncSettingsKey");
 
-class QMSyncSettings : public _QMSyncSettings {
+class QMCOREMODEL_EXPORT QMSyncSettings : public _QMSyncSettings {
 public:
     // The store's record, fetched (fetch limit 1) or, when there is none (or
     // the fetch fails), inserted into `context` (unsaved). Cached in the

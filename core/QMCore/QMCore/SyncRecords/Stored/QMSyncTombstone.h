@@ -6,13 +6,14 @@
 // told the server. Lookups run on the context's queue; a failed fetch gives
 // nothing.
 
+#include "qmcoremodel_export.h"
 #include "_QMSyncTombstone.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
 
-class QMSyncTombstone : public _QMSyncTombstone {
+class QMCOREMODEL_EXPORT QMSyncTombstone : public _QMSyncTombstone {
 public:
     // Every tombstone of the context.
     static QList<QMSyncTombstone*> tombstonesInContext(platform::ManagedObjectContext& context);

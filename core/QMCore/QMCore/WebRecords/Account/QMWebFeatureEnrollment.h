@@ -6,6 +6,7 @@
 // "statusMessage"?: text}, read strictly (a missing "isActive" or a
 // mistyped member fails it); absent members are left out when written.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
@@ -20,7 +21,7 @@
 
 class QMFeatureEnrollment;
 
-struct QMWebFeatureEnrollment {
+struct QMCORESYNC_EXPORT QMWebFeatureEnrollment {
     static constexpr const char* jsonTypeName = "QMWebFeatureEnrollment";
 
     std::optional<qint64> enrollmentID;
@@ -54,4 +55,4 @@ struct QMWebFeatureEnrollment {
     bool operator==(const QMWebFeatureEnrollment&) const = default;
 };
 
-size_t qHash(const QMWebFeatureEnrollment& enrollment, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebFeatureEnrollment& enrollment, size_t seed = 0);

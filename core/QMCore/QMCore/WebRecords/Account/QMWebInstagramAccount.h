@@ -5,6 +5,7 @@
 // null: absent) but must have its type when present. "lastSyncedDate"
 // follows the decoder's date rule (the basalt decoder: milliseconds).
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
@@ -14,7 +15,7 @@
 
 #include <optional>
 
-struct QMWebInstagramAccount {
+struct QMCORESYNC_EXPORT QMWebInstagramAccount {
     static constexpr const char* jsonTypeName = "QMWebInstagramAccount";
 
     std::optional<QString> journalId;
@@ -45,4 +46,4 @@ struct QMWebInstagramAccount {
     bool operator==(const QMWebInstagramAccount&) const = default;
 };
 
-size_t qHash(const QMWebInstagramAccount& account, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebInstagramAccount& account, size_t seed = 0);

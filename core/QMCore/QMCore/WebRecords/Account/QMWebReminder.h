@@ -4,6 +4,7 @@
 //  "method": "email"|"sms", "methodId"?, "enabled"}. Absent optional
 // members are left out when written; the sent dates stay the server's text.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
@@ -14,10 +15,10 @@
 #include <optional>
 
 enum class QMWebReminderType { email, sms };
-QString QMWebReminderTypeRawValue(QMWebReminderType type);
-std::optional<QMWebReminderType> QMWebReminderTypeFromRawValue(const QString& text);
+QMCORESYNC_EXPORT QString QMWebReminderTypeRawValue(QMWebReminderType type);
+QMCORESYNC_EXPORT std::optional<QMWebReminderType> QMWebReminderTypeFromRawValue(const QString& text);
 
-template <> struct QMJSONCoding<QMWebReminderType> {
+template <> struct QMCORESYNC_EXPORT QMJSONCoding<QMWebReminderType> {
     static QString typeName() { return QStringLiteral("QMWebReminderType"); }
     static void decode(QMJSONValueDecoder& decoder, QMWebReminderType& value);
     static void encode(QMJSONValueEncoder& encoder, const QMWebReminderType& value);
@@ -29,7 +30,7 @@ enum QMWebReminderErrorCode : int {
     QMWebReminderErrorMissingIdentifier = 0,
 };
 
-struct QMWebReminder {
+struct QMCORESYNC_EXPORT QMWebReminder {
     static constexpr const char* jsonTypeName = "QMWebReminder";
 
     std::optional<QString> identifier;

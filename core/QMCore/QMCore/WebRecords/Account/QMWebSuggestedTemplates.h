@@ -9,6 +9,7 @@
 // identifier without a template is skipped, and templates that no category
 // names are dropped. The decoded value keeps only the categories.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
@@ -28,7 +29,7 @@ struct QMSuggestedTemplatesSymbol {
     bool operator==(const QMSuggestedTemplatesSymbol&) const = default;
 };
 
-struct QMSuggestedTemplatesTemplate {
+struct QMCORESYNC_EXPORT QMSuggestedTemplatesTemplate {
     static constexpr const char* jsonTypeName = "Template";
 
     QString identifier; // "id"
@@ -42,7 +43,7 @@ struct QMSuggestedTemplatesTemplate {
     bool operator==(const QMSuggestedTemplatesTemplate&) const = default;
 };
 
-struct QMSuggestedTemplatesCategory {
+struct QMCORESYNC_EXPORT QMSuggestedTemplatesCategory {
     static constexpr const char* jsonTypeName = "Category";
 
     QString identifier; // "id"
@@ -56,7 +57,7 @@ struct QMSuggestedTemplatesCategory {
     bool operator==(const QMSuggestedTemplatesCategory&) const = default;
 };
 
-struct QMSuggestedTemplatesWrapper {
+struct QMCORESYNC_EXPORT QMSuggestedTemplatesWrapper {
     static constexpr const char* jsonTypeName = "SuggestedTemplatesWrapper";
 
     QList<QMSuggestedTemplatesCategory> categories;

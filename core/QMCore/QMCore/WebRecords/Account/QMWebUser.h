@@ -7,6 +7,7 @@
 // out when writing. Absent and empty are different: a reply that does not
 // carry a field leaves the stored value alone, an empty list clears it.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/Account/QMWebFeatureEnrollment.h"
 #include "platform/foundation/QMError.h"
@@ -30,7 +31,7 @@ enum QMWebUserErrorCode : int {
     QMWebUserErrorMalformedRecord = 2,
 };
 
-struct QMWebUser {
+struct QMCORESYNC_EXPORT QMWebUser {
     static constexpr const char* jsonTypeName = "QMWebUser";
 
     struct FingerprintHolder {
@@ -114,4 +115,4 @@ struct QMWebUserLoginResponse {
     }
 };
 
-size_t qHash(const QMWebUser& user, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebUser& user, size_t seed = 0);

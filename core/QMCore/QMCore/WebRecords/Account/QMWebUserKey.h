@@ -9,6 +9,7 @@
 // a value of another JSON type fails the whole record, and absent fields are
 // left out when writing.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/QMWebKeyLeaves.h"
 
@@ -54,5 +55,5 @@ struct QMWebUserKeyResponse {
     }
 };
 
-size_t qHash(const QMWebUserKey& key, size_t seed = 0);
-size_t qHash(const QMWebUserKeyResponse& response, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebUserKey& key, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebUserKeyResponse& response, size_t seed = 0);

@@ -7,6 +7,7 @@
 //
 // The JSON object is exactly the backing data's fields, keys as named.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
@@ -29,7 +30,7 @@ class QMEntry;
 class QMUserActivity;
 
 // The device and system that created the entry; six optional strings.
-struct QMWebEntryClientMeta {
+struct QMCORESYNC_EXPORT QMWebEntryClientMeta {
     static constexpr const char* jsonTypeName = "QMWebEntryClientMeta";
 
     std::optional<QString> source;
@@ -85,7 +86,7 @@ struct QMWebEntryBackingData {
     bool operator==(const QMWebEntryBackingData& other) const = default;
 };
 
-class QMWebEntry : public QMWebEntryBackingData {
+class QMCORESYNC_EXPORT QMWebEntry : public QMWebEntryBackingData {
 public:
     static constexpr const char* jsonTypeName = "QMWebEntry";
     using BackingData = QMWebEntryBackingData;
@@ -144,4 +145,4 @@ public:
     size_t hash() const;
 };
 
-size_t qHash(const QMWebEntry& entry, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebEntry& entry, size_t seed = 0);

@@ -5,6 +5,7 @@
 // by QMSyncFeedParser). Also one element of an entry's revision list.
 // Neither record is lenient.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
@@ -17,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class QMWebFeedRecordV2 {
+class QMCORESYNC_EXPORT QMWebFeedRecordV2 {
 public:
     static constexpr const char* jsonTypeName = "QMWebFeedRecordV2";
 
@@ -45,7 +46,7 @@ public:
 
 // One element of an entry's revision list: the identifier to fetch it by
 // and its time as text ("date" on the wire).
-struct QMWebEntryRevision {
+struct QMCORESYNC_EXPORT QMWebEntryRevision {
     static constexpr const char* jsonTypeName = "QMWebEntryRevision";
 
     QString id;

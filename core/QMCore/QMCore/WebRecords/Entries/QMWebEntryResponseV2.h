@@ -2,6 +2,7 @@
 // The reply to an entry upload: one line of JSON ({"outcome", "revision"}),
 // a line feed, then the entry as the server stored it (encrypted or plain).
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include "platform/foundation/QMError.h"
@@ -11,7 +12,7 @@
 
 #include <optional>
 
-class QMWebEntryResponseV2 {
+class QMCORESYNC_EXPORT QMWebEntryResponseV2 {
 public:
     QMWebEntryResponseV2(QMWebRevision revision, QByteArray entryBlob, std::optional<QString> outcome)
         : revision(std::move(revision))

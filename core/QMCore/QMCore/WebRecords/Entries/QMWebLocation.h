@@ -4,6 +4,7 @@
 // absent. Neither the location's user type nor its set-manually flag
 // travels.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
@@ -13,7 +14,7 @@
 
 class QMLocation;
 
-class QMWebLocation {
+class QMCORESYNC_EXPORT QMWebLocation {
 public:
     static constexpr const char* jsonTypeName = "QMWebLocation";
 
@@ -87,10 +88,10 @@ private:
     BackingData m_data;
 };
 
-size_t qHash(const QMWebLocation& location, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebLocation& location, size_t seed = 0);
 
 // The place of a visit as record sync carries it: every field lenient.
-struct QMCodableWebLocation {
+struct QMCORESYNC_EXPORT QMCodableWebLocation {
     static constexpr const char* jsonTypeName = "QMCodableWebLocation";
 
     Lenient<QString> localityName;

@@ -2,6 +2,7 @@
 // The music that goes with an entry (its "music" object): track, artist,
 // album and album year, each lenient and left out when absent.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
@@ -12,7 +13,7 @@
 
 class QMMusic;
 
-class QMWebMusic {
+class QMCORESYNC_EXPORT QMWebMusic {
 public:
     static constexpr const char* jsonTypeName = "QMWebMusic";
 
@@ -66,4 +67,4 @@ private:
     BackingData m_data;
 };
 
-size_t qHash(const QMWebMusic& music, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebMusic& music, size_t seed = 0);

@@ -6,6 +6,7 @@
 // camel and snake case mixed ("entryId", "unread_marker_id"); no field is
 // lenient.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
@@ -27,8 +28,8 @@ class QMEntryTombstone;
 enum class RevisionType { create, update, merge, delete_ };
 
 // The wire text of a revision type ("create", "update", "merge", "delete").
-QString QMRevisionTypeText(RevisionType type);
-std::optional<RevisionType> QMRevisionTypeFromText(const QString& text);
+QMCORESYNC_EXPORT QString QMRevisionTypeText(RevisionType type);
+QMCORESYNC_EXPORT std::optional<RevisionType> QMRevisionTypeFromText(const QString& text);
 
 // One user's reaction on an entry.
 struct QMWebReaction {
@@ -45,9 +46,9 @@ struct QMWebReaction {
     bool operator==(const QMWebReaction& other) const = default;
 };
 
-size_t qHash(const QMWebReaction& reaction, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebReaction& reaction, size_t seed = 0);
 
-struct QMWebRevisionBackingData {
+struct QMCORESYNC_EXPORT QMWebRevisionBackingData {
     RevisionType type = RevisionType::update;
     std::optional<QString> entryID; // "entryId"
     std::optional<QString> featureFlags; // "featureFlags"
@@ -78,7 +79,7 @@ struct QMWebRevisionBackingData {
     size_t hash() const;
 };
 
-class QMWebRevision : public QMWebRevisionBackingData {
+class QMCORESYNC_EXPORT QMWebRevision : public QMWebRevisionBackingData {
 public:
     static constexpr const char* jsonTypeName = "QMWebRevision";
     using BackingData = QMWebRevisionBackingData;
@@ -150,4 +151,4 @@ private:
     void mergeReactions(QMEntry& entry) const;
 };
 
-size_t qHash(const QMWebRevision& revision, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebRevision& revision, size_t seed = 0);

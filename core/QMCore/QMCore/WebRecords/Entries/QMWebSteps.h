@@ -3,6 +3,7 @@
 // user's choice to hide it: {"ignore":false,"stepCount":8412}. "ignore" is
 // lenient; "stepCount" is required.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
@@ -12,7 +13,7 @@
 
 class QMUserActivity;
 
-class QMWebSteps {
+class QMCORESYNC_EXPORT QMWebSteps {
 public:
     static constexpr const char* jsonTypeName = "QMWebSteps";
 
@@ -57,4 +58,4 @@ private:
     BackingData m_data;
 };
 
-size_t qHash(const QMWebSteps& steps, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebSteps& steps, size_t seed = 0);

@@ -4,6 +4,7 @@
 // attribute names except "description", "pressureMb", "windSpeedKph" and
 // "visibilityKm". Values travel unconverted.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/ManagedObjects/QMJSONPropTable.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
@@ -14,7 +15,7 @@
 
 class QMWeather;
 
-class QMWebWeather {
+class QMCORESYNC_EXPORT QMWebWeather {
 public:
     static constexpr const char* jsonTypeName = "QMWebWeather";
 
@@ -83,4 +84,4 @@ private:
     BackingData m_data;
 };
 
-size_t qHash(const QMWebWeather& weather, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebWeather& weather, size_t seed = 0);

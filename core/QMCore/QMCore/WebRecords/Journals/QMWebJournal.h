@@ -12,6 +12,7 @@
 // carries its sharing state beside its own keys; that part is read, never
 // written.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 #include "QMCore/WebRecords/Sharing/QMWebSharedJournalInfo.h"
 
@@ -65,7 +66,7 @@ struct QMWebJournalBackingData {
     bool operator==(const QMWebJournalBackingData&) const = default;
 };
 
-class QMWebJournal : public QMWebJournalBackingData {
+class QMCORESYNC_EXPORT QMWebJournal : public QMWebJournalBackingData {
 public:
     using BackingData = QMWebJournalBackingData;
     static constexpr const char* jsonTypeName = "QMWebJournal";
@@ -111,4 +112,4 @@ public:
     void encodeJSON(QMJSONKeyedEncoder& container) const;
 };
 
-size_t qHash(const QMWebJournal& journal, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebJournal& journal, size_t seed = 0);

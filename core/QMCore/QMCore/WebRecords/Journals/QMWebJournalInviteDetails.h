@@ -10,6 +10,7 @@
 //  "encrypted_invitation_key_signature_by_owner"?, "owner_public_key"?,
 //  "owner_public_key_hmac"? (Base64), "expiration_date" (text as sent)}
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/WebRecords/Sharing/QMWebParticipant.h"
 
@@ -19,7 +20,7 @@
 
 #include <optional>
 
-struct QMWebJournalInviteDetails {
+struct QMCORESYNC_EXPORT QMWebJournalInviteDetails {
     static constexpr const char* jsonTypeName = "QMWebJournalInviteDetails";
 
     std::optional<QString> journalName;

@@ -14,6 +14,7 @@
 // RSA and AES work on the calling thread and give no record (after a warning)
 // when anything fails.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/QMWebKeyLeaves.h"
 
@@ -23,7 +24,7 @@
 
 class CryptoKeyPair;
 
-struct QMWebSignedUpdate {
+struct QMCORESYNC_EXPORT QMWebSignedUpdate {
     static constexpr const char* jsonTypeName = "QMWebSignedUpdate";
 
     // The signer's user ID.
@@ -52,7 +53,7 @@ struct QMWebSignedUpdate {
     }
 };
 
-struct QMWebJournalKey {
+struct QMCORESYNC_EXPORT QMWebJournalKey {
     static constexpr const char* jsonTypeName = "QMWebJournalKey";
 
     // SubjectPublicKeyInfo PEM text.
@@ -89,5 +90,5 @@ struct QMWebJournalKey {
     }
 };
 
-size_t qHash(const QMWebSignedUpdate& update, size_t seed = 0);
-size_t qHash(const QMWebJournalKey& key, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebSignedUpdate& update, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebJournalKey& key, size_t seed = 0);

@@ -8,12 +8,13 @@
 // participant gets the vault key only from the grant carrying their user ID.
 // Every field is optional, coded like the journal key's (QMWebJournalKey.h).
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/Journals/QMWebJournalKey.h"
 
 #include <QList>
 
-struct QMWebJournalGrant {
+struct QMCORESYNC_EXPORT QMWebJournalGrant {
     static constexpr const char* jsonTypeName = "QMWebJournalGrant";
 
     std::optional<QString> userId;
@@ -44,7 +45,7 @@ struct QMWebJournalGrant {
     }
 };
 
-struct QMWebKeyVault {
+struct QMCORESYNC_EXPORT QMWebKeyVault {
     static constexpr const char* jsonTypeName = "QMWebKeyVault";
 
     std::optional<QMWebFingerprint> vaultKeyFingerprint;
@@ -72,10 +73,10 @@ struct QMWebKeyVault {
 };
 
 // The fingerprint of a vault key: lower-case hex SHA-256 of its bytes.
-QMWebFingerprint QMVaultKeyFingerprint(const QByteArray& vaultKey);
+QMCORESYNC_EXPORT QMWebFingerprint QMVaultKeyFingerprint(const QByteArray& vaultKey);
 
 // Compared by value: two infos are equal when their vaults are.
-struct QMWebJournalEncryptionInfo {
+struct QMCORESYNC_EXPORT QMWebJournalEncryptionInfo {
     static constexpr const char* jsonTypeName = "QMWebJournalEncryptionInfo";
 
     std::optional<QMWebKeyVault> vault;
@@ -92,6 +93,6 @@ struct QMWebJournalEncryptionInfo {
     void encodeJSON(QMJSONKeyedEncoder& container) const;
 };
 
-size_t qHash(const QMWebJournalGrant& grant, size_t seed = 0);
-size_t qHash(const QMWebKeyVault& vault, size_t seed = 0);
-size_t qHash(const QMWebJournalEncryptionInfo& info, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebJournalGrant& grant, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebKeyVault& vault, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebJournalEncryptionInfo& info, size_t seed = 0);

@@ -4,6 +4,7 @@
 // replaced at once (updateLocalReport) and its date kept in the sync
 // globals; nothing else reads the records yet.
 
+#include "qmcoresync_export.h"
 #include "_QMRemoteDeletedMedia.h"
 
 #include "QMCore/WebRecords/Moments/QMWebDeletedMediaItem.h"
@@ -13,7 +14,7 @@
 
 #include <optional>
 
-class QMRemoteDeletedMedia : public _QMRemoteDeletedMedia {
+class QMCORESYNC_EXPORT QMRemoteDeletedMedia : public _QMRemoteDeletedMedia {
 public:
     // When the report was last taken in ("lastRemoteDeletedMediaFetchDate"
     // of the sync globals), read and written on a private context of the

@@ -4,13 +4,14 @@
 // only when present (absent or null: none; another type fails the item);
 // "encrypted" is required. Decoding only.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QString>
 
 #include <optional>
 
-struct QMWebDeletedMediaItem {
+struct QMCORESYNC_EXPORT QMWebDeletedMediaItem {
     static constexpr const char* jsonTypeName = "QMWebDeletedMediaItem";
 
     std::optional<QString> thumbMd5;

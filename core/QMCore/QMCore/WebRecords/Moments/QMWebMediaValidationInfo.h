@@ -9,6 +9,7 @@
 // none; another type, or a sample that is no strict Base64, fails the
 // record and with it the whole reply). Decoding only.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@
 
 #include <optional>
 
-struct QMWebMediaValidationInfo {
+struct QMCORESYNC_EXPORT QMWebMediaValidationInfo {
     static constexpr const char* jsonTypeName = "QMWebMediaValidationInfo";
 
     // The digest of the stored file in hexadecimal ("originalMd5"): of the

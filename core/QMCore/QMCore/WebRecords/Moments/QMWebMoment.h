@@ -13,6 +13,7 @@
 // Call the operations that touch attachments on the attachment's context
 // queue.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/JSONValue.h"
 #include "QMCore/WebRecords/Moments/QMWebMomentThumbnail.h"
 
@@ -30,14 +31,14 @@ class ManagedObjectContext;
 }
 
 // The type names that label a moment.
-struct QMWebMomentType {
+struct QMCORESYNC_EXPORT QMWebMomentType {
     static const QString& image();
     static const QString& video();
     static const QString& audio();
     static const QString& PDFAttachment();
 };
 
-class QMWebMoment {
+class QMCORESYNC_EXPORT QMWebMoment {
 public:
     static constexpr const char* jsonTypeName = "QMWebMoment";
 
@@ -98,4 +99,4 @@ protected:
 };
 
 // Equality of possibly absent moments: absent equals only absent.
-bool QMWebMomentsEqual(const std::shared_ptr<QMWebMoment>& a, const std::shared_ptr<QMWebMoment>& b);
+QMCORESYNC_EXPORT bool QMWebMomentsEqual(const std::shared_ptr<QMWebMoment>& a, const std::shared_ptr<QMWebMoment>& b);

@@ -5,6 +5,7 @@
 // of failing the list. Only an element that is no object, or whose "type"
 // is no string, fails.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Moments/QMWebMoment.h"
 
 #include <memory>
@@ -12,7 +13,7 @@
 class QMJSONValueDecoder;
 class QMJSONValueEncoder;
 
-class QMWebMomentDecodingWrapper {
+class QMCORESYNC_EXPORT QMWebMomentDecodingWrapper {
 public:
     static constexpr const char* jsonTypeName = "QMWebMomentDecodingWrapper";
 

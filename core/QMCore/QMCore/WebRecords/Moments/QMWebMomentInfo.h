@@ -4,6 +4,7 @@
 // digests; server revisions do. No field is lenient: a member of the wrong
 // JSON type fails the revision holding it.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/Moments/QMWebThumbnailInfo.h"
 
@@ -13,7 +14,7 @@
 
 class QMWebMoment;
 
-class QMWebMomentInfo {
+class QMCORESYNC_EXPORT QMWebMomentInfo {
 public:
     static constexpr const char* jsonTypeName = "QMWebMomentInfo";
 
@@ -39,4 +40,4 @@ public:
     bool operator==(const QMWebMomentInfo& other) const = default;
 };
 
-size_t qHash(const QMWebMomentInfo& info, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebMomentInfo& info, size_t seed = 0);

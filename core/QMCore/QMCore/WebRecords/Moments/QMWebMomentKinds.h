@@ -5,6 +5,7 @@
 // the matching class (any other attachment is left untouched, base fields
 // included).
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
 #include "QMCore/WebRecords/Moments/QMWebMoment.h"
@@ -13,7 +14,7 @@ class QMAudio;
 class QMPhoto;
 class QMVideo;
 
-class QMWebImage : public QMWebMoment {
+class QMCORESYNC_TESTING_EXPORT QMWebImage : public QMWebMoment {
 public:
     static constexpr const char* jsonTypeName = "QMWebImage";
 
@@ -33,7 +34,7 @@ public:
     bool isEqual(const QMWebMoment& other) const override;
 };
 
-class QMWebAudio : public QMWebMoment {
+class QMCORESYNC_TESTING_EXPORT QMWebAudio : public QMWebMoment {
 public:
     static constexpr const char* jsonTypeName = "QMWebAudio";
 
@@ -68,7 +69,7 @@ public:
     bool isEqual(const QMWebMoment& other) const override;
 };
 
-class QMWebVideo : public QMWebMoment {
+class QMCORESYNC_TESTING_EXPORT QMWebVideo : public QMWebMoment {
 public:
     static constexpr const char* jsonTypeName = "QMWebVideo";
 

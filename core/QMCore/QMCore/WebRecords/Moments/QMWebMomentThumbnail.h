@@ -2,6 +2,7 @@
 // The wire description of a moment's thumbnail. Its bytes are read from JSON
 // (Base64) but never written: an upload carries them as a part of its own.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include <QByteArray>
 #include <QSizeF>
@@ -12,7 +13,7 @@
 class QMJSONKeyedDecoder;
 class QMJSONKeyedEncoder;
 
-class QMWebThumbnail {
+class QMCORESYNC_EXPORT QMWebThumbnail {
 public:
     static constexpr const char* jsonTypeName = "QMWebThumbnail";
 
@@ -45,4 +46,4 @@ public:
 
 // A whole number from a pixel dimension, truncated toward zero; 0 for a
 // value that is not finite or does not fit 64 bits.
-qint64 QMWebTruncatedDimension(double value);
+QMCORESYNC_EXPORT qint64 QMWebTruncatedDimension(double value);

@@ -2,11 +2,12 @@
 // The moment of a PDF attachment: the base moment plus the document's name
 // as the user sees it.
 
+#include "qmcoresync_export.h"
 #include "QMCore/WebRecords/Moments/QMWebMoment.h"
 
 class QMPDFAttachment;
 
-class QMWebPDFAttachment : public QMWebMoment {
+class QMCORESYNC_TESTING_EXPORT QMWebPDFAttachment : public QMWebMoment {
 public:
     static constexpr const char* jsonTypeName = "QMWebPDFAttachment";
 

@@ -2,6 +2,7 @@
 // A thumbnail's summary inside a revision's moment info: its media type
 // and digest. No field is lenient.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include <QString>
 
@@ -12,7 +13,7 @@ class QMJSONKeyedDecoder;
 class QMJSONKeyedEncoder;
 class QMWebThumbnail;
 
-class QMWebThumbnailInfo {
+class QMCORESYNC_EXPORT QMWebThumbnailInfo {
 public:
     static constexpr const char* jsonTypeName = "QMWebThumbnailInfo";
 
@@ -31,4 +32,4 @@ public:
     bool operator==(const QMWebThumbnailInfo& other) const = default;
 };
 
-size_t qHash(const QMWebThumbnailInfo& info, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebThumbnailInfo& info, size_t seed = 0);

@@ -3,6 +3,7 @@
 // body that places or changes it, made from a local book order, and the
 // service's account of it (items, charge, shipping, price, state).
 
+#include "qmcoreservices_export.h"
 #include "QMCore/WebRecords/Print/QMBookOrderStatus.h"
 #include "QMCore/WebRecords/Print/QMWebPrintCharge.h"
 #include "QMCore/WebRecords/Print/QMWebPrintOrderItem.h"
@@ -18,7 +19,8 @@ class QMBookOrder;
 
 // The body that places or changes an order. Holds the customer's name,
 // address, phone and e-mail: never logged.
-struct QMWebPrintOrderParameters {
+// Made by the books' print parameters, in the services library.
+struct QMCORESERVICES_EXPORT QMWebPrintOrderParameters {
     static constexpr const char* jsonTypeName = "QMWebPrintOrderParameters";
 
     // Parallel lists, one position per book in the order's sortedBooks order.

@@ -11,6 +11,7 @@
 // type or Base64 that does not decode strictly fails the whole record. Text
 // is kept as received (fingerprints are not lower-cased here).
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
@@ -37,7 +38,7 @@ struct QMJuniperUserKey {
     }
 };
 
-struct QMJuniperContentKey {
+struct QMCORESYNC_EXPORT QMJuniperContentKey {
     QString fingerprint;
     QString publicKey;
     // The PKCS#8 PEM sealed to the user key (a Q7 blob of format 1).

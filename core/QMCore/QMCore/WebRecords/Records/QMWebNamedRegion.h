@@ -4,13 +4,14 @@
 // and left out when absent. No radius travels: every region uses the
 // type-wide radius of QMNamedRegion.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/Coding/Lenient.h"
 
 class QMNamedRegion;
 
-struct QMWebNamedRegion {
+struct QMCORESYNC_EXPORT QMWebNamedRegion {
     using SyncableType = QMNamedRegion;
 
     Lenient<QString> name;

@@ -4,6 +4,7 @@
 // location, QMWebCircularRegion (four flat lenient fields) inside the
 // record-sync location of a visit.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
@@ -53,10 +54,10 @@ struct QMWebRegion {
     bool operator==(const QMWebRegion& other) const = default;
 };
 
-size_t qHash(const QMWebRegion::Coordinate& coordinate, size_t seed = 0);
-size_t qHash(const QMWebRegion& region, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebRegion::Coordinate& coordinate, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebRegion& region, size_t seed = 0);
 
-struct QMWebCircularRegion {
+struct QMCORESYNC_EXPORT QMWebCircularRegion {
     static constexpr const char* jsonTypeName = "QMWebCircularRegion";
 
     Lenient<double> latitude;

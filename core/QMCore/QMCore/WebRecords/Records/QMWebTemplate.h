@@ -4,6 +4,7 @@
 // "title", "richText" (the body as rich-text JSON), "order" (number),
 // "journalSyncID", "journalName", "tags" (array of texts), "defaultMedia".
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/Coding/Lenient.h"
@@ -12,7 +13,7 @@
 
 class QMTemplate;
 
-struct QMWebTemplate {
+struct QMCORESYNC_EXPORT QMWebTemplate {
     using SyncableType = QMTemplate;
 
     Lenient<QString> title;

@@ -7,6 +7,7 @@
 // top-level latitude and longitude belong to the wire form only: a visit's
 // position travels in "location".
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/Coding/Lenient.h"
@@ -16,7 +17,7 @@
 
 class QMVisit;
 
-struct QMWebVisit {
+struct QMCORESYNC_EXPORT QMWebVisit {
     using SyncableType = QMVisit;
 
     Lenient<QDateTime> timestamp;

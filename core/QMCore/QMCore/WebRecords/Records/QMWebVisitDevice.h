@@ -3,13 +3,14 @@
 // with the account's content key. {"deviceName": text, "deviceType": text,
 // "includeInActivityFeed": bool}, each lenient and left out when absent.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordContent.h"
 #include "QMCore/SyncRecords/Coding/Lenient.h"
 
 class QMDevice;
 
-struct QMWebVisitDevice {
+struct QMCORESYNC_EXPORT QMWebVisitDevice {
     using SyncableType = QMDevice;
 
     Lenient<QString> deviceName;

@@ -11,6 +11,7 @@
 // the coder's date rule, so the record reads the same with the basalt
 // decoder and with a decoder in its default configuration.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/Sharing/QMWebEntryCommentReaction.h"
 #include "QMCore/SyncRecords/Coding/ISO8601Date.h"
@@ -26,7 +27,7 @@
 
 class QMEntryComment;
 
-struct QMWebEntryComment {
+struct QMCORESYNC_EXPORT QMWebEntryComment {
     static constexpr const char* jsonTypeName = "QMWebEntryComment";
 
     QString uuid; // "id"
@@ -75,7 +76,7 @@ struct QMWebEntryComment {
 
 // The body of the comment-list reply: {"comments": [comment…]}, required;
 // one comment that does not decode fails the list.
-struct QMWebEntryCommentWrapper {
+struct QMCORESYNC_EXPORT QMWebEntryCommentWrapper {
     static constexpr const char* jsonTypeName = "QMWebEntryCommentWrapper";
 
     QList<QMWebEntryComment> comments;

@@ -4,6 +4,7 @@
 // (QMWebInvitation). Decoded only: the records come from the server, inside
 // a shared journal's record or the invitation details.
 
+#include "qmcoresync_export.h"
 #include "QMCore/Sharing/ParticipantRole.h"
 #include "QMCore/SyncRecords/Coding/ISO8601Date.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
@@ -16,7 +17,7 @@
 #include <optional>
 
 // Every field optional; a value of another type fails the invitation.
-struct QMWebInvitation {
+struct QMCORESYNC_EXPORT QMWebInvitation {
     static constexpr const char* jsonTypeName = "QMWebInvitation";
 
     std::optional<QString> ownerId;
@@ -30,7 +31,7 @@ struct QMWebInvitation {
     void decodeJSON(QMJSONKeyedDecoder& container);
 };
 
-struct QMWebParticipant {
+struct QMCORESYNC_EXPORT QMWebParticipant {
     static constexpr const char* jsonTypeName = "QMWebParticipant";
 
     // "id", required.
@@ -61,5 +62,5 @@ struct QMWebParticipant {
     void decodeJSON(QMJSONKeyedDecoder& container);
 };
 
-size_t qHash(const QMWebInvitation& invitation, size_t seed = 0);
-size_t qHash(const QMWebParticipant& participant, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebInvitation& invitation, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebParticipant& participant, size_t seed = 0);

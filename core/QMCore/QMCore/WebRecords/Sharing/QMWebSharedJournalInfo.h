@@ -9,13 +9,14 @@
 // pending approvals and no invitations. One element that does not decode
 // fails the whole info, and with it the journal record.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/ISO8601Date.h"
 #include "QMCore/WebRecords/Sharing/QMWebParticipant.h"
 
 #include <QList>
 
 // An invitation link of a shared journal.
-struct QMWebJournalInvitation {
+struct QMCORESYNC_EXPORT QMWebJournalInvitation {
     static constexpr const char* jsonTypeName = "QMWebJournalInvitation";
 
     std::optional<QString> journalID;
@@ -29,7 +30,7 @@ struct QMWebJournalInvitation {
 
 // A transfer of the journal's ownership; the next owner's fields travel as
 // "newOwner…".
-struct QMWebOwnershipTransfer {
+struct QMCORESYNC_EXPORT QMWebOwnershipTransfer {
     static constexpr const char* jsonTypeName = "QMWebOwnershipTransfer";
 
     std::optional<QString> previousOwnerID;
@@ -47,7 +48,7 @@ struct QMWebOwnershipTransfer {
 };
 
 // A user asking to join the journal.
-struct QMWebPendingParticipant {
+struct QMCORESYNC_EXPORT QMWebPendingParticipant {
     static constexpr const char* jsonTypeName = "QMWebPendingParticipant";
 
     // Required: "userRequestingSharedJournalAccess"."id" and "journalId".
@@ -73,7 +74,7 @@ struct QMWebPendingParticipant {
     void decodeJSON(QMJSONKeyedDecoder& container);
 };
 
-struct QMWebSharedJournalInfo {
+struct QMCORESYNC_EXPORT QMWebSharedJournalInfo {
     static constexpr const char* jsonTypeName = "QMWebSharedJournalInfo";
 
     QList<QMWebParticipant> participants;
@@ -86,7 +87,7 @@ struct QMWebSharedJournalInfo {
     void decodeJSON(QMJSONKeyedDecoder& container);
 };
 
-size_t qHash(const QMWebJournalInvitation& invitation, size_t seed = 0);
-size_t qHash(const QMWebOwnershipTransfer& transfer, size_t seed = 0);
-size_t qHash(const QMWebPendingParticipant& participant, size_t seed = 0);
-size_t qHash(const QMWebSharedJournalInfo& info, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebJournalInvitation& invitation, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebOwnershipTransfer& transfer, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebPendingParticipant& participant, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebSharedJournalInfo& info, size_t seed = 0);

@@ -7,6 +7,7 @@
 // keys are spelled out, so coders that leave key names unchanged read and
 // write it, and what encoding writes decoding reads back unchanged.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 #include "QMCore/SyncRecords/Coding/JSONValue.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
@@ -20,10 +21,10 @@
 enum class QMWebUnifiedEntityKind { entryComment, entryReaction };
 
 // "comment" and "reaction"; nothing for any other text.
-std::optional<QMWebUnifiedEntityKind> QMWebUnifiedEntityKindFromRawValue(const QString& rawValue);
-QString rawValue(QMWebUnifiedEntityKind kind);
+QMCORESYNC_EXPORT std::optional<QMWebUnifiedEntityKind> QMWebUnifiedEntityKindFromRawValue(const QString& rawValue);
+QMCORESYNC_EXPORT QString rawValue(QMWebUnifiedEntityKind kind);
 
-struct QMWebUnifiedEntity {
+struct QMCORESYNC_EXPORT QMWebUnifiedEntity {
     QString rawKind;
     QString rawEvent;
     QString externalID;
@@ -67,7 +68,7 @@ private:
 // One page: {"cursor", "finished", "data": [item…]}, all required; one item
 // that does not decode fails the page. While `finished` is false the pull
 // asks again at once from `cursor`.
-struct QMWebUnifiedFeed {
+struct QMCORESYNC_EXPORT QMWebUnifiedFeed {
     QString cursor;
     bool finished = false;
     QList<QMWebUnifiedEntity> data;
@@ -76,5 +77,5 @@ struct QMWebUnifiedFeed {
     bool operator==(const QMWebUnifiedFeed&) const = default;
 };
 
-size_t qHash(const QMWebUnifiedEntity& entity, size_t seed = 0);
-size_t qHash(const QMWebUnifiedFeed& feed, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebUnifiedEntity& entity, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebUnifiedFeed& feed, size_t seed = 0);

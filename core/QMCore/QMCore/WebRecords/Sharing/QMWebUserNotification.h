@@ -6,6 +6,7 @@
 // date-time fails the record, and with it the page). "metadata" must be a
 // JSON object; null, an array or a scalar fails.
 
+#include "qmcoresync_export.h"
 #include "QMCore/SyncRecords/Coding/ISO8601Date.h"
 #include "QMCore/SyncRecords/Coding/JSONValue.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
@@ -61,5 +62,5 @@ struct QMWebUserNotificationFeed {
     bool operator==(const QMWebUserNotificationFeed&) const = default;
 };
 
-size_t qHash(const QMWebUserNotification& notification, size_t seed = 0);
-size_t qHash(const QMWebUserNotificationFeed& feed, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebUserNotification& notification, size_t seed = 0);
+QMCORESYNC_EXPORT size_t qHash(const QMWebUserNotificationFeed& feed, size_t seed = 0);
