@@ -20,12 +20,13 @@
 //
 // All are deterministic and innocuous.
 
+#include "platform_objectstore_export.h"
 #include "platform/foundation/QMError.h"
 
 struct sqlite3;
 
 namespace platform {
 
-QMStatus registerObjectStoreFunctions(sqlite3* db);
+PLATFORM_OBJECTSTORE_EXPORT QMStatus registerObjectStoreFunctions(sqlite3* db);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 // those deflate does not shrink, stay plain TEXT, as every row written before
 // packing began does; both forms read back as the same text.
 
+#include "platform_objectstore_export.h"
 #include <QByteArray>
 #include <QString>
 
@@ -14,11 +15,11 @@
 namespace platform {
 
 // The packed bytes of `text`; null when it is better kept plain.
-QByteArray packedText(const QString& text);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QByteArray packedText(const QString& text);
 
 // The UTF-8 text of packed `bytes`; none when they are not a packed text or
 // are damaged (a length that does not match the inflated bytes included).
-std::optional<QByteArray> unpackedUtf8(const char* bytes, qsizetype length);
-std::optional<QString> unpackedText(const QByteArray& bytes);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT std::optional<QByteArray> unpackedUtf8(const char* bytes, qsizetype length);
+PLATFORM_OBJECTSTORE_TESTING_EXPORT std::optional<QString> unpackedText(const QByteArray& bytes);
 
 } // namespace platform
