@@ -85,8 +85,7 @@ bool credentialsRejected(const std::shared_ptr<QMNetServices>& services)
     if (!services)
         return false;
     const std::optional<QMError> error = services->status().summaryError();
-    return error && error->domain() == QMSyncErrorDomain
-        && error->code() == static_cast<int>(QMSyncError::credentialsProblem);
+    return error && QMSyncErrorIs(*error, QMSyncError::credentialsProblem);
 }
 
 } // namespace

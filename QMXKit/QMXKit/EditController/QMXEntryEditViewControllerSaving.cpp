@@ -95,7 +95,7 @@ QMStatus QMXEntryEditViewController::saveContent()
         return {};
     platform::ManagedObjectContext* context = entry->managedObjectContext();
     if (!context)
-        return QMError(QStringLiteral("NSCocoaErrorDomain"), 134060);
+        return QMError(QMCocoaErrorDomain, QMObjectWithoutContextError);
     m_saveContentInProgress = true;
     updateEntryTextFromEditor(true);
 

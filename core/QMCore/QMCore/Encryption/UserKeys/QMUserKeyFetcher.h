@@ -36,9 +36,6 @@ namespace platform {
 class PersistentStoreCoordinator;
 }
 
-// The classic code of a cancelled user action in QMCocoaErrorDomain.
-inline constexpr int QMCocoaUserCancelledError = 3072;
-
 class QMUserKeyFetcher {
 public:
     struct UserKeyResult {
