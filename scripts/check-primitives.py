@@ -5,8 +5,13 @@ hash, and only the Base64 reader calls Qt's Base64 decoder. Everything else
 goes through them, so a test can set the time and a format's reading rules
 live in one place.
 
-Tests (files in a `tests/` folder) are left out: they may check a helper
-against Qt's own functions.
+Tests (files in a `tests/` folder) are left out of those: they may check a
+helper against Qt's own functions.
+
+Error domains and the codes callers test are named once, in the header that
+defines the domain: their texts and numbers appear nowhere else, tests
+included (only the definition's own test pins the values other programs
+read).
 The files are read as C++: comments, and the insides of string, character
 and raw string literals, are no code, so "//" or "/*" inside a literal hides
 nothing after it, and a name inside a literal is no call.
@@ -40,6 +45,26 @@ PRIMITIVES = (
      "QMBase64Decode (platform/foundation/Archives/QMBase64.h), or QMBase64DecodeLenient where a format asks for it"),
 )
 
+# (what, pattern, where it is looked for, the files allowed to spell it,
+# what to use instead). "code" looks at the code with comments and the
+# insides of literals blanked; "literals" keeps the literals, so a domain's
+# text is found where it is written out.
+ERROR_NAMES = (
+    ("the Cocoa error domain's text", re.compile(r'"NSCocoaErrorDomain"'), "literals",
+     ("platform/foundation/QMError.h", "platform/foundation/tests/QMErrorTest.cpp"),
+     "QMCocoaErrorDomain (platform/foundation/QMError.h)"),
+    ("the user-cancelled code", re.compile(r"(?<![\w.'])3072\b"), "code",
+     ("platform/foundation/QMError.h", "platform/foundation/tests/QMErrorTest.cpp"),
+     "QMUserCancelledError (platform/foundation/QMError.h)"),
+    ("the sync error domain's text", re.compile(r'"QMCore\.QMSyncError"'), "literals",
+     ("core/QMCore/QMCore/SyncRecords/QMSyncError.h", "core/QMCore/QMCore/Sync/tests/QMSyncErrorTextsTest.cpp"),
+     "QMSyncErrorDomain (QMCore/SyncRecords/QMSyncError.h)"),
+    ("a sync error code by number",
+     re.compile(r"\bQMSyncErrorDomain\s*,\s*-?\d+|\bQMSyncErrorDomain\b[^;]*?\bcode\(\)\s*[=!]=\s*-?\d+"), "code",
+     ("core/QMCore/QMCore/Sync/tests/QMSyncErrorTextsTest.cpp",),
+     "the QMSyncError case (QMSyncErrorIs, QMSyncErrorMake or int(QMSyncError::...))"),
+)
+
 IDENTIFIER_START = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_")
 IDENTIFIER_CHARS = IDENTIFIER_START | set("0123456789")
 # The prefixes a string or character literal may carry; an "R" among them
@@ -47,14 +72,14 @@ IDENTIFIER_CHARS = IDENTIFIER_START | set("0123456789")
 LITERAL_PREFIXES = {"", "u8", "u", "U", "L"}
 
 
-def source_files(repo):
+def source_files(repo, with_tests=False):
     for directory, subdirs, files in os.walk(repo):
         relative = os.path.relpath(directory, repo)
         parts = [] if relative == "." else relative.split(os.sep)
         if parts and (parts[0].startswith(("build", ".")) or parts[0] in SKIPPED_TOP_FOLDERS):
             subdirs[:] = []
             continue
-        if "tests" in parts or "node_modules" in parts:
+        if "node_modules" in parts or ("tests" in parts and not with_tests):
             subdirs[:] = []
             continue
         subdirs.sort()
@@ -63,10 +88,11 @@ def source_files(repo):
                 yield os.path.join(*parts, name) if parts else name
 
 
-def strip_comments_and_literals(text):
+def strip_comments_and_literals(text, keep_literals=False):
     """The text with comments and the contents of string and character
     literals blanked (their quotes stay), and every newline kept, so a
-    marker or a name inside a literal is neither a comment nor a call."""
+    marker or a name inside a literal is neither a comment nor a call.
+    With keep_literals, only the comments go and the literals stay whole."""
     out = []
     i, n = 0, len(text)
 
@@ -93,7 +119,7 @@ def strip_comments_and_literals(text):
             if i < n and text[i] == '"' and word.endswith("R") and word[:-1] in LITERAL_PREFIXES:
                 i = skip_raw_string(text, i, out, keep_newlines)
             elif i < n and text[i] in "\"'" and word in LITERAL_PREFIXES:
-                i = skip_quoted(text, i, out)
+                i = keep_or_skip_quoted(text, i, out, keep_literals)
             else:
                 out.append(word)
         elif c.isdigit() or (c == "." and i + 1 < n and text[i + 1].isdigit()):
@@ -105,7 +131,7 @@ def strip_comments_and_literals(text):
                 i += 1
             out.append(text[start:i])
         elif c in "\"'":
-            i = skip_quoted(text, i, out)
+            i = keep_or_skip_quoted(text, i, out, keep_literals)
         else:
             out.append(c)
             i += 1
@@ -123,6 +149,16 @@ def skip_quoted(text, i, out):
     return j + 1 if j < len(text) and text[j] == quote else j
 
 
+def keep_or_skip_quoted(text, i, out, keep):
+    """skip_quoted, or with `keep` the literal as written."""
+    if not keep:
+        return skip_quoted(text, i, out)
+    blanked = []
+    end = skip_quoted(text, i, blanked)
+    out.append(text[i:end])
+    return end
+
+
 def skip_raw_string(text, i, out, keep_newlines):
     """Skips R"delim(...)delim" from its opening quote at text[i]."""
     paren = text.find("(", i)
@@ -136,10 +172,28 @@ def skip_raw_string(text, i, out, keep_newlines):
     return end
 
 
-def code_lines(text):
-    """(number, code) of each line, comments and the insides of literals left out."""
-    for number, line in enumerate(strip_comments_and_literals(text).split("\n"), start=1):
+def code_lines(text, keep_literals=False):
+    """(number, code) of each line, comments and (unless kept) the insides of
+    literals left out."""
+    for number, line in enumerate(strip_comments_and_literals(text, keep_literals).split("\n"), start=1):
         yield number, line
+
+
+def error_name_violations(repo):
+    found = []
+    for path in source_files(repo, with_tests=True):
+        posix = path.replace(os.sep, "/")
+        with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
+            text = handle.read()
+        views = {"code": list(code_lines(text)), "literals": list(code_lines(text, keep_literals=True))}
+        for what, pattern, view, owners, instead in ERROR_NAMES:
+            if posix in owners:
+                continue
+            for number, code in views[view]:
+                match = pattern.search(code)
+                if match:
+                    found.append(f"{posix}:{number}: {match.group(0)} spells {what}; use {instead}")
+    return found
 
 
 def violations(repo):
@@ -155,7 +209,7 @@ def violations(repo):
                 match = pattern.search(code)
                 if match:
                     found.append(f"{posix}:{number}: {match.group(0)} reads {what} directly; use {instead}")
-    return found
+    return found + error_name_violations(repo)
 
 
 def self_test():
@@ -183,6 +237,17 @@ def self_test():
         # what it holds over all its lines, and the code after it counts.
         "lit/Text.cpp": 'log("QDateTime::currentDateTime() is not called here");\n'
                         'auto r = R"(\nQCryptographicHash\n)"; auto d = QDate::currentDate();\n',
+        # Error domains and codes: by name everywhere, tests too, except in
+        # their definition and its own test.
+        "platform/foundation/QMError.h": 'auto d = QStringLiteral("NSCocoaErrorDomain");\nint c = 3072;\n',
+        "platform/foundation/tests/QMErrorTest.cpp": 'EXPECT_EQ(QMCocoaErrorDomain, "NSCocoaErrorDomain"); int c = 3072;\n',
+        "err/Domain.cpp": 'QMError e(QStringLiteral("NSCocoaErrorDomain"), QMUserCancelledError);\n',
+        "err/tests/CodeTest.cpp": '// 3072 in a comment is fine\nEXPECT_TRUE(e.is(QMCocoaErrorDomain, 3072));\n',
+        "err/Text.cpp": 'print("cancelled NSCocoaErrorDomain 3072"); int other = 13072 + 30720 + 0x3072;\n',
+        "err/Sync.cpp": 'if (e.is(QMSyncErrorDomain, 12)) {}\nbool b = e.domain() == QMSyncErrorDomain && e.code() == 9;\n'
+                        'bool n = QMSyncErrorIs(e, QMSyncError::masterKeyRequired);\n'
+                        'QMError m(QMSyncErrorDomain, int(QMSyncError::paused));\n'
+                        'auto t = QStringLiteral("QMCore.QMSyncError");\n',
     }
     expected = {
         ("core/E.cpp", 2, "QDate::currentDate"),
@@ -197,6 +262,11 @@ def self_test():
         ("lit/Prefixed.cpp", 1, "QDateTime::currentSecsSinceEpoch"),
         ("lit/Number.cpp", 1, "QDateTime::currentDateTimeUtc"),
         ("lit/Text.cpp", 4, "QDate::currentDate"),
+        ("err/Domain.cpp", 1, '"NSCocoaErrorDomain"'),
+        ("err/tests/CodeTest.cpp", 2, "3072"),
+        ("err/Sync.cpp", 1, "QMSyncErrorDomain,"),
+        ("err/Sync.cpp", 2, "QMSyncErrorDomain"),
+        ("err/Sync.cpp", 5, '"QMCore.QMSyncError"'),
     }
     with tempfile.TemporaryDirectory() as repo:
         for path, text in files.items():
@@ -228,9 +298,9 @@ def main(argv):
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} direct uses outside the owners")
+        print(f"{len(found)} direct uses or spellings outside the owners")
         return 1
-    print("primitives: clock, digests and Base64 read only through their owners")
+    print("primitives: clock, digests and Base64 read only through their owners; error domains and codes by name")
     return 0
 
 

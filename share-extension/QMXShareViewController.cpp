@@ -74,7 +74,7 @@ bool QMXShareViewController::prepDataModel()
     if (!prepared) {
         m_storeFailed = true;
         QMXLogError("Could not prep datamodel when share extension view appeared, canceling share request.");
-        cancelExtRequest(QMXCocoaErrorDomain, QMXShareFileReadUnknownError);
+        cancelExtRequest(QMCocoaErrorDomain, QMFileReadUnknownError);
         return false;
     }
     m_storeReady = true;
@@ -174,7 +174,7 @@ void QMXShareViewController::dismissShareSheet()
         return;
     m_answered = true;
     m_usageSession.end();
-    m_request.cancelRequest(QMError(QMXCocoaErrorDomain, QMXShareUserCancelledError));
+    m_request.cancelRequest(QMError(QMCocoaErrorDomain, QMUserCancelledError));
 }
 
 void QMXShareViewController::clickedCloseButton()
@@ -214,7 +214,7 @@ QMEntry* QMXShareViewController::createAndSaveEntry()
         m_quickEntry->updateEntry();
     if (!entry) {
         QMXLogError("Create entry failed for unknown reason, canceling share request.");
-        cancelExtRequest(QMXCocoaErrorDomain, QMXShareFileWriteUnknownError);
+        cancelExtRequest(QMCocoaErrorDomain, QMFileWriteUnknownError);
         return nullptr;
     }
     // The quick entry's update gave the entry its attachments; only those
@@ -236,7 +236,7 @@ QMEntry* QMXShareViewController::createAndSaveEntry()
         QMXLogError("%@",
             QStringLiteral("Error saving entry in share extension due to core data error (")
                 + saved.error().description() + QStringLiteral("), canceling share request."));
-        cancelExtRequest(QMXCocoaErrorDomain, QMXShareFileWriteUnknownError);
+        cancelExtRequest(QMCocoaErrorDomain, QMFileWriteUnknownError);
         return nullptr;
     }
     if (QMJournal* journal = m_quickEntry->journal(); journal && m_environment.setLastSelectedJournal) {

@@ -3,9 +3,10 @@
 // over what was shared. It prepares the shared store (creating and
 // migrating it when needed), starts the loading of the shared items, and
 // answers the request: completed when the entry is saved (or opened in the
-// application), cancelled with a code when the user closes the window
-// (3072), the store cannot be prepared (256) or the entry cannot be made
-// or saved (512). Every cancel first removes the attachments it made.
+// application), cancelled with a QMCocoaErrorDomain code when the user
+// closes the window (QMUserCancelledError), the store cannot be prepared
+// (QMFileReadUnknownError) or the entry cannot be made or saved
+// (QMFileWriteUnknownError). Every cancel first removes the attachments it made.
 //
 // The saved entry holds each shared attachment once: those the quick entry
 // already gave it are not appended again.
@@ -37,11 +38,6 @@ class QPushButton;
 namespace platform {
 class ManagedObjectContext;
 }
-
-inline const QString QMXCocoaErrorDomain = QStringLiteral("NSCocoaErrorDomain");
-inline constexpr int QMXShareFileReadUnknownError = 256;
-inline constexpr int QMXShareFileWriteUnknownError = 512;
-inline constexpr int QMXShareUserCancelledError = 3072;
 
 // What the share window needs of the quick-entry view controller.
 class QMXShareQuickEntry {

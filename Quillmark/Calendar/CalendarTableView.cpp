@@ -312,8 +312,9 @@ void CalendarTableView::updateHoverCell(CalendarDayCell* cell, CalendarMonthMatr
 
 void CalendarTableView::keyPressEvent(QKeyEvent* event)
 {
-    static const QHash<int, int> directions { { Qt::Key_Up, 0 }, { Qt::Key_Down, 1 }, { Qt::Key_Right, 2 },
-        { Qt::Key_Left, 3 } };
+    static const QHash<int, CalendarDirection> directions { { Qt::Key_Up, CalendarDirection::up },
+        { Qt::Key_Down, CalendarDirection::down }, { Qt::Key_Right, CalendarDirection::right },
+        { Qt::Key_Left, CalendarDirection::left } };
     const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         openKeyboardDay();
@@ -370,27 +371,25 @@ void CalendarTableView::scrollToDay(const QDate& day)
     scrollToRow(int(row) - 1);
 }
 
-void CalendarTableView::handleArrowKeysForDirection(int direction)
+void CalendarTableView::handleArrowKeysForDirection(CalendarDirection direction)
 {
     const QDate previous = keyboardDay();
     if (!previous.isValid() || !m_delegate)
         return;
     QDate next;
     switch (direction) {
-    case 0:
+    case CalendarDirection::up:
         next = previous.addDays(-7);
         break;
-    case 1:
+    case CalendarDirection::down:
         next = previous.addDays(7);
         break;
-    case 2:
+    case CalendarDirection::right:
         next = previous.addDays(1);
         break;
-    case 3:
+    case CalendarDirection::left:
         next = previous.addDays(-1);
         break;
-    default:
-        return;
     }
     if (!next.isValid())
         return;

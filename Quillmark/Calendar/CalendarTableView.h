@@ -28,6 +28,10 @@
 
 class CalendarTableView;
 
+// Where an arrow key moves the keyboard day: a week up or down, a day
+// right or left.
+enum class CalendarDirection { up, down, right, left };
+
 // What the table asks of its delegate (the calendar pane's).
 class CalendarTableViewDelegate {
 public:
@@ -39,9 +43,8 @@ public:
     virtual void didSelectDate(CalendarTableView& table, const QDate& day, Qt::MouseButton button,
         Qt::KeyboardModifiers modifiers, const QPoint& position)
         = 0;
-    // Direction 0 up, 1 down, 2 right, 3 left.
     virtual void didSelectDateInDirection(
-        CalendarTableView& table, const QDate& day, int direction, const QDate& previousDay)
+        CalendarTableView& table, const QDate& day, CalendarDirection direction, const QDate& previousDay)
         = 0;
     virtual void columnDidResize(CalendarTableView&) { }
 };
@@ -89,7 +92,7 @@ public:
     CalendarDayCell* hoverCell() const { return m_hoverCell; }
     CalendarMonthMatrix* hoverMatrix() const { return m_hoverMatrix.data(); }
     void updateHoverCell(CalendarDayCell* cell, CalendarMonthMatrix* matrix);
-    void handleArrowKeysForDirection(int direction);
+    void handleArrowKeysForDirection(CalendarDirection direction);
     // The day the keys act on: the day-view day, else the earliest day of
     // the selected entries, else today; invalid without a selection.
     QDate keyboardDay() const;

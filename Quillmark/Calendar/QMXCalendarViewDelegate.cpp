@@ -87,7 +87,8 @@ void QMXCalendarViewDelegate::didSelectDate(CalendarTableView& table, const QDat
         selection->setDayViewDate(QMWallClockDate(day.startOfDay(), QTimeZone::systemTimeZone()));
 }
 
-void QMXCalendarViewDelegate::didSelectDateInDirection(CalendarTableView&, const QDate& day, int, const QDate&)
+void QMXCalendarViewDelegate::didSelectDateInDirection(
+    CalendarTableView&, const QDate& day, CalendarDirection, const QDate&)
 {
     if (const auto selection = m_dataSource->selectionManager())
         selection->setDayViewDate(QMWallClockDate(day.startOfDay(), QTimeZone::systemTimeZone()));

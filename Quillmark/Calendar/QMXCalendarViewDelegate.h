@@ -47,7 +47,7 @@ public:
     void didSelectDate(CalendarTableView& table, const QDate& day, Qt::MouseButton button,
         Qt::KeyboardModifiers modifiers, const QPoint& position) override;
     void didSelectDateInDirection(
-        CalendarTableView& table, const QDate& day, int direction, const QDate& previousDay) override;
+        CalendarTableView& table, const QDate& day, CalendarDirection direction, const QDate& previousDay) override;
     void columnDidResize(CalendarTableView&) override { updateRowHeights(); }
     void updateRowHeights();
 

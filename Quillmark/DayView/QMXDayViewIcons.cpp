@@ -7,22 +7,24 @@
 
 namespace {
 
-void drawChevron(QPainter& painter, double side, int direction)
+enum class ChevronPoint { right, up, down, left };
+
+void drawChevron(QPainter& painter, double side, ChevronPoint direction)
 {
-    // direction: 0 right, 1 up, 2 down, 3 left.
     const double s = side;
     QPainterPath path;
-    if (direction == 0) {
+    if (direction == ChevronPoint::right) {
         path.moveTo(s * 0.38, s * 0.22);
         path.lineTo(s * 0.66, s * 0.5);
         path.lineTo(s * 0.38, s * 0.78);
-    } else if (direction == 3) {
+    } else if (direction == ChevronPoint::left) {
         path.moveTo(s * 0.62, s * 0.22);
         path.lineTo(s * 0.34, s * 0.5);
         path.lineTo(s * 0.62, s * 0.78);
     } else {
-        const double tip = direction == 1 ? s * 0.36 : s * 0.64;
-        const double base = direction == 1 ? s * 0.64 : s * 0.36;
+        const bool up = direction == ChevronPoint::up;
+        const double tip = up ? s * 0.36 : s * 0.64;
+        const double base = up ? s * 0.64 : s * 0.36;
         path.moveTo(s * 0.22, base);
         path.lineTo(s * 0.5, tip);
         path.lineTo(s * 0.78, base);
@@ -46,13 +48,13 @@ QImage QMXDayViewIcon(const QString& name, int side, const QColor& color, double
     painter.setBrush(Qt::NoBrush);
 
     if (name == QLatin1String("today-arrow-up")) {
-        drawChevron(painter, s, 1);
+        drawChevron(painter, s, ChevronPoint::up);
     } else if (name == QLatin1String("today-arrow-down")) {
-        drawChevron(painter, s, 2);
+        drawChevron(painter, s, ChevronPoint::down);
     } else if (name == QLatin1String("today-disclosure") || name == QLatin1String("today-next")) {
-        drawChevron(painter, s, 0);
+        drawChevron(painter, s, ChevronPoint::right);
     } else if (name == QLatin1String("today-previous")) {
-        drawChevron(painter, s, 3);
+        drawChevron(painter, s, ChevronPoint::left);
     } else if (name == QLatin1String("today-photo")) {
         const QRectF frame(s * 0.12, s * 0.2, s * 0.76, s * 0.6);
         painter.drawRoundedRect(frame, s * 0.1, s * 0.1);

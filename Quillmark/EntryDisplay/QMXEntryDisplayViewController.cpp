@@ -311,7 +311,7 @@ void QMXEntryDisplayViewController::requestMediaOfEntry()
 
 // ---- Reading and editing ----
 
-void QMXEntryDisplayViewController::setDisplayMode(int mode)
+void QMXEntryDisplayViewController::setDisplayMode(QMXEntryDisplayMode mode)
 {
     if (mode == QMXEntryDisplayModeEditing) {
         if (!m_entry)

@@ -62,10 +62,10 @@ public:
     QMEntry* entry() const { return m_entry; }
     void setEntry(QMEntry* entry);
 
-    int displayMode() const { return m_displayMode; }
+    QMXEntryDisplayMode displayMode() const { return m_displayMode; }
     // Editing needs a shown entry that may be edited; otherwise the pane
     // stays reading.
-    void setDisplayMode(int mode);
+    void setDisplayMode(QMXEntryDisplayMode mode);
     // "Edit Entry" or, while editing, "Done Editing": the command's menu item.
     void titleEditingItem(QAction* item) const;
     void toggleDisplayMode();
@@ -152,7 +152,7 @@ private:
     std::shared_ptr<QMFilteredEntriesSelection> m_selectionManager;
     std::shared_ptr<QMFilteredEntriesObserver> m_selectionObserver;
     QMEntry* m_entry = nullptr;
-    int m_displayMode = QMXEntryDisplayModeReading;
+    QMXEntryDisplayMode m_displayMode = QMXEntryDisplayModeReading;
     QMXEntryEditViewController* m_editController = nullptr;
     QMXEntryMetadataDetailViewController* m_metadataController = nullptr;
     QMXElidingLabel* m_dateField = nullptr;

@@ -106,14 +106,14 @@ platform::Window* QMXSingleEntryWindowController::loadWindow()
     return window;
 }
 
-int QMXSingleEntryWindowController::displayMode() const
+QMXEntryDisplayMode QMXSingleEntryWindowController::displayMode() const
 {
     QMXEntryDisplayViewController* pane
         = m_rootViewController ? m_rootViewController->entryDisplayController() : nullptr;
     return pane ? pane->displayMode() : QMXEntryDisplayModeReading;
 }
 
-void QMXSingleEntryWindowController::setDisplayMode(int mode)
+void QMXSingleEntryWindowController::setDisplayMode(QMXEntryDisplayMode mode)
 {
     if (QMXEntryDisplayViewController* pane
         = m_rootViewController ? m_rootViewController->entryDisplayController() : nullptr)

@@ -9,6 +9,7 @@
 //
 // Main thread only.
 
+#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
 
 #include "QMXKit/Locking/QMXLockingWindowController.h"
@@ -54,9 +55,9 @@ public:
     bool shouldSaveFrame() const { return m_shouldSaveFrame; }
     void setShouldSaveFrame(bool save) { m_shouldSaveFrame = save; }
 
-    // The entry pane's mode (reading 0, editing 1).
-    int displayMode() const;
-    void setDisplayMode(int mode);
+    // The entry pane's mode.
+    QMXEntryDisplayMode displayMode() const;
+    void setDisplayMode(QMXEntryDisplayMode mode);
 
     void updateWindowTitle();
     // Delays title updates after entry changes (titleUpdateDelay on the main

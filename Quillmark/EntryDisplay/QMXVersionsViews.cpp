@@ -1,6 +1,7 @@
 #include "Quillmark/EntryDisplay/QMXVersionsViews.h"
 
 #include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
+#include "Quillmark/Windows/QMXTextScale.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
@@ -162,7 +163,7 @@ QMXVersionsView::QMXVersionsView(QMXVersionsViewModel* model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
 {
-    setFixedSize(340, 90);
+    setFixedSize(QMXScaled(340), QMXScaled(90));
     m_stack = new QStackedLayout(this);
     m_spinner = new VersionSpinnerView(this);
     m_placeholder = new VersionsPlaceholderView(this);

@@ -60,7 +60,9 @@ QWidget* QMXDetailAreaViewController::loadView()
 
 void QMXDetailAreaViewController::viewDidLoad()
 {
-    for (int mode = QMXDetailAreaEntry; mode <= QMXDetailAreaOnThisDay; ++mode)
+    // One page per mode, at the mode's number.
+    for (const QMXDetailAreaDisplayMode mode : { QMXDetailAreaEntry, QMXDetailAreaJournalSummary,
+             QMXDetailAreaMultipleEntries, QMXDetailAreaDay, QMXDetailAreaOnThisDay })
         m_tabView->addTab(childForMode(mode)->view(), QString());
     m_tabView->setCurrentIndex(m_displayMode);
     updateDisplayModeBasedOnCurrentlySelected();
@@ -68,7 +70,7 @@ void QMXDetailAreaViewController::viewDidLoad()
         shouldReconcealAllEntries, nullptr, {}, [this](const platform::Notification&) { handleConcealContentEvent(); });
 }
 
-platform::ViewController* QMXDetailAreaViewController::childForMode(int mode) const
+platform::ViewController* QMXDetailAreaViewController::childForMode(QMXDetailAreaDisplayMode mode) const
 {
     switch (mode) {
     case QMXDetailAreaEntry:
@@ -86,7 +88,7 @@ platform::ViewController* QMXDetailAreaViewController::childForMode(int mode) co
     }
 }
 
-void QMXDetailAreaViewController::setDisplayMode(int mode)
+void QMXDetailAreaViewController::setDisplayMode(QMXDetailAreaDisplayMode mode)
 {
     if (mode == m_displayMode)
         return;

@@ -47,8 +47,8 @@ public:
     QMXOnThisDayViewController* onThisDayViewController() const { return m_onThisDay; }
     const std::shared_ptr<QMFilteredEntriesSelection>& selectionManager() const { return m_selectionManager; }
 
-    int displayMode() const { return m_displayMode; }
-    void setDisplayMode(int mode);
+    QMXDetailAreaDisplayMode displayMode() const { return m_displayMode; }
+    void setDisplayMode(QMXDetailAreaDisplayMode mode);
     void updateDisplayModeBasedOnCurrentlySelected();
     void handleConcealContentEvent();
 
@@ -59,7 +59,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    platform::ViewController* childForMode(int mode) const;
+    platform::ViewController* childForMode(QMXDetailAreaDisplayMode mode) const;
 
     std::shared_ptr<QMFilteredEntriesResultsController> m_filter;
     std::shared_ptr<QMFilteredEntriesSelection> m_selectionManager;
@@ -70,6 +70,6 @@ private:
     QMXDayViewController* m_day = nullptr;
     QMXOnThisDayViewController* m_onThisDay = nullptr;
     NoKeyboardTabView* m_tabView = nullptr;
-    int m_displayMode = QMXDetailAreaEntry;
+    QMXDetailAreaDisplayMode m_displayMode = QMXDetailAreaEntry;
     platform::ObserverToken m_concealObserver;
 };

@@ -13,6 +13,8 @@ class MainWindowController;
 class QMEntry;
 class QMJournal;
 class QWidget;
+// Reading or editing (Quillmark/EntryDisplay/QMXEntryDisplayViewController.h).
+enum QMXEntryDisplayMode : int;
 
 class QMXJournalWindowManaging {
 public:
@@ -34,7 +36,7 @@ public:
         = 0;
     // Opens (or finds) the entry's single-entry window, shows it and puts
     // its entry display into `displayMode`; false when there is none.
-    virtual bool showSinglePaneWindowForEntry(QMEntry* entry, int displayMode) = 0;
+    virtual bool showSinglePaneWindowForEntry(QMEntry* entry, QMXEntryDisplayMode displayMode) = 0;
 
     static QMXJournalWindowManaging* shared() { return s_shared; }
     static void setShared(QMXJournalWindowManaging* manager) { s_shared = manager; }

@@ -1,5 +1,7 @@
 #include "Quillmark/Lock/PrefsPasswordSheetController.h"
 
+#include "Quillmark/Windows/QMXTextScale.h"
+
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
 #include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
@@ -100,7 +102,7 @@ PrefsPasswordSheetController::PrefsPasswordSheetController(QMXAppPasscodeManager
         // The sheet shrinks by what it hides.
         m_currentPasswordContainer->hide();
     }
-    setFixedWidth(440);
+    setFixedWidth(QMXScaled(440));
     adjustSize();
     setFocusProxy(havePassword ? m_currentPasswordField : m_createPasswordField);
 }

@@ -1,5 +1,7 @@
 #include "Quillmark/Lock/PrefsPasswordUnlockSheetController.h"
 
+#include "Quillmark/Windows/QMXTextScale.h"
+
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
@@ -56,7 +58,7 @@ PrefsPasswordUnlockSheetController::PrefsPasswordUnlockSheetController(
     layout->addWidget(prompt);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    setFixedWidth(400);
+    setFixedWidth(QMXScaled(400));
     adjustSize();
     setFocusProxy(m_passwordText);
 }

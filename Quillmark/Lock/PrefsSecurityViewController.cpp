@@ -88,7 +88,33 @@ QWidget* PrefsSecurityViewController::loadView()
 {
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("PrefsSecurityView"));
+    QHBoxLayout* passwordRow = buildPasswordRow(view);
+    QVBoxLayout* options = buildLockOptions(view);
+    QLabel* note = buildNotes(view);
 
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(12);
+    layout->addLayout(passwordRow);
+    layout->addLayout(options);
+    layout->addWidget(m_unavailableMessage);
+    layout->addWidget(note);
+    layout->addStretch(1);
+
+    if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
+        for (QCheckBox* box : { m_passwordEnabledButton, m_idleLockEnabledButton, m_sleepLockEnabledButton,
+                 m_showInspirationalQuotesButton })
+            box->setLayoutDirection(Qt::RightToLeft);
+    }
+    observeSecurityManager();
+    m_isPasswordEnabled = securityManager() && securityManager()->lockingEnabled();
+    refreshControls();
+    return view;
+}
+
+// The lock switch and the change-password button.
+QHBoxLayout* PrefsSecurityViewController::buildPasswordRow(QWidget* view)
+{
     m_passwordEnabledButton = new QCheckBox(
         QMMainLocalizedString(QStringLiteral("Require a password to open Quillmark"), QStringLiteral("Security pane")),
         view);
@@ -102,7 +128,12 @@ QWidget* PrefsSecurityViewController::loadView()
     passwordRow->addWidget(m_passwordEnabledButton);
     passwordRow->addStretch(1);
     passwordRow->addWidget(m_changePasswordButton);
+    return passwordRow;
+}
 
+// When the lock closes (idle, sleep), fingerprint unlocking and the quotes.
+QVBoxLayout* PrefsSecurityViewController::buildLockOptions(QWidget* view)
+{
     m_idleLockEnabledButton = new QCheckBox(QMMainLocalizedString(QStringLiteral("Lock after"),
                                                 QStringLiteral("Security pane: idle lock, before the minutes")),
         view);
@@ -159,6 +190,19 @@ QWidget* PrefsSecurityViewController::loadView()
     connect(m_showInspirationalQuotesButton, &QCheckBox::toggled, this,
         [](bool on) { QMXPrefs::s().setShowInspirationalQuotes(on); });
 
+    auto* options = new QVBoxLayout;
+    options->setContentsMargins(24, 0, 0, 0);
+    options->setSpacing(8);
+    options->addLayout(idleRow);
+    options->addWidget(m_sleepLockEnabledButton);
+    options->addWidget(m_biometricsContainer);
+    options->addWidget(m_showInspirationalQuotesButton);
+    return options;
+}
+
+// The notice shown where locking is unavailable, and the pane's note (returned).
+QLabel* PrefsSecurityViewController::buildNotes(QWidget* view)
+{
     m_unavailableMessage = new QLabel(QMXLockScreenViewController::unavailableText(), view);
     m_unavailableMessage->setObjectName(QStringLiteral("unavailableMessage"));
     m_unavailableMessage->setWordWrap(true);
@@ -170,33 +214,7 @@ QWidget* PrefsSecurityViewController::loadView()
         view);
     note->setWordWrap(true);
     note->setForegroundRole(QPalette::PlaceholderText);
-
-    auto* options = new QVBoxLayout;
-    options->setContentsMargins(24, 0, 0, 0);
-    options->setSpacing(8);
-    options->addLayout(idleRow);
-    options->addWidget(m_sleepLockEnabledButton);
-    options->addWidget(m_biometricsContainer);
-    options->addWidget(m_showInspirationalQuotesButton);
-
-    auto* layout = new QVBoxLayout(view);
-    layout->setContentsMargins(24, 20, 24, 20);
-    layout->setSpacing(12);
-    layout->addLayout(passwordRow);
-    layout->addLayout(options);
-    layout->addWidget(m_unavailableMessage);
-    layout->addWidget(note);
-    layout->addStretch(1);
-
-    if (QGuiApplication::layoutDirection() == Qt::RightToLeft) {
-        for (QCheckBox* box : { m_passwordEnabledButton, m_idleLockEnabledButton, m_sleepLockEnabledButton,
-                 m_showInspirationalQuotesButton })
-            box->setLayoutDirection(Qt::RightToLeft);
-    }
-    observeSecurityManager();
-    m_isPasswordEnabled = securityManager() && securityManager()->lockingEnabled();
-    refreshControls();
-    return view;
+    return note;
 }
 
 void PrefsSecurityViewController::setIsPasswordEnabled(bool enabled)

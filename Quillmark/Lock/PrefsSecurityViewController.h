@@ -22,9 +22,11 @@
 #include <functional>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 class QWidget;
 
 class PrefsSecurityViewController : public QMXPrefsAbstractVC {
@@ -65,6 +67,10 @@ protected:
     QWidget* loadView() override;
 
 private:
+    // The pane's parts, top to bottom.
+    QHBoxLayout* buildPasswordRow(QWidget* view);
+    QVBoxLayout* buildLockOptions(QWidget* view);
+    QLabel* buildNotes(QWidget* view);
     void refreshControls();
     void turnOnAfterPassword();
     void observeSecurityManager();

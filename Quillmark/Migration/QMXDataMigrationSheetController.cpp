@@ -27,7 +27,6 @@ namespace {
 
 const QString packageImporterDomain = QStringLiteral("QMJournalPackageImporterDomain");
 constexpr int someEntriesFailedCode = 1;
-constexpr int userCancelledCode = 3072;
 
 } // namespace
 
@@ -338,7 +337,7 @@ void QMX_DMDataImportProgressSheetController::migrationFinished(QMXLegacyMigrati
     controller->migrationDidFinish(outcome);
     platform::ModalResponse response = platform::ModalResponseOK;
     const bool partial = outcome.error && outcome.error->is(packageImporterDomain, someEntriesFailedCode);
-    if (outcome.error && outcome.error->is(QMCocoaErrorDomain, userCancelledCode)) {
+    if (outcome.error && outcome.error->is(QMCocoaErrorDomain, QMUserCancelledError)) {
         response = platform::ModalResponseCancel;
     } else if (!outcome.error || partial) {
         controller->m_importedEntriesCount = controller->migrator().importedEntryCount();

@@ -72,7 +72,7 @@ public:
         const QString& baseName, QMManagedObjectContext& context);
 
     // (the receiving journal, the importer's error unchanged): none on
-    // success; QMCocoaErrorDomain 3072 when cancelled; the importer's
+    // success; QMCocoaErrorDomain / QMUserCancelledError when cancelled; the importer's
     // domain code 1 when entries failed or were skipped (read them with
     // QMJournalPackageImporter::failingURLsOfError and friends); any other
     // error, among them the validation error.

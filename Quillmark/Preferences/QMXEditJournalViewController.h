@@ -37,6 +37,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -133,6 +134,14 @@ public:
 private:
     void load();
     void buildWindow();
+    void buildHeader(platform::Sheet* sheet);
+    void buildFields(platform::Sheet* sheet);
+    void buildSwitches(platform::Sheet* sheet);
+    void buildEncryptionControls(platform::Sheet* sheet);
+    void buildMembersView(platform::Sheet* sheet);
+    void buildButtons(platform::Sheet* sheet);
+    QFormLayout* layOutForm(platform::Sheet* sheet);
+    void layOutSheet(platform::Sheet* sheet, QFormLayout* form);
     void fillTemplateMenu();
     void setUpMissingKeyLabel(bool existing);
     void setMissingKeyText(const QString& text, int linkStart);

@@ -51,7 +51,7 @@ MainWindowController* QMXJournalWindowManagingAdapter::addNewSinglePaneWindowNex
     return controllerOf(m_manager.addNewSinglePaneWindowNextToWindow(window, journals));
 }
 
-bool QMXJournalWindowManagingAdapter::showSinglePaneWindowForEntry(QMEntry* entry, int displayMode)
+bool QMXJournalWindowManagingAdapter::showSinglePaneWindowForEntry(QMEntry* entry, QMXEntryDisplayMode displayMode)
 {
     QMXManagedEntryWindow* window = entry ? m_manager.showSinglePaneWindowForEntry(entry) : nullptr;
     if (!window)

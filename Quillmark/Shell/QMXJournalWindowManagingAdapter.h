@@ -23,7 +23,7 @@ public:
     MainWindowController* defaultController() override;
     MainWindowController* addNewSinglePaneWindowNextToWindow(
         QWidget* window, const QList<QMJournal*>& journals) override;
-    bool showSinglePaneWindowForEntry(QMEntry* entry, int displayMode) override;
+    bool showSinglePaneWindowForEntry(QMEntry* entry, QMXEntryDisplayMode displayMode) override;
 
     // The controller a managed window holds; null for another kind.
     static MainWindowController* controllerOf(const QMXManagedJournalWindow* window);

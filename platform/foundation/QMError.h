@@ -30,10 +30,14 @@ enum QMCocoaErrorCode : int {
     QMFileReadCorruptFileError = 259,
     QMFileReadNoSuchFileError = 260,
     QMFileWriteUnknownError = 512,
+    // The user cancelled the action (closed a sheet, stopped a progress).
+    QMUserCancelledError = 3072,
     QMPropertyListReadCorruptError = 3840,
     QMPropertyListWriteInvalidError = 3851,
     QMCoderReadCorruptError = 4864,
     QMCoderValueNotFoundError = 4865,
+    // A managed object was to be saved that belongs to no context.
+    QMObjectWithoutContextError = 134060,
 };
 
 class PLATFORM_FOUNDATION_EXPORT QMError {

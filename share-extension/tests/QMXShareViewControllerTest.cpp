@@ -240,11 +240,12 @@ TEST_F(QMXShareViewControllerTest, failures_cancel_with_their_codes)
 
 TEST_F(QMXShareViewControllerTest, cancel_codes_become_exit_statuses)
 {
-    const std::pair<int, int> cases[] = { { 256, 1 }, { 512, 2 }, { 3072, 12 }, { 7, 1 } };
+    const std::pair<int, int> cases[]
+        = { { QMFileReadUnknownError, 1 }, { QMFileWriteUnknownError, 2 }, { QMUserCancelledError, 12 }, { 7, 1 } };
     for (const auto& [code, status] : cases) {
         int finished = -1;
         QMXShareCommandRequest commandRequest({}, [&finished](int value) { finished = value; });
-        commandRequest.cancelRequest(QMError(QMXCocoaErrorDomain, code));
+        commandRequest.cancelRequest(QMError(QMCocoaErrorDomain, code));
         EXPECT_EQ(finished, status) << code;
         commandRequest.completeRequest();
         EXPECT_EQ(finished, status) << "answered once";

@@ -85,8 +85,7 @@ bool credentialsRejected(const std::shared_ptr<QMNetServices>& services)
     if (!services)
         return false;
     const std::optional<QMError> error = services->status().summaryError();
-    return error && error->domain() == QMSyncErrorDomain
-        && error->code() == static_cast<int>(QMSyncError::credentialsProblem);
+    return error && QMSyncErrorIs(*error, QMSyncError::credentialsProblem);
 }
 
 } // namespace
@@ -174,8 +173,21 @@ QWidget* PrefsSyncViewController::loadView()
     auto* columns = new QHBoxLayout(view);
     columns->setContentsMargins(20, 20, 20, 20);
     columns->setSpacing(24);
+    columns->addWidget(buildAccountColumn(view));
 
-    // The account column.
+    // The sync column.
+    auto* right = new QVBoxLayout;
+    right->setSpacing(14);
+    right->addWidget(buildSyncBox(view));
+    right->addWidget(buildMediaBox(view));
+    right->addStretch(1);
+    columns->addLayout(right, 1);
+    connectControls();
+    return view;
+}
+
+QFrame* PrefsSyncViewController::buildAccountColumn(QWidget* view)
+{
     auto* sidebar = new QFrame(view);
     sidebar->setObjectName(QStringLiteral("sidebarBackground"));
     sidebar->setFrameShape(QFrame::StyledPanel);
@@ -238,11 +250,11 @@ QWidget* PrefsSyncViewController::loadView()
     account->addLayout(siwaRow);
     account->addStretch(1);
     account->addWidget(m_userIDLabel);
-    columns->addWidget(sidebar);
+    return sidebar;
+}
 
-    // The sync column.
-    auto* right = new QVBoxLayout;
-    right->setSpacing(14);
+QGroupBox* PrefsSyncViewController::buildSyncBox(QWidget* view)
+{
     auto* syncBox = new QGroupBox(kitText("Quillmark Sync", "Group title of the Sync pane"), view);
     auto* sync = new QVBoxLayout(syncBox);
     m_syncStatusView
@@ -276,6 +288,18 @@ QWidget* PrefsSyncViewController::loadView()
     phone->setObjectName(QStringLiteral("getQuillmarkForPhoneButton"));
     phone->setFlat(true);
     connect(phone, &QPushButton::clicked, this, [this] { getQuillmarkForiOS(); });
+    buildKeyRecordBox(syncBox);
+    sync->addWidget(m_syncStatusView);
+    sync->addWidget(m_syncStatusDetailLabel);
+    sync->addWidget(m_keyRecordBox);
+    sync->addLayout(syncButtons);
+    sync->addWidget(phone, 0, Qt::AlignLeft);
+    return syncBox;
+}
+
+// The notice shown while the server's key record cannot be opened here.
+void PrefsSyncViewController::buildKeyRecordBox(QGroupBox* syncBox)
+{
     m_keyRecordBox = new QFrame(syncBox);
     m_keyRecordBox->setObjectName(QStringLiteral("keyRecordBox"));
     m_keyRecordBox->setFrameShape(QFrame::StyledPanel);
@@ -299,13 +323,10 @@ QWidget* PrefsSyncViewController::loadView()
     keyRecord->addWidget(m_keyRecordLabel);
     keyRecord->addLayout(keyRecordButtons);
     m_keyRecordBox->hide();
-    sync->addWidget(m_syncStatusView);
-    sync->addWidget(m_syncStatusDetailLabel);
-    sync->addWidget(m_keyRecordBox);
-    sync->addLayout(syncButtons);
-    sync->addWidget(phone, 0, Qt::AlignLeft);
-    right->addWidget(syncBox);
+}
 
+QGroupBox* PrefsSyncViewController::buildMediaBox(QWidget* view)
+{
     auto* mediaBox
         = new QGroupBox(kitText("Media on This Computer", "Group title of the media storage settings"), view);
     auto* media = new QVBoxLayout(mediaBox);
@@ -326,10 +347,11 @@ QWidget* PrefsSyncViewController::loadView()
     media->addWidget(m_downloadAllMediaButton);
     media->addWidget(m_optimizeDeviceStorageButton);
     media->addLayout(storageRow);
-    right->addWidget(mediaBox);
-    right->addStretch(1);
-    columns->addLayout(right, 1);
+    return mediaBox;
+}
 
+void PrefsSyncViewController::connectControls()
+{
     connect(m_learnMoreButton, &QPushButton::clicked, this, [this] { learnMoreClicked(); });
     connect(m_accountInfoButton, &QPushButton::clicked, this, [this] { accountInfoButtonClicked(); });
     connect(m_syncNowButton, &QPushButton::clicked, this, [this] { syncNowClicked(); });
@@ -349,7 +371,6 @@ QWidget* PrefsSyncViewController::loadView()
     connect(m_changePasswordButton, &QPushButton::clicked, this, [this] { changePasswordClicked(); });
     connect(m_keepWaitingButton, &QPushButton::clicked, this, [this] { keepWaitingForKeysClicked(); });
     connect(m_replaceKeysButton, &QPushButton::clicked, this, [this] { replaceKeysClicked(); });
-    return view;
 }
 
 void PrefsSyncViewController::viewDidLoad()

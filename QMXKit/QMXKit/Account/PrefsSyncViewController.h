@@ -30,6 +30,7 @@
 #include <optional>
 
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QMNetServices;
 class QMUser;
@@ -148,6 +149,12 @@ protected:
     void viewWillDisappear() override;
 
 private:
+    // The pane's parts, made in the order Tab goes through them.
+    QFrame* buildAccountColumn(QWidget* view);
+    QGroupBox* buildSyncBox(QWidget* view);
+    void buildKeyRecordBox(QGroupBox* syncBox);
+    QGroupBox* buildMediaBox(QWidget* view);
+    void connectControls();
     void signInClicked();
     void signOutClicked();
     void signOut();

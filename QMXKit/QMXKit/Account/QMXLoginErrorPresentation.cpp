@@ -15,7 +15,7 @@ constexpr int authorizationCanceledCode = 1001;
 
 bool isCancellation(const QMError& error)
 {
-    return (error.domain() == QMCocoaErrorDomain && error.code() == 3072)
+    return error.is(QMCocoaErrorDomain, QMUserCancelledError)
         || (error.domain() == QStringLiteral("QMXAuthorizationErrorDomain")
             && error.code() == authorizationCanceledCode);
 }

@@ -233,7 +233,22 @@ void QMXLoginWindowController::buildContent()
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(32, 28, 32, 20);
     layout->setSpacing(12);
+    layout->addWidget(buildHeader(content));
+    layout->addSpacing(6);
+    layout->addWidget(buildSignInWithApple(content));
+    layout->addWidget(buildOtherOptionsButton(content));
+    layout->addWidget(buildOtherOptionsBody(content));
+    layout->addWidget(buildProgressRow(content));
+    layout->addWidget(buildServerLine(content));
+    layout->addStretch();
+    layout->addWidget(buildBottomLinks(content), 0, Qt::AlignHCenter);
 
+    content->setFixedWidth(400);
+    window()->setCentralWidget(content);
+}
+
+QLabel* QMXLoginWindowController::buildHeader(QWidget* content)
+{
     m_headerTextField = new QLabel(content);
     m_headerTextField->setWordWrap(true);
     m_headerTextField->setAlignment(Qt::AlignCenter);
@@ -241,23 +256,32 @@ void QMXLoginWindowController::buildContent()
     headerFont.setPointSizeF(headerFont.pointSizeF() * 1.25);
     headerFont.setBold(true);
     m_headerTextField->setFont(headerFont);
-    layout->addWidget(m_headerTextField);
-    layout->addSpacing(6);
+    return m_headerTextField;
+}
 
+QWidget* QMXLoginWindowController::buildSignInWithApple(QWidget* content)
+{
     m_signInWithAppleContainer = new QWidget(content);
     auto* appleLayout = new QVBoxLayout(m_signInWithAppleContainer);
     appleLayout->setContentsMargins(0, 0, 0, 0);
     m_appleIDLoginButton = makeButton(m_signInWithAppleContainer,
         QMXKitLocalizedString(QStringLiteral("Sign in with Apple")), this, QStringLiteral("tappedAppleIDButton:"));
     appleLayout->addWidget(m_appleIDLoginButton);
-    layout->addWidget(m_signInWithAppleContainer);
+    return m_signInWithAppleContainer;
+}
 
+QWidget* QMXLoginWindowController::buildOtherOptionsButton(QWidget* content)
+{
     m_otherOptionsButton = makeButton(
         content, QMXKitLocalizedString(QStringLiteral("Other options")), this, QStringLiteral("tappedOtherOptions:"));
     colourButton(m_otherOptionsButton, QColor(Qt::transparent), QColor(0x2E, 0x6F, 0xD6));
     m_otherOptionsButton->setHoverBackgroundColor(std::nullopt);
-    layout->addWidget(m_otherOptionsButton);
+    return m_otherOptionsButton;
+}
 
+// The email form with its account and password-reset buttons.
+QWidget* QMXLoginWindowController::buildOtherOptionsBody(QWidget* content)
+{
     m_otherOptionsBody = new QWidget(content);
     auto* form = new QVBoxLayout(m_otherOptionsBody);
     form->setContentsMargins(0, 0, 0, 0);
@@ -299,8 +323,11 @@ void QMXLoginWindowController::buildContent()
     accountRow->addStretch(1);
     accountRow->addWidget(m_forgotPasswordButton);
     form->addLayout(accountRow);
-    layout->addWidget(m_otherOptionsBody);
+    return m_otherOptionsBody;
+}
 
+QWidget* QMXLoginWindowController::buildProgressRow(QWidget* content)
+{
     m_progressContainer = new QWidget(content);
     auto* progress = new QHBoxLayout(m_progressContainer);
     progress->setContentsMargins(0, 0, 0, 0);
@@ -313,17 +340,23 @@ void QMXLoginWindowController::buildContent()
     progress->addWidget(m_progressIndicator);
     progress->addWidget(m_statusTextField);
     progress->addStretch();
-    layout->addWidget(m_progressContainer);
+    return m_progressContainer;
+}
 
+QLabel* QMXLoginWindowController::buildServerLine(QWidget* content)
+{
     m_serverTextField = new QLabel(content);
     m_serverTextField->setAlignment(Qt::AlignCenter);
     QPalette serverPalette = m_serverTextField->palette();
     serverPalette.setColor(QPalette::WindowText, linkLineColor);
     m_serverTextField->setPalette(serverPalette);
     m_serverTextField->hide();
-    layout->addWidget(m_serverTextField);
+    return m_serverTextField;
+}
 
-    layout->addStretch();
+// The links under the form: new account, forgotten password, support.
+QMXLinkTextView* QMXLoginWindowController::buildBottomLinks(QWidget* content)
+{
     m_bottomTextView = new QMXLinkTextView(content);
     m_bottomTextView->setFont(QApplication::font());
     m_bottomTextView->setTextFontForHTML(QApplication::font());
@@ -343,10 +376,7 @@ void QMXLoginWindowController::buildContent()
     // As wide as its text, centred under the form.
     m_bottomTextView->setFixedWidth(
         m_bottomTextView->fontMetrics().horizontalAdvance(m_bottomTextView->textStorage()->string()) + 24);
-    layout->addWidget(m_bottomTextView, 0, Qt::AlignHCenter);
-
-    content->setFixedWidth(400);
-    window()->setCentralWidget(content);
+    return m_bottomTextView;
 }
 
 void QMXLoginWindowController::windowDidLoad()

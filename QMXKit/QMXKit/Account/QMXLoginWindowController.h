@@ -121,6 +121,14 @@ protected:
 
 private:
     void buildContent();
+    // The window's parts, top to bottom (and in Tab's order).
+    QLabel* buildHeader(QWidget* content);
+    QWidget* buildSignInWithApple(QWidget* content);
+    QWidget* buildOtherOptionsButton(QWidget* content);
+    QWidget* buildOtherOptionsBody(QWidget* content);
+    QWidget* buildProgressRow(QWidget* content);
+    QLabel* buildServerLine(QWidget* content);
+    QMXLinkTextView* buildBottomLinks(QWidget* content);
     void styleAppleButton();
     void setLoginInProgress(bool inProgress);
     void showAlert(const QString& message, const QString& informative, const QStringList& buttons,

@@ -33,7 +33,7 @@ DesktopState& state()
 
 bool isRejectedCredentials(const QMError& error)
 {
-    return error.domain() == QMSyncErrorDomain && error.code() == static_cast<int>(QMSyncError::credentialsProblem);
+    return QMSyncErrorIs(error, QMSyncError::credentialsProblem);
 }
 
 } // namespace

@@ -220,7 +220,7 @@ QMXSyncStatusPopoverViewController::ViewKind QMXSyncStatusPopoverViewController:
         if (error.code() >= 400 && error.code() <= 499)
             return ViewKind::fatalError;
     }
-    if (error.domain() == QMSyncErrorDomain && (error.code() == 12 || error.code() == 9))
+    if (QMSyncErrorIs(error, QMSyncError::masterKeyRequired) || QMSyncErrorIs(error, QMSyncError::credentialsProblem))
         return ViewKind::password;
     return ViewKind::transientError;
 }
@@ -249,7 +249,7 @@ void QMXSyncStatusPopoverViewController::chooseAndConfigureView()
     case ViewKind::password: {
         auto* password = new QMXSyncStatusPopoverPasswordView(message, root);
         // A missing key is typed in here too.
-        if (error.is(QMSyncErrorDomain, 12))
+        if (QMSyncErrorIs(error, QMSyncError::masterKeyRequired))
             password->addKeyButton(QMXKitLocalizedString(QStringLiteral("Enter Encryption Key…"),
                                        QStringLiteral("Button of the sync status popover.")),
                 [this] { clickedShowCryptoKeyImport(); });

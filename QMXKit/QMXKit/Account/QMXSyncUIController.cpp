@@ -110,7 +110,8 @@ QMNetServicesStatusValue QMXSyncUIController::synchronizationStatus() const
         ? m_environment.summaryStatus()
         : QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::unknown);
     if (status.kind() == QMNetServicesStatusValue::Kind::error && status.errorValue()
-        && (status.errorValue()->is(QMSyncErrorDomain, 0) || status.errorValue()->is(QMSyncErrorDomain, 5)))
+        && (QMSyncErrorIs(*status.errorValue(), QMSyncError::unavailable)
+            || QMSyncErrorIs(*status.errorValue(), QMSyncError::notSignedIn)))
         return QMNetServicesStatusValue::of(QMNetServicesStatusValue::Kind::disabled);
     return status;
 }
@@ -169,7 +170,7 @@ bool QMXSyncUIController::shouldAutoShowPopoverForError(const QMError& error)
 {
     if (error.is(QMWebErrorDomain, 401))
         return true;
-    if (error.is(QMSyncErrorDomain, 12)) {
+    if (QMSyncErrorIs(error, QMSyncError::masterKeyRequired)) {
         const bool first = !haveAlreadyShownMissingMasterKeyError();
         haveAlreadyShownMissingMasterKeyError() = true;
         return first;

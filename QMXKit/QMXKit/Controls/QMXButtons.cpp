@@ -433,7 +433,7 @@ void QMXFlatButton::paintEvent(QPaintEvent*)
         const QSizeF size = m_image.deviceIndependentSize();
         if (!imageHasCapInsets && (imageRect.height() > size.height() || imageRect.width() > size.width()))
             imageRect = QRectF(bounds.center() - QPointF(size.width() / 2, size.height() / 2), size);
-        QMXDrawImageInRect(painter, m_image, imageRect, 1, alpha);
+        QMXDrawImageInRect(painter, m_image, imageRect, QMXContentMode::aspectFit, alpha);
     }
     painter.setClipping(false);
     paintFocusRing(painter, m_cornerRadius);
@@ -526,6 +526,6 @@ void QMXMultiStateButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setOpacity(alphaValue());
-    QMXDrawImageInRect(painter, shownImage(), rect(), 0);
+    QMXDrawImageInRect(painter, shownImage(), rect(), QMXContentMode::scaleToFill);
     paintFocusRing(painter, 3);
 }

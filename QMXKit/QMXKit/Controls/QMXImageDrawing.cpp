@@ -6,7 +6,12 @@
 
 #include <cmath>
 
-QRectF QMXContentModeRect(const QSizeF& i, const QRectF& r, int mode)
+bool QMXContentModeClips(QMXContentMode mode)
+{
+    return mode >= QMXContentMode::top && mode <= QMXContentMode::bottomRight;
+}
+
+QRectF QMXContentModeRect(const QSizeF& i, const QRectF& r, QMXContentMode mode)
 {
     const bool wide = i.width() > i.height();
     const auto centred = [&](const QSizeF& s) {
@@ -14,38 +19,40 @@ QRectF QMXContentModeRect(const QSizeF& i, const QRectF& r, int mode)
             r.y() + std::floor(r.height() * 0.5 - s.height() * 0.5), s.width(), s.height());
     };
     switch (mode) {
-    case 1: // fit
+    case QMXContentMode::aspectFit:
         return centred(wide ? QSizeF(r.width(), std::floor(r.width() * i.height() / i.width()))
                             : QSizeF(std::floor(r.height() * i.width() / i.height()), r.height()));
-    case 2: // fill
+    case QMXContentMode::aspectFill:
         return centred(wide ? QSizeF(std::floor(r.height() * i.width() / i.height()), r.height())
                             : QSizeF(r.width(), std::floor(r.width() * i.height() / i.width())));
-    case 4:
+    case QMXContentMode::center:
         return centred(i);
-    case 5:
+    case QMXContentMode::top:
         return QRectF(r.x() + std::floor(r.width() * 0.5 - i.width() * 0.5), r.y(), i.width(), i.height());
-    case 6:
+    case QMXContentMode::bottom:
         return QRectF(r.x() + std::floor(r.width() * 0.5 - i.width() * 0.5),
             r.y() + std::floor(r.height() - i.height()), i.width(), i.height());
-    case 7:
+    case QMXContentMode::left:
         return QRectF(r.x(), r.y() + std::floor(r.height() * 0.5 - i.height() * 0.5), i.width(), i.height());
-    case 8:
+    case QMXContentMode::right:
         return QRectF(r.x() + (r.width() - i.width()), r.y() + std::floor(r.height() * 0.5 - i.height() * 0.5),
             i.width(), i.height());
-    case 9:
+    case QMXContentMode::topLeft:
         return QRectF(r.topLeft(), i);
-    case 10:
+    case QMXContentMode::topRight:
         return QRectF(r.x() + r.width() - i.width(), r.y(), i.width(), i.height());
-    case 11:
+    case QMXContentMode::bottomLeft:
         return QRectF(r.x(), r.y() + std::floor(r.height() - i.height()), i.width(), i.height());
-    case 12:
+    case QMXContentMode::bottomRight:
         return QRectF(r.x() + (r.width() - i.width()), r.y() + (r.height() - i.height()), i.width(), i.height());
-    default:
-        return r;
+    case QMXContentMode::scaleToFill:
+    case QMXContentMode::redraw:
+        break;
     }
+    return r;
 }
 
-void QMXDrawImageInRect(QPainter& painter, const QImage& image, const QRectF& rect, int mode, double alpha)
+void QMXDrawImageInRect(QPainter& painter, const QImage& image, const QRectF& rect, QMXContentMode mode, double alpha)
 {
     if (image.isNull())
         return;
@@ -56,14 +63,15 @@ void QMXDrawImageInRect(QPainter& painter, const QImage& image, const QRectF& re
     if (size == rect.size()) {
         painter.drawImage(rect, image);
     } else {
-        if (mode >= 5 && mode <= 12)
+        if (QMXContentModeClips(mode))
             painter.setClipRect(rect, Qt::IntersectClip);
         painter.drawImage(QMXContentModeRect(size, rect, mode), image);
     }
     painter.restore();
 }
 
-void QMXDrawImageInRectWithRadius(QPainter& painter, const QImage& image, const QRectF& rect, double radius, int mode)
+void QMXDrawImageInRectWithRadius(
+    QPainter& painter, const QImage& image, const QRectF& rect, double radius, QMXContentMode mode)
 {
     painter.save();
     if (radius != 0)

@@ -2,14 +2,7 @@
 // Drawing images by content mode, with rounded clipping, aspect-fill
 // cropping and nine-part scaling, a mirrored copy and two image questions.
 // Destinations are in the painter's coordinates, which are flipped (y grows
-// downwards), so modes 5 and 6 are the top and bottom centres, 7 and 8 the
-// left and right centres, 9 to 12 the top-left, top-right, bottom-left and
-// bottom-right corners.
-//
-// Content modes: 0, 3 and any value outside 1–12 scale to the rectangle; 1
-// fits (aspect fit), 2 fills (aspect fill, not clipped), 4 centres at the
-// image's own size; 5–12 place the image at its own size, clipped to the
-// rectangle. Fit and fill compare only the image's own width and height.
+// downwards).
 
 #include "qmxkit_export.h"
 #include <QImage>
@@ -19,16 +12,43 @@
 
 class QPainter;
 
-// The rectangle the image is drawn into for the mode.
-QMXKIT_EXPORT QRectF QMXContentModeRect(const QSizeF& imageSize, const QRectF& rect, int contentMode);
+// How an image is placed in a rectangle. The numbers are stored and handed
+// over as plain integers, so every value keeps its number; a value outside
+// these scales to the rectangle like `scaleToFill`.
+enum class QMXContentMode : int {
+    scaleToFill = 0,
+    // Whole image, aspect kept, centred.
+    aspectFit = 1,
+    // Covers the rectangle, aspect kept, centred, not clipped.
+    aspectFill = 2,
+    // Scales to the rectangle, as `scaleToFill`.
+    redraw = 3,
+    // The image's own size, centred.
+    center = 4,
+    // The rest place the image at its own size, clipped to the rectangle.
+    top = 5,
+    bottom = 6,
+    left = 7,
+    right = 8,
+    topLeft = 9,
+    topRight = 10,
+    bottomLeft = 11,
+    bottomRight = 12,
+};
+
+// Whether the mode places the image at its own size and clips it.
+QMXKIT_EXPORT bool QMXContentModeClips(QMXContentMode mode);
+// The rectangle the image is drawn into for the mode. Fit and fill compare
+// only the image's own width and height.
+QMXKIT_EXPORT QRectF QMXContentModeRect(const QSizeF& imageSize, const QRectF& rect, QMXContentMode contentMode);
 // Draws the whole image into the mode's rectangle at the opacity (the
 // clipped modes clip to `rect`). An image exactly the rectangle's size goes
 // straight into it.
 QMXKIT_EXPORT void QMXDrawImageInRect(
-    QPainter& painter, const QImage& image, const QRectF& rect, int contentMode, double alpha = 1);
+    QPainter& painter, const QImage& image, const QRectF& rect, QMXContentMode contentMode, double alpha = 1);
 // The same, clipped to a rounded rectangle of the radius (none for 0).
-QMXKIT_EXPORT void QMXDrawImageInRectWithRadius(
-    QPainter& painter, const QImage& image, const QRectF& rect, double radius, int contentMode = 0);
+QMXKIT_EXPORT void QMXDrawImageInRectWithRadius(QPainter& painter, const QImage& image, const QRectF& rect,
+    double radius, QMXContentMode contentMode = QMXContentMode::scaleToFill);
 
 // A rounded rectangle of a non-zero radius.
 QMXKIT_EXPORT QPainterPath QMXRoundedRectPath(const QRectF& rect, float radius);

@@ -180,9 +180,9 @@ void AspectPreservingImageView::paintEvent(QPaintEvent*)
     const QSizeF size = m_image.deviceIndependentSize();
     const QRectF bounds = rect();
     if (size.width() <= bounds.width() && size.height() <= bounds.height())
-        QMXDrawImageInRect(painter, m_image, bounds, 4);
+        QMXDrawImageInRect(painter, m_image, bounds, QMXContentMode::center);
     else
-        QMXDrawImageInRect(painter, m_image, bounds, 1);
+        QMXDrawImageInRect(painter, m_image, bounds, QMXContentMode::aspectFit);
 }
 
 void AspectPreservingImageView::resizeEvent(QResizeEvent* event)

@@ -48,21 +48,19 @@ QMXEntryEditViewController::QMXEntryEditViewController(platform::UiClock& clock,
     // they do nothing.
     QPointer<QMXEntryEditViewController> weak(this);
     m_editThrottle = QMBlockThrottle::create(
-        platform::DispatchQueue::main(), 4.0,
+        platform::DispatchQueue::main(), textWriteIntervalSeconds,
         [weak] {
             if (weak && weak->isViewLoaded() && weak->isViewInWindow())
                 weak->updateEntryTextFromEditor(true);
         },
         m_throttleClock);
-    // 10 s after the last key, and while the user keeps typing no later than
-    // 10 s after the first unsaved key: a crash never loses more.
     m_saveThrottle = QMDeferredBlockThrottle::create(
-        10.0, platform::DispatchQueue::main(),
+        saveDelaySeconds, platform::DispatchQueue::main(),
         [weak] {
             if (weak && weak->isViewInWindow())
                 weak->saveWhenDue();
         },
-        m_throttleClock, 10.0);
+        m_throttleClock, saveDelaySeconds);
     liveEditors().insert(this);
     registerAction(QStringLiteral("cancelOperation:"), [this](const platform::ActionSender&) { cancelOperation(); });
 }

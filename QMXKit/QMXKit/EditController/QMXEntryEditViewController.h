@@ -78,6 +78,15 @@ class QMXKIT_EXPORT QMXEntryEditViewController : public platform::ViewController
                                                  public QMEntryConflictControllerDelegate {
     Q_OBJECT
 public:
+    // While the user types, the editor's text goes into the entry at most
+    // this often (seconds).
+    static constexpr double textWriteIntervalSeconds = 4.0;
+    // The entry's context is saved this long after the last keystroke, and
+    // while the user keeps typing no later than this after the first
+    // unsaved one, so a crash never loses more (seconds). A failed save is
+    // tried again on the same interval.
+    static constexpr double saveDelaySeconds = 10.0;
+
     // The editor's lowest height rule: its height equals the window's
     // content height plus `constant`, at a priority every stronger rule
     // beats.

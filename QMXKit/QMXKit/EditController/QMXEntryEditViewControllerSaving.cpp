@@ -24,7 +24,7 @@ namespace {
 
 constexpr auto editorIdleInterval = std::chrono::seconds(30);
 // How often a failed save is tried again: the interval of the deferred save.
-constexpr int saveRetrySeconds = 10;
+constexpr int saveRetrySeconds = static_cast<int>(QMXEntryEditViewController::saveDelaySeconds);
 
 double secondsBetween(platform::UiClock::TimePoint from, platform::UiClock::TimePoint to)
 {
@@ -95,7 +95,7 @@ QMStatus QMXEntryEditViewController::saveContent()
         return {};
     platform::ManagedObjectContext* context = entry->managedObjectContext();
     if (!context)
-        return QMError(QStringLiteral("NSCocoaErrorDomain"), 134060);
+        return QMError(QMCocoaErrorDomain, QMObjectWithoutContextError);
     m_saveContentInProgress = true;
     updateEntryTextFromEditor(true);
 

@@ -39,7 +39,7 @@ void showAlert(platform::Alert* alert, QWidget* window)
 
 bool isUserCancelled(const QMError& error)
 {
-    return error.domain() == QStringLiteral("NSCocoaErrorDomain") && error.code() == 3072;
+    return error.is(QMCocoaErrorDomain, QMUserCancelledError);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ void QMXPresswickPDFExporter::setupExportProgressAndExecute(Completion completio
         // Nothing to show the progress on: the caller hears of a cancel,
         // which nobody is told about.
         if (completion)
-            completion(false, QMError(QStringLiteral("NSCocoaErrorDomain"), 3072));
+            completion(false, QMError(QMCocoaErrorDomain, QMUserCancelledError));
         return;
     }
     auto* sheet = new platform::ProgressSheet(window);

@@ -80,17 +80,12 @@ QString rowReading(const QString& name, const std::optional<QString>& subtitle, 
         parts.append(count);
     return parts.join(QStringLiteral(", "));
 }
-}
 
-QWidget* QMXTagsPopoverViewController::loadView()
+// The field's placeholder, the chosen rows and the counts use the dimmer
+// placeholder text, which many palettes (the toolkit's own: half-black, 4:1
+// on white) leave too faint on the picker's base.
+void followReadablePlaceholder(QWidget* root)
 {
-    auto* root = new QWidget;
-    root->setObjectName(QStringLiteral("QMX_TPVCTagsPopoverView"));
-    root->setAutoFillBackground(true);
-    root->setBackgroundRole(QPalette::Base);
-    // The field's placeholder, the chosen rows and the counts use the dimmer
-    // placeholder text, which many palettes (the toolkit's own: half-black,
-    // 4:1 on white) leave too faint on the picker's base.
     platform::followPalette(root, [root] {
         const QPalette desktop = QApplication::palette();
         const QColor readable
@@ -101,10 +96,46 @@ QWidget* QMXTagsPopoverViewController::loadView()
         palette.setColor(QPalette::PlaceholderText, readable);
         root->setPalette(palette);
     });
+}
+}
+
+QWidget* QMXTagsPopoverViewController::loadView()
+{
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("QMX_TPVCTagsPopoverView"));
+    root->setAutoFillBackground(true);
+    root->setBackgroundRole(QPalette::Base);
+    followReadablePlaceholder(root);
     auto* column = new QVBoxLayout(root);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    column->addWidget(buildSearchHeader(root));
+    m_highlightLine = makeDivider(root);
+    column->addWidget(m_highlightLine);
+    m_upperList = makeList(root);
+    m_upperList->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("Chosen Tags"), QStringLiteral("Accessible name of the tag picker's list of chosen tags")));
+    column->addWidget(m_upperList);
+    QWidget* titleRow = buildSortTitleRow(root);
+    column->addWidget(makeDivider(root));
+    column->addWidget(titleRow);
+    column->addWidget(makeDivider(root));
+    m_lowerList = makeList(root);
+    m_lowerList->setAccessibleName(QMXKitLocalizedString(
+        QStringLiteral("All Tags"), QStringLiteral("Accessible name of the tag picker's list of all tags")));
+    column->addWidget(m_lowerList, 1);
+    column->addWidget(buildMatchingRow(root));
+
+    connectControls();
+    root->installEventFilter(this);
+    root->setMinimumWidth(300);
+    return root;
+}
+
+// The search field and the add button.
+QWidget* QMXTagsPopoverViewController::buildSearchHeader(QWidget* root)
+{
     auto* header = new QWidget(root);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 8, 10, 8);
@@ -128,15 +159,12 @@ QWidget* QMXTagsPopoverViewController::loadView()
     m_addButton->setVisible(false);
     headerRow->addWidget(m_searchField, 1);
     headerRow->addWidget(m_addButton);
-    column->addWidget(header);
+    return header;
+}
 
-    m_highlightLine = makeDivider(root);
-    column->addWidget(m_highlightLine);
-    m_upperList = makeList(root);
-    m_upperList->setAccessibleName(QMXKitLocalizedString(
-        QStringLiteral("Chosen Tags"), QStringLiteral("Accessible name of the tag picker's list of chosen tags")));
-    column->addWidget(m_upperList);
-
+// The all-tags title with its two sort buttons.
+QWidget* QMXTagsPopoverViewController::buildSortTitleRow(QWidget* root)
+{
     auto* titleRow = new QWidget(root);
     auto* titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(10, 4, 6, 4);
@@ -157,14 +185,12 @@ QWidget* QMXTagsPopoverViewController::loadView()
     titleLayout->addWidget(m_allTagsLabel, 1);
     titleLayout->addWidget(m_leftSortButton);
     titleLayout->addWidget(m_rightSortButton);
-    column->addWidget(makeDivider(root));
-    column->addWidget(titleRow);
-    column->addWidget(makeDivider(root));
-    m_lowerList = makeList(root);
-    m_lowerList->setAccessibleName(QMXKitLocalizedString(
-        QStringLiteral("All Tags"), QStringLiteral("Accessible name of the tag picker's list of all tags")));
-    column->addWidget(m_lowerList, 1);
+    return titleRow;
+}
 
+// Any or all of the chosen tags, for a filter.
+QWidget* QMXTagsPopoverViewController::buildMatchingRow(QWidget* root)
+{
     m_matchingContainer = new QWidget(root);
     auto* matchingRow = new QHBoxLayout(m_matchingContainer);
     matchingRow->setContentsMargins(10, 4, 10, 6);
@@ -174,8 +200,11 @@ QWidget* QMXTagsPopoverViewController::loadView()
     m_matchingPopup->setFocusPolicy(Qt::NoFocus);
     matchingRow->addWidget(m_matchingPopup);
     matchingRow->addStretch(1);
-    column->addWidget(m_matchingContainer);
+    return m_matchingContainer;
+}
 
+void QMXTagsPopoverViewController::connectControls()
+{
     connect(m_searchField, &QLineEdit::textEdited, this, [this] {
         updateFilterFromSearchField();
         // Typing leaves no row selected.
@@ -198,9 +227,6 @@ QWidget* QMXTagsPopoverViewController::loadView()
         if (matchingModeChanged)
             matchingModeChanged(this, mode);
     });
-    root->installEventFilter(this);
-    root->setMinimumWidth(300);
-    return root;
 }
 
 QWidget* QMXTagsPopoverViewController::initialFirstResponder()

@@ -167,6 +167,11 @@ protected:
     std::shared_ptr<platform::TouchBar> makeTouchBar() override;
 
 private:
+    // The picker's parts, top to bottom, and what their controls do.
+    QWidget* buildSearchHeader(QWidget* root);
+    QWidget* buildSortTitleRow(QWidget* root);
+    QWidget* buildMatchingRow(QWidget* root);
+    void connectControls();
     void configureForGroupsOfTags(const QList<QList<QMXTagsPopoverItem>>& groups);
     void setTags(const QList<QMXTagsPopoverItem>& items);
     void updateTagCountDict();

@@ -11,6 +11,9 @@
 #include "QMCore/Sync/VersionHistoryController.h"
 
 #include "platform/ui/ViewController.h"
+#include "platform/ui/testing/DesktopLook.h"
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +284,21 @@ TEST_F(QMXVersionsViewModelTest, the_slider_view_follows_the_model)
     EXPECT_FALSE(slider.indicator()->isSpinning());
     EXPECT_TRUE(slider.restoreButton()->isEnabled());
     EXPECT_EQ(shown, QStringList { "text 1" });
+}
+
+// The history's size follows the desktop's font, so at a large font the
+// revision's date and the buttons keep their whole texts.
+TEST_F(QMXVersionsViewModelTest, at_a_large_font_the_history_keeps_its_texts_whole)
+{
+    const platform::uitest::DesktopLookScope largeFont({ "large-font", false, 16, 1 });
+    QMXVersionsView view(model.get());
+    loadList();
+    view.show();
+    ASSERT_TRUE(versionsWaitUntil([&] { return view.shownChild() == view.sliderView(); }));
+    EXPECT_EQ(platform::uitest::cutTextsIn(&view), QStringList());
+    const platform::uitest::Screenshot shot = platform::uitest::screenshotOfWindow(
+        &view, QStringLiteral("panes"), QStringLiteral("version-history-large-font"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 }
 
 TEST(QMXVersionsPopover, a_popover_that_is_gone_drops_its_callbacks)

@@ -126,7 +126,7 @@ public:
     {
         return nullptr;
     }
-    bool showSinglePaneWindowForEntry(QMEntry* entry, int displayMode) override
+    bool showSinglePaneWindowForEntry(QMEntry* entry, QMXEntryDisplayMode displayMode) override
     {
         singleEntryWindows.append({ entry, displayMode });
         return true;

@@ -40,7 +40,7 @@ public:
     {
         return nullptr;
     }
-    bool showSinglePaneWindowForEntry(QMEntry* entry, int displayMode) override
+    bool showSinglePaneWindowForEntry(QMEntry* entry, QMXEntryDisplayMode displayMode) override
     {
         opened.append({ entry, displayMode });
         return true;

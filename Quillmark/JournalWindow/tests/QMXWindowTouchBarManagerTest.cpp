@@ -11,6 +11,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/CommandStrip.h"
 #include "platform/ui/TouchBar.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextContrast.h"
 
 #include <QApplication>
@@ -169,11 +170,10 @@ TEST_F(QMXWindowTouchBarManagerTest, the_pane_switcher_shows_the_active_pane_and
 
 TEST_F(QMXWindowTouchBarManagerTest, the_journal_buttons_read_in_their_colours_light_and_dark)
 {
-    const QPalette saved = QApplication::palette();
-    for (const auto& [name, palette] : { std::pair("light", platform::uitest::lightDesktopPalette()),
-             std::pair("dark", platform::uitest::darkDesktopPalette()) }) {
-        SCOPED_TRACE(name);
-        QApplication::setPalette(palette);
+    using platform::uitest::DesktopLook;
+    for (const DesktopLook& look : { platform::uitest::lightLook, DesktopLook { "dark", true, 0, 1 } }) {
+        SCOPED_TRACE(look.name);
+        const platform::uitest::DesktopLookScope desktopLook(look);
         // A pale journal colour: the bar is made anew for the changed journal.
         work->setColor(QColor(0x9F, 0xD8, 0xF5));
         home->setColor(QColor(0x9F, 0xD8, 0xF5));
@@ -193,7 +193,6 @@ TEST_F(QMXWindowTouchBarManagerTest, the_journal_buttons_read_in_their_colours_l
         }
         click(QStringLiteral("com.quillmark.touchbar.all-entries"));
     }
-    QApplication::setPalette(saved);
 }
 
 TEST(QMXWindowTouchBarManagerInitials, take_the_first_character_of_the_first_two_words)

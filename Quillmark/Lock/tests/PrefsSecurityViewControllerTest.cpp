@@ -15,7 +15,9 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +294,55 @@ TEST_F(PrefsSecurityViewControllerTest, the_pane_with_the_lock_on_draws_its_cont
     const platform::uitest::Screenshot shot = platform::uitest::screenshotOfWindow(
         window.get(), QStringLiteral("prefs-helper"), QStringLiteral("security-pane"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+}
+
+// The sheets' widths follow the desktop's font: at a large font they hold
+// about as many characters across as at the design's font (a font's average
+// character grows a little faster than its point size), and keep every text
+// whole. A width fixed in pixels holds little more than half.
+TEST_F(PrefsSecurityViewControllerTest, at_a_large_font_the_password_sheets_keep_their_room)
+{
+    const auto charactersAcross
+        = [](const QWidget* sheet) { return double(sheet->width()) / sheet->fontMetrics().averageCharWidth(); };
+    // Both sheets once at the design's font: the first password, then the
+    // unlock sheet that turns the lock off again.
+    clickLockCheckbox();
+    auto* first = attachedSheet<PrefsPasswordSheetController>();
+    ASSERT_NE(first, nullptr);
+    const double designFirst = charactersAcross(first);
+    QTest::mouseClick(first->cancelButton(), Qt::LeftButton);
+    turnOnWith(QStringLiteral("pw"), QStringLiteral("hint"));
+    clickLockCheckbox();
+    auto* unlock = attachedSheet<PrefsPasswordUnlockSheetController>();
+    ASSERT_NE(unlock, nullptr);
+    const double designUnlock = charactersAcross(unlock);
+    fill(unlock->passwordText(), QStringLiteral("pw"));
+    QTest::mouseClick(unlock->unlockButton(), Qt::LeftButton);
+    ASSERT_FALSE(manager->lockingEnabled());
+
+    const platform::uitest::DesktopLookScope largeFont({ "large-font", false, 16, 1 });
+    makePane();
+    clickLockCheckbox(); // on again with the kept password: no sheet
+    ASSERT_TRUE(manager->lockingEnabled());
+    clickLockCheckbox();
+    unlock = attachedSheet<PrefsPasswordUnlockSheetController>();
+    ASSERT_NE(unlock, nullptr);
+    EXPECT_GE(charactersAcross(unlock), designUnlock * 0.85) << unlock->width() << " pixels";
+    EXPECT_EQ(platform::uitest::cutTextsIn(unlock), QStringList());
+    const platform::uitest::Screenshot unlockShot = platform::uitest::screenshotOfWindow(
+        unlock, QStringLiteral("prefs-helper"), QStringLiteral("password-unlock-sheet-large-font"));
+    EXPECT_TRUE(unlockShot.ok()) << unlockShot.problem.toStdString();
+    QTest::mouseClick(unlock->cancelButton(), Qt::LeftButton);
+
+    QTest::mouseClick(pane->changePasswordButton(), Qt::LeftButton);
+    first = attachedSheet<PrefsPasswordSheetController>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(charactersAcross(first), designFirst * 0.85) << first->width() << " pixels";
+    EXPECT_EQ(platform::uitest::cutTextsIn(first), QStringList());
+    const platform::uitest::Screenshot firstShot = platform::uitest::screenshotOfWindow(
+        first, QStringLiteral("prefs-helper"), QStringLiteral("password-sheet-large-font"));
+    EXPECT_TRUE(firstShot.ok()) << firstShot.problem.toStdString();
+    QTest::mouseClick(first->cancelButton(), Qt::LeftButton);
 }
 
 } // namespace

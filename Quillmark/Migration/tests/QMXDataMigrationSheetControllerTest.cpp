@@ -199,7 +199,7 @@ TEST_F(MigrationSheet, cancelling_the_import_closes_the_progress_and_shows_nothi
     ASSERT_TRUE(record->progress->isCancelled());
     EXPECT_EQ(attached(), migration.progressController()) << "the sheet waits for the importer to stop";
     QMXLegacyMigrationOutcome cancelled;
-    cancelled.error = error(QMCocoaErrorDomain, 3072);
+    cancelled.error = error(QMCocoaErrorDomain, QMUserCancelledError);
     finishImport(cancelled);
     EXPECT_EQ(attached(), nullptr);
     EXPECT_TRUE(responses.isEmpty());

@@ -217,7 +217,7 @@ TEST_F(QMXDataMigrator1_to_2Test, cancelling_the_migration_progress_stops_the_im
     progress->cancel(); // before the importer's child exists: it is cancelled when added
     const Result result = migrate(migrator);
     ASSERT_TRUE(result.error.has_value());
-    EXPECT_TRUE(result.error->is(QMCocoaErrorDomain, 3072));
+    EXPECT_TRUE(result.error->is(QMCocoaErrorDomain, QMUserCancelledError));
     EXPECT_EQ(entriesIn(QStringLiteral("Long")), 0);
     EXPECT_LT(progress->fractionCompleted(), 1.0);
 }

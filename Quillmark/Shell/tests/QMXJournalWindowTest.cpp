@@ -201,7 +201,8 @@ TEST_F(QMXJournalWindowTest, new_windows_through_the_managing_side_are_the_manag
 
     managing->removeWindowController(next);
     EXPECT_EQ(manager->windowControllerCount(), 1);
-    EXPECT_FALSE(managing->showSinglePaneWindowForEntry(workEntries.first(), 0)) << "no entry windows are made yet";
+    EXPECT_FALSE(managing->showSinglePaneWindowForEntry(workEntries.first(), QMXEntryDisplayModeReading))
+        << "no entry windows are made yet";
 }
 
 TEST_F(QMXJournalWindowTest, url_filters_dates_and_entries_reach_the_window)

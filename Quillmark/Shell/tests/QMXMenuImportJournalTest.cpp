@@ -458,7 +458,7 @@ TEST_F(ImportMenu, cancel_on_the_progress_sheet_stops_the_importer_and_reports_n
     ASSERT_TRUE(runUntil([&] { return importer.use_count() == 1; }));
     settle();
     EXPECT_EQ(attached(), nullptr);
-    EXPECT_TRUE(importer->error() && importer->error()->is(QMCocoaErrorDomain, QMImporter::cancelledErrorCode));
+    EXPECT_TRUE(importer->error() && importer->error()->is(QMCocoaErrorDomain, QMUserCancelledError));
 }
 
 TEST_F(ImportMenu, a_chosen_folder_that_is_no_legacy_journal_ends_in_the_migrators_error)

@@ -15,6 +15,7 @@
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Scheduling/QMClock.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 
 #include "QMIntents/QMUserActivityLink.h"
 
@@ -227,10 +228,10 @@ TEST_F(QuillmarkAppDelegateTest, without_a_signed_in_user_the_credential_check_f
     steps.checkForExistingLoginCredentials = [this] { events.append(QStringLiteral("credential check")); };
     delegate.setLaunchSteps(steps);
 
-    delegate.netServicesDidSetUp(QMError(QStringLiteral("QMCore.QMSyncError"), 6));
+    delegate.netServicesDidSetUp(QMError(QMSyncErrorDomain, int(QMSyncError::failedToStart)));
     delegate.netServicesDidSetUp(std::nullopt);
     lock.setLocked(true);
-    delegate.netServicesDidSetUp(QMError(QStringLiteral("QMCore.QMSyncError"), 5));
+    delegate.netServicesDidSetUp(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn)));
     EXPECT_TRUE(events.isEmpty()) << "the check waits half a second";
     // Past that half second: a check that did not wait for the unlock
     // would have come by now.

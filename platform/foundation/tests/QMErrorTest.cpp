@@ -108,3 +108,22 @@ TEST(QMResult, the_value_of_a_temporary_result_lives_through_the_loop_over_it)
     for (const int item : fetched(&alive).value())
         EXPECT_TRUE(alive) << item;
 }
+
+// Other programs read these values (a share host reads the domain and the
+// code off standard error), so the names must keep the classic numbers.
+TEST(QMError, cocoa_domain_and_codes_keep_the_values_other_programs_read)
+{
+    EXPECT_EQ(QMCocoaErrorDomain, QStringLiteral("NSCocoaErrorDomain"));
+    const std::pair<int, int> codes[] = {
+        { QMFileReadUnknownError, 256 },
+        { QMFileWriteUnknownError, 512 },
+        { QMUserCancelledError, 3072 },
+        { QMObjectWithoutContextError, 134060 },
+    };
+    for (const auto& [named, value] : codes)
+        EXPECT_EQ(named, value);
+    const QMError cancelled(QMCocoaErrorDomain, QMUserCancelledError);
+    EXPECT_EQ(cancelled.description(),
+        QStringLiteral("Error Domain=NSCocoaErrorDomain Code=3072 \"The operation couldn't be completed. "
+                       "(NSCocoaErrorDomain error 3072.)\""));
+}

@@ -86,7 +86,7 @@ TEST_F(SaveRowsTest, a_conflict_fails_the_whole_save_and_reports_current_rows)
     mine.relationshipChanges.append({ entries[4], "tags", { tag }, {}, {} });
     const QMResult<SaveResult> saved = coordinator.executeSave(mine);
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error().domain(), QStringLiteral("NSCocoaErrorDomain"));
+    EXPECT_EQ(saved.error().domain(), QMCocoaErrorDomain);
     EXPECT_EQ(saved.error().code(), 133020);
     const QVariantList ids = saved.error().userInfo().value(ConflictingObjectIDsKey).toList();
     const QVariantList snapshots = saved.error().userInfo().value(ConflictingSnapshotsKey).toList();

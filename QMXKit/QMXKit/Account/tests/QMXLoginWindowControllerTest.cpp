@@ -67,7 +67,7 @@ TEST(QMXLoginErrorPresentation, failures_as_the_window_explains_them)
         QString informative;
         QStringList buttons;
     } cases[] = {
-        { "cancelled", QMError(QMCocoaErrorDomain, 3072), true, Kind::silent, {}, {}, {} },
+        { "cancelled", QMError(QMCocoaErrorDomain, QMUserCancelledError), true, Kind::silent, {}, {}, {} },
         { "authorizationCancelled", QMError(QStringLiteral("QMXAuthorizationErrorDomain"), 1001), false, Kind::silent,
             {}, {}, {} },
         { "existingAccount", QMError(QMWebErrorDomain, 409), true, Kind::existingAccount,
@@ -263,7 +263,7 @@ TEST_F(QMXLoginWindowTest, another_account_is_met_with_the_sign_out_question_and
 TEST_F(QMXLoginWindowTest, a_cancellation_shows_nothing)
 {
     QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindow();
-    controller->handleLoginResult(QMError(QMCocoaErrorDomain, 3072));
+    controller->handleLoginResult(QMError(QMCocoaErrorDomain, QMUserCancelledError));
     waitUntil([] { return false; }, 100);
     EXPECT_TRUE(controller->window()->findChildren<platform::Alert*>().isEmpty());
     EXPECT_FALSE(controller->loginInProgress());

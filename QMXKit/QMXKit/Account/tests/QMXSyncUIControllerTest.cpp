@@ -85,8 +85,10 @@ TEST(QMXSyncUIController, the_row_shows_an_icon_and_text_for_each_status)
         { "active with a media upload", Status::of(Status::Kind::active), 1, "sync-status/upload", false, {} },
         { "pending", Status::of(Status::Kind::pending), 0, QString(), false, {} },
         { "disabled", Status::of(Status::Kind::disabled), 0, QString(), true, "Sync Disabled" },
-        { "no user signed in", Status::error(QMError(QMSyncErrorDomain, 5)), 0, QString(), true, "Sync Disabled" },
-        { "sync unavailable", Status::error(QMError(QMSyncErrorDomain, 0)), 0, QString(), true, "Sync Disabled" },
+        { "no user signed in", Status::error(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn))), 0, QString(),
+            true, "Sync Disabled" },
+        { "sync unavailable", Status::error(QMError(QMSyncErrorDomain, int(QMSyncError::unavailable))), 0, QString(),
+            true, "Sync Disabled" },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -122,8 +124,10 @@ TEST(QMXSyncUIController, errors_that_open_the_popover_by_themselves)
     EXPECT_TRUE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMWebErrorDomain, 401))) << "every time";
     EXPECT_FALSE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMHTTPErrorDomain, 500)));
     QMXSyncUIController::resetMissingMasterKeyMemory();
-    EXPECT_TRUE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMSyncErrorDomain, 12)));
-    EXPECT_FALSE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMSyncErrorDomain, 12)))
+    EXPECT_TRUE(QMXSyncUIController::shouldAutoShowPopoverForError(
+        QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired))));
+    EXPECT_FALSE(QMXSyncUIController::shouldAutoShowPopoverForError(
+        QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired))))
         << "once per process";
 }
 
@@ -132,7 +136,7 @@ TEST(QMXSyncUIController, a_missing_key_opens_the_popover_once_and_asks_for_atte
     SyncRowFixture f;
     f.window.show();
     QMXSyncUIController controller(f.environment());
-    f.setError(QMError(QMSyncErrorDomain, 12));
+    f.setError(QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired)));
     controller.refreshInterface();
     EXPECT_EQ(controller.statusPopover(), nullptr) << "the controller had no row yet: nothing spent";
     controller.setStatusCell(f.cell);
@@ -191,9 +195,10 @@ TEST(QMXSyncStatusPopover, the_content_follows_the_error)
         { "web 403", QMError(QMWebErrorDomain, 403), Kind::fatalError },
         { "http 404", QMError(QMHTTPErrorDomain, 404), Kind::fatalError },
         { "http 500", QMError(QMHTTPErrorDomain, 500), Kind::transientError },
-        { "missing key", QMError(QMSyncErrorDomain, 12), Kind::password },
-        { "credentials rejected", QMError(QMSyncErrorDomain, 9), Kind::password },
-        { "anything else", QMError(QMSyncErrorDomain, 3), Kind::transientError },
+        { "missing key", QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired)), Kind::password },
+        { "credentials rejected", QMError(QMSyncErrorDomain, int(QMSyncError::credentialsProblem)), Kind::password },
+        { "anything else", QMError(QMSyncErrorDomain, int(QMSyncError::journalImportInProgress)),
+            Kind::transientError },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -223,7 +228,8 @@ TEST(QMXSyncStatusPopover, the_buttons_act_and_close_the_popover)
         { "contact support", QMError(QMHTTPErrorDomain, 404), "Contact Support", { "help" } },
         { "sign in", QMError(QMWebErrorDomain, 401), "Sign In…", { "sync pane" } },
         { "cancel forgets the account error", QMError(QMWebErrorDomain, 401), "Cancel", { "clear error" } },
-        { "enter the key", QMError(QMSyncErrorDomain, 12), "Enter Encryption Key…", { "key import" } },
+        { "enter the key", QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired)), "Enter Encryption Key…",
+            { "key import" } },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

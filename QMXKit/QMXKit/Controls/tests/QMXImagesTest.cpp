@@ -13,27 +13,33 @@ TEST(QMXImageDrawing, content_modes_place_the_image_by_the_table)
     const QSizeF wide(200, 100);
     const QRectF square(0, 0, 50, 50);
     const struct {
-        int mode;
+        QMXContentMode mode;
         QSizeF image;
         QRectF drawn;
     } cases[] = {
-        { 1, wide, QRectF(0, 12, 50, 25) }, // fit
-        { 2, wide, QRectF(-25, 0, 100, 50) }, // fill, not clipped
-        { 0, wide, square },
-        { 3, wide, square },
-        { 13, wide, square },
-        { 4, QSizeF(10, 10), QRectF(20, 20, 10, 10) },
-        { 5, QSizeF(10, 10), QRectF(20, 0, 10, 10) }, // top centre
-        { 6, QSizeF(10, 10), QRectF(20, 40, 10, 10) }, // bottom centre
-        { 7, QSizeF(10, 10), QRectF(0, 20, 10, 10) },
-        { 8, QSizeF(10, 10), QRectF(40, 20, 10, 10) },
-        { 9, QSizeF(10, 10), QRectF(0, 0, 10, 10) },
-        { 10, QSizeF(10, 10), QRectF(40, 0, 10, 10) },
-        { 11, QSizeF(10, 10), QRectF(0, 40, 10, 10) },
-        { 12, QSizeF(10, 10), QRectF(40, 40, 10, 10) },
+        { QMXContentMode::aspectFit, wide, QRectF(0, 12, 50, 25) },
+        { QMXContentMode::aspectFill, wide, QRectF(-25, 0, 100, 50) }, // not clipped
+        { QMXContentMode::scaleToFill, wide, square },
+        { QMXContentMode::redraw, wide, square },
+        { QMXContentMode(13), wide, square }, // a number outside the table
+        { QMXContentMode::center, QSizeF(10, 10), QRectF(20, 20, 10, 10) },
+        { QMXContentMode::top, QSizeF(10, 10), QRectF(20, 0, 10, 10) },
+        { QMXContentMode::bottom, QSizeF(10, 10), QRectF(20, 40, 10, 10) },
+        { QMXContentMode::left, QSizeF(10, 10), QRectF(0, 20, 10, 10) },
+        { QMXContentMode::right, QSizeF(10, 10), QRectF(40, 20, 10, 10) },
+        { QMXContentMode::topLeft, QSizeF(10, 10), QRectF(0, 0, 10, 10) },
+        { QMXContentMode::topRight, QSizeF(10, 10), QRectF(40, 0, 10, 10) },
+        { QMXContentMode::bottomLeft, QSizeF(10, 10), QRectF(0, 40, 10, 10) },
+        { QMXContentMode::bottomRight, QSizeF(10, 10), QRectF(40, 40, 10, 10) },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QMXContentModeRect(c.image, square, c.mode), c.drawn) << c.mode;
+        EXPECT_EQ(QMXContentModeRect(c.image, square, c.mode), c.drawn) << int(c.mode);
+
+    // The modes travel as plain numbers: 5 to 12 are the clipped ones.
+    EXPECT_EQ(int(QMXContentMode::aspectFit), 1);
+    EXPECT_EQ(int(QMXContentMode::bottomRight), 12);
+    for (int number = -1; number <= 13; ++number)
+        EXPECT_EQ(QMXContentModeClips(QMXContentMode(number)), number >= 5 && number <= 12) << number;
 
     // An image of the rectangle's size goes straight in, whatever the mode.
     QImage image(50, 50, QImage::Format_ARGB32);
@@ -41,7 +47,7 @@ TEST(QMXImageDrawing, content_modes_place_the_image_by_the_table)
     QImage canvas(60, 60, QImage::Format_ARGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    QMXDrawImageInRect(painter, image, QRectF(5, 5, 50, 50), 12);
+    QMXDrawImageInRect(painter, image, QRectF(5, 5, 50, 50), QMXContentMode::bottomRight);
     painter.end();
     EXPECT_EQ(canvas.pixelColor(6, 6), QColor(Qt::red));
     EXPECT_EQ(canvas.pixelColor(54, 54), QColor(Qt::red));

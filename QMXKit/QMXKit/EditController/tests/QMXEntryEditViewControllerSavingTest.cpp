@@ -241,8 +241,8 @@ TEST(QMXEntryEditViewControllerSaving, an_entry_without_a_context_fails_with_134
     ASSERT_EQ(w.entry->managedObjectContext(), nullptr);
     const QMStatus saved = w.controller->saveContent();
     ASSERT_FALSE(saved.ok());
-    EXPECT_EQ(saved.error().domain(), QStringLiteral("NSCocoaErrorDomain"));
-    EXPECT_EQ(saved.error().code(), 134060);
+    EXPECT_EQ(saved.error().domain(), QMCocoaErrorDomain);
+    EXPECT_EQ(saved.error().code(), QMObjectWithoutContextError);
     EXPECT_TRUE(saved.error().userInfo().isEmpty());
 
     w.controller->saveAndClose();

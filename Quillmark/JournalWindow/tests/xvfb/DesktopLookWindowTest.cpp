@@ -17,6 +17,7 @@
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include "platform/ui/WindowFrames.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -30,6 +31,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace platform::uitest;
 
@@ -46,23 +49,14 @@ class DesktopLookWindowTest : public testing::TestWithParam<LookCase> {
 protected:
     void SetUp() override
     {
-        savedPalette = QApplication::palette();
-        savedFont = QApplication::font();
-        QApplication::setPalette(GetParam().dark ? darkDesktopPalette() : lightDesktopPalette());
-        if (GetParam().points > 0) {
-            QFont font = savedFont;
-            font.setPointSizeF(GetParam().points);
-            QApplication::setFont(font);
-        }
+        desktopLook.emplace(DesktopLook { GetParam().name, GetParam().dark, GetParam().points, GetParam().pixelRatio });
     }
     void TearDown() override
     {
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
+        desktopLook.reset();
         platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
     }
-    QPalette savedPalette;
-    QFont savedFont;
+    std::optional<DesktopLookScope> desktopLook;
 };
 
 QList<QMEntry*> fill(QMManagedObjectContext& context)
@@ -102,10 +96,7 @@ TEST_P(DesktopLookWindowTest, the_window_reads_well_and_nothing_is_cut)
 
     // What a 2x screen shows: the same layout drawn at twice the pixels.
     const int ratio = GetParam().pixelRatio;
-    QImage picture(window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    window->render(&picture);
+    const QImage picture = renderedAt(window, ratio);
     // Drawn rather than grabbed: a large font's window is larger than the
     // test's screen.
     const Screenshot shot = saveScreenshot(picture, QStringLiteral("desktop"), QString::fromLatin1(GetParam().name));

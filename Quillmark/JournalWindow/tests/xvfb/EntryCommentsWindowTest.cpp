@@ -26,6 +26,7 @@
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
 #include "QMCore/Users/QMUser.h"
 
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/TextFit.h"
@@ -198,23 +199,9 @@ TEST_F(EntryCommentsWindowTest, a_comment_typed_and_posted_in_the_comments_windo
     EXPECT_TRUE(stored.requests.contains(QMSyncRequestKind::entryCommentReactionUpload));
 }
 
-struct Look {
-    const char* name;
-    bool dark;
-    double points; // 0: the default font
-    int ratio;
-};
+using Look = DesktopLook;
 
-class EntryCommentsLook : public EntryCommentsWindowTest, public testing::WithParamInterface<Look> {
-protected:
-    ~EntryCommentsLook() override
-    {
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-    }
-    const QPalette savedPalette = QApplication::palette();
-    const QFont savedFont = QApplication::font();
-};
+class EntryCommentsLook : public EntryCommentsWindowTest, public testing::WithParamInterface<Look> { };
 
 // The Comments window with a member's comment (in the member's colour) and
 // the user's own, dark, at 2x and in a large font: every text has its room
@@ -223,12 +210,7 @@ TEST_P(EntryCommentsLook, the_comments_window_reads_well)
 {
     QM_REQUIRE_XVFB();
     const Look look = GetParam();
-    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-    if (look.points > 0) {
-        QFont font = savedFont;
-        font.setPointSizeF(look.points);
-        QApplication::setFont(font);
-    }
+    const DesktopLookScope desktopLook(look);
     SharedStore store;
     QMManagedObjectContext& context = store.context();
     QMEntry* entry = fillSharedJournal(context);
@@ -273,10 +255,7 @@ TEST_P(EntryCommentsLook, the_comments_window_reads_well)
     for (int pass = 0; pass < 3; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
-    QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(look.ratio);
-    picture.fill(window->palette().color(QPalette::Window));
-    window->render(&picture);
+    const QImage picture = renderedAt(window, look.ratio, window->palette().color(QPalette::Window));
     const Screenshot shot = saveScreenshot(
         picture, QStringLiteral("journal-window"), QStringLiteral("comments-") + QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -313,9 +292,8 @@ TEST_P(EntryCommentsLook, the_comments_window_reads_well)
     controller.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, EntryCommentsLook,
-    testing::Values(Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 }, Look { "large-font", false, 16, 1 }),
-    [](const testing::TestParamInfo<Look>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Looks, EntryCommentsLook, testing::ValuesIn(otherLooks), [](const testing::TestParamInfo<Look>& info) {
         QString name = QString::fromLatin1(info.param.name);
         return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });

@@ -50,6 +50,7 @@
 #include "platform/testsupport/ScopedEnvironment.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/WindowFrames.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -257,19 +258,10 @@ class EntryMetadataBarWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        savedPalette = QApplication::palette();
-        savedFont = QApplication::font();
         QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
         QMXPrefs::s().setShowWordCount(true);
     }
-    void TearDown() override
-    {
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-        platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
-    }
-    QPalette savedPalette;
-    QFont savedFont;
+    void TearDown() override { platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName); }
 };
 
 TEST_F(EntryMetadataBarWindowTest, the_bar_shows_details_on_hover_and_its_clicks_change_the_stored_entry)
@@ -421,12 +413,7 @@ TEST_P(EntryMetadataBarLookTest, the_bar_fits_its_pane_and_cuts_nothing)
 {
     QM_REQUIRE_XVFB();
     const Look look = GetParam();
-    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-    if (look.points > 0) {
-        QFont font = savedFont;
-        font.setPointSizeF(look.points);
-        QApplication::setFont(font);
-    }
+    const DesktopLookScope desktopLook(DesktopLook { look.name, look.dark, look.points, look.ratio });
     SharedStore store;
     QMJournal* garden = nullptr;
     QMEntry* entry = fill(store.context(), &garden);
@@ -440,10 +427,7 @@ TEST_P(EntryMetadataBarLookTest, the_bar_fits_its_pane_and_cuts_nothing)
     ASSERT_TRUE(waitUntil([&] { return bar->journalTextField()->isVisible(); }));
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
 
-    QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(look.ratio);
-    picture.fill(Qt::transparent);
-    window->render(&picture);
+    const QImage picture = renderedAt(window, look.ratio);
     const Screenshot shot = saveScreenshot(picture, screenshotArea, QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
@@ -772,12 +756,7 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
 {
     QM_REQUIRE_XVFB();
     const Look look = GetParam();
-    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-    if (look.points > 0) {
-        QFont font = savedFont;
-        font.setPointSizeF(look.points);
-        QApplication::setFont(font);
-    }
+    const DesktopLookScope desktopLook(DesktopLook { look.name, look.dark, look.points, look.ratio });
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     const QString folder = QDir(scratch.path()).filePath(QStringLiteral("Pictures"));
@@ -809,10 +788,7 @@ TEST_P(EntryMediaPickerLookTest, the_pictures_of_the_day_show_whole_above_the_pa
     QWidget* pickerWindow = grid->view()->window();
     EXPECT_TRUE(journalwindowtest::screenSettles(pickerWindow->frameGeometry())) << "the window keeps changing";
 
-    QImage picture(pickerWindow->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(look.ratio);
-    picture.fill(Qt::transparent);
-    pickerWindow->render(&picture);
+    const QImage picture = renderedAt(pickerWindow, look.ratio);
     const Screenshot shot = saveScreenshot(picture, screenshotArea, QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     // Every picture lies whole in the picker, and the picker on the screen.

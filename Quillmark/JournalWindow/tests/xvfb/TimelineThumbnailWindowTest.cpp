@@ -24,6 +24,7 @@
 #include "QMCore/Journals/QMJournal.h"
 
 #include "platform/ui/WindowFrames.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -172,31 +173,14 @@ struct Look {
 
 class TimelineThumbnailLook : public testing::TestWithParam<Look> {
 protected:
-    void SetUp() override
-    {
-        savedPalette = QApplication::palette();
-        savedFont = QApplication::font();
-    }
-    void TearDown() override
-    {
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-        platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
-    }
-    QPalette savedPalette;
-    QFont savedFont;
+    void TearDown() override { platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName); }
 };
 
 TEST_P(TimelineThumbnailLook, the_photo_sits_inside_its_row_and_shows)
 {
     QM_REQUIRE_XVFB();
     const Look look = GetParam();
-    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-    if (look.points > 0) {
-        QFont font = savedFont;
-        font.setPointSizeF(look.points);
-        QApplication::setFont(font);
-    }
+    const DesktopLookScope desktopLook(DesktopLook { look.name, look.dark, look.points, look.ratio });
     SharedStore store;
     const std::shared_ptr<QMImageCache> previousCache = QMImageCache::sharedImageCache();
     QMXPrepareSharedImageCache();
@@ -228,10 +212,7 @@ TEST_P(TimelineThumbnailLook, the_photo_sits_inside_its_row_and_shows)
     }));
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
 
-    QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(look.ratio);
-    picture.fill(Qt::transparent);
-    window->render(&picture);
+    const QImage picture = renderedAt(window, look.ratio);
     const Screenshot shot = saveScreenshot(picture, QStringLiteral("journal-window"), QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 

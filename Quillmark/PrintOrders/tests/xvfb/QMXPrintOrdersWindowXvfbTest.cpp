@@ -20,6 +20,7 @@
 #include "QMCore/Model/QMAppPlatform.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/TextFit.h"
@@ -244,23 +245,9 @@ TEST_F(PrintOrdersWindowXvfb, a_placed_order_is_paid_in_the_browser_and_changed_
     EXPECT_TRUE(server.printOrdersAsStored().value_or(QByteArray()).contains("\"Tromso\""));
 }
 
-struct Look {
-    const char* name;
-    bool dark;
-    double points;
-    int ratio;
-};
+using Look = DesktopLook;
 
-class PrintOrdersWindowLook : public printorderstest::PrintOrdersFixture, public testing::WithParamInterface<Look> {
-protected:
-    ~PrintOrdersWindowLook() override
-    {
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-    }
-    const QPalette savedPalette = QApplication::palette();
-    const QFont savedFont = QApplication::font();
-};
+class PrintOrdersWindowLook : public printorderstest::PrintOrdersFixture, public testing::WithParamInterface<Look> { };
 
 // The window and the new-order form in the desktop's dark palette, at 2x
 // and in a large font: every label and button shows its whole text.
@@ -268,12 +255,7 @@ TEST_P(PrintOrdersWindowLook, the_window_and_the_form_show_their_whole_texts)
 {
     QM_REQUIRE_XVFB();
     const Look look = GetParam();
-    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-    if (look.points > 0) {
-        QFont font = savedFont;
-        font.setPointSizeF(look.points);
-        QApplication::setFont(font);
-    }
+    const DesktopLookScope desktopLook(look);
     QMBookOrder* order = nullptr;
     place(order);
     auto worker = uploads();
@@ -288,10 +270,7 @@ TEST_P(PrintOrdersWindowLook, the_window_and_the_form_show_their_whole_texts)
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     for (QWidget* shown : { static_cast<QWidget*>(&window), static_cast<QWidget*>(&form) }) {
         EXPECT_TRUE(cutTextsIn(shown).isEmpty()) << cutTextsIn(shown).join(u',').toStdString();
-        QImage picture(shown->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(look.ratio);
-        picture.fill(Qt::transparent);
-        shown->render(&picture);
+        const QImage picture = renderedAt(shown, look.ratio);
         const QString name
             = QString::fromLatin1(shown == &window ? "window-" : "new-order-") + QString::fromLatin1(look.name);
         const Screenshot shot = saveScreenshot(picture, QStringLiteral("print-orders"), name);
@@ -299,9 +278,8 @@ TEST_P(PrintOrdersWindowLook, the_window_and_the_form_show_their_whole_texts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, PrintOrdersWindowLook,
-    testing::Values(Look { "dark", true, 0, 1 }, Look { "2x", false, 0, 2 }, Look { "large-font", false, 16, 1 }),
-    [](const testing::TestParamInfo<Look>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Looks, PrintOrdersWindowLook, testing::ValuesIn(otherLooks), [](const testing::TestParamInfo<Look>& info) {
         QString name = QString::fromLatin1(info.param.name);
         return name.replace(QLatin1Char('-'), QLatin1Char('_')).toStdString();
     });

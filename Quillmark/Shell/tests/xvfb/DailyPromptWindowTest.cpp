@@ -35,6 +35,7 @@
 #include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
 
 #include "platform/ui/WindowFrames.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -111,8 +112,6 @@ class DailyPromptWindowTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        savedPalette = QApplication::palette();
-        savedFont = QApplication::font();
         QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
         QMXPrefs::s().setShouldShowDailyPrompt(true);
         QMXPrefs::s().setShouldOpenEntryInNewWindow(false);
@@ -123,8 +122,6 @@ protected:
     void TearDown() override
     {
         QMSuggestedTemplateAndPromptManager::manager().setDailyPrompt(nullptr);
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
         platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
     }
     // The window's summary once it shows today's prompt.
@@ -173,8 +170,6 @@ protected:
         while (!grace.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
-    QPalette savedPalette;
-    QFont savedFont;
 };
 
 TEST_F(DailyPromptWindowTest, todays_prompt_is_answered_and_the_recent_prompts_answer_an_earlier_one)
@@ -289,12 +284,7 @@ TEST_F(DailyPromptWindowTest, a_tap_on_the_large_prompt_widget_opens_the_recent_
 }
 
 // The list alone, as it draws itself in each look.
-struct ListLook {
-    const char* name;
-    bool dark;
-    double points;
-    int ratio;
-};
+using ListLook = DesktopLook;
 
 class RecentPromptsLookTest : public DailyPromptWindowTest, public testing::WithParamInterface<ListLook> { };
 
@@ -302,12 +292,7 @@ TEST_P(RecentPromptsLookTest, the_rows_show_their_whole_prompt_and_read)
 {
     QM_REQUIRE_XVFB();
     const ListLook look = GetParam();
-    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-    if (look.points > 0) {
-        QFont font = savedFont;
-        font.setPointSizeF(look.points);
-        QApplication::setFont(font);
-    }
+    const DesktopLookScope desktopLook(look);
     SharedStore store;
     fill(store.context());
     std::unique_ptr<QMXRecentPromptsViewController> list(QMXRecentPromptsViewController::controller());
@@ -317,10 +302,7 @@ TEST_P(RecentPromptsLookTest, the_rows_show_their_whole_prompt_and_read)
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
     ASSERT_EQ(list->numberOfRows(), 3);
 
-    QImage picture(view->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(look.ratio);
-    picture.fill(view->palette().color(QPalette::Window));
-    view->render(&picture);
+    const QImage picture = renderedAt(view, look.ratio, view->palette().color(QPalette::Window));
     const Screenshot shot = saveScreenshot(picture, screenshotArea, QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
@@ -366,12 +348,7 @@ TEST_P(DailyPromptLookTest, the_prompt_and_its_button_fit_and_read)
 {
     QM_REQUIRE_XVFB();
     const Look look = GetParam();
-    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
-    if (look.points > 0) {
-        QFont font = savedFont;
-        font.setPointSizeF(look.points);
-        QApplication::setFont(font);
-    }
+    const DesktopLookScope desktopLook(DesktopLook { look.name, look.dark, look.points, look.ratio });
     SharedStore store;
     fill(store.context());
     MainWindowController* opened = openWindow(look.width);
@@ -382,10 +359,7 @@ TEST_P(DailyPromptLookTest, the_prompt_and_its_button_fit_and_read)
     ASSERT_TRUE(summary);
     EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
 
-    QImage picture(window->size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(look.ratio);
-    picture.fill(Qt::transparent);
-    window->render(&picture);
+    const QImage picture = renderedAt(window, look.ratio);
     const Screenshot shot = saveScreenshot(picture, screenshotArea, QString::fromLatin1(look.name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 

@@ -25,6 +25,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/WindowFrames.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -47,12 +48,7 @@ struct Look {
     bool dark;
 };
 
-class TimelineTagFilterWindow : public testing::TestWithParam<Look> {
-protected:
-    void SetUp() override { savedPalette = QApplication::palette(); }
-    void TearDown() override { QApplication::setPalette(savedPalette); }
-    QPalette savedPalette;
-};
+class TimelineTagFilterWindow : public testing::TestWithParam<Look> { };
 
 // The entries the timeline lists, in row order.
 QList<QMEntry*> listed(const QMXTimelineModel& model)
@@ -69,7 +65,7 @@ TEST_P(TimelineTagFilterWindow, a_click_on_a_rows_tag_chip_lists_only_that_tags_
 {
     QM_REQUIRE_XVFB();
     const Look look = GetParam();
-    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+    const DesktopLookScope desktopLook(DesktopLook { look.name, look.dark, 0, 1 });
     journalwindowtest::SharedStore store;
     QMManagedObjectContext& context = store.context();
     QMJournal* journal = QMJournal::defaultJournalInContext(context);

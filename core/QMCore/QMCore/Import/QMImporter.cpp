@@ -195,7 +195,7 @@ bool QMImporter::isCancelled() const
 QMError QMImporter::cancelledError()
 {
     return QMError::withDescription(
-        QMCocoaErrorDomain, cancelledErrorCode, QStringLiteral("The import was cancelled."));
+        QMCocoaErrorDomain, QMUserCancelledError, QStringLiteral("The import was cancelled."));
 }
 
 void QMImporter::finishRun(const Completion& completion)

@@ -92,9 +92,8 @@ public:
     // ends with cancelledError(); files imported before stay imported.
     void cancel();
     bool isCancelled() const;
-    // QMCocoaErrorDomain, the user-cancelled code 3072.
+    // QMCocoaErrorDomain / QMUserCancelledError.
     static QMError cancelledError();
-    static constexpr int cancelledErrorCode = 3072;
 
     // Pauses indexing on the caller's thread, then runs the import on the
     // global utility queue and returns at once. The completion runs on that

@@ -274,7 +274,7 @@ QMJournal* QMJournalPackageImporter::importJournalPackage(
     const bool cancelled = progress->isCancelled();
     std::optional<QMError> error;
     if (cancelled) {
-        error = QMError(QMCocoaErrorDomain, 3072);
+        error = QMError(QMCocoaErrorDomain, QMUserCancelledError);
     } else if (!failedIDs.isEmpty() || duplicates + nonMatching > 0) {
         QVariantMap info;
         if (!failedIDs.isEmpty()) {

@@ -78,7 +78,7 @@ public:
 
     // Imports every entry file of `package`; returns the receiving journal
     // (an object of context(); also after failures). `error` gets: the
-    // failed save's error; QMCocoaErrorDomain 3072 when the progress was
+    // failed save's error; QMCocoaErrorDomain / QMUserCancelledError when the progress was
     // cancelled (entries saved before stay); code 1 "Some entries could not
     // be imported" with the failing URLs and IDs and the skip count; none
     // when every entry went in.

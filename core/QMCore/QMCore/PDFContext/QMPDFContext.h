@@ -285,6 +285,15 @@ public:
     // True when the slice holds only one photo and video group, now drawn
     // full-bleed over the rest of the page.
     bool drawFullBleedIfPossible(const QRectF& viewRectToRender);
+    // Its steps: the slice without a line its top only grazes; the one group
+    // the slice shows besides blank lines; the pictures it shows, each whole
+    // and a photo or a video; the page's space left; those pictures grown to
+    // fill it. Each logs why it gives up and answers nothing.
+    QRectF fullBleedSlice(const QRectF& viewRectToRender);
+    std::shared_ptr<const QMTextEmbeddedContent> fullBleedGroup(const QRectF& slice);
+    std::optional<LaidOutMedia> fullBleedItems(const QMTextEmbeddedContent& content, const QRectF& slice);
+    QRectF fullBleedSpace();
+    LaidOutMedia fullBleedStretched(LaidOutMedia kept, const QRectF& space);
 
 private:
     struct RenderLoop;

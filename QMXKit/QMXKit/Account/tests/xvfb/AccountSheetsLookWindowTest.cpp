@@ -7,6 +7,7 @@
 #include "QMXKit/Account/QMXChangePasswordSheet.h"
 #include "QMXKit/Account/QMXEmailedCodeSheet.h"
 
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/TextFit.h"
@@ -19,6 +20,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace platform::uitest;
 
@@ -36,20 +39,9 @@ class AccountSheetsLook : public testing::TestWithParam<Look> {
 protected:
     void SetUp() override
     {
-        savedPalette = QApplication::palette();
-        savedFont = QApplication::font();
-        QApplication::setPalette(GetParam().dark ? darkDesktopPalette() : lightDesktopPalette());
-        if (GetParam().points > 0) {
-            QFont font = savedFont;
-            font.setPointSizeF(GetParam().points);
-            QApplication::setFont(font);
-        }
+        desktopLook.emplace(DesktopLook { GetParam().suffix, GetParam().dark, GetParam().points, GetParam().ratio });
     }
-    void TearDown() override
-    {
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-    }
+    void TearDown() override { desktopLook.reset(); }
 
     // The sheet over a window of its own, laid out and drawn at the case's
     // pixel ratio; checks the texts' room and the problem line's contrast.
@@ -83,8 +75,7 @@ protected:
         host.close();
     }
 
-    QPalette savedPalette;
-    QFont savedFont;
+    std::optional<DesktopLookScope> desktopLook;
 };
 
 TEST_P(AccountSheetsLook, the_emailed_code_sheet_shows_its_problem_readably)

@@ -14,6 +14,7 @@
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -25,6 +26,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace platform::uitest;
 
@@ -134,20 +137,9 @@ class EncryptionKeyLook : public testing::TestWithParam<LookCase> {
 protected:
     void SetUp() override
     {
-        savedPalette = QApplication::palette();
-        savedFont = QApplication::font();
-        QApplication::setPalette(GetParam().dark ? darkDesktopPalette() : lightDesktopPalette());
-        if (GetParam().points > 0) {
-            QFont font = savedFont;
-            font.setPointSizeF(GetParam().points);
-            QApplication::setFont(font);
-        }
+        desktopLook.emplace(DesktopLook { GetParam().name, GetParam().dark, GetParam().points, GetParam().pixelRatio });
     }
-    void TearDown() override
-    {
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-    }
+    void TearDown() override { desktopLook.reset(); }
     // Drawn rather than grabbed, at the case's pixel ratio: a large font's
     // window may be larger than the screen.
     void saveLook(QWidget* window, const QString& name)
@@ -173,8 +165,7 @@ protected:
         }
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
     }
-    QPalette savedPalette;
-    QFont savedFont;
+    std::optional<DesktopLookScope> desktopLook;
 };
 
 TEST_P(EncryptionKeyLook, the_import_window_and_the_key_sheet_read_well)

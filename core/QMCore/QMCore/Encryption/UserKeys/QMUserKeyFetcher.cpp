@@ -49,7 +49,7 @@ void reportOutcome(
         complete(Result::noKey());
         return;
     case OperationResult::Kind::incomplete:
-        complete(Result::failure(QMError(QMCocoaErrorDomain, QMCocoaUserCancelledError)));
+        complete(Result::failure(QMError(QMCocoaErrorDomain, QMUserCancelledError)));
         return;
     case OperationResult::Kind::error: {
         const QMError error = result.error.value_or(QMSyncErrorMake(QMSyncError::undefinedClientError));

@@ -37,9 +37,6 @@ namespace platform {
 class PersistentStoreCoordinator;
 }
 
-// The classic code of a cancelled user action in QMCocoaErrorDomain.
-inline constexpr int QMCocoaUserCancelledError = 3072;
-
 class QMCORESYNC_TESTING_EXPORT QMUserKeyFetcher {
 public:
     struct UserKeyResult {

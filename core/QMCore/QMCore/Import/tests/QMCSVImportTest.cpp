@@ -414,7 +414,7 @@ TEST(CSVImportFiles, a_run_cancelled_inside_a_file_leaves_nothing_of_it)
     auto importer = std::make_shared<CancellingCSVImporter>(QUrl::fromLocalFile(path));
     const std::optional<QMError> error = importtest::runImport(importer);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->code(), QMImporter::cancelledErrorCode) << error->description().toStdString();
+    EXPECT_EQ(error->code(), QMUserCancelledError) << error->description().toStdString();
     EXPECT_EQ(importer->totalEntryCount(), 0);
     EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
     EXPECT_TRUE(store.journalNames().isEmpty()) << store.journalNames().join(',').toStdString();

@@ -623,7 +623,7 @@ TEST_F(ImportJSON, a_cancel_keeps_the_finished_journals_and_leaves_nothing_of_th
     importer->cancelAtCount = 105;
     const std::optional<QMError> error = runImport(importer);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->is(QMCocoaErrorDomain, QMImporter::cancelledErrorCode)) << error->description().toStdString();
+    EXPECT_TRUE(error->is(QMCocoaErrorDomain, QMUserCancelledError)) << error->description().toStdString();
     EXPECT_EQ(importer->journalNamesCompleted(), QStringList { "A" });
     EXPECT_EQ(store.entriesOf("A").size(), 5);
     EXPECT_TRUE(store.journalsNamed("B").isEmpty());
@@ -638,7 +638,7 @@ TEST_F(ImportJSON, a_cancelled_progress_stops_the_run_before_its_first_document)
     EXPECT_TRUE(importer->isCancelled());
     const std::optional<QMError> error = runImport(importer);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->is(QMCocoaErrorDomain, QMImporter::cancelledErrorCode));
+    EXPECT_TRUE(error->is(QMCocoaErrorDomain, QMUserCancelledError));
     EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
     EXPECT_TRUE(store.journalsNamed("Never").isEmpty());
 }

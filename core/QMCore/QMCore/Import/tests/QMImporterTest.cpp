@@ -270,7 +270,7 @@ TEST(ImporterJournalCount, more_than_a_handful_of_journals_are_made_only_when_co
         EXPECT_EQ(store.journalNames().size(), c.journals);
         if (c.answer == false) {
             ASSERT_TRUE(error.has_value());
-            EXPECT_EQ(error->code(), QMImporter::cancelledErrorCode);
+            EXPECT_EQ(error->code(), QMUserCancelledError);
         } else {
             EXPECT_FALSE(error.has_value()) << error->description().toStdString();
         }

@@ -248,7 +248,7 @@ TEST_F(QMJournalPackageImporterTest, a_cancel_stops_between_entries_and_keeps_wh
     std::optional<QMError> error;
     ASSERT_NE(importer->importJournalPackage(package.open(), &error), nullptr);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->is(QMCocoaErrorDomain, 3072));
+    EXPECT_TRUE(error->is(QMCocoaErrorDomain, QMUserCancelledError));
     EXPECT_EQ(importer->importedEntriesCount(), 3u);
     EXPECT_EQ(progress->completedUnitCount(), 3) << "not raised to the total";
     EXPECT_EQ(store.entriesOf(QStringLiteral("Stopped")).size(), 3) << "what went in is saved";

@@ -179,7 +179,7 @@ void QMUserRefresher::updateUser(std::function<void(bool)> completion)
         },
         [weak, shared](const QMError& error) {
             std::shared_ptr<QMUserRefresher> self = weak.lock();
-            const bool cancelled = error.code() == QMCocoaUserCancelledError;
+            const bool cancelled = error.code() == QMUserCancelledError;
             if (self && self->runState().running && !cancelled) {
                 QMSyncEngineLogWarn("USER SYNC - Failed to fetch current user: %@", error.description());
                 if (const std::shared_ptr<QMUserRefresherDelegate> ui = self->delegate())

@@ -495,11 +495,13 @@ TEST_F(QMBaseNetServicesTest, construction_installs_the_sync_error_texts)
 {
     // As in a process where nothing installed them yet.
     QMError::setUserInfoValueProvider(QMSyncErrorDomain, {});
-    ASSERT_EQ(QMError(QMSyncErrorDomain, 5).localizedDescription(),
+    ASSERT_EQ(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn)).localizedDescription(),
         QStringLiteral("The operation couldn't be completed. (QMCore.QMSyncError error 5.)"));
     auto made = QMBaseNetServices::create<TestNetServices>(store->coordinator(), server().baseURL());
-    EXPECT_EQ(QMError(QMSyncErrorDomain, 5).localizedDescription(), QStringLiteral("No user is currently signed in."));
-    EXPECT_EQ(QMError(QMSyncErrorDomain, 27).localizedDescription(), QStringLiteral("Sync has been paused."));
+    EXPECT_EQ(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn)).localizedDescription(),
+        QStringLiteral("No user is currently signed in."));
+    EXPECT_EQ(QMError(QMSyncErrorDomain, int(QMSyncError::paused)).localizedDescription(),
+        QStringLiteral("Sync has been paused."));
 }
 
 TEST_F(QMBaseNetServicesTest, the_master_key_of_the_current_user_is_the_signed_in_token_s)

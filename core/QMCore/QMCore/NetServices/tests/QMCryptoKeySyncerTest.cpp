@@ -630,7 +630,7 @@ TEST(QMSyncErrorTest, codes_map_to_cases_and_error_values_with_their_texts)
         const std::optional<QMSyncError> error = QMSyncErrorFromRawValue(c.code);
         ASSERT_TRUE(error.has_value()) << c.code;
         const QMError value = QMSyncErrorMake(*error);
-        EXPECT_EQ(value.domain(), QStringLiteral("QMCore.QMSyncError"));
+        EXPECT_EQ(value.domain(), QMSyncErrorDomain);
         EXPECT_EQ(value.code(), c.code);
         EXPECT_EQ(value.localizedDescription(), QString::fromUtf8(c.text));
         EXPECT_EQ(QMSyncErrorFromError(value), error);

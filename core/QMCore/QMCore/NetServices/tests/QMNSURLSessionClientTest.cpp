@@ -1,6 +1,7 @@
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 
 #include <gtest/gtest.h>
 
@@ -308,7 +309,7 @@ TEST(QMNSURLSessionClient, response_bytes_are_kept_for_errors_and_only_on_reques
 TEST(QMNSURLSessionClient, a_request_without_a_task_completes_at_once_with_the_delegates_error)
 {
     Fixture f;
-    f.delegate->refuseWith = QMError(QStringLiteral("QMCore.QMSyncError"), 27);
+    f.delegate->refuseWith = QMError(QMSyncErrorDomain, int(QMSyncError::paused));
     f.resume();
     auto progress = f.add("r");
     ASSERT_EQ(f.delegate->done().size(), 1u);

@@ -69,10 +69,10 @@ QMError httpError(int code)
 TEST(QMNetServicesStatus, fatal_errors)
 {
     const std::vector<std::pair<QMError, bool>> cases = {
-        { QMError(QMSyncErrorDomain, 5), true },
-        { QMError(QMSyncErrorDomain, 9), true },
-        { QMError(QMSyncErrorDomain, 12), true },
-        { QMError(QMSyncErrorDomain, 27), false },
+        { QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn)), true },
+        { QMError(QMSyncErrorDomain, int(QMSyncError::credentialsProblem)), true },
+        { QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired)), true },
+        { QMError(QMSyncErrorDomain, int(QMSyncError::paused)), false },
         { QMError(QMURLErrorDomain, QMURLErrorNotConnectedToInternet), true },
         { QMError(QMURLErrorDomain, QMURLErrorTimedOut), false },
         { httpError(401), true },
@@ -312,7 +312,7 @@ TEST(QMNetServicesStatus, summary_table)
         { "signed out with code 9",
             [](auto& b, auto& e) {
                 e.signedIn = false;
-                b.setErrorForAccount(QMError(QMSyncErrorDomain, 9));
+                b.setErrorForAccount(QMError(QMSyncErrorDomain, int(QMSyncError::credentialsProblem)));
             },
             Kind::error, [](const Status& s) { return s.errorValue()->code() == 9; } },
         { "paused",

@@ -2,6 +2,7 @@
 // caller unchanged, which become sync error 1, and that an empty 200 reply
 // fails with the record decoder's own error.
 
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 
@@ -71,7 +72,7 @@ TEST(QMJuniperResponseParser, a_reply_without_response_or_error_is_sync_error_1_
     const QMResult<NeedsField> value
         = QMJuniperResponseParser<NeedsField> {}.parse(recordRequest(), { QByteArray("v"), std::nullopt, {} });
     ASSERT_FALSE(value.ok());
-    EXPECT_TRUE(value.error().is(QStringLiteral("QMCore.QMSyncError"), 1));
+    EXPECT_TRUE(value.error().is(QMSyncErrorDomain, int(QMSyncError::undefinedClientError)));
     bool logged = false;
     for (const platform::LogMessage& message : log.records()) {
         if (message.context == 102 && message.message.startsWith(QStringLiteral("We got a non-HTTP response to "))

@@ -1,4 +1,5 @@
 #include "QMCore/Preferences/QMPrefs.h"
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
@@ -43,7 +44,7 @@ TEST_F(QMResponseChecksLog, MissingResponseLinesFollowTheSyncLogSwitch)
         const std::size_t before = m_capture.records().size();
         const QMResult<QByteArray> result = QMResponseChecks::checkedBody(request, {}, c.flavor);
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error().domain(), QStringLiteral("QMCore.QMSyncError"));
+        EXPECT_EQ(result.error().domain(), QMSyncErrorDomain);
         EXPECT_EQ(result.error().code(), 1);
         platform::Log::flush();
         const auto messages = m_capture.records();

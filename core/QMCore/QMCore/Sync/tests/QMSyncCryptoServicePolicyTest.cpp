@@ -140,7 +140,7 @@ TEST_F(QMSyncCryptoPolicyTest, the_out_parameter_forms_carry_the_sync_error)
 
     EXPECT_FALSE(service.encryptedEntry(entry, QStringLiteral("nope"), error));
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->domain(), QStringLiteral("QMCore.QMSyncError"));
+    EXPECT_EQ(error->domain(), QMSyncErrorDomain);
     EXPECT_EQ(error->code(), 22);
 
     const std::optional<QByteArray> media = service.encryptedMediaObject("bytes", QStringLiteral("J"), error);

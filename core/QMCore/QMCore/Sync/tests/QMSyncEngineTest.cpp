@@ -231,7 +231,7 @@ TEST_F(QMSyncEngineLifecycle, user_key_results_never_delete_the_master_key)
         const QMNetServicesStatusValue account = board.statusForCurrentAccount();
         if (c.masterKeyRequired) {
             ASSERT_EQ(account.kind(), QMNetServicesStatusValue::Kind::error) << c.name;
-            EXPECT_EQ(account.errorValue()->domain(), QStringLiteral("QMCore.QMSyncError")) << c.name;
+            EXPECT_EQ(account.errorValue()->domain(), QMSyncErrorDomain) << c.name;
             EXPECT_EQ(account.errorValue()->code(), 12) << c.name;
         } else {
             EXPECT_NE(account.kind(), QMNetServicesStatusValue::Kind::error) << c.name;

@@ -73,7 +73,7 @@ TEST_F(QMSyncJournalCryptingTest, without_a_user_key_or_a_crypto_service_sealing
         QMSyncJournalCryptoService crypting(c.service);
         const QMResult<QMWebJournal> sealed = crypting.encryptedJournal(gardenRecord());
         ASSERT_FALSE(sealed.ok()) << c.name;
-        EXPECT_EQ(sealed.error().domain(), QStringLiteral("QMCore.QMSyncError")) << c.name;
+        EXPECT_EQ(sealed.error().domain(), QMSyncErrorDomain) << c.name;
         EXPECT_EQ(sealed.error().code(), static_cast<int>(QMSyncError::encryptionKeyNotFound)) << c.name;
     }
 }

@@ -272,7 +272,7 @@ TEST_F(QMUserKeyFetcherTest, a_cancelled_download_reports_user_cancelled)
 
     EXPECT_EQ(onlyOutcome().kind, Kind::error);
     ASSERT_TRUE(onlyOutcome().error);
-    EXPECT_TRUE(onlyOutcome().error->is(QMCocoaErrorDomain, QMCocoaUserCancelledError));
+    EXPECT_TRUE(onlyOutcome().error->is(QMCocoaErrorDomain, QMUserCancelledError));
     EXPECT_EQ(server.requestCount(), 0);
 }
 

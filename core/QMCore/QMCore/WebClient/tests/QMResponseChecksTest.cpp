@@ -1,3 +1,4 @@
+#include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
 
@@ -48,8 +49,10 @@ TEST(QMResponseChecks, StandardCheckOrderOfFailures)
     const QMError transport(QStringLiteral("NSURLErrorDomain"), -1001);
     const std::vector<CheckCase> cases = {
         { "transport error wins over a 200", { QByteArray("5"), http(200), transport }, "NSURLErrorDomain", -1001 },
-        { "no response", { QByteArray("5"), std::nullopt, std::nullopt }, "QMCore.QMSyncError", 1 },
-        { "not HTTP", { QByteArray("5"), http(200, false), std::nullopt }, "QMCore.QMSyncError", 1 },
+        { "no response", { QByteArray("5"), std::nullopt, std::nullopt }, QMSyncErrorDomain,
+            int(QMSyncError::undefinedClientError) },
+        { "not HTTP", { QByteArray("5"), http(200, false), std::nullopt }, QMSyncErrorDomain,
+            int(QMSyncError::undefinedClientError) },
         { "404 is a web error, not a decoding error", { QByteArray("nope"), http(404), std::nullopt },
             "QMWebErrorDomain", 404 },
         { "200 that does not decode", { QByteArray("x"), http(200), std::nullopt }, "IntDecoding", 1 },
