@@ -223,9 +223,19 @@ std::optional<QByteArray> CryptoKeyPair::privateKeyPEMData() const
     return pem;
 }
 
+std::shared_ptr<const RSACryptor> CryptoKeyPair::cryptor() const
+{
+    std::call_once(m_cryptorMade, [this] {
+        if (std::optional<RSACryptor> made = RSACryptor::initWithKey(m_key))
+            m_cryptor = std::make_shared<const RSACryptor>(std::move(*made));
+    });
+    return m_cryptor;
+}
+
 std::optional<RSACryptor> QMRSACryptorForKeyPair(const CryptoKeyPair& pair)
 {
-    return RSACryptor::initWithKey(pair.key());
+    const std::shared_ptr<const RSACryptor> cryptor = pair.cryptor();
+    return cryptor ? std::optional<RSACryptor>(*cryptor) : std::nullopt;
 }
 
 std::optional<QString> QMDecryptBase64Encoded(const QMSyncSymmetricCryptor& cryptor, const std::optional<QString>& text)

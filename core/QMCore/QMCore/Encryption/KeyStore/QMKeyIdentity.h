@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 typedef struct evp_pkey_st EVP_PKEY;
@@ -89,9 +90,13 @@ template <> struct std::hash<CryptoKeyID> {
     size_t operator()(const CryptoKeyID& keyID) const noexcept { return qHash(keyID); }
 };
 
+class RSACryptor;
+
 // An RSA key pair. Shared by reference (std::shared_ptr); owns its handles
 // and frees them with itself. The getters only read the handles, so a pair
-// may be read from several threads at once; nothing is cached.
+// may be read from several threads at once. The RSA cryptor on the key is
+// made once, on first use, and lives as long as the pair: its fingerprint
+// costs a DER encoding, too much to pay again for every blob opened.
 class QMCORESYNC_EXPORT CryptoKeyPair {
 public:
     // Takes ownership of `key` (which must not be null) and of
@@ -124,13 +129,18 @@ public:
     // Unencrypted PKCS#8 PEM, written in memory, never to a file.
     std::optional<QByteArray> privateKeyPEMData() const;
 
+    // The RSA cryptor on the key, made on the first call; null when the key
+    // is not a usable RSA key.
+    std::shared_ptr<const RSACryptor> cryptor() const;
+
 private:
     EVP_PKEY* m_key = nullptr;
     X509* m_certificate = nullptr;
+    mutable std::once_flag m_cryptorMade;
+    mutable std::shared_ptr<const RSACryptor> m_cryptor;
 };
 
 class QMSyncSymmetricCryptor;
-class RSACryptor;
 
 // The RSA cryptor on the pair's key; none when the key is unusable.
 QMCORESYNC_EXPORT std::optional<RSACryptor> QMRSACryptorForKeyPair(const CryptoKeyPair& pair);

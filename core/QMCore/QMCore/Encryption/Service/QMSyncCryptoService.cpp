@@ -107,7 +107,7 @@ QMResult<QByteArray> QMSyncCryptoService::decryptDataWithEmbeddedKeyInfo(
     const std::shared_ptr<CryptoKeyPair> pair = m_keyStore->existingKeyPairWithFingerprint(info->fingerprint);
     if (!pair)
         return QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
-    const std::optional<RSACryptor> cryptor = RSACryptor::initWithKey(pair->key());
+    const std::optional<RSACryptor> cryptor = QMRSACryptorForKeyPair(*pair);
     if (!cryptor)
         return QMSyncErrorMake(QMSyncError::decryptionFailed);
     // Fingerprint, signature (when present), GCM tag and digest are all
@@ -129,7 +129,7 @@ QMResult<QByteArray> QMSyncCryptoService::decryptDataWithEmbeddedKeyInfo(
 QMResult<QByteArray> QMSyncCryptoService::encrypt(const QByteArray& data, const CryptoKeyPair& keyPair, bool compress)
 {
     const std::optional<QString> fingerprint = keyPair.keyFingerprint();
-    const std::optional<RSACryptor> cryptor = RSACryptor::initWithKey(keyPair.key());
+    const std::optional<RSACryptor> cryptor = QMRSACryptorForKeyPair(keyPair);
     if (!fingerprint || !cryptor)
         return QMSyncErrorMake(QMSyncError::noActiveJournalKey);
     QMResult<QByteArray> blob = QMSealDataToKeyPair(data, *cryptor, compress);

@@ -270,7 +270,7 @@ QMResult<bool> QMSyncCryptoService::validateInputData(
         = m_keyStore->existingKeyPairWithFingerprint(parameters->lockedKeyInfo()->fingerprint);
     if (!pair)
         return QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
-    const std::optional<RSACryptor> cryptor = RSACryptor::initWithKey(pair->key());
+    const std::optional<RSACryptor> cryptor = QMRSACryptorForKeyPair(*pair);
     const std::optional<QByteArray> blobKey
         = cryptor ? cryptor->decryptData(parameters->lockedKeyInfo()->lockedKey) : std::nullopt;
     const std::optional<QMSyncSymmetricCryptor> symmetric

@@ -17,7 +17,9 @@
 
 #include <QSet>
 
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -155,6 +157,33 @@ TEST(CryptoKeyPairTest, a_bare_key_has_fingerprint_and_pem_but_no_key_id)
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->keyFingerprint(), fingerprint);
     EXPECT_EQ(reread->publicKeyPEMData(), publicPEM);
+}
+
+TEST(CryptoKeyPairTest, the_cryptor_is_made_once_for_every_caller_and_carries_the_pairs_fingerprint)
+{
+    CryptoKeyPair pair(newRSAKey());
+    std::vector<std::shared_ptr<const RSACryptor>> seen(8);
+    {
+        std::vector<std::thread> callers;
+        for (std::shared_ptr<const RSACryptor>& slot : seen)
+            callers.emplace_back([&pair, &slot] { slot = pair.cryptor(); });
+        for (std::thread& caller : callers)
+            caller.join();
+    }
+    ASSERT_TRUE(seen.front());
+    for (const std::shared_ptr<const RSACryptor>& cryptor : seen)
+        EXPECT_EQ(cryptor.get(), seen.front().get()) << "one cryptor for the pair's life";
+    EXPECT_EQ(seen.front()->keyFingerprint(), pair.keyFingerprint());
+    EXPECT_EQ(seen.front()->rsaKey(), pair.key());
+    EXPECT_TRUE(seen.front()->hasPrivateKey());
+    const std::optional<QByteArray> locked = seen.front()->encryptData("blob key");
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(QMRSACryptorForKeyPair(pair)->decryptData(*locked), std::optional<QByteArray>("blob key"));
+
+    CryptoKeyPair ec(EVP_EC_gen("P-256"));
+    EXPECT_FALSE(ec.cryptor()) << "no RSA cryptor on another kind of key";
+    EXPECT_FALSE(ec.cryptor()) << "asked again";
+    EXPECT_FALSE(QMRSACryptorForKeyPair(ec));
 }
 
 TEST(CryptoKeyPairTest, private_pem_input_is_refused_unless_it_is_an_rsa_private_key)

@@ -134,6 +134,57 @@ TEST_F(QMSyncCryptoServiceTest, opening_blobs_follows_the_key_the_blob_names_and
     }
 }
 
+TEST_F(QMSyncCryptoServiceTest, every_opening_unlocks_the_key_its_own_blob_carries)
+{
+    const CryptoKeyID held = keys->addNew(CryptoKeyUsage::forJournalID(QStringLiteral("J")));
+    const std::shared_ptr<CryptoKeyPair> pair = keys->existingKeyPairForKeyID(held);
+    const std::optional<RSACryptor> publicOnly
+        = RSACryptor::initWithPublicKeyString(QString::fromLatin1(*pair->publicKeyPEMData()));
+    ASSERT_TRUE(publicOnly);
+    // Unsigned, as the server writes them, so nothing but the locked key
+    // tells the blobs' keys apart.
+    const QByteArray first = *QMSealDataToKeyPair("first entry", *publicOnly, false);
+    const QByteArray second = *QMSealDataToKeyPair("second entry", *publicOnly, false);
+    const QByteArray firstKey = QMSyncSymmetricCryptor::extractLockedKeyInfoFromData(first)->lockedKey;
+    const QByteArray secondKey = QMSyncSymmetricCryptor::extractLockedKeyInfoFromData(second)->lockedKey;
+    ASSERT_NE(firstKey, secondKey);
+    // The first blob carrying the second one's locked key: a key that opens,
+    // but not this content.
+    QByteArray swapped = first;
+    const qsizetype at = swapped.indexOf(firstKey);
+    ASSERT_GE(at, 0);
+    swapped.replace(at, secondKey.size(), secondKey);
+    ASSERT_EQ(QMSyncSymmetricCryptor::extractLockedKeyInfoFromData(swapped)->lockedKey, secondKey);
+    // A locked key changed in one bit does not unlock at all.
+    QByteArray damaged = first;
+    damaged[at + 100] = char(damaged[at + 100] ^ 0x10);
+
+    const struct {
+        const char* name;
+        const QByteArray& blob;
+        std::optional<QByteArray> plain;
+    } rounds[] = {
+        { "first", first, QByteArray("first entry") },
+        { "swapped after the first", swapped, std::nullopt },
+        { "second after the swapped", second, QByteArray("second entry") },
+        { "swapped after the second", swapped, std::nullopt },
+        { "damaged", damaged, std::nullopt },
+        { "first again", first, QByteArray("first entry") },
+        { "second again", second, QByteArray("second entry") },
+        { "swapped again", swapped, std::nullopt },
+    };
+    for (const auto& round : rounds) {
+        const QMResult<QByteArray> opened = service.decryptDataWithEmbeddedKeyInfo(round.blob, true);
+        if (round.plain) {
+            ASSERT_TRUE(opened.ok()) << round.name << ": " << opened.error().description().toStdString();
+            EXPECT_EQ(*opened, *round.plain) << round.name;
+        } else {
+            ASSERT_FALSE(opened.ok()) << round.name;
+            EXPECT_EQ(syncError(opened.error()), QMSyncError::decryptionFailed) << round.name;
+        }
+    }
+}
+
 TEST_F(QMSyncCryptoServiceTest, a_key_that_cannot_lock_cannot_encrypt)
 {
     CryptoKeyPair ec(EVP_EC_gen("P-256"));

@@ -180,6 +180,14 @@ std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeMediaD
     return inputs.media->makeMediaDownloadScan(request);
 }
 
+std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeMediaUploadScan(
+    const Inputs& inputs, std::shared_ptr<QMSyncEntryScanBurst> burst)
+{
+    if (!inputs.media)
+        return idleOperation(workName(Work::mediaUploadScan));
+    return inputs.media->makeMediaUploadScan(std::move(burst));
+}
+
 std::shared_ptr<platform::Operation> QMSyncEngineCollaboratorFactory::makeThumbnailDownloadScan(
     const Inputs& inputs, std::shared_ptr<QMSyncEntryScanBurst> burst)
 {

@@ -229,6 +229,8 @@ public:
     virtual std::shared_ptr<platform::Operation> makeMediaDownloadScan(
         const Inputs&, const QMMediaDownloadRequest& request);
     // The same for the entries a burst holds when the scan starts.
+    virtual std::shared_ptr<platform::Operation> makeMediaUploadScan(
+        const Inputs&, std::shared_ptr<QMSyncEntryScanBurst> burst);
     virtual std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(
         const Inputs&, std::shared_ptr<QMSyncEntryScanBurst> burst);
     virtual std::shared_ptr<platform::Operation> makeMediaDownloadScan(

@@ -180,6 +180,7 @@ public:
     std::shared_ptr<QMSyncDirtyCheckBatcher> m_dirtyChecks;
     // The entries advances changed, waiting for their thumbnail and media
     // download scans: one scan of each kind takes a burst of them.
+    const std::shared_ptr<QMSyncEntryScanBurst> m_uploadScanBurst = std::make_shared<QMSyncEntryScanBurst>();
     const std::shared_ptr<QMSyncEntryScanBurst> m_thumbnailScanBurst = std::make_shared<QMSyncEntryScanBurst>();
     const std::shared_ptr<QMSyncEntryScanBurst> m_mediaScanBurst = std::make_shared<QMSyncEntryScanBurst>();
     std::shared_ptr<QMBlockThrottle> m_statusCountThrottle;

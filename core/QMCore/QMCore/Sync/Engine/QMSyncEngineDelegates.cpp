@@ -50,7 +50,15 @@ void QMSyncEngineCore::addPendingDirtyChecks(const QList<QMSyncEntryIdentifier>&
 
 void QMSyncEngineCore::enqueueMediaUploadScan(const QList<QMSyncEntryIdentifier>& entryIDs)
 {
-    addOperation(m_factory->makeMediaUploadScan(inputs(), entryIDs));
+    // The entries of a feed page's advances wait for one scan together: a
+    // scan between two advances of a page would also make the page's
+    // look-ups be fetched again.
+    const std::shared_ptr<platform::Operation> scan = m_factory->makeMediaUploadScan(inputs(), m_uploadScanBurst);
+    bool enqueues = false;
+    for (const QMSyncEntryIdentifier& entryID : entryIDs)
+        enqueues = m_uploadScanBurst->add(entryID, scan) || enqueues;
+    if (scan && enqueues)
+        addOperation(scan);
 }
 
 void QMSyncEngineCore::enqueueThumbnailDownloadScan(const QMSyncEntryIdentifier& entryID)

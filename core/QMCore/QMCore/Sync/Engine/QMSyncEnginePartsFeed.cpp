@@ -18,6 +18,10 @@
 #include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/objectstore/store/SaveNotification.h"
+
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -26,6 +30,28 @@ namespace {
 bool isWebError(const QMError& error)
 {
     return error.domain() == QMWebErrorDomain;
+}
+
+// Calls `done` once `context` holds no unsaved change: at once when it has
+// none, else after its next save. The check and the sign-up both run on the
+// context's queue, where its saves run, so no save slips between them.
+void afterChangesSaved(const std::shared_ptr<platform::ManagedObjectContext>& context, std::function<void()> done)
+{
+    context->perform([context, done = std::move(done)] {
+        if (!context->hasChanges()) {
+            done();
+            return;
+        }
+        auto token = std::make_shared<platform::ObserverToken>();
+        *token = context->notificationCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+            context.get(), {}, [token, done](const platform::Notification&) {
+                // The first save after the sign-up wrote the page.
+                if (!token->isValid())
+                    return;
+                token->reset();
+                done();
+            });
+    });
 }
 
 } // namespace
@@ -69,9 +95,12 @@ void QMSyncEngineParts::feedPullerDidReceive(
     }
     save->addDependency(cursorUpdate);
     std::weak_ptr<QMSyncSaveOperation> weakSave = save;
-    save->setCompletionBlock([weakSave, completion, lastCursor, journalID] {
+    save->setCompletionBlock([weakSave, completion, lastCursor, journalID, context] {
+        // The save operation only schedules the throttled save: the page is
+        // released once its cursor is in the store, or the puller's next
+        // pull would start from the cursor before it and apply it again.
         if (lastCursor && completion)
-            completion(*lastCursor);
+            afterChangesSaved(context, [completion, cursor = *lastCursor] { completion(cursor); });
         else if (!lastCursor)
             QMSyncEngineLogError("JOURNAL FEED %@ - a batch ended without a cursor", journalID);
         if (const auto finished = weakSave.lock())

@@ -1,6 +1,6 @@
 #pragma once
 // The entries waiting for one scan of a kind (thumbnail download, media
-// download): each advance that changed an entry adds it, and the scan that
+// download, media upload): each advance that changed an entry adds it, and the scan that
 // runs takes every entry added before it started. A burst of advances then
 // costs one scan, not one each, and every entry is still scanned after its
 // advance, by the first scan to start after the entry was added.

@@ -73,7 +73,21 @@ std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaUploadS
     std::optional<QList<QMSyncEntryIdentifier>> entryIDs)
 {
     const std::shared_ptr<QMSyncCryptoService> crypto = m_host.cryptoService ? m_host.cryptoService() : nullptr;
-    auto scan = std::make_shared<QMSyncMediaUploadScan>(m_host.context, std::move(entryIDs), crypto, m_host.clock);
+    return finishMediaUploadScan(
+        std::make_shared<QMSyncMediaUploadScan>(m_host.context, std::move(entryIDs), crypto, m_host.clock));
+}
+
+std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::makeMediaUploadScan(
+    std::shared_ptr<QMSyncEntryScanBurst> burst)
+{
+    const std::shared_ptr<QMSyncCryptoService> crypto = m_host.cryptoService ? m_host.cryptoService() : nullptr;
+    return finishMediaUploadScan(
+        std::make_shared<QMSyncMediaUploadScan>(m_host.context, std::move(burst), crypto, m_host.clock));
+}
+
+std::shared_ptr<platform::Operation> QMSyncEngineMediaTransfer::finishMediaUploadScan(
+    std::shared_ptr<QMSyncMediaUploadScan> scan)
+{
     std::weak_ptr<QMSyncMediaUploadScan> weakScan = scan;
     std::weak_ptr<QMSyncEngineMediaTransfer> weak = weak_from_this();
     scan->setCompletionBlock([weak, weakScan] {

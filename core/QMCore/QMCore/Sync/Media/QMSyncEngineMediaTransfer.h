@@ -90,6 +90,7 @@ public:
     // ---- Scans (QMSyncEngineMediaScans.cpp) ----
     // Not queued: the caller adds them to the engine's queue.
     std::shared_ptr<platform::Operation> makeMediaUploadScan(std::optional<QList<QMSyncEntryIdentifier>> entryIDs);
+    std::shared_ptr<platform::Operation> makeMediaUploadScan(std::shared_ptr<QMSyncEntryScanBurst> burst);
     std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(std::optional<QMSyncEntryIdentifier> entryID);
     // Scans of the entries a burst holds when they start (QMSyncEntryScanBurst.h).
     std::shared_ptr<platform::Operation> makeThumbnailDownloadScan(std::shared_ptr<QMSyncEntryScanBurst> burst);
@@ -144,6 +145,7 @@ private:
     std::shared_ptr<platform::Operation> makeMediaDownloadScan(const QMMediaDownloadRequest& request,
         std::shared_ptr<QMNSProgress> progress, std::shared_ptr<QMNSProgress> scanned,
         std::shared_ptr<QMSyncEntryScanBurst> burst = nullptr);
+    std::shared_ptr<platform::Operation> finishMediaUploadScan(std::shared_ptr<QMSyncMediaUploadScan> scan);
     std::shared_ptr<platform::Operation> finishThumbnailDownloadScan(std::shared_ptr<QMSyncThumbnailDownloadScan> scan);
     void handleUploadScanResult(const QMSyncMediaUploadScan& scan);
     void handleMediaUploadResponse(

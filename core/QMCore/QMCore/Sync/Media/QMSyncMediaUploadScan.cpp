@@ -35,6 +35,10 @@ QString nullableText(const QString& text)
     return text.isNull() ? QStringLiteral("(null)") : text;
 }
 
+// SQLite's preparing of a statement grows with the square of its
+// parameters: a burst's many entries are asked in parts.
+constexpr qsizetype entriesPerFetch = 500;
+
 // The promised moments of the listed entries: by entry uuid and journal.
 QList<QMRemoteMoment*> promisedMomentsOfEntries(
     platform::ManagedObjectContext& context, const QList<QMSyncEntryIdentifier>& entryIDs, const QDateTime& now)
@@ -48,7 +52,10 @@ QList<QMRemoteMoment*> promisedMomentsOfEntries(
             pairs.append({ identifier.journalID, identifier.UUID });
         }
     }
-    return QMRemoteMoment::promisedMoments(pairs, context, now);
+    QList<QMRemoteMoment*> moments;
+    for (qsizetype start = 0; start < pairs.size(); start += entriesPerFetch)
+        moments += QMRemoteMoment::promisedMoments(pairs.mid(start, entriesPerFetch), context, now);
+    return moments;
 }
 
 QList<QMSyncAttachmentIdentifier> identifiersOf(const QList<QMRemoteMoment*>& moments)
@@ -112,10 +119,23 @@ QMSyncMediaUploadScan::QMSyncMediaUploadScan(std::shared_ptr<platform::ManagedOb
 {
 }
 
+QMSyncMediaUploadScan::QMSyncMediaUploadScan(std::shared_ptr<platform::ManagedObjectContext> context,
+    std::shared_ptr<QMSyncEntryScanBurst> burst, std::shared_ptr<QMSyncEncrypting> cryptoService,
+    std::shared_ptr<QMClock> clock)
+    : QMSyncOperation(std::move(context))
+    , m_entryIDs(QList<QMSyncEntryIdentifier>())
+    , m_burst(std::move(burst))
+    , m_cryptoService(std::move(cryptoService))
+    , m_clock(std::move(clock))
+{
+}
+
 void QMSyncMediaUploadScan::main()
 {
     if (isCancelled())
         return;
+    if (m_burst)
+        m_entryIDs = m_burst->take();
     context().performAndWait([this] {
         if (!isCancelled())
             scan();

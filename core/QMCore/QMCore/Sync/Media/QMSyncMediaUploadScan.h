@@ -14,6 +14,7 @@
 #include "qmcoresync_export.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaUploadClientRequest.h"
 #include "QMCore/Scheduling/QMClock.h"
+#include "QMCore/Sync/Engine/QMSyncEntryScanBurst.h"
 #include "QMCore/Sync/QMSyncIdentifiers.h"
 #include "QMCore/Sync/Operations/QMSyncOperation.h"
 
@@ -51,7 +52,13 @@ public:
     QMSyncMediaUploadScan(std::shared_ptr<platform::ManagedObjectContext> context,
         std::optional<QList<QMSyncEntryIdentifier>> entryIDs, std::shared_ptr<QMSyncEncrypting> cryptoService,
         std::shared_ptr<QMClock> clock = QMClock::system());
+    // The promised moments of the entries `burst` holds when the scan starts
+    // (none when it holds none).
+    QMSyncMediaUploadScan(std::shared_ptr<platform::ManagedObjectContext> context,
+        std::shared_ptr<QMSyncEntryScanBurst> burst, std::shared_ptr<QMSyncEncrypting> cryptoService,
+        std::shared_ptr<QMClock> clock = QMClock::system());
 
+    // A burst's scan: the entries it took as it started.
     const std::optional<QList<QMSyncEntryIdentifier>>& entryIDs() const { return m_entryIDs; }
     // Final once the operation has finished.
     const QMSyncMediaUploadScanResult& result() const { return m_result; }
@@ -67,7 +74,8 @@ protected:
 private:
     void scan();
 
-    const std::optional<QList<QMSyncEntryIdentifier>> m_entryIDs;
+    std::optional<QList<QMSyncEntryIdentifier>> m_entryIDs;
+    const std::shared_ptr<QMSyncEntryScanBurst> m_burst;
     const std::shared_ptr<QMSyncEncrypting> m_cryptoService;
     const std::shared_ptr<QMClock> m_clock;
     QMSyncMediaUploadScanResult m_result;

@@ -84,6 +84,37 @@ TEST_F(QMSyncEngineFeedBatch, records_advance_then_the_cursor_moves_and_is_repor
     EXPECT_EQ(calls.value(upload + 2), QStringLiteral("mediaDownloadScan J1/E1"));
 }
 
+TEST_F(QMSyncEngineFeedBatch, a_page_is_reported_only_once_its_cursor_is_in_the_store)
+{
+    addJournal();
+    const auto storedCursor = [this] {
+        return readStore([](platform::ManagedObjectContext& context) {
+            QMRemoteJournal* remote = QMRemoteJournal::journalWithID(QStringLiteral("J1"), context, false);
+            return remote ? remote->cursor() : QString();
+        });
+    };
+    std::atomic<int> reports { 0 };
+    QString storedWhenReported;
+    // The puller starts its next pull from the stored cursor as soon as the
+    // page is reported: reported earlier, the page would be pulled again.
+    parts->feedPullerDidReceive(
+        { feedRecord(10, "E1", "first"), feedRecord(77, "E2", "second") }, QStringLiteral("J1"), [&](qint64 cursor) {
+            EXPECT_EQ(cursor, 77);
+            storedWhenReported = storedCursor();
+            ++reports;
+        });
+    host->drain();
+    EXPECT_EQ(reports.load(), 1);
+    EXPECT_EQ(storedWhenReported, QStringLiteral("77"));
+    EXPECT_EQ(storedCursor(), QStringLiteral("77"));
+
+    // A page of no entries is reported once its cursor is saved too.
+    parts->feedPullerDidReceive({ feedRecord(80, {}, {}) }, QStringLiteral("J1"), [&](qint64) { ++reports; });
+    host->drain();
+    EXPECT_EQ(reports.load(), 2);
+    EXPECT_EQ(storedCursor(), QStringLiteral("80"));
+}
+
 TEST_F(QMSyncEngineFeedBatch, a_later_revision_of_a_new_entry_in_the_same_page_wins)
 {
     struct Case {

@@ -162,6 +162,60 @@ TEST_F(QMSyncMediaUploadScanTest, a_scan_of_some_entries_looks_only_at_those_ent
         QStringList { "A" });
 }
 
+TEST_F(QMSyncMediaUploadScanTest, a_bursts_scan_finds_what_its_entries_own_scans_find_together_and_no_more)
+{
+    const struct {
+        const char* journal;
+        const char* uuid;
+        const char* momentID;
+        bool inBurst;
+    } entries[] = {
+        { "J1", "E1", "A", true },
+        { "J2", "E1", "C", false }, // another journal's entry of the same uuid
+        { "J1", "E3", "D", false },
+        { "J2", "E2", "B", true },
+    };
+    QList<QMSyncEntryIdentifier> burstIDs;
+    for (const auto& e : entries) {
+        QMEntry* owner = entry(QString::fromLatin1(e.journal), QString::fromLatin1(e.uuid));
+        photo(owner, QString::fromLatin1(e.momentID), QByteArray("bytes of ") + e.momentID);
+        moment(owner, QString::fromLatin1(e.momentID));
+        if (!e.inBurst)
+            continue;
+        burstIDs.append({ QString::fromLatin1(e.journal), QString::fromLatin1(e.uuid) });
+        // Entries the store does not hold push the next one past the first
+        // part of a look-up.
+        if (burstIDs.size() == 1) {
+            for (int filler = 0; filler < 600; ++filler)
+                burstIDs.append({ QStringLiteral("J2"), QStringLiteral("F%1").arg(filler) });
+        }
+    }
+    QStringList eachOnItsOwn;
+    for (const QMSyncEntryIdentifier& entryID : burstIDs)
+        eachOnItsOwn += momentIDs(run(QList<QMSyncEntryIdentifier> { entryID }));
+    eachOnItsOwn.sort();
+    ASSERT_EQ(eachOnItsOwn, (QStringList { "A", "B" }));
+
+    auto burst = std::make_shared<QMSyncEntryScanBurst>();
+    save();
+    auto scan = std::make_shared<QMSyncMediaUploadScan>(privateContext(), burst, nullptr, clock);
+    for (const QMSyncEntryIdentifier& entryID : burstIDs)
+        burst->add(entryID, scan);
+    scan->start();
+    ASSERT_EQ(scan->result().kind, QMSyncMediaUploadScanResult::Kind::completed);
+    QStringList together = momentIDs(scan->result());
+    together.sort();
+    EXPECT_EQ(together, eachOnItsOwn);
+    EXPECT_EQ(scan->entryIDs(), std::optional(burstIDs));
+
+    // A scan of the burst that finds it empty scans nothing, not everything.
+    auto empty = std::make_shared<QMSyncMediaUploadScan>(privateContext(), burst, nullptr, clock);
+    empty->start();
+    ASSERT_EQ(empty->result().kind, QMSyncMediaUploadScanResult::Kind::completed);
+    EXPECT_TRUE(empty->result().requests.isEmpty());
+    EXPECT_EQ(momentIDs(run()).size(), 4) << "while the scan of every entry finds them all";
+}
+
 TEST_F(QMSyncMediaUploadScanTest, a_cancelled_scan_does_not_complete_and_records_nothing)
 {
     QMEntry* e = entry(QStringLiteral("J1"), QStringLiteral("E1"));
