@@ -20,7 +20,7 @@
 #include <mutex>
 #include <utility>
 
-class QMCORESYNC_TESTING_EXPORT QMSyncEntryScanBurst {
+class QMCORESYNC_EXPORT QMSyncEntryScanBurst {
 public:
     // Adds `entryID`; `scan` is a scan of this burst made for it, not yet
     // enqueued. True when `scan` must be enqueued: no scan of the burst is
