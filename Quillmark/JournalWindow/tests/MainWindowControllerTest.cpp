@@ -293,6 +293,34 @@ TEST_F(MainWindowControllerTest, the_title_follows_the_journals)
     EXPECT_EQ(controller.name(), QStringLiteral("All Entries"));
 }
 
+// A window still open after its store went (its journals with it) is left
+// alone when another window's filter changes: each title follows only its
+// own window's journals.
+TEST_F(MainWindowControllerTest, another_windows_filter_leaves_a_window_whose_store_went_alone)
+{
+    MainWindowController& mine = restoredController();
+    auto gone = std::make_unique<QMTestStore>();
+    QMJournal* travel = QMJournal::insertInManagedObjectContext(&gone->mainContext());
+    travel->setName(QStringLiteral("Travel"));
+    QMTestStore::save(gone->mainContext());
+    auto orphan = std::make_unique<MainWindowController>(nullptr, &gone->mainContext());
+    orphan->setSaveDefaultsOnClose(false);
+    orphan->setSelectedJournals({ travel });
+    settle();
+    ASSERT_EQ(orphan->window()->windowTitle(), QStringLiteral("Travel"));
+    gone.reset();
+
+    for (const QList<QMJournal*>& journals : { QList<QMJournal*> { work }, QList<QMJournal*> { home, work } }) {
+        mine.setSelectedJournals(journals);
+        settle();
+        EXPECT_EQ(orphan->window()->windowTitle(), QStringLiteral("Travel"));
+    }
+    EXPECT_EQ(mine.window()->windowTitle().split(QStringLiteral(", ")).size(), 2);
+    mine.setSelectedJournals({ home });
+    EXPECT_EQ(mine.window()->windowTitle(), QStringLiteral("Home")) << "the own window still follows its journals";
+    orphan.reset();
+}
+
 TEST_F(MainWindowControllerTest, journal_is_selected_when_shown_or_when_all_entries_are)
 {
     MainWindowController& controller = restoredController();
