@@ -47,6 +47,10 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 using namespace journalwindowtest;
 
 namespace {
@@ -291,6 +295,58 @@ TEST_F(MainWindowControllerTest, the_title_follows_the_journals)
         EXPECT_TRUE(c.acceptable.contains(title)) << title.toStdString();
     }
     EXPECT_EQ(controller.name(), QStringLiteral("All Entries"));
+}
+
+// The journal a window shows deleted, here or by another program whose
+// save reaches this context, the window moves to the default journal: its
+// title, and what it counts as selected, name no deleted journal.
+TEST_F(MainWindowControllerTest, a_deleted_shown_journal_gives_way_to_the_default_journal)
+{
+    const std::vector<std::pair<const char*, std::function<void(QMJournal*)>>> deletions {
+        { "deleted here",
+            [&](QMJournal* journal) {
+                context().deleteObject(journal);
+                QMTestStore::save(context());
+            } },
+        { "deleted elsewhere",
+            [&](QMJournal* journal) {
+                std::unique_ptr<QMManagedObjectContext> other = store->newPrivateContext();
+                std::optional<platform::Notification> saved;
+                platform::ObserverToken recorder
+                    = other->notificationCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+                        other.get(), {}, [&](const platform::Notification& notification) { saved = notification; });
+                other->performAndWait([&] {
+                    other->deleteObject(other->objectWithID(journal->objectID()));
+                    EXPECT_TRUE(other->save().ok());
+                });
+                ASSERT_TRUE(saved);
+                context().mergeChangesFromContextDidSaveNotification(*saved);
+            } },
+    };
+    for (const auto& [how, deleteJournal] : deletions) {
+        SCOPED_TRACE(how);
+        QMJournal* trips = makeJournal(QStringLiteral("Trips"), 5);
+        QMTestStore::save(context());
+        MainWindowController& controller = restoredController();
+        controller.setSelectedJournals({ trips });
+        settle();
+        ASSERT_EQ(controller.window()->windowTitle(), QStringLiteral("Trips"));
+
+        deleteJournal(trips);
+        settle();
+        const QSet<QMJournal*> shown = controller.selectedJournals();
+        ASSERT_EQ(shown.size(), 1);
+        QMJournal* fallback = *shown.begin();
+        EXPECT_EQ(fallback, QMJournal::defaultJournalInContext(context()));
+        EXPECT_FALSE(fallback->isDeleted());
+        EXPECT_EQ(controller.window()->windowTitle(), fallback->name());
+        EXPECT_NE(controller.window()->windowTitle(), QStringLiteral("Trips"));
+        // The next filter change reads only journals that exist.
+        controller.setSelectedJournals({ home, work });
+        EXPECT_EQ(controller.window()->windowTitle().split(QStringLiteral(", ")).size(), 2);
+        controllers.clear();
+        settle();
+    }
 }
 
 // A window still open after its store went (its journals with it) is left
