@@ -138,10 +138,11 @@ platform::Window* MainWindowController::loadWindow()
         { root->journalContents()->view(), entryOf(1), false },
         { root->detailController()->view(), entryOf(2), true },
     });
-    // Every filter's change retitles every journal window; each reads its own.
+    // Only this window's own filter retitles it: another window's journals
+    // may belong to a context this one never sees, or to one already gone.
     m_titleObserver
         = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
-            nullptr, {}, [this](const platform::Notification&) { setWindowTitleFromJournals(); });
+            criteria().get(), {}, [this](const platform::Notification&) { setWindowTitleFromJournals(); });
     QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
     const int index = manager ? std::max(0, manager->indexOfJournalWindowController(this)) : 0;
     window->setObjectName(QStringLiteral("Root window %1").arg(index));

@@ -146,9 +146,14 @@ void QMXSideMenuViewController::viewDidLoad()
 
     QPointer<QMXSideMenuViewController> weak(this);
     platform::NotificationCenter& centre = platform::NotificationCenter::defaultCenter();
+    // Only this sidebar's own list moves its selection: another window's
+    // journals may belong to a context already gone.
     m_criteriaObserver = centre.addObserver(
-        QMFilteredEntriesCriteriaChangedNotification, nullptr, {}, [weak](const platform::Notification&) {
-            if (weak)
+        QMFilteredEntriesCriteriaChangedNotification, nullptr, {}, [weak](const platform::Notification& notification) {
+            if (!weak)
+                return;
+            const QMXFilter list = weak->currentFilter();
+            if (list && notification.object == list->criteria().get())
                 weak->updateSelectedJournal();
         });
     m_signInObserver = centre.addObserver(QMNetServicesSignedInStateChanged, nullptr,

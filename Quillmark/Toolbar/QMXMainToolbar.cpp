@@ -233,7 +233,11 @@ QMXMainToolbar::QMXMainToolbar(QObject* parent)
     setObjectName(QStringLiteral("QMXMainToolbar"));
     m_criteriaObserver
         = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
-            nullptr, {}, [self = QPointer<QMXMainToolbar>(this)](const auto&) {
+            nullptr, {}, [self = QPointer<QMXMainToolbar>(this)](const platform::Notification& notification) {
+                // Another window's list says nothing about this bar (and its
+                // journals may belong to a context already gone).
+                if (self && self->m_filter && notification.object != self->m_filter->criteria().get())
+                    return;
                 if (self)
                     QMetaObject::invokeMethod(
                         self,

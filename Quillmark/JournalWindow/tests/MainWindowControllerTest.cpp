@@ -47,6 +47,10 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 using namespace journalwindowtest;
 
 namespace {
@@ -291,6 +295,86 @@ TEST_F(MainWindowControllerTest, the_title_follows_the_journals)
         EXPECT_TRUE(c.acceptable.contains(title)) << title.toStdString();
     }
     EXPECT_EQ(controller.name(), QStringLiteral("All Entries"));
+}
+
+// The journal a window shows deleted, here or by another program whose
+// save reaches this context, the window moves to the default journal: its
+// title, and what it counts as selected, name no deleted journal.
+TEST_F(MainWindowControllerTest, a_deleted_shown_journal_gives_way_to_the_default_journal)
+{
+    const std::vector<std::pair<const char*, std::function<void(QMJournal*)>>> deletions {
+        { "deleted here",
+            [&](QMJournal* journal) {
+                context().deleteObject(journal);
+                QMTestStore::save(context());
+            } },
+        { "deleted elsewhere",
+            [&](QMJournal* journal) {
+                std::unique_ptr<QMManagedObjectContext> other = store->newPrivateContext();
+                std::optional<platform::Notification> saved;
+                platform::ObserverToken recorder
+                    = other->notificationCenter().addObserver(platform::ManagedObjectContextDidSaveNotification,
+                        other.get(), {}, [&](const platform::Notification& notification) { saved = notification; });
+                other->performAndWait([&] {
+                    other->deleteObject(other->objectWithID(journal->objectID()));
+                    EXPECT_TRUE(other->save().ok());
+                });
+                ASSERT_TRUE(saved);
+                context().mergeChangesFromContextDidSaveNotification(*saved);
+            } },
+    };
+    for (const auto& [how, deleteJournal] : deletions) {
+        SCOPED_TRACE(how);
+        QMJournal* trips = makeJournal(QStringLiteral("Trips"), 5);
+        QMTestStore::save(context());
+        MainWindowController& controller = restoredController();
+        controller.setSelectedJournals({ trips });
+        settle();
+        ASSERT_EQ(controller.window()->windowTitle(), QStringLiteral("Trips"));
+
+        deleteJournal(trips);
+        settle();
+        const QSet<QMJournal*> shown = controller.selectedJournals();
+        ASSERT_EQ(shown.size(), 1);
+        QMJournal* fallback = *shown.begin();
+        EXPECT_EQ(fallback, QMJournal::defaultJournalInContext(context()));
+        EXPECT_FALSE(fallback->isDeleted());
+        EXPECT_EQ(controller.window()->windowTitle(), fallback->name());
+        EXPECT_NE(controller.window()->windowTitle(), QStringLiteral("Trips"));
+        // The next filter change reads only journals that exist.
+        controller.setSelectedJournals({ home, work });
+        EXPECT_EQ(controller.window()->windowTitle().split(QStringLiteral(", ")).size(), 2);
+        controllers.clear();
+        settle();
+    }
+}
+
+// A window still open after its store went (its journals with it) is left
+// alone when another window's filter changes: each title follows only its
+// own window's journals.
+TEST_F(MainWindowControllerTest, another_windows_filter_leaves_a_window_whose_store_went_alone)
+{
+    MainWindowController& mine = restoredController();
+    auto gone = std::make_unique<QMTestStore>();
+    QMJournal* travel = QMJournal::insertInManagedObjectContext(&gone->mainContext());
+    travel->setName(QStringLiteral("Travel"));
+    QMTestStore::save(gone->mainContext());
+    auto orphan = std::make_unique<MainWindowController>(nullptr, &gone->mainContext());
+    orphan->setSaveDefaultsOnClose(false);
+    orphan->setSelectedJournals({ travel });
+    settle();
+    ASSERT_EQ(orphan->window()->windowTitle(), QStringLiteral("Travel"));
+    gone.reset();
+
+    for (const QList<QMJournal*>& journals : { QList<QMJournal*> { work }, QList<QMJournal*> { home, work } }) {
+        mine.setSelectedJournals(journals);
+        settle();
+        EXPECT_EQ(orphan->window()->windowTitle(), QStringLiteral("Travel"));
+    }
+    EXPECT_EQ(mine.window()->windowTitle().split(QStringLiteral(", ")).size(), 2);
+    mine.setSelectedJournals({ home });
+    EXPECT_EQ(mine.window()->windowTitle(), QStringLiteral("Home")) << "the own window still follows its journals";
+    orphan.reset();
 }
 
 TEST_F(MainWindowControllerTest, journal_is_selected_when_shown_or_when_all_entries_are)

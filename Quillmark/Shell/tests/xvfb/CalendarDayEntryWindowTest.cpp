@@ -459,7 +459,14 @@ TEST(CalendarDayEntryWindow, a_days_on_this_day_item_shows_its_years_entries_as_
         QStringLiteral("journal-window"), QStringLiteral("on-this-day-cards-by-year"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
+    const QPointer<MainWindowController> closed(&controller);
     controller.setSaveDefaultsOnClose(false);
     manager.removeAllControllers();
+    // The journal window goes before the store does.
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::DispatchQueue::drainMainQueue();
+        return closed.isNull();
+    })) << "the closed journal window outlives its store";
     QMXPrefs::sharedPrefs().setLastSelectedLeftPaneView(lastPane);
 }

@@ -1,7 +1,8 @@
 // The Journals pane and its sheets in real windows: a journal made from the
 // sidebar's New Journal row, encrypted by default on a device with the
 // master key, shows in the sidebar; a journal with entries is deleted after
-// the confirmation and leaves the sidebar and the store. The pane, the
+// the confirmation and leaves the sidebar and the store; the journal the
+// window shows, deleted so, gives way to the default journal. The pane, the
 // settings sheet, the confirmation and the selective-sync sheet are
 // photographed for docs/screenshots/preferences/, also dark, at 2x and with
 // a large font.
@@ -208,6 +209,84 @@ TEST(QMXPrefsJournalsXvfb, a_journal_made_from_the_sidebar_is_encrypted_listed_a
     ASSERT_TRUE(clickOn(pane->selectiveSyncSheet()->cancelButton()));
     ASSERT_TRUE(waitUntil([&] { return !pane->selectiveSyncSheet(); }));
     QMXPrefsWC::shared()->close();
+}
+
+// The journal the window shows, deleted from the pane with clicks: the
+// window moves to the default journal and still follows the sidebar.
+TEST(QMXPrefsJournalsXvfb, the_journal_the_window_shows_deleted_from_the_pane_gives_way_to_the_default)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.context());
+    journal->setName(QStringLiteral("Journal"));
+    journal->setSortOrderValue(0);
+    QMJournal* travel = QMJournal::insertInManagedObjectContext(&store.context());
+    travel->setName(QStringLiteral("Travel"));
+    travel->setSortOrderValue(1);
+    QMJournal* work = QMJournal::insertInManagedObjectContext(&store.context());
+    work->setName(QStringLiteral("Work"));
+    work->setSortOrderValue(2);
+    for (int i = 0; i < 2; ++i)
+        QMEntry::insertInManagedObjectContext(&store.context())->setJournal(travel);
+    ASSERT_TRUE(store.context().save().ok());
+    QMXWindowWiring::installWindowOpeners();
+    QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+
+    QMXPrefs::s().setSelectedJournalIDs(QVariantList());
+    MainWindowController controller(nullptr);
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    controller.window()->resize(1000, 640);
+    controller.showWindow();
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    QMXSideMenuViewController* sidebar = controller.rootViewController()->sideMenuViewController();
+    QMXSideMenuTableView* rows = sidebar->sideMenuTableView();
+    ASSERT_TRUE(waitUntil([&] { return sidebarJournalNames(*sidebar).size() == 3; }));
+    const int travelRow = QMXFirstRowOfJournal(sidebar->contents(), travel);
+    ASSERT_GE(travelRow, 0);
+    ASSERT_TRUE(clickAt(screenPointOfRow(*rows, travelRow)));
+    ASSERT_TRUE(waitUntil([&] { return controller.window()->windowTitle() == QStringLiteral("Travel"); }))
+        << controller.window()->windowTitle().toStdString();
+
+    QMXShowPreferencesWindow(QMXPrefsJournalsViewController::prefItemIdentifier());
+    QMXPrefsJournalsViewController* pane = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        pane = activeJournalsPane();
+        return pane && pane->view()->isVisible() && pane->journals().size() == 3;
+    }));
+    QWidget* prefsWindow = QMXPrefsWC::shared()->window();
+    const int paneRow = int(pane->journals().indexOf(pane->journals().value(1)));
+    ASSERT_EQ(pane->journals().at(paneRow)->name(), QStringLiteral("Travel"));
+    ASSERT_TRUE(clickAt(screenPointOfRow(*pane->tableView(), paneRow)));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pane->selectedJournal() && pane->selectedJournal()->name() == QStringLiteral("Travel"); }));
+    ASSERT_TRUE(clickOn(pane->removeButton()));
+    platform::Alert* question = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        question = qobject_cast<platform::Alert*>(platform::SheetPresenter::attachedSheet(prefsWindow));
+        return question && question->isVisible();
+    }));
+    ASSERT_TRUE(clickOn(question->buttons().first()));
+    const QStringList left { QStringLiteral("Journal"), QStringLiteral("Work") };
+    ASSERT_TRUE(waitUntil([&] { return storedJournalNames() == left; }))
+        << "stored: " << storedJournalNames().join(QStringLiteral(", ")).toStdString();
+
+    // The window names the journal it moved to, never the deleted one.
+    EXPECT_TRUE(waitUntil([&] { return controller.window()->windowTitle() == QStringLiteral("Journal"); }))
+        << controller.window()->windowTitle().toStdString();
+    EXPECT_EQ(controller.selectedJournals(), QSet<QMJournal*> { journal });
+    ASSERT_TRUE(waitUntil([&] { return !platform::SheetPresenter::attachedSheet(prefsWindow); }));
+    QMXPrefsWC::shared()->close();
+
+    // A later change of the window's filter, by a click on another journal.
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    ASSERT_TRUE(waitUntil([&] { return sidebarJournalNames(*sidebar) == left; }));
+    const int workRow = QMXFirstRowOfJournal(sidebar->contents(), work);
+    ASSERT_GE(workRow, 0);
+    ASSERT_TRUE(clickAt(screenPointOfRow(*rows, workRow)));
+    EXPECT_TRUE(waitUntil([&] { return controller.window()->windowTitle() == QStringLiteral("Work"); }))
+        << controller.window()->windowTitle().toStdString();
+    EXPECT_EQ(controller.selectedJournals(), QSet<QMJournal*> { work });
 }
 
 TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_a_large_font)
