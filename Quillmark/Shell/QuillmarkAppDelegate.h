@@ -86,6 +86,9 @@ public:
     // for the next launch a person sees).
     void setScriptedLaunch(bool scripted) { m_scriptedLaunch = scripted; }
     bool scriptedLaunch() const { return m_scriptedLaunch; }
+    // Returns once the usage session's events so far are recorded: they are
+    // recorded off the main thread.
+    void waitUntilUsageRecorded() const { m_usageSession.waitUntilRecorded(); }
 
     // Before the event loop: the process guards. False when this process
     // is to end (a second copy, newer data).

@@ -38,6 +38,12 @@ void QMXUsageSession::begin(qint64 sessionCount)
     QMEventTrackingManager::trackSessionStarted(m_type, sessionCount);
 }
 
+void QMXUsageSession::waitUntilRecorded() const
+{
+    if (m_recordingQueue)
+        m_recordingQueue->sync([] {});
+}
+
 void QMXUsageSession::end()
 {
     if (!m_startedAt)

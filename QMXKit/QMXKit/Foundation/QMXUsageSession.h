@@ -29,6 +29,8 @@ public:
     void begin(qint64 sessionCount);
     void end();
     bool isOpen() const { return m_startedAt.has_value(); }
+    // Returns once the events given so far are recorded (at once without a queue).
+    void waitUntilRecorded() const;
 
 private:
     QMSessionType m_type;

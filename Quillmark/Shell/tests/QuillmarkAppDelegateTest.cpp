@@ -54,6 +54,7 @@ protected:
     {
         delegate.applicationDidFinishLaunching();
         ASSERT_TRUE(QTest::qWaitFor([this] { return delegate.isMainWindowLoaded(); }, 5000));
+        delegate.waitUntilUsageRecorded();
     }
 
     QMTestStore store;
