@@ -95,6 +95,16 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
             candidates.append(o);
         }
     };
+    // Objects inserted elsewhere and merged are read here only to be
+    // checked and placed: their rows load together, and their values go
+    // again once placed, so that a long run of merged saves (an import)
+    // does not leave every new row's values in this context.
+    const QList<ManagedObject*> loadedToPlace = loadMergedInsertions(frcIDsUnder(notification, NSInsertedObjectsKey));
+    const struct LetGo {
+        ManagedObjectContext* context;
+        const QList<ManagedObject*>& objects;
+        ~LetGo() { context->refaultUnchangedObjects(objects); }
+    } letGo { m_context, loadedToPlace };
     for (const ManagedObjectID& id : std::as_const(updatedUnregistered)) {
         // Made a fault with the rows: it reads the saved values when checked.
         if (ManagedObject* o = m_context->objectRegisteredForID(id); o && m_sectionOf.contains(o))
@@ -103,12 +113,8 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     for (const QString& key : { NSInsertedObjectsKey, NSUpdatedObjectsKey, NSRefreshedObjectsKey }) {
         for (const ManagedObjectID& id : frcIDsUnder(notification, key)) {
             ManagedObject* o = m_context->objectRegisteredForID(id);
-            if (!o && key == NSInsertedObjectsKey && isOfFetchedEntity(id.entityName())) {
-                // Inserted elsewhere and merged: not registered here yet.
-                QMResult<ManagedObject*> existing = m_context->existingObjectWithID(id);
-                o = existing ? *existing : nullptr;
-            }
-            if (!o || !o->entity())
+            // A merged insertion whose row is gone stays a fault: nothing to list.
+            if (!o || !o->entity() || (key == NSInsertedObjectsKey && o->isFault()))
                 continue;
             if (isOfFetchedEntity(o->entity()->name()))
                 consider(o);
@@ -145,6 +151,21 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     if (removed.isEmpty() && staying.isEmpty() && added.isEmpty())
         return;
     applyIncrementally(removed, staying, added);
+}
+
+QList<ManagedObject*> FetchedResultsController::loadMergedInsertions(const QList<ManagedObjectID>& inserted)
+{
+    QList<ManagedObjectID> toLoad;
+    for (const ManagedObjectID& id : inserted) {
+        if (!isOfFetchedEntity(id.entityName()))
+            continue;
+        ManagedObject* o = m_context->objectRegisteredForID(id);
+        if (!o || (o->isFault() && !o->isInserted()))
+            toLoad.append(id);
+    }
+    if (toLoad.isEmpty())
+        return {};
+    return m_context->existingObjectsWithIDs(toLoad);
 }
 
 bool FetchedResultsController::addObjectsReachingChanges(

@@ -11,7 +11,10 @@
 // filtered or sorted by "journal.name") has the fetched objects that reach
 // it through inverse relationships checked again; only when there is no
 // inverse to follow does the controller fetch again (and compare the two
-// results). Related objects refreshed by a merge are not followed: their
+// results). Objects another context inserted, once merged, are read
+// together (a batch of rows per query) to be checked and placed, and are
+// faults again afterwards: a long run of merged saves, such as an import,
+// does not leave every new row's values in the context. Related objects refreshed by a merge are not followed: their
 // changed keys are unknown, and checking every object that reaches them
 // would cost a pass over the results for every merged save.
 //
@@ -196,6 +199,10 @@ private:
     void noteUnlisted(ManagedObject* object);
     // FetchedResultsChanges.cpp
     void objectsDidChange(const Notification& notification);
+    // The objects of the fetched entity among `inserted` (IDs of objects
+    // another context inserted, merged here) that this context held no
+    // values for, loaded together; IDs naming no row are left out.
+    QList<ManagedObject*> loadMergedInsertions(const QList<ManagedObjectID>& inserted);
     // The objects of the fetched entity a related object's change can move,
     // into `candidates`; false when they cannot be found (fetch again).
     bool addObjectsReachingChanges(const QList<ManagedObject*>& related, QSet<ManagedObject*>& candidates) const;
