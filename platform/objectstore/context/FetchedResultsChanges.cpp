@@ -103,8 +103,14 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     const struct LetGo {
         ManagedObjectContext* context;
         const QList<ManagedObject*>& objects;
-        ~LetGo() { context->refaultUnchangedObjects(objects); }
-    } letGo { m_context, loadedToPlace };
+        QList<ManagedObject*>& readToPlace;
+        ~LetGo()
+        {
+            context->refaultUnchangedObjects(objects);
+            context->refaultUnchangedObjects(readToPlace);
+            readToPlace.clear();
+        }
+    } letGo { m_context, loadedToPlace, m_faultsReadToPlace };
     for (const ManagedObjectID& id : std::as_const(updatedUnregistered)) {
         // Made a fault with the rows: it reads the saved values when checked.
         if (ManagedObject* o = m_context->objectRegisteredForID(id); o && m_sectionOf.contains(o))
@@ -151,6 +157,15 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     if (removed.isEmpty() && staying.isEmpty() && added.isEmpty())
         return;
     applyIncrementally(removed, staying, added);
+}
+
+int FetchedResultsController::compareWithListed(ManagedObject* a, ManagedObject* b)
+{
+    for (ManagedObject* o : { a, b }) {
+        if (o->isFault() && !o->isInserted())
+            m_faultsReadToPlace.append(o);
+    }
+    return compare(a, b);
 }
 
 QList<ManagedObject*> FetchedResultsController::loadMergedInsertions(const QList<ManagedObjectID>& inserted)
@@ -314,8 +329,8 @@ void FetchedResultsController::applyIncrementally(
             byName.insert(name, section);
         }
         QList<ManagedObject*>& objects = section->m_objects;
-        const auto place = std::upper_bound(
-            objects.begin(), objects.end(), o, [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
+        const auto place = std::upper_bound(objects.begin(), objects.end(), o,
+            [&](ManagedObject* a, ManagedObject* listed) { return compareWithListed(a, listed) < 0; });
         objects.insert(place, o);
         m_sectionOf.insert(o, section);
         noteListed(o);
@@ -328,7 +343,7 @@ void FetchedResultsController::applyIncrementally(
     // section key groups what the sort order keeps together).
     if (!m_request.sortDescriptors.isEmpty())
         std::stable_sort(m_sections.begin(), m_sections.end(), [&](const Section& a, const Section& b) {
-            return compare(a->m_objects.first(), b->m_objects.first()) < 0;
+            return compareWithListed(a->m_objects.first(), b->m_objects.first()) < 0;
         });
     m_locationsValid = false;
     ++m_statistics.incrementalChanges;

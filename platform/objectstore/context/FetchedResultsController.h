@@ -203,6 +203,9 @@ private:
     // another context inserted, merged here) that this context held no
     // values for, loaded together; IDs naming no row are left out.
     QList<ManagedObject*> loadMergedInsertions(const QList<ManagedObjectID>& inserted);
+    // compare, noting the faults it read (listed objects the placing of a
+    // change compares with): they are faults again once the change is placed.
+    int compareWithListed(ManagedObject* a, ManagedObject* b);
     // The objects of the fetched entity a related object's change can move,
     // into `candidates`; false when they cannot be found (fetch again).
     bool addObjectsReachingChanges(const QList<ManagedObject*>& related, QSet<ManagedObject*>& candidates) const;
@@ -236,6 +239,7 @@ private:
     mutable bool m_locationsValid = false;
     ObserverToken m_observer;
     Statistics m_statistics;
+    QList<ManagedObject*> m_faultsReadToPlace;
 };
 
 } // namespace platform

@@ -270,6 +270,9 @@ void ManagedObjectContext::refaultUnchangedObjects(const QList<ManagedObject*>& 
             || object->hasChanges() || m_registered.value(object->m_id) != object)
             continue;
         turnIntoFault(object);
+        // Read again alone when touched: a group it was made in (a to-many
+        // read, a fetch) would bring back the others it let go of too.
+        object->m_faultGroup.reset();
     }
 }
 

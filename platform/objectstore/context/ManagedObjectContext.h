@@ -250,7 +250,7 @@ public:
     // Turns those of `objects` that are registered here, saved, loaded and
     // unchanged back into faults, without any event: their values are the
     // stored ones, so what is read of them stays the same (it is read again
-    // when touched). For callers that loaded many rows only to read a few of
+    // when touched, each on its own). For callers that loaded many rows only to read a few of
     // their keys, so that those rows' values are not kept.
     void refaultUnchangedObjects(const QList<ManagedObject*>& objects);
     // The registered object of `objectID`, or null; never creates one.
