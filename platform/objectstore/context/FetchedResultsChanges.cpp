@@ -95,6 +95,22 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
             candidates.append(o);
         }
     };
+    // Objects inserted elsewhere and merged are read here only to be
+    // checked and placed: their rows load together, and their values go
+    // again once placed, so that a long run of merged saves (an import)
+    // does not leave every new row's values in this context.
+    const QList<ManagedObject*> loadedToPlace = loadMergedInsertions(frcIDsUnder(notification, NSInsertedObjectsKey));
+    const struct LetGo {
+        ManagedObjectContext* context;
+        const QList<ManagedObject*>& objects;
+        QList<ManagedObject*>& readToPlace;
+        ~LetGo()
+        {
+            context->refaultUnchangedObjects(objects);
+            context->refaultUnchangedObjects(readToPlace);
+            readToPlace.clear();
+        }
+    } letGo { m_context, loadedToPlace, m_faultsReadToPlace };
     for (const ManagedObjectID& id : std::as_const(updatedUnregistered)) {
         // Made a fault with the rows: it reads the saved values when checked.
         if (ManagedObject* o = m_context->objectRegisteredForID(id); o && m_sectionOf.contains(o))
@@ -103,12 +119,8 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     for (const QString& key : { NSInsertedObjectsKey, NSUpdatedObjectsKey, NSRefreshedObjectsKey }) {
         for (const ManagedObjectID& id : frcIDsUnder(notification, key)) {
             ManagedObject* o = m_context->objectRegisteredForID(id);
-            if (!o && key == NSInsertedObjectsKey && isOfFetchedEntity(id.entityName())) {
-                // Inserted elsewhere and merged: not registered here yet.
-                QMResult<ManagedObject*> existing = m_context->existingObjectWithID(id);
-                o = existing ? *existing : nullptr;
-            }
-            if (!o || !o->entity())
+            // A merged insertion whose row is gone stays a fault: nothing to list.
+            if (!o || !o->entity() || (key == NSInsertedObjectsKey && o->isFault()))
                 continue;
             if (isOfFetchedEntity(o->entity()->name()))
                 consider(o);
@@ -145,6 +157,30 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     if (removed.isEmpty() && staying.isEmpty() && added.isEmpty())
         return;
     applyIncrementally(removed, staying, added);
+}
+
+int FetchedResultsController::compareWithListed(ManagedObject* a, ManagedObject* b)
+{
+    for (ManagedObject* o : { a, b }) {
+        if (o->isFault() && !o->isInserted())
+            m_faultsReadToPlace.append(o);
+    }
+    return compare(a, b);
+}
+
+QList<ManagedObject*> FetchedResultsController::loadMergedInsertions(const QList<ManagedObjectID>& inserted)
+{
+    QList<ManagedObjectID> toLoad;
+    for (const ManagedObjectID& id : inserted) {
+        if (!isOfFetchedEntity(id.entityName()))
+            continue;
+        ManagedObject* o = m_context->objectRegisteredForID(id);
+        if (!o || (o->isFault() && !o->isInserted()))
+            toLoad.append(id);
+    }
+    if (toLoad.isEmpty())
+        return {};
+    return m_context->existingObjectsWithIDs(toLoad);
 }
 
 bool FetchedResultsController::addObjectsReachingChanges(
@@ -293,8 +329,8 @@ void FetchedResultsController::applyIncrementally(
             byName.insert(name, section);
         }
         QList<ManagedObject*>& objects = section->m_objects;
-        const auto place = std::upper_bound(
-            objects.begin(), objects.end(), o, [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
+        const auto place = std::upper_bound(objects.begin(), objects.end(), o,
+            [&](ManagedObject* a, ManagedObject* listed) { return compareWithListed(a, listed) < 0; });
         objects.insert(place, o);
         m_sectionOf.insert(o, section);
         noteListed(o);
@@ -307,7 +343,7 @@ void FetchedResultsController::applyIncrementally(
     // section key groups what the sort order keeps together).
     if (!m_request.sortDescriptors.isEmpty())
         std::stable_sort(m_sections.begin(), m_sections.end(), [&](const Section& a, const Section& b) {
-            return compare(a->m_objects.first(), b->m_objects.first()) < 0;
+            return compareWithListed(a->m_objects.first(), b->m_objects.first()) < 0;
         });
     m_locationsValid = false;
     ++m_statistics.incrementalChanges;

@@ -11,7 +11,10 @@
 // filtered or sorted by "journal.name") has the fetched objects that reach
 // it through inverse relationships checked again; only when there is no
 // inverse to follow does the controller fetch again (and compare the two
-// results). Related objects refreshed by a merge are not followed: their
+// results). Objects another context inserted, once merged, are read
+// together (a batch of rows per query) to be checked and placed, and are
+// faults again afterwards: a long run of merged saves, such as an import,
+// does not leave every new row's values in the context. Related objects refreshed by a merge are not followed: their
 // changed keys are unknown, and checking every object that reaches them
 // would cost a pass over the results for every merged save.
 //
@@ -197,6 +200,13 @@ private:
     void noteUnlisted(ManagedObject* object);
     // FetchedResultsChanges.cpp
     void objectsDidChange(const Notification& notification);
+    // The objects of the fetched entity among `inserted` (IDs of objects
+    // another context inserted, merged here) that this context held no
+    // values for, loaded together; IDs naming no row are left out.
+    QList<ManagedObject*> loadMergedInsertions(const QList<ManagedObjectID>& inserted);
+    // compare, noting the faults it read (listed objects the placing of a
+    // change compares with): they are faults again once the change is placed.
+    int compareWithListed(ManagedObject* a, ManagedObject* b);
     // The objects of the fetched entity a related object's change can move,
     // into `candidates`; false when they cannot be found (fetch again).
     bool addObjectsReachingChanges(const QList<ManagedObject*>& related, QSet<ManagedObject*>& candidates) const;
@@ -230,6 +240,7 @@ private:
     mutable bool m_locationsValid = false;
     ObserverToken m_observer;
     Statistics m_statistics;
+    QList<ManagedObject*> m_faultsReadToPlace;
 };
 
 } // namespace platform

@@ -216,6 +216,66 @@ QMResult<ManagedObject*> ManagedObjectContext::existingObjectWithID(const Manage
     return object;
 }
 
+QList<ManagedObject*> ManagedObjectContext::existingObjectsWithIDs(const QList<ManagedObjectID>& ids)
+{
+    QList<ManagedObject*> objects;
+    QList<ManagedObject*> faults;
+    for (const ManagedObjectID& id : ids) {
+        ManagedObject* object = objectWithID(id);
+        if (!object || object->m_deleted)
+            continue;
+        objects.append(object);
+        if (object->m_fault && !object->m_inserted)
+            faults.append(object);
+    }
+    QSet<ManagedObject*> missing;
+    QList<ManagedObject*> loaded;
+    for (qsizetype first = 0; first < faults.size(); first += faultBatchSize) {
+        const QList<ManagedObject*> batch = faults.mid(first, faultBatchSize);
+        QList<ManagedObjectID> batchIDs;
+        batchIDs.reserve(batch.size());
+        for (ManagedObject* o : batch)
+            batchIDs.append(o->m_id);
+        QMResult<QList<RowSnapshot>> rows = rowsFor(batchIDs);
+        if (!rows) {
+            qWarning().noquote() << "could not load" << batchIDs.size() << "rows:" << rows.error().description();
+            missing.unite(QSet<ManagedObject*>(batch.begin(), batch.end()));
+            continue;
+        }
+        // Rows come back in the order asked for, without missing ones.
+        qsizetype next = 0;
+        for (ManagedObject* o : batch) {
+            if (next < rows->size() && isRowOf(rows->at(next), o->m_id)) {
+                if (o->m_fault) {
+                    applySnapshot(o, rows->at(next), false);
+                    loaded.append(o);
+                }
+                ++next;
+            } else if (o->m_fault) {
+                missing.insert(o);
+            }
+        }
+    }
+    for (ManagedObject* o : std::as_const(loaded))
+        o->awakeFromFetch();
+    if (!missing.isEmpty())
+        objects.removeIf([&](ManagedObject* o) { return missing.contains(o); });
+    return objects;
+}
+
+void ManagedObjectContext::refaultUnchangedObjects(const QList<ManagedObject*>& objects)
+{
+    for (ManagedObject* object : objects) {
+        if (!object || object->m_context != this || object->m_fault || object->m_inserted || object->m_deleted
+            || object->hasChanges() || m_registered.value(object->m_id) != object)
+            continue;
+        turnIntoFault(object);
+        // Read again alone when touched: a group it was made in (a to-many
+        // read, a fetch) would bring back the others it let go of too.
+        object->m_faultGroup.reset();
+    }
+}
+
 void ManagedObjectContext::fulfillFault(ManagedObject* object)
 {
     // The object and the faults after it in its group (then those before
@@ -327,13 +387,15 @@ void ManagedObjectContext::applySnapshot(ManagedObject* object, const RowSnapsho
 
 void ManagedObjectContext::turnIntoFault(ManagedObject* object)
 {
-    object->m_values.clear();
-    object->m_toOne.clear();
-    object->m_toMany.clear();
-    object->m_committed.clear();
-    object->m_committedToMany.clear();
-    object->m_unloadedAdded.clear();
-    object->m_unloadedRemoved.clear();
+    // Released, not cleared: a cleared list keeps its room, and one shared
+    // with the row it was read from takes new room of the same size.
+    object->m_values.release();
+    object->m_toOne.release();
+    object->m_toMany.release();
+    object->m_committed.release();
+    object->m_committedToMany.release();
+    object->m_unloadedAdded.release();
+    object->m_unloadedRemoved.release();
     object->m_fault = true;
     m_changed.remove(object);
     object->didTurnIntoFault();

@@ -243,6 +243,17 @@ public:
     // The object with its values loaded; NSManagedObjectReferentialIntegrityError
     // (133000) when its row does not exist.
     QMResult<ManagedObject*> existingObjectWithID(const ManagedObjectID& objectID);
+    // The objects of `ids` whose rows exist, with their values loaded: the
+    // faults among them read together, a batch of rows per store query
+    // rather than one query each. Registered loaded objects come as they
+    // are; deleted ones and IDs naming no row are left out.
+    QList<ManagedObject*> existingObjectsWithIDs(const QList<ManagedObjectID>& ids);
+    // Turns those of `objects` that are registered here, saved, loaded and
+    // unchanged back into faults, without any event: their values are the
+    // stored ones, so what is read of them stays the same (it is read again
+    // when touched, each on its own). For callers that loaded many rows only to read a few of
+    // their keys, so that those rows' values are not kept.
+    void refaultUnchangedObjects(const QList<ManagedObject*>& objects);
     // The registered object of `objectID`, or null; never creates one.
     ManagedObject* objectRegisteredForID(const ManagedObjectID& objectID) const;
     // The objects of `ids` (registered ones as they are, else new faults;

@@ -1,7 +1,8 @@
 // What an insert keeps once it was discarded before a save: a small shell,
 // not its values, whichever way it was discarded, once its change event is
 // out; with an undo manager that may bring it back, its values stay, and so
-// do those of a deleted object that was stored.
+// do those of a deleted object that was stored. A saved object turned back
+// into a fault keeps no more than a fault that was never loaded.
 
 #include "ContextTestSupport.h"
 
@@ -85,6 +86,68 @@ TEST_F(DiscardedObjectMemoryTest, a_discarded_object_keeps_only_a_small_shell)
             makeAndDiscard(*context, count, way.discard);
             const double perObject = (double(heapBytesInUse()) - double(before)) / count;
             EXPECT_LT(perObject, 1536) << "bytes kept per discarded entry";
+        });
+    }
+}
+
+TEST_F(DiscardedObjectMemoryTest, a_saved_object_turned_back_into_a_fault_keeps_no_more_than_a_fault)
+{
+    constexpr int count = 300;
+    QList<ManagedObjectID> ids;
+    {
+        auto writer = newContext();
+        writer->performAndWait([&] {
+            ManagedObject* owner = writer->insertNewObjectForEntityForName("Journal");
+            owner->setValueForKey("name", QStringLiteral("J"));
+            QList<ManagedObject*> made;
+            for (int i = 0; i < count; ++i) {
+                ManagedObject* entry = writer->insertNewObjectForEntityForName("Entry");
+                entry->setValueForKey("title", QStringLiteral("entry %1").arg(i));
+                entry->setValueForKey("body", QString(bulkyBody.constData(), bulkyBody.size()));
+                entry->setValueForKey("journal", QVariant::fromValue(owner));
+                made.append(entry);
+            }
+            saveOrFail(*writer);
+            for (ManagedObject* entry : made)
+                ids.append(entry->objectID());
+        });
+    }
+    const struct {
+        const char* way;
+        std::function<void(ManagedObjectContext&, const QList<ManagedObject*>&)> refault;
+    } ways[] = {
+        { "refaulted unchanged",
+            [](ManagedObjectContext& c, const QList<ManagedObject*>& objects) { c.refaultUnchangedObjects(objects); } },
+        { "refreshed without merging",
+            [](ManagedObjectContext& c, const QList<ManagedObject*>& objects) {
+                for (ManagedObject* o : objects)
+                    c.refreshObject(o, false);
+            } },
+    };
+    {
+        // Rows, caches and statements settle first.
+        auto reader = newContext();
+        reader->performAndWait([&] { ASSERT_EQ(reader->existingObjectsWithIDs(ids).size(), count); });
+    }
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        auto context = newContext();
+        context->performAndWait([&] {
+            // The measured faults are made first; the rows they load are
+            // in the store's row cache already.
+            QList<ManagedObject*> faults;
+            for (const ManagedObjectID& id : ids)
+                faults.append(context->objectWithID(id));
+            const std::size_t asFaults = heapBytesInUse();
+            const QList<ManagedObject*> loaded = context->existingObjectsWithIDs(ids);
+            ASSERT_EQ(loaded, faults);
+            ASSERT_FALSE(loaded.first()->isFault());
+            way.refault(*context, loaded);
+            context->processPendingChanges();
+            EXPECT_TRUE(loaded.last()->isFault());
+            const double perObject = (double(heapBytesInUse()) - double(asFaults)) / count;
+            EXPECT_LT(perObject, 64) << "bytes kept per refaulted entry beyond a fault's";
+            EXPECT_EQ(loaded.at(7)->valueForKey("title").toString(), QStringLiteral("entry 7"));
         });
     }
 }

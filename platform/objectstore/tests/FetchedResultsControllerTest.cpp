@@ -362,6 +362,73 @@ TEST_F(FetchedResults, changes_saved_in_another_context_arrive_once_merged)
     EXPECT_EQ(c->statistics().fetches, 1);
 }
 
+TEST_F(FetchedResults, entries_saved_elsewhere_batch_after_batch_are_listed_without_their_values_kept_here)
+{
+    auto c = controller();
+    ManagedObjectContext& mine = *context;
+    auto other = newContext();
+    ObserverToken merging = other->notificationCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, other.get(), {}, [&](const Notification& saved) {
+            ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, { &mine });
+        });
+    constexpr int batches = 6;
+    constexpr int perBatch = 50;
+    for (int batch = 0; batch < batches; ++batch) {
+        for (int i = 0; i < perBatch; ++i) {
+            ManagedObject* e = other->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+            e->setValueForKey(
+                QStringLiteral("title"), QStringLiteral("n%1").arg(batch * perBatch + i, 3, 10, QChar(u'0')));
+            e->setValueForKey(QStringLiteral("body"), QStringLiteral("n%1").arg(batch));
+        }
+        saveOrFail(*other);
+    }
+
+    // Every entry is listed in its section, in order, with its values.
+    ASSERT_EQ(c->sections().size(), 2 + batches);
+    for (int batch = 0; batch < batches; ++batch) {
+        const auto& section = c->sections().at(2 + batch);
+        EXPECT_EQ(section->name(), QStringLiteral("n%1").arg(batch));
+        ASSERT_EQ(section->numberOfObjects(), perBatch);
+        for (int i = 0; i < perBatch; ++i)
+            EXPECT_EQ(section->objects().at(i)->valueForKey(QStringLiteral("title")).toString(),
+                QStringLiteral("n%1").arg(batch * perBatch + i, 3, 10, QChar(u'0')));
+    }
+    EXPECT_EQ(c->statistics().fetches, 1);
+
+    // Reading them above loaded them again; what the merges themselves
+    // left loaded here is counted after letting those go.
+    auto fresh = newContext();
+    auto watched = std::make_unique<FetchedResultsController>(request(), fresh.get(), QStringLiteral("body"));
+    ASSERT_TRUE(watched->performFetch().ok());
+    ObserverToken mergingFresh = other->notificationCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, other.get(), {}, [&](const Notification& saved) {
+            ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, { fresh.get() });
+        });
+    for (int batch = 0; batch < batches; ++batch) {
+        for (int i = 0; i < perBatch; ++i) {
+            ManagedObject* e = other->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+            e->setValueForKey(
+                QStringLiteral("title"), QStringLiteral("m%1").arg(batch * perBatch + i, 3, 10, QChar(u'0')));
+            e->setValueForKey(QStringLiteral("body"), QStringLiteral("m%1").arg(batch));
+        }
+        saveOrFail(*other);
+    }
+    int listed = 0;
+    for (const auto& section : watched->sections())
+        listed += int(section->numberOfObjects());
+    EXPECT_EQ(listed, 5 + 2 * batches * perBatch);
+    // Of the entries the merges brought, only the few the placing compared
+    // against stay loaded, not a batch. (Rows listed before are read a
+    // fetch batch at a time when the placing compares with one of them.)
+    int loaded = 0;
+    for (ManagedObject* o : fresh->registeredObjects()) {
+        if (o->entity()->name() == QStringLiteral("Entry") && !o->isFault()
+            && o->valueForKey(QStringLiteral("title")).toString().startsWith(u'm'))
+            ++loaded;
+    }
+    EXPECT_LT(loaded, perBatch) << loaded << " merged entries loaded";
+}
+
 TEST_F(FetchedResults, a_merge_comes_after_the_event_of_changes_made_here)
 {
     entries.insert("a4", entry(QStringLiteral("a4"), QStringLiteral("a")));

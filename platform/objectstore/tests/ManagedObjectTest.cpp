@@ -95,6 +95,67 @@ TEST_F(ManagedObjectTest, existing_object_with_id_checks_the_row)
     }
 }
 
+TEST_F(ManagedObjectTest, existing_objects_with_ids_load_the_rows_there_are_and_leave_out_the_rest)
+{
+    saveJournal();
+    QList<ManagedObjectID> ids;
+    {
+        auto reader = newContext();
+        for (ManagedObject* e : reader->objectWithID(journalID)->objectsForKey("entries"))
+            ids.append(e->objectID());
+    }
+    ASSERT_EQ(ids.size(), 5);
+    auto context = newContext();
+    // One entry deleted here, one row that never was.
+    ManagedObject* deleted = context->objectWithID(ids.at(3));
+    context->deleteObject(deleted);
+    ids.insert(1, ManagedObjectID::permanent("Entry", 999, store->identifier()));
+
+    const QList<ManagedObject*> found = context->existingObjectsWithIDs(ids);
+    QStringList titles;
+    for (ManagedObject* e : found) {
+        EXPECT_FALSE(e->isFault()) << e->objectID().description().toStdString();
+        titles.append(e->valueForKey("title").toString() + QLatin1Char('=') + e->valueForKey("count").toString());
+    }
+    QStringList expected;
+    for (int i : { 0, 1, 2, 4 })
+        expected.append(QStringLiteral("e%1=%1").arg(i));
+    titles.sort();
+    EXPECT_EQ(titles, expected);
+    EXPECT_EQ(context->existingObjectsWithIDs({}), QList<ManagedObject*>());
+}
+
+TEST_F(ManagedObjectTest, refaulting_unchanged_objects_lets_go_of_their_values_and_keeps_changed_ones)
+{
+    saveJournal();
+    auto context = newContext();
+    ManagedObject* journal = context->objectWithID(journalID);
+    QList<ManagedObject*> entries = journal->objectsForKey("entries");
+    ASSERT_EQ(entries.size(), 5);
+    std::sort(entries.begin(), entries.end(), [](ManagedObject* a, ManagedObject* b) {
+        return a->valueForKey("count").toInt() < b->valueForKey("count").toInt();
+    });
+    entries.at(1)->setValueForKey("title", QStringLiteral("changed"));
+    ManagedObject* added = context->insertNewObjectForEntityForName("Entry");
+    added->setValueForKey("title", QStringLiteral("new"));
+    context->processPendingChanges();
+
+    context->refaultUnchangedObjects(entries + QList<ManagedObject*> { added, journal });
+    EXPECT_TRUE(entries.at(0)->isFault());
+    EXPECT_TRUE(entries.at(4)->isFault());
+    EXPECT_TRUE(journal->isFault());
+    EXPECT_FALSE(entries.at(1)->isFault());
+    EXPECT_FALSE(added->isFault());
+    // Read again, each is what the store holds, and the changes are kept.
+    EXPECT_EQ(entries.at(0)->valueForKey("title").toString(), "e0");
+    EXPECT_EQ(entries.at(4)->valueForKey("count").toInt(), 4);
+    EXPECT_EQ(journal->valueForKey("name").toString(), "Work");
+    EXPECT_EQ(entries.at(1)->valueForKey("title").toString(), "changed");
+    EXPECT_EQ(added->valueForKey("title").toString(), "new");
+    EXPECT_EQ(context->objectWithID(entries.at(0)->objectID()), entries.at(0));
+    EXPECT_TRUE(context->hasChanges());
+}
+
 TEST_F(ManagedObjectTest, to_one_and_to_many_keep_their_inverses_in_step)
 {
     auto context = newContext();

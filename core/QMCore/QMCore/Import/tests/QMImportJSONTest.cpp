@@ -6,9 +6,13 @@
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Import/QMImportJSON.h"
 #include "QMCore/Import/QMImporterError.h"
+#include "QMCore/Store/QMSiblingSaveMerging.h"
 #include "QMCore/Places/Records/QMLocation.h"
 #include "QMCore/Places/Weather/QMWeather.h"
 #include "QMCore/Tags/QMTag.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
+#include "platform/objectstore/context/FetchedResultsController.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
@@ -595,6 +599,48 @@ TEST_F(ImportJSON, a_document_of_several_default_batches_keeps_every_entry_tag_a
             EXPECT_EQ(tag->entries().size(), (count - t + 6) / 7) << "one tag record across the batches, tag" << t;
         }
     }
+}
+
+// A live list of every entry on the main context, fed the import's saves as
+// the program's window is: it lists every imported entry in date order, and
+// what stays loaded there is a handful of entries, not the document.
+TEST_F(ImportJSON, a_live_list_follows_a_long_import_without_keeping_its_entries_loaded)
+{
+    constexpr int batch = 100;
+    constexpr int count = 600;
+    ImportStore fresh(QStringLiteral("import-json-live-list"));
+    writeImportArchive(fresh.path("long.zip"), manyBatchesArchive("Long.json", count, {}));
+    QMManagedObjectContext& main = fresh.context();
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    request.sortDescriptors = { { QMEntryAttributes::creationDate(), true } };
+    platform::FetchedResultsController list(request, &main);
+    ASSERT_TRUE(list.performFetch().ok());
+    const qsizetype before = list.fetchedObjects().size();
+    const platform::ObserverToken merging = qm_mergeSavesOfOtherContexts(main);
+
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(fresh.path("long.zip")));
+    importer->setEntriesPerSave(batch);
+    importer->setClock([] { return std::chrono::steady_clock::time_point(); }); // no timed saves
+    ASSERT_FALSE(runImport(importer).has_value());
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return list.fetchedObjects().size() == before + count; }, std::chrono::seconds(30)))
+        << list.fetchedObjects().size() << " listed";
+
+    int loaded = 0;
+    for (platform::ManagedObject* o : main.registeredObjects())
+        loaded += (dynamic_cast<QMEntry*>(o) && !o->isFault()) ? 1 : 0;
+    EXPECT_LT(loaded, batch) << loaded << " entries loaded in the main context";
+
+    QStringList imported;
+    for (platform::ManagedObject* o : list.fetchedObjects()) {
+        const QString text = static_cast<QMEntry*>(o)->markdownText();
+        if (text.startsWith(QStringLiteral("entry ")))
+            imported.append(text.section(u'\n', 0, 0));
+    }
+    QStringList expected;
+    for (int i = 0; i < count; ++i)
+        expected.append(QStringLiteral("entry %1").arg(i));
+    EXPECT_EQ(imported, expected);
 }
 
 // Cancels the run while the save at `cancelAtCount` entries is written.
