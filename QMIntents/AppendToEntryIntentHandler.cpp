@@ -1,3 +1,5 @@
+// The append-to-entry shortcut's resolution and handling: text and files added to every named
+// entry, all saved together or none.
 #include "QMIntents/AppendToEntryIntentHandler.h"
 
 #include "QMIntents/QMIntentAttachments.h"

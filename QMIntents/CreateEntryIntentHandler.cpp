@@ -1,3 +1,5 @@
+// The create-entry shortcut: resolving journal, content and date, then building, saving and
+// announcing the new entry.
 #include "QMIntents/CreateEntryIntentHandler.h"
 
 #include "QMIntents/QMIntentAttachments.h"

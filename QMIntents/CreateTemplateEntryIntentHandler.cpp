@@ -1,3 +1,5 @@
+// The create-from-template shortcut: the template choices, checking the chosen template still
+// exists, and handing over to the application.
 #include "QMIntents/CreateTemplateEntryIntentHandler.h"
 
 #include "QMIntents/QMIntentObjectConversions.h"

@@ -1,3 +1,5 @@
+// The daily-prompt shortcuts: today's prompt text from the store or content service, and answering
+// it in the application.
 #include "QMIntents/DailyPromptIntentHandlers.h"
 
 #include "QMIntents/QMIntentRunTracking.h"

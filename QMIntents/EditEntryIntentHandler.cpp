@@ -1,3 +1,5 @@
+// The edit-entry shortcut: resolving the entry and continuing in the application with its editing
+// activity.
 #include "QMIntents/EditEntryIntentHandler.h"
 
 #include "QMIntents/QMIntentObjectConversions.h"

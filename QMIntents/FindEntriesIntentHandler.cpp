@@ -1,3 +1,5 @@
+// The find-entries shortcut: resolving tags, limit, journal and day, then the matching entries
+// newest first.
 #include "QMIntents/FindEntriesIntentHandler.h"
 
 #include "QMIntents/CreateEntryIntentHandler.h"

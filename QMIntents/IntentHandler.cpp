@@ -1,3 +1,5 @@
+// The handler factory: which handler each intent gets, with its own private-queue context and
+// journal resolver.
 #include "QMIntents/IntentHandler.h"
 
 #include "QMIntents/AppendToEntryIntentHandler.h"

@@ -1,3 +1,5 @@
+// Journal resolution for entry-creating intents: the options offered and a journal found by
+// identifier or exact name.
 #include "QMIntents/JournalResolver.h"
 
 #include "QMIntents/QMIntentObjectConversions.h"

@@ -1,3 +1,5 @@
+// The open-to-new-entry shortcut: continue-in-app when the chosen journal still exists, failure
+// otherwise.
 #include "QMIntents/OpenQuillmarkToNewEntryIntentHandler.h"
 
 #include "QMIntents/QMIntentObjectConversions.h"

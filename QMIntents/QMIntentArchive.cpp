@@ -1,3 +1,4 @@
+// Reading and writing intents and responses as JSON objects, parameter kind by parameter kind.
 #include "QMIntents/QMIntentArchive.h"
 
 #include "platform/foundation/Archives/QMBase64.h"

@@ -1,3 +1,5 @@
+// A shortcut's file as a new pending attachment: the local file itself or its bytes in a temporary
+// file.
 #include "QMIntents/QMIntentAttachments.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

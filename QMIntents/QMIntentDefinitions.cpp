@@ -1,3 +1,4 @@
+// The class names of the twelve shortcut intents.
 #include "QMIntents/QMIntentDefinitions.h"
 
 const QStringList& QMIntentClassNames()

@@ -1,3 +1,5 @@
+// Stored journals, entries and templates to shortcut objects and back, looked up by address,
+// identifier or template.
 #include "QMIntents/QMIntentObjectConversions.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,4 @@
+// Shortcut objects naming a journal, entry or template: their archived form and reading them back.
 #include "QMIntents/QMIntentObjects.h"
 
 QVariantMap QMIntentObject::archived() const

@@ -1,3 +1,4 @@
+// Recording a handled intent's run to analytics and sending the queued events at once.
 #include "QMIntents/QMIntentRunTracking.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"

@@ -1,3 +1,5 @@
+// The value kinds of the shortcut intents: response codes, enumerations, files, places and date
+// components.
 #include "QMIntents/QMIntentValues.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Handing a user activity to the main application through an in-app link, starting it when it is
+// not running.
 #include "QMIntents/QMUserActivityLink.h"
 
 #include "QMCore/HTTP/QMHTTPClient.h"

@@ -1,3 +1,5 @@
+// The record shortcut: resolving media, journal and tags, then continuing in the application to
+// start the recorder.
 #include "QMIntents/RecordIntentHandler.h"
 
 #include "QMIntents/FindEntriesIntentHandler.h"

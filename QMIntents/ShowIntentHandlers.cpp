@@ -1,3 +1,5 @@
+// The three show shortcuts: chosen entries, a calendar day across years, and today, each continued
+// in the application.
 #include "QMIntents/ShowIntentHandlers.h"
 
 #include "QMIntents/QMIntentObjectConversions.h"

@@ -1,3 +1,5 @@
+// The queue of untaken intent calls: submitting, finishing, and starting waiting calls within the
+// running and waiting limits.
 #include "QMIntentsExtension/QMIntentCallQueue.h"
 
 QMIntentCallQueue::QMIntentCallQueue(Limits limits, std::function<qint64()> nowMilliseconds)

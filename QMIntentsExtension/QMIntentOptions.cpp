@@ -1,3 +1,5 @@
+// The choices a shortcut editor offers for an intent parameter: journals ("Any" first) or the
+// user's templates.
 #include "QMIntentsExtension/QMIntentOptions.h"
 
 namespace {

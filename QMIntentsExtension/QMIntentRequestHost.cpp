@@ -1,3 +1,5 @@
+// From request to handler: resolving each parameter, stopping on a missing required value, handling
+// and archiving the answer.
 #include "QMIntentsExtension/QMIntentRequestHost.h"
 
 #include "QMIntents/QMIntentArchive.h"

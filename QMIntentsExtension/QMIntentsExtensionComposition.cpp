@@ -1,3 +1,5 @@
+// The intents service's composition root: installing the shared process services when main()
+// starts.
 #include "QMIntentsExtension/QMIntentsExtensionComposition.h"
 
 QMIntentsExtensionComposition::QMIntentsExtensionComposition(const std::function<void()>& startLogging)

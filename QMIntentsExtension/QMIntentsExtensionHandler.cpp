@@ -1,3 +1,5 @@
+// The extension's principal class: the shared store prepared once, and each intent handed to the
+// handler factory.
 #include "QMIntentsExtension/QMIntentsExtensionHandler.h"
 
 #include "QMIntents/IntentHandler.h"

@@ -1,3 +1,5 @@
+// The intents service on the session bus: registering, taking Handle and Options calls, and
+// carrying them out.
 #include "QMIntentsExtension/QMIntentsExtensionService.h"
 
 #include "QMIntentsExtension/QMIntentOptions.h"

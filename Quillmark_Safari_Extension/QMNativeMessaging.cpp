@@ -1,3 +1,5 @@
+// Native-messaging frames written and read: the length prefix, the JSON object with its "name" and
+// "userInfo", and the frames that break the reading.
 #include "Quillmark_Safari_Extension/QMNativeMessaging.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"

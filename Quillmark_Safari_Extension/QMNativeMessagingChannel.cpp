@@ -1,3 +1,5 @@
+// The host's channel to the browser: frames read from standard input as they arrive, written to
+// standard output, and its end.
 #include "Quillmark_Safari_Extension/QMNativeMessagingChannel.h"
 
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,3 +1,5 @@
+// The extension host's composition root: the process services, then the composer's controller once
+// its window exists.
 #include "Quillmark_Safari_Extension/QMSafariExtensionComposition.h"
 
 QMSafariExtensionComposition::QMSafariExtensionComposition(const std::function<void()>& startLogging)

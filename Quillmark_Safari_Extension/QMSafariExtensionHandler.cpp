@@ -1,3 +1,5 @@
+// The extension's page messages: "getSiteInfo" asked before the composer shows, and the "siteInfo"
+// answer appended as markdown.
 #include "Quillmark_Safari_Extension/QMSafariExtensionHandler.h"
 
 #include "Quillmark_Safari_Extension/QMSafariExtensionViewController.h"

@@ -1,3 +1,5 @@
+// The extension's composer: the quick entry under its bar, the kept unsaved entry, saving into the
+// shared store, and handing over to the application.
 #include "Quillmark_Safari_Extension/QMSafariExtensionViewController.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"

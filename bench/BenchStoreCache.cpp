@@ -1,3 +1,5 @@
+// The cached benchmark store: its folder cleared and remade unless the ".ready" marker says an
+// earlier run finished it.
 #include "BenchStoreCache.h"
 
 #include <QCoreApplication>

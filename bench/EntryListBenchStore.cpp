@@ -1,3 +1,5 @@
+// The 100,000-entry list benchmark store written by SQL and cached, with its table and column
+// names.
 #include "EntryListBenchStore.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

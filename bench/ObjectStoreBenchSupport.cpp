@@ -1,3 +1,5 @@
+// The object-store benchmarks' set-up: the model, the deterministic data set, the cached store
+// files and the hand-written SQLite side.
 #include "ObjectStoreBenchSupport.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

@@ -1,3 +1,5 @@
+// The search benchmark's seeded corpora: mixed-language prose and made-up syllables, from a Zipf-
+// ranked vocabulary, with three chosen terms.
 #include "SearchBenchCorpus.h"
 
 #include <QSet>

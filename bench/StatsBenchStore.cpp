@@ -1,3 +1,5 @@
+// The statistics benchmark store: journals, entries, attachments, tags and places written in
+// batches and cached, with its table and column names.
 #include "StatsBenchStore.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

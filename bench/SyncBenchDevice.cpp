@@ -1,3 +1,5 @@
+// A sync benchmark device: a fresh store, an in-memory key store and a real sync engine talking to
+// the fake server.
 #include "SyncBenchDevice.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

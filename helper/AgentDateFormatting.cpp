@@ -1,3 +1,5 @@
+// The helper's date texts: a relative day or the short date, then the short time, in the user's
+// locale and zone.
 #include "AgentDateFormatting.h"
 
 #include "QMCore/Dates/QMRelativeDateFormatting.h"

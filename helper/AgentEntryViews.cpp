@@ -1,3 +1,5 @@
+// The quick entry's views: its window, the coloured header with the arrow up at the tray icon, and
+// the reminder's message and snooze.
 #include "AgentEntryViews.h"
 
 #include "QMCore/Appearance/QMColor.h"

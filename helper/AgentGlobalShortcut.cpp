@@ -1,3 +1,5 @@
+// The quick-entry shortcut grabbed on the X11 root window with and without lock keys; elsewhere
+// registering answers false.
 #include "AgentGlobalShortcut.h"
 
 #include "AgentX11.h"

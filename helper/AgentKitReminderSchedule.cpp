@@ -1,3 +1,5 @@
+// The reminder schedule over the kit's reminders manager: enabled or not, and the enabled reminders
+// in order.
 #include "AgentKitReminderSchedule.h"
 
 bool AgentKitReminderSchedule::remindersAreEnabled() const

@@ -1,3 +1,5 @@
+// Watching the clock being set, the zone changing and the machine waking, each part left out when
+// it cannot be watched.
 #include "AgentLinuxSystemEvents.h"
 
 #include "QMXKit/Logging/QMXLog.h"

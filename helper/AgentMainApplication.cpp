@@ -1,3 +1,5 @@
+// Asking the main application to quit: the "quit" announcement on its single-instance socket, or
+// nothing when none listens.
 #include "AgentMainApplication.h"
 
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"

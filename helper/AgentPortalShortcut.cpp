@@ -1,3 +1,5 @@
+// The quick-entry shortcut through the desktop portal: one session, the "quick-entry" binding, and
+// the action on each activation.
 #include "AgentPortalShortcut.h"
 
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,3 +1,5 @@
+// The window focused before the quick entry: remembered from _NET_ACTIVE_WINDOW on X11 and
+// activated again on closing.
 #include "AgentPreviousWindow.h"
 
 #include "AgentX11.h"

@@ -1,3 +1,5 @@
+// One helper per container and session: the "agent.lock" lock, the local socket and bus name, and a
+// later copy's handed-over request.
 #include "AgentSingleInstance.h"
 
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"

@@ -1,3 +1,5 @@
+// Whether the session has a tray host, asked of the bus directly, and `available` emitted once a
+// watcher with a host arrives.
 #include "AgentTrayHost.h"
 
 #include "AgentX11.h"

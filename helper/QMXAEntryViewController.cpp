@@ -1,3 +1,5 @@
+// The helper's quick entry controller: the kit's screen with close, pop-out and options buttons,
+// reminder controls, and entries written to the shared store.
 #include "QMXAEntryViewController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -1,3 +1,5 @@
+// The helper's settings menu: its items, the next reminder and reminder titles refreshed on
+// showing, location, the main application and quitting.
 #include "QMXASettingsMenu.h"
 
 #include "AgentDateFormatting.h"

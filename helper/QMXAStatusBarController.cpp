@@ -1,3 +1,5 @@
+// The tray icon and the quick entry's showing: clicks, the settings menu, the fallback window,
+// reminders shown unfocused with a red icon.
 #include "QMXAStatusBarController.h"
 
 #include "AgentTrayHost.h"

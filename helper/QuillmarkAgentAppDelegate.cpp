@@ -1,3 +1,5 @@
+// The helper's launch: opening the store, the tray icon, the reminder alarm and shortcut, and a
+// fired reminder's pop-up, sound and notification.
 #include "QuillmarkAgentAppDelegate.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"

@@ -1,3 +1,5 @@
+// The reminder alarm: one timer for the next occurrence, re-armed after firing, clock, zone and
+// wake events, and reminder changes.
 #include "ReminderAlarm.h"
 
 #include "QMCore/Logging/QMLog.h"

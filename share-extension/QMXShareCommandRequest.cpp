@@ -1,3 +1,5 @@
+// The share request from the command line and standard input, completed with status 0 or cancelled
+// with the error's status.
 #include "share-extension/QMXShareCommandRequest.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The composition root of Quillmark_Share_Extension: the process services installed in order and
+// removed in reverse.
 #include "share-extension/QMXShareExtensionComposition.h"
 
 QMXShareExtensionComposition::QMXShareExtensionComposition(const std::function<void()>& startLogging)

@@ -1,3 +1,5 @@
+// Loading what was shared into an entry's text and attachments: files, texts, web pages, previews,
+// sorted by date and handed over once.
 #include "share-extension/QMXShareItemLoader.h"
 
 #include "QMXKit/Logging/QMXLog.h"

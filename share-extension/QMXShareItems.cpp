@@ -1,3 +1,5 @@
+// The shared input item and its providers: command-line files, links, standard-input text and web
+// page results.
 #include "share-extension/QMXShareItems.h"
 
 #include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"

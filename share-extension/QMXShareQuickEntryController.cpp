@@ -1,3 +1,5 @@
+// The share window's quick entry: the kit's controller, with its save command and pop-out reaching
+// the share window.
 #include "share-extension/QMXShareQuickEntryController.h"
 
 #include "share-extension/QMXShareQuickEntryFactory.h"

@@ -1,3 +1,5 @@
+// The share window: preparing the store, loading the shared items, and completing or cancelling the
+// request with its attachments removed.
 #include "share-extension/QMXShareViewController.h"
 
 #include "share-extension/QMXShareItemLoader.h"

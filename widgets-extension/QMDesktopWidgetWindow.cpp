@@ -1,3 +1,5 @@
+// A placed widget's desktop window: drawing its entry, following links by click or key, dragging,
+// and its menu.
 #include "widgets-extension/QMDesktopWidgetWindow.h"
 
 #include "widgets-extension/QMWidgetTimelineRunner.h"

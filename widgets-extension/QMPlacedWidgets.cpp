@@ -1,3 +1,5 @@
+// The placed widgets kept under "placedWidgets" in the host's defaults: read, added, updated and
+// removed.
 #include "widgets-extension/QMPlacedWidgets.h"
 
 #include "platform/defaults/UserDefaults.h"

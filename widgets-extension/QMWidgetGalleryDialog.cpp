@@ -1,3 +1,5 @@
+// "Add Widget" and "Edit Widget": the four widgets, their sizes and a live preview, and the chosen
+// configuration.
 #include "widgets-extension/QMWidgetGalleryDialog.h"
 
 #include "widgets/QMWidgetStyle.h"

@@ -1,3 +1,5 @@
+// The widget host: a window per placed widget, their timelines, reloads on notification, their
+// places, and starting at login.
 #include "widgets-extension/QMWidgetHost.h"
 
 #include "widgets-extension/QMDesktopWidgetWindow.h"

@@ -1,3 +1,5 @@
+// Opening the existing shared store off the main thread for the widgets, retrying failures and
+// showing the problem meanwhile.
 #include "widgets-extension/QMWidgetStoreAccess.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"

@@ -1,3 +1,5 @@
+// One widget's timeline: the placeholder, the current entry, moving on by date, reloading by
+// policy, and stale answers dropped.
 #include "widgets-extension/QMWidgetTimelineRunner.h"
 
 #include "widgets/QMWidgetStyle.h"

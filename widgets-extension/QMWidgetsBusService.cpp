@@ -1,3 +1,4 @@
+// One widget host per session: claiming the bus name, or asking the running copy to add a widget.
 #include "widgets-extension/QMWidgetsBusService.h"
 
 #include <QDBusConnection>

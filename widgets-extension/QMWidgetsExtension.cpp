@@ -1,3 +1,5 @@
+// The widget bundle: Daily Prompt, On This Day, Streak and Today, each reading through the store
+// access.
 #include "widgets-extension/QMWidgetsExtension.h"
 
 #include "widgets-extension/QMWidgetStoreAccess.h"

@@ -1,3 +1,5 @@
+// The widgets' photo collage: proportional rows or columns of cells with fixed gaps, lengths
+// rounded to whole points.
 #include "widgets/QMCollage.h"
 
 #include <QResizeEvent>

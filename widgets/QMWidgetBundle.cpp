@@ -1,3 +1,4 @@
+// The widgets framework's own bundle, "com.fernwright.QMWidgets", with its images and texts.
 #include "widgets/QMWidgetBundle.h"
 
 #include "QMCore/Localization/QMTranslation.h"

@@ -1,3 +1,4 @@
+// Sending widget timeline reload requests as a distributed notification on the session bus.
 #include "widgets/QMWidgetCenter.h"
 
 #include "QMCore/Logging/QMLog.h"

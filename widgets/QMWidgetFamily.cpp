@@ -1,3 +1,4 @@
+// The widget sizes and what each measures in points.
 #include "widgets/QMWidgetFamily.h"
 
 #include <array>

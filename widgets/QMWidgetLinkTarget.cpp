@@ -1,3 +1,5 @@
+// A widget's links: the widget link and linked parts, the innermost one under a click, and
+// focusable parts.
 #include "widgets/QMWidgetLinkTarget.h"
 
 #include <QPoint>

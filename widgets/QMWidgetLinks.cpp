@@ -1,3 +1,4 @@
+// The widgets' in-app links, each with its "source" query item, handed on as text.
 #include "widgets/QMWidgetLinks.h"
 
 #include "QMCore/Types/QMURLScheme.h"

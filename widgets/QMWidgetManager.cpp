@@ -1,3 +1,5 @@
+// Keeping widgets current: watching context saves and asking reloads of just the kinds a save
+// changed, at most once a minute.
 #include "widgets/QMWidgetManager.h"
 
 #include "widgets/QMWidgetCenter.h"

@@ -1,3 +1,5 @@
+// How the widgets draw: font-scaled sizes, fonts, brand backgrounds, white text, the logo, shadows,
+// and the fitting label.
 #include "widgets/QMWidgetStyle.h"
 
 #include "widgets/QMWidgetBundle.h"

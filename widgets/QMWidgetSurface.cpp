@@ -1,3 +1,5 @@
+// A widget part's ground: its colour, an optional covering picture kept in aspect, optionally
+// blurred, painted on resize.
 #include "widgets/QMWidgetSurface.h"
 
 #include "widgets/QMWidgetStyle.h"

@@ -1,3 +1,5 @@
+// The timeline helpers: no context, the system clock, the start of tomorrow, half hours until
+// midnight, and the next reload moment.
 #include "widgets/QMWidgetTimeline.h"
 
 #include "QMCore/Scheduling/QMClock.h"

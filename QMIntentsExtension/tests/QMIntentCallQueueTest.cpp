@@ -1,3 +1,5 @@
+// The intent call queue: refusal beyond its limits, dropping abandoned calls, and running the rest
+// in order.
 #include "QMIntentsExtension/QMIntentCallQueue.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The intents service's composition: every shared object the program reaches installed only while
+// the root lives.
 #include "QMIntentsExtension/QMIntentsExtensionComposition.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"

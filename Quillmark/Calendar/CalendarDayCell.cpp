@@ -1,3 +1,4 @@
+// Drawing one day tile of a month grid: its entries, selection, hover and the day's cropped photo.
 #include "Quillmark/Calendar/CalendarDayCell.h"
 
 #include "Quillmark/Calendar/QMXCalendarColors.h"

@@ -1,3 +1,5 @@
+// The screen-reader view of a month grid: a table named by its month, day cells with dates and
+// entry counts.
 #include "Quillmark/Calendar/CalendarMonthAccessible.h"
 
 #include "Quillmark/Calendar/CalendarMonthMatrix.h"

@@ -1,3 +1,4 @@
+// The grid of one month: seven locale-ordered columns and one row of day tiles per week.
 #include "Quillmark/Calendar/CalendarMonthMatrix.h"
 
 #include "Quillmark/Calendar/CalendarMonthAccessible.h"

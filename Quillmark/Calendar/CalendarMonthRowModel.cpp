@@ -1,3 +1,5 @@
+// One month of the calendar pane: its key, first day, week count, title, and filtered entries by
+// day.
 #include "Quillmark/Calendar/CalendarMonthRowModel.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// A month's grid row in the calendar table, centred and bounded, redrawing single days on
+// selection.
 #include "Quillmark/Calendar/CalendarMonthViewCell.h"
 
 #include <QResizeEvent>

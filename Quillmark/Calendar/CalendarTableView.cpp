@@ -1,3 +1,5 @@
+// The calendar pane's virtualised table: title and grid rows, widgets only in view, reused by
+// identifier.
 #include "Quillmark/Calendar/CalendarTableView.h"
 
 #include "Quillmark/Calendar/CalendarMonthAccessible.h"

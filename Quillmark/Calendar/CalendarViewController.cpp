@@ -1,3 +1,5 @@
+// The calendar pane: a scrolling column of months under a fixed weekday header, filtered by the
+// window.
 #include "Quillmark/Calendar/CalendarViewController.h"
 
 #include "Quillmark/Calendar/CalendarMonthViewCell.h"

@@ -1,3 +1,4 @@
+// A label that takes no room while it shows nothing.
 #include "Quillmark/Calendar/IntrinsicallyZeroTextField.h"
 
 QSize IntrinsicallyZeroTextField::sizeHint() const

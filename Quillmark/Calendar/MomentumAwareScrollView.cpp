@@ -1,3 +1,5 @@
+// A scroll area that knows whether the user scrolls actively or by momentum, from wheel phases and
+// the scroll bar.
 #include "Quillmark/Calendar/MomentumAwareScrollView.h"
 
 #include <QScrollBar>

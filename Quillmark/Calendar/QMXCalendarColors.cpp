@@ -1,3 +1,4 @@
+// The calendar's named colours for day numbers, hover rings and multi-journal days, made readable.
 #include "Quillmark/Calendar/QMXCalendarColors.h"
 
 #include "Quillmark/Timeline/QMXTimelineColors.h"

@@ -1,3 +1,5 @@
+// A calendar day's context menu: its date, "Create New Entry", its entries, and the same day in
+// every year.
 #include "Quillmark/Calendar/QMXCalendarDayContextualMenu.h"
 
 #include "QMXKit/Logging/QMXLog.h"

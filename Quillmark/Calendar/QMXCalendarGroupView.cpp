@@ -1,3 +1,4 @@
+// A month's title row in the calendar table: name and year in bold, aligned with its grid.
 #include "Quillmark/Calendar/QMXCalendarGroupView.h"
 
 #include <QResizeEvent>

@@ -1,3 +1,5 @@
+// The calendar's months as a list model: a title row and a grid row per month with filtered
+// entries.
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -1,3 +1,5 @@
+// The calendar table's delegate: making rows, their heights, keeping the viewed month in place, and
+// day selection.
 #include "Quillmark/Calendar/QMXCalendarViewDelegate.h"
 
 #include "Quillmark/Calendar/CalendarMonthViewCell.h"

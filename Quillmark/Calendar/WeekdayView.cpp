@@ -1,3 +1,5 @@
+// The weekday names above the calendar, abbreviated from the locale's first weekday, one per
+// seventh.
 #include "Quillmark/Calendar/WeekdayView.h"
 
 #include "Quillmark/Calendar/CalendarMonthRowModel.h"

@@ -1,3 +1,5 @@
+// The day page's three authorisations as the platform gives them: photo library, location and
+// calendars.
 #include "Quillmark/DayView/QMXDayPageAuthorizations.h"
 
 #include "Quillmark/DayView/QMXIndividualDaySections.h"

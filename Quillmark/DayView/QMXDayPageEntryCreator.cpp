@@ -1,3 +1,4 @@
+// New entries from a day page: for the day, from an event or visit, or holding a photo or video.
 #include "Quillmark/DayView/QMXDayPageEntryCreator.h"
 
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"

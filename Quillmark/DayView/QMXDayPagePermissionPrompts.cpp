@@ -1,3 +1,5 @@
+// The day page's permission rows: their texts, the platform requests on click, and alerts on
+// refusal.
 #include "Quillmark/DayView/QMXDayPagePermissionPrompts.h"
 
 #include "Quillmark/DayView/QMXDayPageAuthorizations.h"

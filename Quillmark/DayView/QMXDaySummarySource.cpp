@@ -1,3 +1,5 @@
+// The day page's data from the core's day-summary builder, built on its queue and converted on the
+// main one.
 #include "Quillmark/DayView/QMXDaySummarySource.h"
 
 #include "QMCore/Entries/Days/QMDaySummaryBuilder.h"

@@ -1,3 +1,4 @@
+// The day page maps' markers: visited places, entry dots, their clusters and how each is drawn.
 #include "Quillmark/DayView/QMXDayViewAnnotations.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// The day pages' named colours for multi-entry cards, labels and rows, made readable.
 #include "Quillmark/DayView/QMXDayViewColors.h"
 
 #include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"

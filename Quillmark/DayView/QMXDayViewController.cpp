@@ -1,3 +1,5 @@
+// The day view: the date header with its relative description and previous and next buttons, above
+// the day page.
 #include "Quillmark/DayView/QMXDayViewController.h"
 
 #include "Quillmark/DayView/QMXDayViewColors.h"

@@ -1,3 +1,4 @@
+// The day page's painted pictures: item icons, the disclosure chevron and the header's arrows.
 #include "Quillmark/DayView/QMXDayViewIcons.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The day pages' map items: the places card over its rows, and the on-this-day map, markers framed
+// with margin.
 #include "Quillmark/DayView/QMXDayViewMapCells.h"
 
 #include "Quillmark/DayView/QMXIndividualDayLayout.h"

@@ -1,3 +1,5 @@
+// The header over a day's entries: the count, "New Entry" or a disclosure arrow, clickable
+// throughout.
 #include "Quillmark/DayView/QMXDayViewSectionHeaderView.h"
 
 #include "Quillmark/DayView/QMXDayViewColors.h"

@@ -1,3 +1,4 @@
+// The day page items: photo slots, disclosure rows, the events item and the on-this-day label.
 #include "Quillmark/DayView/QMXDayViewViews.h"
 
 #include "Quillmark/DayView/QMXDayViewColors.h"

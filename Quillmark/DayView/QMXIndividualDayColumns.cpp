@@ -1,3 +1,4 @@
+// Laying a day page section out in flowing columns, each item to the column ending highest.
 #include "Quillmark/DayView/QMXIndividualDayColumns.h"
 
 #include "Quillmark/DayView/QMXIndividualDayLayout.h"

@@ -1,3 +1,4 @@
+// The individual-day page's data of one day, and its count of located visits.
 #include "Quillmark/DayView/QMXIndividualDayData.h"
 
 #include <algorithm>

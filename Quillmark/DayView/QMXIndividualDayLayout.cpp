@@ -1,3 +1,5 @@
+// The individual-day page's measures: section insets and headers, the column width and each item's
+// height.
 #include "Quillmark/DayView/QMXIndividualDayLayout.h"
 
 #include "QMCore/Appearance/QMFont.h"

@@ -1,3 +1,4 @@
+// Choosing the day page's sections, feed items and permission rows for one day.
 #include "Quillmark/DayView/QMXIndividualDaySections.h"
 
 QMXIndividualDaySections QMXIndividualDaySections::make(const Facts& facts)

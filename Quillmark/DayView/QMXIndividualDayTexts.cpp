@@ -1,3 +1,4 @@
+// The individual-day page's texts: item titles, permission rows and the on-this-day line.
 #include "Quillmark/DayView/QMXIndividualDayTexts.h"
 
 #include "QMCore/Dates/QMRelativeDateFormatting.h"

@@ -1,3 +1,5 @@
+// The individual-day page: the day's entries, the activity feed and permission rows in one
+// scrolling column.
 #include "Quillmark/DayView/QMXIndividualDayViewController.h"
 
 #include "Quillmark/Media/QMXPopoverPhotoPicker.h"

@@ -1,3 +1,4 @@
+// The developer pane's "Review Prompts" tab: the review-prompt counters edited in place.
 #include "Quillmark/Developer/AppReviewSettings.h"
 
 #include "Quillmark/Developer/DeveloperRows.h"

@@ -1,3 +1,5 @@
+// The developer crash-reporting test screen: a test crash, message, error and a watched error
+// delivery.
 #include "Quillmark/Developer/CrashLoggingView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

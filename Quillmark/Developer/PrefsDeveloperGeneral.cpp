@@ -1,3 +1,4 @@
+// The developer pane's "General" tab: developer switches, video settings and maintenance actions.
 #include "Quillmark/Developer/PrefsDeveloperGeneral.h"
 
 #include "Quillmark/Developer/DeveloperRows.h"

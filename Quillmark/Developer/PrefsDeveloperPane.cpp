@@ -1,3 +1,5 @@
+// The developer preferences pane, listed only on developer devices, hosting the tabbed developer
+// settings view.
 #include "Quillmark/Developer/PrefsDeveloperPane.h"
 
 #include "Quillmark/Developer/AppReviewSettings.h"

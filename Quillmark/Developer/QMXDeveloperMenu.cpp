@@ -1,3 +1,4 @@
+// The Developer menu of the menu bar, added only on a developer's machine.
 #include "Quillmark/Developer/QMXDeveloperMenu.h"
 
 #include "Quillmark/Developer/CrashLoggingView.h"

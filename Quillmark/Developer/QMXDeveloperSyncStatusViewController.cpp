@@ -1,3 +1,5 @@
+// The developer sync status window: counters, the overall description and per-entry attachment and
+// thumbnail states.
 #include "Quillmark/Developer/QMXDeveloperSyncStatusViewController.h"
 
 #include "QMCore/Model/QMAppPlatform.h"

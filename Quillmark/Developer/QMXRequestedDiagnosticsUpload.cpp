@@ -1,3 +1,4 @@
+// Uploading a diagnostics report when the server asks for this device's logs, one upload at a time.
 #include "Quillmark/Developer/QMXRequestedDiagnosticsUpload.h"
 
 #include "QMXKit/Preferences/QMXMacDiagnosticReport.h"

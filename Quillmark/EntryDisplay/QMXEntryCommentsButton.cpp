@@ -1,3 +1,5 @@
+// The entry pane's Comments button for shared journals: the comment count and the Comments window
+// it opens.
 #include "Quillmark/EntryDisplay/QMXEntryCommentsButton.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

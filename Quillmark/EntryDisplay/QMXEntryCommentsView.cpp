@@ -1,3 +1,4 @@
+// A shared journal entry's comments: each with author colour, date, text and counts, oldest first.
 #include "Quillmark/EntryDisplay/QMXEntryCommentsView.h"
 #include "Quillmark/Windows/QMXActionIcons.h"
 #include "Quillmark/Windows/QMXTextScale.h"

@@ -1,3 +1,5 @@
+// The entry reading and editing pane: the editor under a date bar and Edit button, following the
+// selection.
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryCommentsButton.h"

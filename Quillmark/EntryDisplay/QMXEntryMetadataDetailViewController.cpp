@@ -1,3 +1,5 @@
+// The entry pane's foot bar: format, content and tag menus, the starred heart and clickable
+// metadata fields.
 #include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
 
 #include "Quillmark/EntryDisplay/QMXMetadataFieldRow.h"

@@ -1,3 +1,5 @@
+// Printing and previewing entries: the media download offer, a temporary PDF with progress, then
+// the dialog.
 #include "Quillmark/EntryDisplay/QMXEntryPrinting.h"
 
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"

@@ -1,3 +1,4 @@
+// The entry pane's record button: a menu to record audio or video into the entry.
 #include "Quillmark/EntryDisplay/QMXEntryRecordButton.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

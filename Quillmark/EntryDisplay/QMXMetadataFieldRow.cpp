@@ -1,3 +1,4 @@
+// A line of fields that never cuts one, leaving out the lowest-priority fields when too narrow.
 #include "Quillmark/EntryDisplay/QMXMetadataFieldRow.h"
 
 #include <QEvent>

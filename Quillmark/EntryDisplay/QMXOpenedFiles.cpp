@@ -1,3 +1,4 @@
+// Files opened with the application becoming media of a new entry in its own window.
 #include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 
 #include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"

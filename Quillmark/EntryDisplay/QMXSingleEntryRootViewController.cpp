@@ -1,3 +1,5 @@
+// An entry window's content: the entry pane under the toolbar and a results controller for new
+// entries' journal.
 #include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"

@@ -1,3 +1,5 @@
+// An entry window's toolbar line: the entry's date opening the date picker, and the info button's
+// menu.
 #include "Quillmark/EntryDisplay/QMXSingleEntryToolbar.h"
 
 #include "Quillmark/EntryMenus/QMXEntryContextMenus.h"

@@ -1,3 +1,5 @@
+// An entry's own window: the entry pane, the date in the toolbar, its title, and the shared stored
+// frame.
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"

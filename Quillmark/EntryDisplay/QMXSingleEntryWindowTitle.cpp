@@ -1,3 +1,4 @@
+// An entry window's title: up to five words of the title's first line, else its date and time.
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowTitle.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// The version-history popover: the versions view over its own model, passing the model's callbacks
+// on.
 #include "Quillmark/EntryDisplay/QMXVersionsPopover.h"
 
 #include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"

@@ -1,3 +1,5 @@
+// The version-history browsing state: revisions oldest first, slider position, loading, placeholder
+// text and restore.
 #include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"

@@ -1,3 +1,5 @@
+// The version-history popover's views: spinner, placeholder and the revision slider, redrawn from
+// the model.
 #include "Quillmark/EntryDisplay/QMXVersionsViews.h"
 
 #include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"

@@ -1,3 +1,4 @@
+// The weather hover popover of an entry: weather, moon phase and activity rows.
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
 
 #include "Quillmark/EntryDisplay/Pictures/QMXWeatherPopoverPictures.h"

@@ -1,3 +1,5 @@
+// Media brought into an entry through a window: the pasteboard handler bound to it, with tracking
+// and alerts.
 #include "Quillmark/EntryDisplay/QMXWindowMediaImport.h"
 
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"

@@ -1,3 +1,4 @@
+// The word count hover popover: the entry's words and characters as pluralised, grouped numbers.
 #include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

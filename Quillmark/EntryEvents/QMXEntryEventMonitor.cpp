@@ -1,3 +1,4 @@
+// Counting entries the main application creates and the times an entry leaves editing.
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"
 
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"

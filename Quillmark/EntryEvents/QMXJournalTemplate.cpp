@@ -1,3 +1,4 @@
+// Starting a new entry from its journal's template: the template, its tags and its body.
 #include "Quillmark/EntryEvents/QMXJournalTemplate.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

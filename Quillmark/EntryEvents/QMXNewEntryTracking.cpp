@@ -1,3 +1,4 @@
+// Usage analytics of a new window entry: its creation, template content, and the applied template.
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"

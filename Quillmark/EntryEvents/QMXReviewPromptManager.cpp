@@ -1,3 +1,4 @@
+// When to ask for a review or feedback, from counters kept in the kit preferences.
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

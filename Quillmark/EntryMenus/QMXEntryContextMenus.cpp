@@ -1,3 +1,5 @@
+// The entry context menu as the application shows it on timeline rows, media cells and other
+// places.
 #include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"

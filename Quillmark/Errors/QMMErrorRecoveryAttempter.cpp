@@ -1,3 +1,4 @@
+// Recovery choices on an error: titled handlers in the order added, and attempting one.
 #include "Quillmark/Errors/QMMErrorRecoveryAttempter.h"
 
 void QMMErrorRecoveryAttempter::addRecoveryOptionWithTitle(const QString& title, Handler handler)

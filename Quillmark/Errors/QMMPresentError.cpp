@@ -1,3 +1,4 @@
+// Presenting an error as an alert, sheet or modal, with its description and recovery suggestion.
 #include "Quillmark/Errors/QMMPresentError.h"
 
 #include "Quillmark/Errors/QMMErrorPreparer.h"

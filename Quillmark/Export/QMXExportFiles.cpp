@@ -1,3 +1,4 @@
+// Writing entries for File > Export: one plain-text file or one HTML page with a media folder.
 #include "Quillmark/Export/QMXExportFiles.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"

@@ -1,3 +1,4 @@
+// The import panel's format chooser, keeping allowed files in step and handing over an importer.
 #include "Quillmark/Import/ImportAccessoryViewController.h"
 
 #include "QMCore/Import/Quillmark1xImporter.h"

@@ -1,3 +1,5 @@
+// The import preview sheet: parsing the file, stepping through the found entries, and importing
+// them.
 #include "Quillmark/Import/ImportSheetController.h"
 
 #include "Quillmark/Errors/QMMPresentError.h"

@@ -1,3 +1,4 @@
+// The words for an import failure, naming the file and the row or column concerned.
 #include "Quillmark/Import/QMXCSVImportErrorText.h"
 
 #include "QMCore/Import/QMCSVError.h"

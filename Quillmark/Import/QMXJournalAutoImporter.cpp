@@ -1,3 +1,5 @@
+// The watched-folder auto importer: legacy-layout entries dropped in the folder imported into the
+// default journal.
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

@@ -1,3 +1,5 @@
+// A journal window's imports: the open panel with format chooser, the preview sheet and the legacy
+// migration sheet.
 #include "Quillmark/Import/QMXMainWindowControllerImport.h"
 
 #include "Quillmark/Errors/QMMPresentError.h"

@@ -1,3 +1,4 @@
+// File > Import: its five sources, each started from here with its panel, progress and result.
 #include "Quillmark/Import/QMXMenuImportJournal.h"
 
 #include "Quillmark/Errors/QMMPresentError.h"

@@ -1,3 +1,4 @@
+// A journal window's content: the three-column split view and the window's filter owner.
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/Windows/QMXTextScale.h"
 

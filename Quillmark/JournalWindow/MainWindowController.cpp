@@ -1,3 +1,5 @@
+// A journal window's controller: the window, its title following the filter, and saved and restored
+// frames.
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Windows/QMXTextScale.h"
 

@@ -1,3 +1,4 @@
+// The context menu of journals: new entry, settings, sort order, own window, export and open-in.
 #include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"

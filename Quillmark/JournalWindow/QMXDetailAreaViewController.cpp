@@ -1,3 +1,4 @@
+// A journal window's right column: five panes, one shown at a time, chosen by the selection.
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 
 #include "Quillmark/DayView/QMXDayViewController.h"

@@ -1,3 +1,5 @@
+// A journal window's list column: work panes made on first use with the window's filter, shown one
+// at a time.
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
 
 #include "Quillmark/JournalWindow/QMXWorkPaneFactories.h"

@@ -1,3 +1,5 @@
+// The page shown with nothing selected: a header naming the filter's scope, then the journal's
+// summary cards.
 #include "Quillmark/JournalWindow/QMXJournalSummaryViewController.h"
 
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"

@@ -1,3 +1,5 @@
+// What a journal window's sidebar and panes reach outside themselves: sign-in, preferences, sync
+// and entry windows.
 #include "Quillmark/JournalWindow/QMXJournalWindowColumnWiring.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"

@@ -1,3 +1,4 @@
+// A journal window's entry commands: trashing, deleting, restoring, starring and opening windows.
 #include "Quillmark/JournalWindow/QMXJournalWindowEntryCommands.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"

@@ -1,3 +1,4 @@
+// A journal window's new entries: inserted, filed in the preferred journal, templated and placed.
 #include "Quillmark/JournalWindow/QMXJournalWindowNewEntries.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"

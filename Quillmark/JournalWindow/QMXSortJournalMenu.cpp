@@ -1,3 +1,4 @@
+// The "Sort By" submenu of one journal: entry date or edit date, stored and saved.
 #include "Quillmark/JournalWindow/QMXSortJournalMenu.h"
 
 #include "QMCore/Journals/QMJournal.h"

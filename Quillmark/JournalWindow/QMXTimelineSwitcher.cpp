@@ -1,3 +1,5 @@
+// The command strip's work-pane switcher: Timeline, Media, Map and Calendar buttons following the
+// host.
 #include "Quillmark/JournalWindow/QMXTimelineSwitcher.h"
 
 #include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"

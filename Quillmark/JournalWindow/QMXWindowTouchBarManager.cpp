@@ -1,3 +1,5 @@
+// A journal window's command strip: New Entry, Edit or Done, responder items, and the journal and
+// pane switchers.
 #include "Quillmark/JournalWindow/QMXWindowTouchBarManager.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"

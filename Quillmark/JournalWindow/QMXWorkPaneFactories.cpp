@@ -1,3 +1,4 @@
+// The factories of the list column's work panes other than the timeline, one per tag.
 #include "Quillmark/JournalWindow/QMXWorkPaneFactories.h"
 
 // Each pane adds one include and one return below, on its own lines, so

@@ -1,3 +1,4 @@
+// Keeping the panel helper's login item and running state in line with startAgentAtLogin.
 #include "Quillmark/Launch/AgentManager.h"
 
 #include "Quillmark/Errors/QMMPresentError.h"

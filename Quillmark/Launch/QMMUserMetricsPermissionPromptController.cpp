@@ -1,3 +1,4 @@
+// The one-time usage-statistics permission window and its check box stored into reportUsageMetrics.
 #include "Quillmark/Launch/QMMUserMetricsPermissionPromptController.h"
 
 #include "Quillmark/Launch/AgentManager.h"

@@ -1,3 +1,4 @@
+// The one-time usage analytics question as a sheet, its answer stored as reportUsageMetrics.
 #include "Quillmark/Launch/QMXAnalyticsController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

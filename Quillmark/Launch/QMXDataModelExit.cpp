@@ -1,3 +1,4 @@
+// Ending the shared data model on quit, after the net services working on it.
 #include "Quillmark/Launch/QMXDataModelExit.h"
 
 #include "QMCore/DataModel/QMDataModel.h"

@@ -1,3 +1,4 @@
+// Keeping older builds off newer data, and the version history the launch consults.
 #include "Quillmark/Launch/QMXDataVersionGuard.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

@@ -1,3 +1,5 @@
+// Registering the application's own data-model migrations, named and version-based, before the
+// store opens.
 #include "Quillmark/Launch/QMXMigrations.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

@@ -1,3 +1,5 @@
+// Telling the person when the journal's earlier store is missing, instead of quietly making an
+// empty one.
 #include "Quillmark/Launch/QMXMissingStore.h"
 
 #include <QDir>

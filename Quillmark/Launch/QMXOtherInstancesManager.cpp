@@ -1,3 +1,5 @@
+// One working copy at a time: the exclusive "instance.lock" and handing later copies' requests to
+// the first.
 #include "Quillmark/Launch/QMXOtherInstancesManager.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

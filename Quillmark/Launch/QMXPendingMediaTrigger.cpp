@@ -1,3 +1,4 @@
+// Taking in media other programs hand over as soon as their entry reaches the store.
 #include "Quillmark/Launch/QMXPendingMediaTrigger.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

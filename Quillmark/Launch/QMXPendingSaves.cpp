@@ -1,3 +1,4 @@
+// What is saved before the application ends: every editor's pending save, then the main context.
 #include "Quillmark/Launch/QMXPendingSaves.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"

@@ -1,3 +1,4 @@
+// SIGTERM, SIGINT and SIGHUP ending the application: saving first, then every event loop.
 #include "Quillmark/Launch/QMXTerminationSignals.h"
 
 #include <QCoreApplication>

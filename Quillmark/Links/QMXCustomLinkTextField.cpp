@@ -1,3 +1,4 @@
+// A read-only text field whose "QMXLinkAttributeName" ranges open their links on a single click.
 #include "Quillmark/Links/QMXCustomLinkTextField.h"
 
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"

@@ -1,3 +1,4 @@
+// Waiting for a linked entry that has not arrived yet, then opening it or giving up.
 #include "Quillmark/Links/QMXEntryURLObserver.h"
 
 #include "QMXKit/Logging/QMXLog.h"

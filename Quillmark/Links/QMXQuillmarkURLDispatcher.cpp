@@ -1,3 +1,5 @@
+// Recognising and carrying out the application's own "quillmark" scheme URLs by action and query
+// values.
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
 
 #include "Quillmark/Links/QMXEntryURLObserver.h"

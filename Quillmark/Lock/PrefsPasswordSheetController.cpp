@@ -1,3 +1,4 @@
+// The sheet that sets or changes the lock password, with the checks Save makes in order.
 #include "Quillmark/Lock/PrefsPasswordSheetController.h"
 
 #include "Quillmark/Windows/QMXTextScale.h"

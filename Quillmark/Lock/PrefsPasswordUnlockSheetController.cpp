@@ -1,3 +1,5 @@
+// The sheet asking for the current lock password before the lock changes, with hint and unlimited
+// retries.
 #include "Quillmark/Lock/PrefsPasswordUnlockSheetController.h"
 
 #include "Quillmark/Windows/QMXTextScale.h"

@@ -1,3 +1,5 @@
+// The Security pane: the application lock, its password, idle and sleep locks, and lock screen
+// quotes.
 #include "Quillmark/Lock/PrefsSecurityViewController.h"
 
 #include "Quillmark/Lock/PrefsPasswordSheetController.h"

@@ -1,3 +1,4 @@
+// A map pin's hover popover: the place and address, and the single entry it stands for.
 #include "Quillmark/Map/QMMClusteredEntriesPopoverViewController.h"
 
 #include "Quillmark/Map/QMMEntryAndPhotoCell.h"

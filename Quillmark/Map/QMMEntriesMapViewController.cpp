@@ -1,3 +1,4 @@
+// The entries map pane: located entries of the filter as clustered pins in their journals' colours.
 #include "Quillmark/Map/QMMEntriesMapViewController.h"
 
 #include "Quillmark/Windows/QMXActionIcons.h"

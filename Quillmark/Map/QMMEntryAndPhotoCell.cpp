@@ -1,3 +1,4 @@
+// One entry in the map's hover popover: date line, day and time, collapsed text and photo.
 #include "Quillmark/Map/QMMEntryAndPhotoCell.h"
 
 #include "QMCore/Attachments/ImageCache/QMImageCache.h"

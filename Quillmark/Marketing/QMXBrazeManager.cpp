@@ -1,3 +1,5 @@
+// Keeping the customer-messaging service informed of the signed-in user while usage reporting is
+// allowed.
 #include "Quillmark/Marketing/QMXBrazeManager.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"

@@ -1,3 +1,5 @@
+// The customer-messaging client's track request: attributes and events for an externally identified
+// user.
 #include "Quillmark/Marketing/QMXBrazeNetwork.h"
 
 #include "QMCore/BuildAndDevice/QMProductInfo.h"

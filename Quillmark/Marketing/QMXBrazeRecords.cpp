@@ -1,3 +1,5 @@
+// The attribute records and events told to the customer-messaging service, with their hashes and
+// JSON.
 #include "Quillmark/Marketing/QMXBrazeRecords.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -1,3 +1,4 @@
+// The photo source picker popover: view, take with the camera, choose files, remove or cancel.
 #include "Quillmark/Media/QMMPhotoSourcePickerViewController.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,4 @@
+// A segmented control on a translucent white plate, labels blue when selected and grey otherwise.
 #include "Quillmark/Media/QMMWhiteBackgroundSegmentedControl.h"
 
 #include "platform/ui/Contrast.h"

@@ -1,3 +1,4 @@
+// The mark over a picker photo already in the journal: a dark frame with a checked corner.
 #include "Quillmark/Media/QMXBorderCheckView.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"

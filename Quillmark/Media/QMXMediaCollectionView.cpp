@@ -1,3 +1,4 @@
+// The media grid view: virtualised cells, selection by click and keys, previews and menus.
 #include "Quillmark/Media/QMXMediaCollectionView.h"
 
 #include "Quillmark/Media/QMXMediaCollectionViewCell.h"

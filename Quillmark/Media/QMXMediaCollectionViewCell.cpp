@@ -1,3 +1,4 @@
+// One media grid item: its content view configured for an attachment and its selection border.
 #include "Quillmark/Media/QMXMediaCollectionViewCell.h"
 
 #include "Quillmark/Media/QMXMediaContentView.h"

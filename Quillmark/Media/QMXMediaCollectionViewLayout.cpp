@@ -1,3 +1,4 @@
+// The media grid's layout: square cells at most 220 points wide, 2-point gaps, and 2 × 2 items.
 #include "Quillmark/Media/QMXMediaCollectionViewLayout.h"
 
 #include <algorithm>

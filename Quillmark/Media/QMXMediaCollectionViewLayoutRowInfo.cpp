@@ -1,3 +1,4 @@
+// One media grid row: what each column holds, including continuing 2 × 2 blocks.
 #include "Quillmark/Media/QMXMediaCollectionViewLayoutRowInfo.h"
 
 #include <QStringList>

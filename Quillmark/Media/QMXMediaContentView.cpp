@@ -1,3 +1,4 @@
+// A media grid cell's view: picture, hover video, veil, date badge and information strip.
 #include "Quillmark/Media/QMXMediaContentView.h"
 
 #include "Quillmark/Media/QMXMediaInfoViews.h"

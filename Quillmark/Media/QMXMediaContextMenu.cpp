@@ -1,3 +1,4 @@
+// Opening the entry context menu for a media grid cell's attachment on a right click.
 #include "Quillmark/Media/QMXMediaContextMenu.h"
 
 #include "Quillmark/EntryMenus/QMXEntryContextMenus.h"

@@ -1,3 +1,5 @@
+// Feeding the media grid from a filter's media results: one cell per attachment, rebuilt on
+// changes.
 #include "Quillmark/Media/QMXMediaDataSource.h"
 
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"

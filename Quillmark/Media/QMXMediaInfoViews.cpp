@@ -1,3 +1,5 @@
+// A media grid cell's small views: the information strip with icon and duration, and the date
+// badge.
 #include "Quillmark/Media/QMXMediaInfoViews.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

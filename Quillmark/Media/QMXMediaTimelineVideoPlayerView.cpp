@@ -1,3 +1,4 @@
+// A media grid cell's hover video: muted, playing under the pointer, pausing on leave, looping.
 #include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
 #include "QMCore/Attachments/Video/QMVideo.h"

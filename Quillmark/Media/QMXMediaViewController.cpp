@@ -1,3 +1,5 @@
+// The media work pane: the filter's photos, videos, recordings and PDFs in the grid under a kinds
+// control.
 #include "Quillmark/Media/QMXMediaViewController.h"
 
 #include "Quillmark/Media/QMXMediaCollectionView.h"

@@ -1,3 +1,5 @@
+// The photo-library picker popover: three photos a row, those in the journal marked, a click
+// chosen.
 #include "Quillmark/Media/QMXPopoverPhotoPicker.h"
 
 #include "Quillmark/Media/QMXBorderCheckView.h"

@@ -1,3 +1,4 @@
+// A small window with a message and a running progress bar, for waits outside journal windows.
 #include "Quillmark/Migration/ProgressWindowController.h"
 
 #include "platform/ui/Window.h"

@@ -1,3 +1,4 @@
+// The sheet listing legacy entries that failed to import, and saving copies of their files.
 #include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"
 
 #include "QMCore/Files/QMFileNaming.h"

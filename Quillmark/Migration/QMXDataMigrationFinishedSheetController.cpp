@@ -1,3 +1,4 @@
+// The legacy import summary: entries and photos in, duplicates skipped, failures and Show Errors.
 #include "Quillmark/Migration/QMXDataMigrationFinishedSheetController.h"
 
 #include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"

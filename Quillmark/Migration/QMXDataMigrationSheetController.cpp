@@ -1,3 +1,5 @@
+// Moving the legacy journal into the store in sheets: the question and password, the progress, the
+// outcome.
 #include "Quillmark/Migration/QMXDataMigrationSheetController.h"
 
 #include "Quillmark/Errors/QMMPresentError.h"

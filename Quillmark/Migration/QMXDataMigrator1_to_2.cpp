@@ -1,3 +1,5 @@
+// Moving one legacy journal package into the store as one journal, with its password container and
+// progress.
 #include "Quillmark/Migration/QMXDataMigrator1_to_2.h"
 
 #include "QMCore/DataModel/QMDataModel.h"

@@ -1,3 +1,5 @@
+// The application's legacy migrations and lock password store behind the migration sheet's
+// interfaces.
 #include "Quillmark/Migration/QMXLegacyMigrationAdapters.h"
 
 #include "Quillmark/Migration/QMXDataMigrator1_to_2.h"

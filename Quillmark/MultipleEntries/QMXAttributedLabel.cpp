@@ -1,3 +1,4 @@
+// A one-line label painting attributed text, cut with "…" where it does not fit.
 #include "Quillmark/MultipleEntries/QMXAttributedLabel.h"
 
 #include "Quillmark/Timeline/QMXAttributedTextPainter.h"

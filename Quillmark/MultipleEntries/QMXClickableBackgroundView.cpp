@@ -1,3 +1,4 @@
+// A colour view taking every click inside it, its children kept from the mouse.
 #include "Quillmark/MultipleEntries/QMXClickableBackgroundView.h"
 
 #include <QChildEvent>

@@ -1,3 +1,5 @@
+// The card lists' named colours: "MultiEntryBackgroundColor", "MultiEntryEntryBackgroundColor" and
+// the conceal overlay.
 #include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
 #include "Quillmark/Timeline/QMXTimelineColors.h"

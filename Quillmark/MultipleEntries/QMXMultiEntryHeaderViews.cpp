@@ -1,3 +1,4 @@
+// The card lists' section headers: a bold title strip, and the on-this-day strip with its year.
 #include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
 
 #include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"

@@ -1,3 +1,4 @@
+// An entry card's height at a column width, measured on one shared sizing card.
 #include "Quillmark/MultipleEntries/QMXMultiEntryHeightGenerator.h"
 
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"

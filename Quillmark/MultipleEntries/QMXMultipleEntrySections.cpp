@@ -1,3 +1,4 @@
+// The multiple-entry view's sections: up to 200 selected entries, or one per year on this day.
 #include "Quillmark/MultipleEntries/QMXMultipleEntrySections.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

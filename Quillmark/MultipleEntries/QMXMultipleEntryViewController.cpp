@@ -1,3 +1,4 @@
+// The detail pane for several selected entries: read-only cards in flowing columns, at most 200.
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewController.h"
 
 #include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"

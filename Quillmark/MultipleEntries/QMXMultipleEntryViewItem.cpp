@@ -1,3 +1,4 @@
+// One entry's card beside others: its read-only body in a reduced editor and a metadata line.
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
 #include "Quillmark/MultipleEntries/QMXAttributedLabel.h"

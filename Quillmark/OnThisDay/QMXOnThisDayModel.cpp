@@ -1,3 +1,4 @@
+// What the on-this-day view shows: the month and day's entries per year, year colours and sections.
 #include "Quillmark/OnThisDay/QMXOnThisDayModel.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"

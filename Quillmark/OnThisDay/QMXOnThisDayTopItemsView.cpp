@@ -1,3 +1,4 @@
+// The on-this-day view's top strip: the map, or the message and two date links.
 #include "Quillmark/OnThisDay/QMXOnThisDayTopItemsView.h"
 
 #include "Quillmark/DayView/QMXDayViewAnnotations.h"

@@ -1,3 +1,4 @@
+// The on-this-day detail mode: one day's entries across years, a section per year under its header.
 #include "Quillmark/OnThisDay/QMXOnThisDayViewController.h"
 
 #include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"

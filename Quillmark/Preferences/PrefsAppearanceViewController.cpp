@@ -1,3 +1,4 @@
+// The Appearance pane: the editor's text style menu with its sample line, and the display switches.
 #include "Quillmark/Preferences/PrefsAppearanceViewController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

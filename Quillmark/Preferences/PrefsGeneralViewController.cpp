@@ -1,3 +1,5 @@
+// The "General" pane: the panel helper, the quick-entry shortcut, where entries open, and other
+// defaults.
 #include "Quillmark/Preferences/PrefsGeneralViewController.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"

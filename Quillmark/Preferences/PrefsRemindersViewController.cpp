@@ -1,3 +1,5 @@
+// The Reminders pane: the switch for all reminders, the saved list with add and remove, and the
+// details.
 #include "Quillmark/Preferences/PrefsRemindersViewController.h"
 
 #include "Quillmark/Preferences/QMXPrefsRemindersDetailController.h"

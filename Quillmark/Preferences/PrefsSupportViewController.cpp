@@ -1,3 +1,5 @@
+// The Support pane: help guides and forum, the welcome entry again, and the diagnostics report
+// saved or mailed.
 #include "Quillmark/Preferences/PrefsSupportViewController.h"
 
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"

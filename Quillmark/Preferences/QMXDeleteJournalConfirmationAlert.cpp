@@ -1,3 +1,4 @@
+// The question before deleting a journal with entries, and the deletion on a private context.
 #include "Quillmark/Preferences/QMXDeleteJournalConfirmationAlert.h"
 
 #include "Quillmark/Preferences/QMXPlaceholderText.h"

@@ -1,3 +1,5 @@
+// The journal settings sheet: creating or changing a journal's name, colour, order, template,
+// switches and encryption.
 #include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Preferences/QMXEditJournalViewController.h"
 

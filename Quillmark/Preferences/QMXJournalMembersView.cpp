@@ -1,3 +1,5 @@
+// A shared journal's "Members" page: participants with their details, and pending users to approve
+// or decline.
 #include "Quillmark/Preferences/QMXJournalMembersView.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,4 @@
+// The preferences window's panes in toolbar order, and building the one window from them.
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
 
 #include "Quillmark/Developer/PrefsDeveloperPane.h"

@@ -1,3 +1,5 @@
+// The Journals pane: visible journals listed, created, edited, reordered by dragging, opened and
+// deleted.
 #include "Quillmark/Preferences/QMXPrefsJournalsViewController.h"
 
 #include "Quillmark/Preferences/QMXPrefsStore.h"

@@ -1,3 +1,5 @@
+// The Reminders pane's detail table: message, time and weekdays, journal, tags and template of one
+// reminder.
 #include "Quillmark/Preferences/QMXPrefsRemindersDetailController.h"
 
 #include "Quillmark/Preferences/QMXReminderValueTransformers.h"

@@ -1,3 +1,4 @@
+// The sheet choosing which journals this device keeps, checking uploads before one is hidden.
 #include "Quillmark/Preferences/QMXPrefsSelectiveSyncViewController.h"
 
 #include "QMCore/DataModel/QMDataModel.h"

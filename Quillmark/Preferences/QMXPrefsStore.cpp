@@ -1,3 +1,5 @@
+// The store as journal panes and sheets reach it: their own main-queue context and main-context
+// copies.
 #include "Quillmark/Preferences/QMXPrefsStore.h"
 
 #include "QMCore/DataModel/QMDataModel.h"

@@ -1,3 +1,4 @@
+// The Reminders pane's conversions: hour and minute to a time of today, and tag names to "a, b".
 #include "Quillmark/Preferences/QMXReminderValueTransformers.h"
 
 #include "QMCore/Scheduling/QMClock.h"

@@ -1,3 +1,4 @@
+// The Reminders pane's editable list: every change saved, throttled to one save per 0.1 s.
 #include "Quillmark/Preferences/QMXSavedRemindersArrayController.h"
 
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"

@@ -1,3 +1,4 @@
+// A book's two print files in a folder of its own: "body.pdf" and then the wrap-around "cover.pdf".
 #include "Quillmark/PrintOrders/QMXBookPrintFiles.h"
 
 #include "QMCore/Books/QMBook.h"

@@ -1,3 +1,4 @@
+// The change form of a placed print order: copies and shipping, with missing lines named.
 #include "Quillmark/PrintOrders/QMXChangePrintOrderDialog.h"
 
 #include "Quillmark/PrintOrders/QMXPrintOrderShippingFields.h"

@@ -1,3 +1,5 @@
+// A book for a new print order: journal, copies, cover and colour options, shipping, and its print
+// files.
 #include "Quillmark/PrintOrders/QMXNewPrintOrderDialog.h"
 
 #include "Quillmark/PrintOrders/QMXBookPrintFiles.h"

@@ -1,3 +1,5 @@
+// Placed orders' print files uploaded to the print service's storage, apart from any window, with a
+// pending list.
 #include "Quillmark/PrintOrders/QMXPrintFileUploads.h"
 
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,3 +1,4 @@
+// A print order's shipping and contact lines as form fields, read into and out of an order.
 #include "Quillmark/PrintOrders/QMXPrintOrderShippingFields.h"
 
 #include "QMCore/Books/QMBookOrder.h"

@@ -1,3 +1,5 @@
+// What the print-order window says of an order's steps: limits, estimated price, charge and
+// payment.
 #include "Quillmark/PrintOrders/QMXPrintOrderSteps.h"
 
 #include "QMCore/Books/QMBook.h"

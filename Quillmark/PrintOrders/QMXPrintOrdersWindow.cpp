@@ -1,3 +1,5 @@
+// The print-order window: stored orders with books, status and tracking, and the print service's
+// calls.
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 
 #include "Quillmark/PrintOrders/QMXChangePrintOrderDialog.h"

@@ -1,3 +1,5 @@
+// The application-wide menu commands: new entries and journals, the main window, sidebar, lock,
+// sync and font size.
 #include "Quillmark/Shell/QMXAppCommands.h"
 
 #include "Quillmark/Shell/QMXKeyboardShortcutsWindow.h"

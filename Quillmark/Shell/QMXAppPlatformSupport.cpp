@@ -1,3 +1,5 @@
+// The application's answers to the core about the running program: activity, text direction and
+// opening URLs.
 #include "Quillmark/Shell/QMXAppPlatformSupport.h"
 
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"

@@ -1,3 +1,4 @@
+// An entry's own window as the window manager sees it, owning its controller, with the main menu.
 #include "Quillmark/Shell/QMXEntryWindow.h"
 
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"

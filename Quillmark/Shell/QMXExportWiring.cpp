@@ -1,3 +1,5 @@
+// The File > Export items of every menu bar: "JSON…", "PDF…" and "CSV…" over entries outside the
+// Trash.
 
 #include "Quillmark/Shell/QMXExportWiring.h"
 

@@ -1,3 +1,4 @@
+// Running deferred work once a window is first exposed, so the first rows draw without waiting.
 #include "Quillmark/Shell/QMXFirstExposure.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// Joining the imports to the application: File > Import items and the migration sheet for opened
+// legacy packages.
 #include "Quillmark/Shell/QMXImportWiring.h"
 
 #include "Quillmark/Import/QMXMainWindowControllerImport.h"

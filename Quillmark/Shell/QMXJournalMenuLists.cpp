@@ -1,3 +1,4 @@
+// The main menu's journal and window lists, refilled each time their menu opens.
 #include "Quillmark/Shell/QMXJournalMenuLists.h"
 
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"

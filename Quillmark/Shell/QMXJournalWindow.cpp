@@ -1,3 +1,5 @@
+// The journal window as the window manager sees it, owning its controller, with the main menu and
+// locking.
 #include "Quillmark/Shell/QMXJournalWindow.h"
 
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"

@@ -1,3 +1,5 @@
+// Journal window managing over the window manager: controllers found through their windows, new
+// windows from its factory.
 #include "Quillmark/Shell/QMXJournalWindowManagingAdapter.h"
 
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowController.h"

@@ -1,3 +1,5 @@
+// The one table of the program's non-standard keyboard shortcuts: menu commands by selector and
+// window keys.
 #include "Quillmark/Shell/QMXKeyboardShortcuts.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

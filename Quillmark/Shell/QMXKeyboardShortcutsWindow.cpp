@@ -1,3 +1,4 @@
+// The Keyboard Shortcuts window: every menu item with a shortcut, then the windows' own keys.
 #include "Quillmark/Shell/QMXKeyboardShortcutsWindow.h"
 
 #include "Quillmark/Shell/QMXKeyboardShortcuts.h"

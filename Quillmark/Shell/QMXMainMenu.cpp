@@ -1,3 +1,5 @@
+// The main menu of every window: File, Edit, Format, View, Journal, Window and Help as router
+// commands.
 #include "Quillmark/Shell/QMXMainMenu.h"
 
 #include "Quillmark/Developer/QMXDeveloperMenu.h"

@@ -1,3 +1,5 @@
+// Files of the system's own kinds opened with the application, told apart by exact extension and
+// handled.
 #include "Quillmark/Shell/QMXOpenedFileKinds.h"
 
 #include "Quillmark/EntryDisplay/QMXOpenedFiles.h"

@@ -1,3 +1,5 @@
+// Continuing a handed-over user activity in the first journal window: selecting, showing and
+// starting entries.
 #include "Quillmark/Shell/QMXUserActivityDispatcher.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"

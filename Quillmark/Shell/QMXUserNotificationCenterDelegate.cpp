@@ -1,3 +1,5 @@
+// The "Your entry is now available." notification with its "Open" action, and opening the entry on
+// click.
 #include "Quillmark/Shell/QMXUserNotificationCenterDelegate.h"
 
 #include "Quillmark/Links/QMXEntryURLObserver.h"

@@ -1,3 +1,5 @@
+// Whether the desktop has a web browser: $BROWSER, a registered https handler, or a usual browser
+// command.
 #include "Quillmark/Shell/QMXWebBrowserCheck.h"
 
 #include <QProcess>

@@ -1,3 +1,4 @@
+// The Help menu's web pages, one address per command, kept in one place.
 #include "Quillmark/Shell/QMXWebLinks.h"
 
 namespace QMXWebLinks {

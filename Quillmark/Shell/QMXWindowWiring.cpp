@@ -1,3 +1,5 @@
+// Connecting journal windows to the application at start: the window factory, managing, and window
+// openers.
 #include "Quillmark/Shell/QMXWindowWiring.h"
 
 #include "Quillmark/JournalWindow/QMXContextualJournalMenu.h"

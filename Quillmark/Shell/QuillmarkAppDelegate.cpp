@@ -1,3 +1,5 @@
+// The main application's delegate: the ordered launch, the readiness gates, and the application's
+// ending.
 #include "Quillmark/Shell/QuillmarkAppDelegate.h"
 
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"

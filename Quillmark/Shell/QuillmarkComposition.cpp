@@ -1,3 +1,5 @@
+// The main application's composition root: every process-wide object installed in order and removed
+// in reverse.
 #include "Quillmark/Shell/QuillmarkComposition.h"
 
 #include "Quillmark/Marketing/QMXBrazeManager.h"

@@ -1,3 +1,4 @@
+// The fixed rows' cell built: its main text and the trailing detail count.
 #include "Quillmark/Sidebar/QMXSideMenuBasicCellView.h"
 
 #include <QHBoxLayout>

@@ -1,3 +1,5 @@
+// The journal row's cell: its swatch, name, sort icon and count, the hover background, and the
+// context menu with its outline.
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,4 @@
+// The rounded base cell built: negative side insets and no clipping to its own frame.
 #include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"
 
 #include <QHBoxLayout>

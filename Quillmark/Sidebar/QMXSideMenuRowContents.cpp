@@ -1,3 +1,4 @@
+// The sidebar's rows built from the store's journals and the sign-in facts, in their fixed order.
 #include "Quillmark/Sidebar/QMXSideMenuRowContents.h"
 
 using Kind = QMXSideMenuRowContents::Kind;

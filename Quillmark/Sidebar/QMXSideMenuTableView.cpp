@@ -1,3 +1,5 @@
+// The sidebar table: its rows made by the source, highlights drawn behind them, and every user
+// selection change put to the source's rule.
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"

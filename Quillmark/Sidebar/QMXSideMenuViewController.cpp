@@ -1,3 +1,5 @@
+// The sidebar controller: building its rows, writing and following the filter's journals,
+// reordering dragged journals, and entries or files dropped on rows.
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 
 #include "Quillmark/Sidebar/QMXSideMenuBasicCellView.h"

@@ -1,3 +1,5 @@
+// The sidebar row's background: the source-list highlight for journal, All Entries and Trash rows,
+// none for the others.
 #include "Quillmark/Sidebar/QMXSidebarRowView.h"
 
 #include <QPainter>

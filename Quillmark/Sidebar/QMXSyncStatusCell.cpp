@@ -1,3 +1,5 @@
+// The sync status row: the kit's status row, and "Sync Settings" offered on a right-click, the Menu
+// key or Shift+F10.
 #include "Quillmark/Sidebar/QMXSyncStatusCell.h"
 
 #include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"

@@ -1,3 +1,5 @@
+// The Templates pane: listing the user's templates, making, editing, removing and copying them,
+// showing their entries and making an entry from one.
 #include "Quillmark/Templates/PrefsTemplatesViewController.h"
 
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"

@@ -1,3 +1,5 @@
+// The Templates pane's rows: a name column and an entry count asked of the store when the list is
+// set.
 #include "Quillmark/Templates/QMXPrefsTemplatesModel.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// A recent prompt's row: its serif text, the answered look with a check mark, and the context menu
+// of its answering entries and "Answer Again".
 #include "Quillmark/Templates/QMXRecentPromptCellView.h"
 
 #include "QMXKit/Extensions/QMXSmallAdditions.h"

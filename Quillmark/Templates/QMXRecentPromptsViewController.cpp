@@ -1,3 +1,5 @@
+// The recent prompts popover: ten days of daily prompts, newest first, and a new answering entry
+// started from a clicked or chosen row.
 #include "Quillmark/Templates/QMXRecentPromptsViewController.h"
 
 #include "Quillmark/EntryEvents/QMXEntryEventMonitor.h"

@@ -1,3 +1,5 @@
+// A gallery card: its colour, its picture loaded off the main thread, its white title in rounded
+// corners, and clicks told to the delegate.
 #include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"

@@ -1,3 +1,5 @@
+// The tag token field: tokens split on comma or Return, shown as "tag, tag", with completions for
+// the token being typed.
 #include "Quillmark/Templates/QMXTagTokenField.h"
 
 #include <QAbstractItemView>

@@ -1,3 +1,5 @@
+// The template editor sheet: loading one template's name, journal, tags and body, editing them in
+// the opener's context, and ending with Save or Cancel.
 #include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
 
 #include "Quillmark/Templates/QMXTagTokenField.h"

@@ -1,3 +1,5 @@
+// A gallery category row: the name over a sideways strip of cards that passes mainly vertical
+// gestures on to the list.
 #include "Quillmark/Templates/QMXTemplateGalleryCellView.h"
 
 #include <QApplication>

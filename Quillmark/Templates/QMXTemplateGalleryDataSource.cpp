@@ -1,3 +1,5 @@
+// The gallery's rows: one per category, filled with its templates' cards in stored order, each
+// 1.142 times as wide as high.
 #include "Quillmark/Templates/QMXTemplateGalleryDataSource.h"
 
 #include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"

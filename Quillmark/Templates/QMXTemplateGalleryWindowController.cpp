@@ -1,3 +1,5 @@
+// The gallery sheet: the store's catalogues shown by category, both catalogues refreshed, a chosen
+// template copied, and the close button.
 #include "Quillmark/Templates/QMXTemplateGalleryWindowController.h"
 
 #include "Quillmark/Templates/QMXTemplateEditorWindowController.h"

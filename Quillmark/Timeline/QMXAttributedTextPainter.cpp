@@ -1,3 +1,5 @@
+// Drawing attributed text into a rectangle: word-wrapped runs with their fonts and colours, a line
+// limit, and "…" on the last line.
 #include "Quillmark/Timeline/QMXAttributedTextPainter.h"
 
 #include "platform/text/TextValues.h"

@@ -1,3 +1,5 @@
+// The checklist progress badge: its picture, the "completed / total" count, and staying hidden
+// until a total above zero.
 #include "Quillmark/Timeline/QMXChecklistProgressView.h"
 
 #include "Quillmark/Windows/QMXActionIcons.h"

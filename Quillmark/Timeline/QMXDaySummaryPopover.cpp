@@ -1,3 +1,5 @@
+// The day summary popover: the full date of the entry's day and its entry count, written in the
+// view's time zone.
 #include "Quillmark/Timeline/QMXDaySummaryPopover.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

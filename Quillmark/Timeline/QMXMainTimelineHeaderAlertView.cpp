@@ -1,3 +1,5 @@
+// The timeline's question strip: showing the alert's texts and running its yes, no and dismiss
+// actions.
 #include "Quillmark/Timeline/QMXMainTimelineHeaderAlertView.h"
 
 #include "Quillmark/Windows/QMXActionIcons.h"

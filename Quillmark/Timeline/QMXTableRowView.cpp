@@ -1,3 +1,5 @@
+// The list row's background: the optional 1-point bottom separator and the plain control background
+// as its selection.
 #include "Quillmark/Timeline/QMXTableRowView.h"
 
 #include "Quillmark/Timeline/QMXTimelineColors.h"

@@ -1,3 +1,5 @@
+// The timeline entry cell: an entry read once into its date column, excerpt, metadata line, marks,
+// media counters and thumbnail, then painted.
 #include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 
 #include "Quillmark/Timeline/QMXAttributedTextPainter.h"

@@ -1,3 +1,4 @@
+// The timeline section header cell drawn: its title over a row with a bottom separator.
 #include "Quillmark/Timeline/QMXTimeLineGroupView.h"
 
 #include "Quillmark/Timeline/QMXTableRowView.h"

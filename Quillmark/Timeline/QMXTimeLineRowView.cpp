@@ -1,3 +1,4 @@
+// The timeline entry row: its controller, and how its selection is filled.
 #include "Quillmark/Timeline/QMXTimeLineRowView.h"
 
 #include "platform/ui/Contrast.h"

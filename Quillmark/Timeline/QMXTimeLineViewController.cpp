@@ -1,3 +1,5 @@
+// The timeline pane: rows following the filter's batches, selection both ways, entries handed to
+// the window, and the kept scroll offset and selection.
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"

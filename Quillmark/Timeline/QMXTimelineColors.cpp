@@ -1,3 +1,5 @@
+// The timeline's named colours in light and dark, the text ones kept readable on the list's base
+// colour.
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,5 @@
+// The timeline's right click: the entry context menu for the selection, or for the clicked row's
+// entry alone.
 #include "Quillmark/Timeline/QMXTimelineContextMenu.h"
 
 #include "Quillmark/EntryMenus/QMXEntryContextMenus.h"

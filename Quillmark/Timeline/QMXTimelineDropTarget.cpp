@@ -1,3 +1,5 @@
+// Media dropped on a timeline row: counting attachable items, marking the row under the drag, and
+// adding the contents to that entry.
 #include "Quillmark/Timeline/QMXTimelineDropTarget.h"
 
 #include "QMXKit/EditController/QMXEntryEditViewController.h"

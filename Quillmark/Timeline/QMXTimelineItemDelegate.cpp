@@ -1,3 +1,5 @@
+// The timeline's painting: row sizes from the model, header and entry cells drawn, tag clicks, and
+// cached cells dropped on entry changes.
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 
 #include "Quillmark/Timeline/QMXTimeLineGroupView.h"

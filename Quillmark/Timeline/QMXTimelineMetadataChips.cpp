@@ -1,3 +1,5 @@
+// The metadata line's chips: tag chips and the progress badge laid out off screen, drawn into a
+// row, and hit-tested for clicks.
 #include "Quillmark/Timeline/QMXTimelineMetadataChips.h"
 
 #include "Quillmark/Timeline/QMXChecklistProgressView.h"

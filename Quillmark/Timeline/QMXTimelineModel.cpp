@@ -1,3 +1,5 @@
+// The timeline model: its own copy of the filter's rows, change batches replayed as row removals,
+// moves, insertions and data changes.
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
 #include "Quillmark/Windows/QMXTextScale.h"

@@ -1,3 +1,5 @@
+// The command strip's timeline tiles: oldest first, each with a photo or journal colour and a day
+// label, and selecting a tile's entry.
 #include "Quillmark/Timeline/QMXTimelineScrubberDataSource.h"
 
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"

@@ -1,3 +1,4 @@
+// The Trash strip built: its line of text and the button that empties the Trash.
 #include "Quillmark/Timeline/QMXTrashHeaderView.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,5 @@
+// The filter menu: building its items, toggling each filter straight in the window filter's
+// criteria, and "Clear All Filters".
 #include "Quillmark/Toolbar/QMXFilterMenu.h"
 
 #include "QMXKit/Pickers/QMXTagsPopover.h"

@@ -1,3 +1,5 @@
+// The journal window's toolbar: its items built, shown and enabled by filter and selection, entry
+// commands routed, and the date label.
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 
 #include "Quillmark/Windows/QMXActionIcons.h"

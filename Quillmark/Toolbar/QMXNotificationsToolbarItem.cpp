@@ -1,3 +1,5 @@
+// The Notifications button: the unread count kept up to date from the store, and the popover of the
+// list toggled.
 #include "Quillmark/Toolbar/QMXNotificationsToolbarItem.h"
 
 #include "Quillmark/Toolbar/QMXNotificationsViewController.h"

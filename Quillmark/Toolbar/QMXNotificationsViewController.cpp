@@ -1,3 +1,5 @@
+// The notifications list: rows newest first with who acted and when, all seen on appearing, and a
+// chosen one marked read and shown.
 #include "Quillmark/Toolbar/QMXNotificationsViewController.h"
 
 #include "QMCore/Dates/QMCalendar.h"

@@ -1,3 +1,5 @@
+// The search excerpts stripped of markdown marks line by line, their matched runs moved with the
+// text left.
 #include "Quillmark/Toolbar/QMXSearchExcerpt.h"
 
 #include "QMCore/Body/QMMarkdownPlainText.h"

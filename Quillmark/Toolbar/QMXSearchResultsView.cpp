@@ -1,3 +1,5 @@
+// The search popover's list: a model paging its entry rows in as it scrolls, and the drawing of
+// entry, tag, place and group rows.
 #include "Quillmark/Toolbar/QMXSearchResultsView.h"
 
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"

@@ -1,3 +1,4 @@
+// The switcher's panes: from raw values, to and from work-pane tags, and their titles.
 #include "Quillmark/Toolbar/QMXTimelineMode.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,5 @@
+// The pane switcher's pictures drawn in code: a list, a picture with a hill and sun, a map pin, a
+// calendar page.
 #include "Quillmark/Toolbar/QMXTimelineModeIcons.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The "Date" submenu: "All" with the total, one counted row per year, rebuilt on opening, and
+// recording the chosen year.
 #include "Quillmark/Toolbar/YearPickerMenu.h"
 
 #include "platform/ui/CommandRouter.h"

@@ -1,3 +1,5 @@
+// The About window: the name, icon, version and copyright texts, its links, and the logo's hidden
+// switch.
 #include "Quillmark/Windows/AboutWindowController.h"
 
 #include <QPointer>

@@ -1,3 +1,5 @@
+// The action icons: the theme's icon when it has one, else the program's own SVG drawn in the
+// button-text colour.
 #include "Quillmark/Windows/QMXActionIcons.h"
 
 #include "Quillmark/Windows/QMXTextScale.h"

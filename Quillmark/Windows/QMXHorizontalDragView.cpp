@@ -1,3 +1,5 @@
+// The split view's drag handle: resizing the left pane within its measured widths, and the cursors
+// showing which ways it can go.
 #include "Quillmark/Windows/QMXHorizontalDragView.h"
 
 #include "Quillmark/Windows/QMXSplitView.h"

@@ -1,3 +1,5 @@
+// The split view: its divider colour, the stored first divider position applied once on screen and
+// saved, and the animated position.
 #include "Quillmark/Windows/QMXSplitView.h"
 
 #include "Quillmark/Windows/QMXHorizontalDragView.h"

@@ -1,3 +1,5 @@
+// The SVG icon engine: each size and mode drawn once when first asked and kept, with the style's
+// disabled and selected looks.
 #include "Quillmark/Windows/QMXTintedSvgIconEngine.h"
 
 #include <QApplication>

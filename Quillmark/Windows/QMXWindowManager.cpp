@@ -1,3 +1,5 @@
+// The window registry: journal and single-entry windows made by factories, found by journal or
+// entry, brought forward after an unlock, closed at quit.
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"

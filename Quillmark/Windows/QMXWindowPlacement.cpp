@@ -1,3 +1,5 @@
+// New window frames: beside or cascaded from a reference window, at the shared entry size, kept on
+// the reference window's screen.
 #include "Quillmark/Windows/QMXWindowPlacement.h"
 
 #include "Quillmark/Windows/QMXMainWindow.h"

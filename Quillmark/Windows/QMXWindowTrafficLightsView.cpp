@@ -1,3 +1,5 @@
+// The in-layout close, minimise and maximise buttons: when they stand in for the title bar's, their
+// shared hover look, and moving the window.
 #include "Quillmark/Windows/QMXWindowTrafficLightsView.h"
 
 #include "Quillmark/Windows/QMXActionIcons.h"

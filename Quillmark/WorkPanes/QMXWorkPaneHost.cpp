@@ -1,3 +1,4 @@
+// Finding the work-pane host that encloses a pane.
 #include "Quillmark/WorkPanes/QMXWorkPaneHost.h"
 
 #include "platform/ui/ViewController.h"

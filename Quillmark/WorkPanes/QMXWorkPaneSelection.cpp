@@ -1,3 +1,5 @@
+// Reaching a filter's selection for the work panes: the filter's own selection plug-in by default,
+// or the tests' finder.
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"

@@ -1,3 +1,5 @@
+// The work pane base: the window's filter, its notifications forwarded to hooks, the active and
+// invalid flags, and the become and resign steps.
 #include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"

@@ -1,3 +1,5 @@
+// The extension host's composition: every shared object it reaches is installed only while it
+// lives.
 #include "Quillmark_Safari_Extension/QMSafariExtensionComposition.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"

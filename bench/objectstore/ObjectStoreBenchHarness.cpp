@@ -1,3 +1,5 @@
+// The object-store benchmark's shared measuring: timing, opening the store, the common queries,
+// cold reads and child processes.
 #include "ObjectStoreBenchHarness.h"
 
 #include "platform/foundation/WallClock.h"

@@ -1,3 +1,5 @@
+// The window benchmark's screen frames: captures every ~30 ms and the time of the first frame after
+// which nothing changed.
 #include "ProgramWindowBenchFrames.h"
 
 #include "ProgramWindowBenchProcess.h"

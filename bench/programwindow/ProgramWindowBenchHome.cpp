@@ -1,3 +1,5 @@
+// The window benchmark's homes: a first-launch store filled with entries by SQL, its rebuilt search
+// index and a raw FTS4 table beside it.
 #include "ProgramWindowBenchHome.h"
 
 #include "bench/EntryListBenchStore.h"

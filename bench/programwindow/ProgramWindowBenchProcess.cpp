@@ -1,3 +1,5 @@
+// A benchmarked program: its start time, paint marks read from standard error, memory and processor
+// time, X windows and end.
 #include "ProgramWindowBenchProcess.h"
 
 #include "platform/ui/PaintMarks.h"

@@ -1,3 +1,5 @@
+// Finding the command-line framework, checking its Ed25519 signatures and identifier, and loading
+// it from the checked descriptor.
 #include "FrameworkLoader.h"
 
 #include "LauncherText.h"

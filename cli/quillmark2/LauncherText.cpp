@@ -1,3 +1,5 @@
+// The launcher's text helpers: a string list as failure messages show it, a property list's string
+// value, and path joining.
 #include "LauncherText.h"
 
 namespace launcher {

@@ -1,3 +1,5 @@
+// The argument parsing: options, command and words, rejected lines' error texts, attachments up to
+// "--", usage, version and `help`.
 #include "Shellwork/Arguments/Arguments.h"
 #include "Shellwork/Arguments/CommandHelp.h"
 

@@ -1,3 +1,4 @@
+// Running quillmark2 on a private QUILLMARK_HOME and collecting its output and status.
 #include "CliRunner.h"
 
 #include "platform/testsupport/TestHome.h"

@@ -1,3 +1,5 @@
+// The option values: numbers, coordinates, ISO dates, time zones, dates found in text, and
+// attachment paths.
 #include "Shellwork/Options/DateDetector.h"
 #include "Shellwork/Options/DateOptions.h"
 #include "Shellwork/Options/NumberReading.h"

@@ -1,3 +1,4 @@
+// The tool's composition: every shared object it reaches is installed only while it lives.
 #include "Shellwork/Main/ShellworkComposition.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"

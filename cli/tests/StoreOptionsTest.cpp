@@ -1,3 +1,4 @@
+// The store options: the journal must exist by exactly that name, and tags are found or created.
 #include "Shellwork/Options/StoreOptions.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"

@@ -1,3 +1,4 @@
+// Making the errors of the audio and video functions.
 #include "platform/av/AVError.h"
 
 extern "C" {

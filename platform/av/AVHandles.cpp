@@ -1,3 +1,4 @@
+// The FFmpeg handles' release and opening a file for reading, with the library's one-time set-up.
 #include "platform/av/AVHandles.h"
 
 #include <QFile>

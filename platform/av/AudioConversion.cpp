@@ -1,3 +1,4 @@
+// Converting a sound file that FFmpeg reads into AAC in an ".m4a" file, leaving no file on failure.
 #include "platform/av/AudioConversion.h"
 
 #include "platform/av/AVHandles.h"

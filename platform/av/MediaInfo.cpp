@@ -1,3 +1,5 @@
+// Reading a media file's tracks, duration, picture size and rotation, sound format, creation date
+// and title from its headers.
 #include "platform/av/MediaInfo.h"
 
 #include "platform/av/AVHandles.h"

@@ -1,3 +1,5 @@
+// Writing a movie anew: streams passed through into a new container, or the first video re-encoded
+// to fit a size.
 #include "platform/av/MovieExport.h"
 
 #include "platform/av/AVHandles.h"

@@ -1,3 +1,4 @@
+// Taking a still frame of a video at a given time, turned and scaled as a player shows it.
 #include "platform/av/VideoFrame.h"
 
 #include "platform/av/AVHandles.h"

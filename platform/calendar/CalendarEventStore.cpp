@@ -1,3 +1,5 @@
+// The calendar event store: the folder and its authorisation, the ".ics" files as calendars parsed
+// once, and events within a span.
 #include "platform/calendar/CalendarEventStore.h"
 
 #include "platform/calendar/ICalendarDocument.h"

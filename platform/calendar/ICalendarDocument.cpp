@@ -1,3 +1,5 @@
+// Parsing one iCalendar text through libical under one shared lock, and the events that overlap a
+// span.
 #include "platform/calendar/ICalendarDocument.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// The audio recorder's installed factory and availability, and making a recorder through them.
 #include "platform/capture/AudioRecorder.h"
 
 namespace platform {

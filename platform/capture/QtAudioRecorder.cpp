@@ -1,3 +1,5 @@
+// The QtMultimedia audio recorder: its installation, the default microphone's capture session, and
+// failing on a machine without one.
 #include "platform/capture/QtAudioRecorder.h"
 
 #include <QAudioDevice>

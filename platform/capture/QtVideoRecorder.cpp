@@ -1,3 +1,5 @@
+// The QtMultimedia video recorder: camera and microphone lists and changes, the preview sink, and
+// H.264 and AAC recording.
 #include "platform/capture/QtVideoRecorder.h"
 
 #include <QAudioDevice>

@@ -1,3 +1,4 @@
+// The video recorder's installed factory, and making a recorder through it.
 #include "platform/capture/VideoRecorder.h"
 
 namespace platform {

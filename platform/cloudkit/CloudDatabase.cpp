@@ -1,3 +1,5 @@
+// The cloud database stand-in: records in a locked private JSON file, fetched, queried and modified
+// from any thread or asynchronously.
 #include "platform/cloudkit/CloudDatabase.h"
 
 #include "platform/dispatch/DispatchQueue.h"

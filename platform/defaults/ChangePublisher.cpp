@@ -1,3 +1,5 @@
+// The will-change signal: subscribing, sending on the main thread at once or queued from others,
+// and reset tokens.
 #include "platform/defaults/ChangePublisher.h"
 
 #include "platform/dispatch/DispatchQueue.h"

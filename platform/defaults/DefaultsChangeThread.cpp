@@ -1,3 +1,5 @@
+// The defaults change thread: started on first use, polling inotify and an eventfd, running posted
+// work in order, stopped at exit.
 #include "platform/defaults/DefaultsChangeThread.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// The process-wide defaults state: the registration domain and one watched DomainFile per
+// preferences file.
 #include "platform/defaults/DefaultsRegistry.h"
 
 #include "platform/defaults/DefaultsChangeThread.h"

@@ -1,3 +1,5 @@
+// The property-list values a defaults domain may hold, and the typed reads' conversions of what
+// they find.
 #include "platform/defaults/DefaultsValues.h"
 
 #include <QDateTime>

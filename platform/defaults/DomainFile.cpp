@@ -1,3 +1,5 @@
+// One defaults domain file: reloads on changed identity, locked write-through merging only this
+// process's keys, and external changes announced.
 #include "platform/defaults/DomainFile.h"
 
 #include "platform/defaults/DefaultsChangeThread.h"

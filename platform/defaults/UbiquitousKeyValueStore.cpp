@@ -1,3 +1,4 @@
+// The local cloud key-value store: one hidden shared file, with other processes' changes announced.
 #include "platform/defaults/UbiquitousKeyValueStore.h"
 
 #include "platform/defaults/DefaultsRegistry.h"

@@ -1,3 +1,5 @@
+// The user-defaults suites: shared objects per suite, typed reads and writes, the registration
+// domain, and change announcements.
 #include "platform/defaults/UserDefaults.h"
 
 #include "platform/defaults/DefaultsRegistry.h"

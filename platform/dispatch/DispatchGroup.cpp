@@ -1,3 +1,5 @@
+// The dispatch group: entering and leaving, waiting, and notify blocks released when the count
+// returns to zero.
 #include "platform/dispatch/DispatchGroup.h"
 
 #include "platform/dispatch/internal/WorkerPool.h"

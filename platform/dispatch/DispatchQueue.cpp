@@ -1,3 +1,5 @@
+// Dispatch queue handles: the main, global, serial and concurrent queues, their labels and service
+// quality, and submitting work.
 #include "platform/dispatch/DispatchQueue.h"
 
 #include "platform/dispatch/internal/ConcurrentQueueCore.h"

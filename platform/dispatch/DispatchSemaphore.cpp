@@ -1,3 +1,4 @@
+// The counting semaphore: signalling and waiting, with a negative start reported.
 #include "platform/dispatch/DispatchSemaphore.h"
 
 #include "platform/dispatch/internal/WorkerPool.h"

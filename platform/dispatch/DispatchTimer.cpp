@@ -1,3 +1,5 @@
+// The timer source: one-shot and repeating ticks on a queue, merged when overdue, until cancelled
+// or its last copy goes.
 #include "platform/dispatch/DispatchTimer.h"
 
 #include "platform/dispatch/internal/DelayScheduler.h"

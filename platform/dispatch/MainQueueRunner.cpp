@@ -1,3 +1,4 @@
+// Waiting on the main thread for main-queue work without an event loop of its own.
 #include "platform/dispatch/MainQueueRunner.h"
 
 #include "platform/dispatch/DispatchQueue.h"

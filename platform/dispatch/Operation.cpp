@@ -1,3 +1,5 @@
+// Operations: their life cycle, starting, finishing, cancellation, dependencies and completion
+// blocks.
 #include "platform/dispatch/Operation.h"
 
 #include "platform/dispatch/internal/OperationQueueCore.h"

@@ -1,3 +1,5 @@
+// The operation queue: its name, concurrency limit, suspension, and adding operations to its shared
+// core.
 #include "platform/dispatch/OperationQueue.h"
 
 #include "platform/dispatch/internal/ExecutionContext.h"

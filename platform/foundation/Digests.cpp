@@ -1,3 +1,5 @@
+// MD5, SHA-1 and SHA-256 digests: raw, as lower-case hexadecimal text, or built over data given in
+// pieces.
 #include "platform/foundation/Digests.h"
 
 #include <QCryptographicHash>

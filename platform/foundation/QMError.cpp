@@ -1,3 +1,5 @@
+// The error value: its description, errno and underlying errors, user information, and localized
+// text.
 #include "platform/foundation/QMError.h"
 
 #include <QHash>

@@ -1,3 +1,5 @@
+// Missing shared objects reported or caught, and the composition that installs in order and tears
+// down in reverse.
 #include "platform/foundation/SharedObjects.h"
 
 #include <QSet>

@@ -1,3 +1,5 @@
+// The undo manager: registering actions, their names, groups, undo and redo stacks, and the
+// notifications around them.
 #include "platform/foundation/UndoManager.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -1,3 +1,4 @@
+// The wall clock: the system's date and time in each form, or a test's newest override.
 #include "platform/foundation/WallClock.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Reading and writing the photo pipeline's camera metadata through Exiv2, limited to the tags of
+// its table.
 #include "platform/images/ExifMetadata.h"
 
 #include "platform/images/ImageMetadataKeys.h"

@@ -1,3 +1,4 @@
+// Encoding decoded images as JPEG or PNG bytes.
 #include "platform/images/ImageEncoding.h"
 
 #include <QBuffer>

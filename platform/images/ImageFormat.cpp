@@ -1,3 +1,4 @@
+// Recognising encoded image bytes' container format from their first bytes, never from a file name.
 #include "platform/images/ImageFormat.h"
 
 #include "platform/images/HeifImage.h"

@@ -1,3 +1,5 @@
+// Opening image bytes or files: the format, the first image's pixel size and properties from its
+// headers, and decoding on request.
 #include "platform/images/ImageSource.h"
 
 #include "platform/images/ExifMetadata.h"

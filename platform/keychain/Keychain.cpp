@@ -1,3 +1,5 @@
+// The shared keychain: choosing its backend at first use, the Secret Service or the file store, and
+// moving items into the keyring.
 #include "platform/keychain/Keychain.h"
 
 #include "platform/foundation/Process/Container.h"

@@ -1,3 +1,5 @@
+// The awaited keyring backend: every operation reports KeychainErrorUnavailable until a keyring
+// answers, then goes to it.
 #include "platform/keychain/KeychainAwaitedSecretService.h"
 
 namespace platform {

@@ -1,3 +1,5 @@
+// The file keychain backend: each operation reads the encrypted store afresh under a shared or
+// exclusive lock, never overwriting an unreadable store.
 #include "platform/keychain/KeychainFileBackend.h"
 
 #include "platform/foundation/WallClock.h"

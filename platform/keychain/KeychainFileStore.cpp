@@ -1,3 +1,5 @@
+// The encrypted keychain file: its paths, the moved marker, and the item list loaded and saved as a
+// secretbox with a fresh nonce.
 #include "platform/keychain/KeychainFileStore.h"
 
 #include "platform/foundation/Files/AtomicFile.h"

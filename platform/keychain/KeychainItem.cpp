@@ -1,3 +1,5 @@
+// Keychain queries matching items by service, account, access group and flags, and the keychain's
+// error texts.
 #include "platform/keychain/KeychainItem.h"
 
 #include <array>

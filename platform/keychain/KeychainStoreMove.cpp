@@ -1,3 +1,5 @@
+// Moving a file store's items into the Secret Service once, then marking the file store
+// unavailable.
 #include "platform/keychain/KeychainStoreMove.h"
 
 #include "platform/keychain/KeychainFileStore.h"

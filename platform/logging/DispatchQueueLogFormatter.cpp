@@ -1,3 +1,5 @@
+// The queue-naming log formatter: the label rule, replacements, length limits, and the "yyyy-MM-dd
+// HH:mm:ss:SSS [label] message" line.
 #include "platform/logging/DispatchQueueLogFormatter.h"
 
 #include "platform/logging/LogStamp.h"

@@ -1,3 +1,5 @@
+// The file logger: unbuffered line appends, rolling by size and age, reusing files, and dropped
+// lines on failure.
 #include "platform/logging/FileLogger.h"
 
 #include "platform/foundation/WallClock.h"

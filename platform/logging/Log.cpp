@@ -1,3 +1,5 @@
+// The central log call: messages handed in order to the installed loggers on one queue, adding and
+// removing loggers, and flushing.
 #include "platform/logging/Log.h"
 
 #include "platform/logging/SerialLogQueue.h"

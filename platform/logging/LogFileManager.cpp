@@ -1,3 +1,5 @@
+// One process's log files: their dated names, sorting by creation time, and deleting the oldest
+// beyond the limit.
 #include "platform/logging/LogFileManager.h"
 
 #include "platform/logging/LogStamp.h"

@@ -1,3 +1,4 @@
+// Capturing a log call's text and call-site facts on the calling thread.
 #include "platform/logging/LogMessage.h"
 
 #include "platform/dispatch/DispatchQueue.h"

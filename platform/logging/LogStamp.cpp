@@ -1,3 +1,4 @@
+// Log dates written and read digit by digit, without QLocale.
 #include "platform/logging/LogStamp.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// The logger base: its formatter and the line it makes for a message.
 #include "platform/logging/Logger.h"
 
 namespace platform {

@@ -1,3 +1,5 @@
+// The one logging queue: blocks in order on a dedicated thread, synchronous blocks, and draining at
+// exit.
 #include "platform/logging/SerialLogQueue.h"
 
 #include <pthread.h>

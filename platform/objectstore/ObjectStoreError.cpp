@@ -1,3 +1,4 @@
+// Making the object store's errors, naming the entity and property concerned.
 #include "platform/objectstore/ObjectStoreError.h"
 
 namespace platform {

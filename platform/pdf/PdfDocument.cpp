@@ -1,3 +1,5 @@
+// A PDF opened from a file or bytes, with its errors told apart, its page count and sizes, and
+// pages rendered.
 #include "platform/pdf/PdfDocument.h"
 
 #include <QBuffer>

@@ -1,3 +1,5 @@
+// The photo library: its folder and authorisation, identifiers kept in its JSON index, and assets
+// fetched from the scan.
 #include "platform/photos/PhotoLibrary.h"
 
 #include "platform/foundation/Digests.h"

@@ -1,3 +1,5 @@
+// Scanning a photo library's folder for assets, kept per folder and read again only for changed
+// files.
 #include "platform/photos/PhotoLibraryScan.h"
 
 #include "platform/av/AVEngine.h"

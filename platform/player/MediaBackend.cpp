@@ -1,3 +1,4 @@
+// Choosing the QtMultimedia back end every program is built and tested with.
 #include "platform/player/MediaBackend.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// The player's installed factory, and making players through it.
 #include "platform/player/Player.h"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// The QtMultimedia player: a media player with audio output, frames handed on from its video sink,
+// and its state.
 #include "platform/player/QtPlayer.h"
 
 #include "platform/player/MediaBackend.h"

@@ -1,3 +1,5 @@
+// The preview panel's previews by file kind: text, PDF pages, pictures, sound and movies, and the
+// facts of anything else.
 #include "platform/quicklook/QuickLookPreviews.h"
 #include "platform/av/AVEngine.h"
 

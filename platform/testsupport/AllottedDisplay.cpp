@@ -1,3 +1,4 @@
+// Reading the X display ctest allotted a window test from its resource variable.
 #include "platform/testsupport/AllottedDisplay.h"
 
 #include <cctype>

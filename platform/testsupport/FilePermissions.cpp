@@ -1,3 +1,4 @@
+// Reading a file's permission bits for tests.
 #include "platform/testsupport/FilePermissions.h"
 
 #include <QFile>

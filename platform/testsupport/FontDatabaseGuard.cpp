@@ -1,3 +1,4 @@
+// Failing, by name, the test that left the generic font families resolving to other fonts.
 #include "platform/testsupport/FontDatabaseGuard.h"
 
 #include <QFont>

@@ -1,3 +1,4 @@
+// Letting real time pass while posted events and the event loop keep running.
 #include "platform/testsupport/LetTimePass.h"
 
 #include <QCoreApplication>

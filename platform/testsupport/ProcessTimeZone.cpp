@@ -1,3 +1,4 @@
+// Setting the process's TZ for an object's life and restoring it after.
 #include "platform/testsupport/ProcessTimeZone.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// Setting or unsetting an environment variable for an object's life and restoring it after.
 #include "platform/testsupport/ScopedEnvironment.h"
 
 #include <cstdlib>

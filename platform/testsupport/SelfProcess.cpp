@@ -1,3 +1,4 @@
+// Running this test program again as a second process limited to one helper test, and its result.
 #include "platform/testsupport/SelfProcess.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// Making each test program's temporary home and exporting it as QUILLMARK_HOME.
 #include "platform/testsupport/TestHome.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The test programs' main(): GoogleTest, a private home, and the needed Qt application object.
 #include "platform/testsupport/TestProgram.h"
 
 #include <QCoreApplication>

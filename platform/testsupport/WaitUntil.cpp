@@ -1,3 +1,4 @@
+// Waiting, up to a hang guard, for a condition another thread, process or queue makes true.
 #include "platform/testsupport/WaitUntil.h"
 
 #include <thread>

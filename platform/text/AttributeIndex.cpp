@@ -1,3 +1,5 @@
+// An attribute's index over an attributed string: rebuilt, updated on each change by binary search,
+// merged runs, and lookups.
 #include "platform/text/AttributeIndex.h"
 
 #include "platform/text/AttributedString.h"

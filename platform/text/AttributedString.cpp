@@ -1,3 +1,5 @@
+// Attributed text: runs over the string kept merged, lookups by reference, clipped ranges,
+// substrings, enumeration and edits.
 #include "platform/text/AttributedString.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Attributed text in keyed-archive form: runs with their values, urls and objects encoded,
+// registered classes, and decoded back.
 #include "platform/text/AttributedStringArchiving.h"
 
 #include "platform/text/TextValues.h"

@@ -1,3 +1,4 @@
+// Reading 8-bit code page text through ICU's converters, unknown numbers as 1252.
 #include "platform/text/CodePages.h"
 
 #include <unicode/ucnv.h>

@@ -1,3 +1,5 @@
+// The RTF reader: a document's text with breaks, tabs, code-page bytes and Unicode escapes, and its
+// attached files' places.
 #include "platform/text/RTFReader.h"
 
 #include "platform/text/CodePages.h"

@@ -1,3 +1,4 @@
+// An attachment cell's frame, as the layout asks it.
 #include "platform/text/TextAttachmentObject.h"
 
 namespace platform {

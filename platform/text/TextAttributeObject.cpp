@@ -1,3 +1,4 @@
+// Attribute objects in QVariants: wrapping, value equality by isEqual(), and reading them back.
 #include "platform/text/TextAttributeObject.h"
 #include "platform/foundation/Archives/VariantNumbers.h"
 

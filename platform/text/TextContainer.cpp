@@ -1,3 +1,4 @@
+// A text container's size and line padding, each change told to its layout manager.
 #include "platform/text/TextContainer.h"
 
 #include "platform/text/LayoutManager.h"

@@ -1,3 +1,5 @@
+// The text storage: adding and removing layout managers, and processing an edit by fixing
+// attributes and telling each manager.
 #include "platform/text/TextStorage.h"
 
 #include "platform/text/LayoutManager.h"

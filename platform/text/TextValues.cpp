@@ -1,3 +1,4 @@
+// The text attribute value types, with a list's marker for an item number.
 #include "platform/text/TextValues.h"
 
 #include <array>

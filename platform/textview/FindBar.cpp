@@ -1,3 +1,5 @@
+// The find bar: its find and replace rows, match count status, case matching, and the signals it
+// sends.
 #include "platform/textview/FindBar.h"
 
 #include <QCheckBox>

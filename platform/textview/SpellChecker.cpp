@@ -1,3 +1,5 @@
+// Hunspell spelling: dictionary search paths, picking a language's dictionary, misspelled words in
+// a text, and guesses.
 #include "platform/textview/SpellChecker.h"
 
 #include "platform/foundation/Process/Container.h"

@@ -1,3 +1,4 @@
+// Character, word and paragraph boundaries around an index, looking only at its paragraph.
 #include "platform/textview/TextBoundaries.h"
 
 #include <QTextBoundaryFinder>

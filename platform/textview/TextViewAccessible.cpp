@@ -1,3 +1,5 @@
+// A text view for screen readers: its text, caret, selections and state through Qt's text
+// interface.
 #include "platform/textview/TextViewAccessible.h"
 
 #include "platform/text/TextStorage.h"

@@ -1,3 +1,5 @@
+// Alerts: their texts, style, accessory and buttons, run application-modal or begun as a sheet,
+// with Return and Escape.
 #include "platform/ui/Alert.h"
 
 #include <QApplication>

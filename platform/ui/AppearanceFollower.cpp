@@ -1,3 +1,4 @@
+// Calling a view back once per palette or font change, on the next turn of the event loop.
 #include "platform/ui/AppearanceFollower.h"
 
 #include <QEvent>

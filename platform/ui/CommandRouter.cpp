@@ -1,3 +1,5 @@
+// The command router: finding a command's target along the key, main and application chains, and
+// validating menus and toolbars.
 #include "platform/ui/CommandRouter.h"
 
 #include "platform/ui/CommandActionSelector.h"

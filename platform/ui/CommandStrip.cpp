@@ -1,3 +1,5 @@
+// The command strip: showing the chain's bar under the toolbar, updating after focus changes, and
+// popover bars with a close button.
 #include "platform/ui/CommandStrip.h"
 
 #include "platform/ui/CommandRouter.h"

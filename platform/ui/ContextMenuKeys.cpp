@@ -1,3 +1,5 @@
+// Context menus from the Menu key and Shift+F10: the keyboard event sent, and opened on a list's
+// current row.
 #include "platform/ui/ContextMenuKeys.h"
 
 #include <QAbstractItemView>

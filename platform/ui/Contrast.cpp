@@ -1,3 +1,5 @@
+// Contrast ratios from relative luminance, and a colour moved lighter or darker until it reads on
+// every background.
 #include "platform/ui/Contrast.h"
 
 #include <algorithm>

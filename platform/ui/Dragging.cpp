@@ -1,3 +1,5 @@
+// Drags and drops: starting a drag session with its items, the drop's dragging info, and routing a
+// widget's drag events.
 #include "platform/ui/Dragging.h"
 
 #include <QDrag>

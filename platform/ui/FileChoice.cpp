@@ -1,3 +1,4 @@
+// Hearing a file dialog's choice through filesSelected, whichever kind of dialog it is.
 #include "platform/ui/FileChoice.h"
 
 #include <QFileDialog>

@@ -1,3 +1,5 @@
+// The key-binding table of Linux editing and movement keys, and finding the commands a key press
+// stands for.
 #include "platform/ui/KeyBindings.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,5 @@
+// Layout constraints between widgets, and the per-axis solver that places a parent's constrained
+// children.
 #include "platform/ui/LayoutConstraints.h"
 
 #include <QEvent>

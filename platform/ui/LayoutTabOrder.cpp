@@ -1,3 +1,5 @@
+// Setting a view's tab order by its layout: rows top to bottom, each leading to trailing, hidden
+// widgets included.
 #include "platform/ui/LayoutTabOrder.h"
 
 #include <QBoxLayout>

@@ -1,3 +1,4 @@
+// Giving a menu's items unique Alt letters, keeping earlier ones and escaping a lone "&".
 #include "platform/ui/Mnemonics.h"
 
 #include <QAction>

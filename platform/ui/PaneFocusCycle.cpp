@@ -1,3 +1,5 @@
+// The window's keyboard areas: Tab through areas and their controls, F6 from area to area, wrapping
+// and skipping hidden ones.
 #include "platform/ui/PaneFocusCycle.h"
 
 #include <QAction>

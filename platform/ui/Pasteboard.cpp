@@ -1,3 +1,5 @@
+// Pasteboards over the clipboard and drag data: items' values by type, written to and read from
+// QMimeData.
 #include "platform/ui/Pasteboard.h"
 
 #include "platform/uniformtypes/TypeIdentifiers.h"

@@ -1,3 +1,5 @@
+// Popovers: the anchored frameless window, its content, size and side, and closing by behaviour or
+// when the anchor goes.
 #include "platform/ui/Popover.h"
 
 #include "platform/ui/ContextMenuKeys.h"

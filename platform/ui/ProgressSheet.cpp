@@ -1,3 +1,5 @@
+// The wait sheet: its text, progress bar set from any thread, Cancel, and the responses it ends
+// with.
 #include "platform/ui/ProgressSheet.h"
 
 #include <QHBoxLayout>

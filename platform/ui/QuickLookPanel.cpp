@@ -1,3 +1,5 @@
+// The shared preview panel: its controller found along the responder chain, the data source, and
+// the installed preview factory.
 #include "platform/ui/QuickLookPanel.h"
 
 #include "platform/ui/CommandRouter.h"

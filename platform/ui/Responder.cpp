@@ -1,3 +1,5 @@
+// The responder base: responding to, performing and validating commands, and interpreting key
+// events into them.
 #include "platform/ui/Responder.h"
 
 #include "platform/ui/CommandStrip.h"

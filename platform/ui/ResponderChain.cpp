@@ -1,3 +1,5 @@
+// A window's responder chain from the focus widget through views, controllers and the delegate, and
+// trying commands along it.
 #include "platform/ui/ResponderChain.h"
 
 #include "platform/ui/StandardEditResponder.h"

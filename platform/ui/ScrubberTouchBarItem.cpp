@@ -1,3 +1,5 @@
+// The scrolling tile row of the command strip: tiles of pictures or colours with labels, clicks,
+// reloading and centring.
 #include "platform/ui/ScrubberTouchBarItem.h"
 
 #include <QAbstractListModel>

@@ -1,3 +1,5 @@
+// Sheets: beginning and ending window-modal dialogs on a window, one at a time, with the others
+// waiting.
 #include "platform/ui/Sheet.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// The Edit menu's commands for Qt's own line and text editors and item views.
 #include "platform/ui/StandardEditResponder.h"
 
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// The command-strip model: items and their widgets, and bars combined along the responder chain.
 #include "platform/ui/TouchBar.h"
 
 #include "platform/ui/CommandRouter.h"

@@ -1,3 +1,4 @@
+// The windows' system clock: now, and one-shot timers on the main thread.
 #include "platform/ui/UiClock.h"
 
 #include <QPointer>

@@ -1,3 +1,5 @@
+// View controllers: the view loaded on first use, its place in the chain, appear and disappear
+// calls, and sheets.
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/Sheet.h"

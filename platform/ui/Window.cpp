@@ -1,3 +1,5 @@
+// The window: its content controller, toolbar and command strip, undo manager, and what its first
+// responder is.
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/UndoManager.h"

@@ -1,3 +1,5 @@
+// Window controllers: the window loaded on first use, its content controller, showing it, and its
+// named frame restored and saved.
 #include "platform/ui/WindowController.h"
 
 #include "platform/foundation/UndoManager.h"

@@ -1,3 +1,5 @@
+// Window frames saved and restored by name in the standard defaults, moved and shrunk onto the
+// screen's available geometry.
 #include "platform/ui/WindowFrames.h"
 
 #include "platform/defaults/UserDefaults.h"

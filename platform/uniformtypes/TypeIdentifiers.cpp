@@ -1,3 +1,5 @@
+// The type identifier table: extensions, MIME types and parents, conformance, and typing files by
+// extension then contents.
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <QFileInfo>

@@ -1,3 +1,5 @@
+// The sandboxed web view: its engine library loaded with the first view, its factory, and links
+// opened outside.
 #include "platform/web/WebView.h"
 
 #include "platform/foundation/Process/SiblingLibrary.h"

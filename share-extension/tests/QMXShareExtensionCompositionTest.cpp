@@ -1,3 +1,4 @@
+// The share target's composition: every shared object it reaches is installed only while it lives.
 #include "share-extension/QMXShareExtensionComposition.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"

@@ -1,3 +1,4 @@
+// The widget host's composition: every shared object it reaches is installed only while it lives.
 #include "widgets-extension/QMWidgetsExtensionComposition.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"

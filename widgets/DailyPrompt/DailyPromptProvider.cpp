@@ -1,3 +1,5 @@
+// The Daily Prompt widget's data: three days' prompt schedules newest first, in half-hourly
+// timeline entries until midnight.
 #include "widgets/DailyPrompt/DailyPromptProvider.h"
 
 #include "QMCore/Templates/QMPromptSchedule.h"

@@ -1,3 +1,5 @@
+// The Daily Prompt widget's face: the latest or recent prompts with their links, answered ones
+// dimmed.
 #include "widgets/DailyPrompt/DailyPromptViews.h"
 
 #include "widgets/QMWidgetBundle.h"

@@ -1,3 +1,4 @@
+// The Daily Prompt widget: its kind, name, description, and families offered only for English.
 #include "widgets/DailyPrompt/DailyPromptWidget.h"
 
 #include "widgets/DailyPrompt/DailyPromptViews.h"

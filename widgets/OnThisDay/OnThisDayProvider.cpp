@@ -1,3 +1,5 @@
+// The On This Day widget's data: earlier years' entries of the day and up to four random photos, in
+// half-hourly timeline entries.
 #include "widgets/OnThisDay/OnThisDayProvider.h"
 
 #include "widgets/QMWidgetLinks.h"

@@ -1,3 +1,5 @@
+// The On This Day widget's face: a captioned, linked photo collage, or the brand colours with a
+// count, under the logo and date.
 #include "widgets/OnThisDay/OnThisDayViews.h"
 
 #include "widgets/QMWidgetBundle.h"

@@ -1,3 +1,4 @@
+// The On This Day widget: its kind, name and description, in every default family.
 #include "widgets/OnThisDay/OnThisDayWidget.h"
 
 #include "widgets/OnThisDay/OnThisDayViews.h"

@@ -1,3 +1,5 @@
+// The Streak widget's data: the current streak and six days, one entry built on a global queue,
+// rebuilt half-hourly and at midnight.
 #include "widgets/Streak/StreakProvider.h"
 
 #include "QMCore/Logging/QMLog.h"

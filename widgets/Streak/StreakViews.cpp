@@ -1,3 +1,5 @@
+// The Streak widget's face: title, day count, logo, and linked day columns with checked or missed
+// discs.
 #include "widgets/Streak/StreakViews.h"
 
 #include "widgets/QMWidgetBundle.h"

@@ -1,3 +1,4 @@
+// The Streak widget: its kind, name, description, and the medium and small families.
 #include "widgets/Streak/StreakWidget.h"
 
 #include "widgets/Streak/StreakViews.h"

@@ -1,3 +1,5 @@
+// The Today widget's data: one day's summary and up to four photos, the day before until 11:00,
+// reloaded half-hourly or at midnight.
 #include "widgets/Today/TodayProvider.h"
 
 #include "widgets/QMWidgetBundle.h"

@@ -1,3 +1,5 @@
+// The Today widget's face: the title over a photo or beside a collage, and the day's counts, linked
+// to today.
 #include "widgets/Today/TodayViews.h"
 
 #include "widgets/QMWidgetBundle.h"

@@ -1,3 +1,4 @@
+// The Today widget: its kind, name, description, and the medium and small families.
 #include "widgets/Today/TodayWidget.h"
 
 #include "widgets/Today/TodayViews.h"

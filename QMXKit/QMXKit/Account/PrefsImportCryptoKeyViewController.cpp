@@ -1,3 +1,5 @@
+// The master-key import window: typed, scanned from screen or camera, read from a picture, or
+// restored from a cloud copy.
 #include "QMXKit/Account/PrefsImportCryptoKeyViewController.h"
 
 #include "QMXKit/Account/QRBorderView.h"

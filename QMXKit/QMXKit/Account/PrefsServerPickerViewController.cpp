@@ -1,3 +1,5 @@
+// The developer sheet that picks the sync server and points the preferences and running net
+// services at it.
 #include "QMXKit/Account/PrefsServerPickerViewController.h"
 
 #include "QMXKit/Account/QMXNetServicesDesktop.h"

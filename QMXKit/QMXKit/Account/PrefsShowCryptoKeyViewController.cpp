@@ -1,3 +1,5 @@
+// The sheet showing the account's master key: its text, QR code, kept copies, further copies and
+// the recovery kit.
 #include "QMXKit/Account/PrefsShowCryptoKeyViewController.h"
 
 #include "QMXKit/Account/QRCodeView.h"

@@ -1,3 +1,5 @@
+// The "Sync" pane: the signed-in account, signing in and out, passwords, deletion, live sync status
+// and pausing.
 #include "QMXKit/Account/PrefsSyncViewController.h"
 
 #include "QMXKit/Account/PrefsServerPickerViewController.h"

@@ -1,3 +1,5 @@
+// Whether any application window can be seen, recomputed from watched window events and reported on
+// change.
 #include "QMXKit/Account/QMXApplicationVisibility.h"
 
 #include <QApplication>

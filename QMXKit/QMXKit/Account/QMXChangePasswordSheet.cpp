@@ -1,3 +1,5 @@
+// The "Change Password…" sheet: signing in again with the current password, then changing or adding
+// one.
 #include "QMXKit/Account/QMXChangePasswordSheet.h"
 
 #include "QMXKit/Account/QMXWarningText.h"

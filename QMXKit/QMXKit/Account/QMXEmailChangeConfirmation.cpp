@@ -1,3 +1,5 @@
+// Completing an e-mail address change from the link's token, storing the account record the server
+// answers.
 #include "QMXKit/Account/QMXEmailChangeConfirmation.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

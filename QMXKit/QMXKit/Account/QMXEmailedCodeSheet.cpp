@@ -1,3 +1,5 @@
+// The e-mailed-code sheet: creating an account or resetting a forgotten password with a code the
+// server sends.
 #include "QMXKit/Account/QMXEmailedCodeSheet.h"
 
 #include "QMXKit/Account/QMXWarningText.h"

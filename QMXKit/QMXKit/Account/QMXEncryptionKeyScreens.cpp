@@ -1,3 +1,4 @@
+// Opening the encryption-key import prompt and the key display sheet from any window.
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 
 #include "QMXKit/Account/PrefsShowCryptoKeyViewController.h"

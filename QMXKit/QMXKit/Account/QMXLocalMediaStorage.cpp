@@ -1,3 +1,4 @@
+// How many bytes of attachment media this computer keeps, each stored file counted once.
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

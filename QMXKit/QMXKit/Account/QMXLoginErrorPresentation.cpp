@@ -1,3 +1,5 @@
+// What the sign-in window shows for a failed sign-in: nothing, the existing-account prompt, the
+// mismatch question, or the error.
 #include "QMXKit/Account/QMXLoginErrorPresentation.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

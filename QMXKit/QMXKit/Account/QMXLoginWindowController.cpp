@@ -1,3 +1,5 @@
+// The sync account's sign-in window: the web sign-in flow, e-mail and password, account creation
+// and password reset.
 #include "QMXKit/Account/QMXLoginWindowController.h"
 
 #include "QMXKit/Account/QMXLoginErrorPresentation.h"

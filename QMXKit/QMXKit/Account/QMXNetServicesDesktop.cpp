@@ -1,3 +1,5 @@
+// Setting up the desktop's net services: its server, visibility-bound sync polling, and sign-in
+// error alerts.
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 
 #include "QMXKit/Account/QMXUserRefresherDelegate.h"

@@ -1,3 +1,5 @@
+// The advanced sync settings sheet: where the master key is kept and whether sync is off, both
+// synced settings.
 #include "QMXKit/Account/QMXSyncAdvancedSettingsViewController.h"
 
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"

@@ -1,3 +1,4 @@
+// The sync error popover: offline, sign-in, fatal and transient error views with their buttons.
 #include "QMXKit/Account/QMXSyncStatusPopover.h"
 
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"

@@ -1,3 +1,5 @@
+// The sidebar's sync status row kept in step with the net services, and the sync error popover
+// opened when due.
 #include "QMXKit/Account/QMXSyncUIController.h"
 
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"

@@ -1,3 +1,5 @@
+// The desktop's user refresher answers: errors left to the sync status, the web sign-in upgrade
+// offered once per launch.
 #include "QMXKit/Account/QMXUserRefresherDelegate.h"
 
 #include "QMXKit/Account/QMXLoginWindowController.h"

@@ -1,3 +1,5 @@
+// The warning red of the account windows, adjusted until it reads on its ground in light or dark
+// palettes.
 #include "QMXKit/Account/QMXWarningText.h"
 
 #include "platform/ui/Contrast.h"

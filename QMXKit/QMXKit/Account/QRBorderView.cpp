@@ -1,3 +1,4 @@
+// The key import window's background, painted everywhere but a rounded hole around the given view.
 #include "QMXKit/Account/QRBorderView.h"
 
 #include "QMXKit/Account/QRScanningView.h"

@@ -1,3 +1,5 @@
+// The camera QR scanner: the default camera shown mirrored, each frame searched, the first code's
+// text handed on.
 #include "QMXKit/Account/QRCameraScanningView.h"
 
 #include "QMXKit/Account/QRCodeReader.h"

@@ -1,3 +1,4 @@
+// Finding QR codes in a picture with ZBar: all decoded texts in order, or only the first.
 #include "QMXKit/Account/QRCodeReader.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,4 @@
+// Painting a QR code picture as large as fits, proportions kept and modules unsmoothed.
 #include "QMXKit/Account/QRCodeView.h"
 
 #include <QPainter>

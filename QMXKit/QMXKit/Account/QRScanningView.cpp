@@ -1,3 +1,5 @@
+// The key import window's QR scanner frame, switching between the screen and camera scanners by
+// mode.
 #include "QMXKit/Account/QRScanningView.h"
 
 #include "QMXKit/Account/QRCameraScanningView.h"

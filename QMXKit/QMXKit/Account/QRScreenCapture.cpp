@@ -1,3 +1,5 @@
+// Capturing a whole screen for the QR scanner: the X11 root window, else the desktop's screenshot
+// portal.
 #include "QMXKit/Account/QRScreenCapture.h"
 
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,3 +1,5 @@
+// The screen QR scanner: periodic captures of its window's screen while visible, the first code's
+// text handed on.
 #include "QMXKit/Account/QRScreenScanningView.h"
 
 #include "QMXKit/Account/QRCodeReader.h"

@@ -1,3 +1,4 @@
+// The version-conflict line saying when and on which device the other version was last edited.
 #include "QMXKit/Alerts/QMEntryVersionConflictDescription.h"
 
 #include "QMCore/Places/QMFormatFilling.h"

@@ -1,3 +1,5 @@
+// The version-conflict notice's head: the newer-version warning and a close button reported to
+// analytics.
 #include "QMXKit/Alerts/QMEntryVersionConflictHeaderView.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"

@@ -1,3 +1,5 @@
+// The version-conflict notice above an edited entry: header, description line and the button, with
+// analytics.
 #include "QMXKit/Alerts/QMEntryVersionConflictView.h"
 
 #include "QMXKit/Alerts/QMEntryVersionConflictDescription.h"

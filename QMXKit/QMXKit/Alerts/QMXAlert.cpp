@@ -1,3 +1,4 @@
+// The kit's ready-made alerts and the guard shown before editing a read-only entry.
 #include "QMXKit/Alerts/QMXAlert.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// The virtualised collection view: layout frames, registered items and headers, and widgets only
+// for what is visible.
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 
 #include <QCoreApplication>

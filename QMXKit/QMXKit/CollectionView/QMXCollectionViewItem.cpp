@@ -1,3 +1,4 @@
+// One reusable collection view item: a view controller and the collection view it belongs to.
 #include "QMXKit/CollectionView/QMXCollectionViewItem.h"
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"

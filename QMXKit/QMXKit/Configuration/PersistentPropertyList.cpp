@@ -1,3 +1,5 @@
+// A small dictionary in a property-list file: pending changes, re-reading before writing, and
+// keeping the file format.
 #include "QMXKit/Configuration/PersistentPropertyList.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// Where every process finds its files: the selected application group, its defaults suite and
+// folders.
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
 #include "QMCore/Logging/QMLog.h"

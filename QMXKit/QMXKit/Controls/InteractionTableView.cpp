@@ -1,3 +1,5 @@
+// The keyboard-driven list: Return and clicks reported, focus handed back upward, Home and End
+// selection, context menus.
 #include "QMXKit/Controls/InteractionTableView.h"
 
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"

@@ -1,3 +1,4 @@
+// A text field posting notices when it gains and loses keyboard focus.
 #include "QMXKit/Controls/NotifyingTextField.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -1,3 +1,5 @@
+// Dragging a file or file data out to another program as a private temporary copy, never a store
+// path.
 #include "QMXKit/Controls/QMMViewDraggingSource.h"
 
 #include "platform/foundation/Files/TemporaryFiles.h"

@@ -1,3 +1,4 @@
+// A progress fraction drawn as a circle outline and a growing wedge, clamped into [0, 1].
 #include "QMXKit/Controls/QMPieProgressView.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// Small shared controls: the settings navigation row, the filling rounded button and their
+// siblings.
 #include "QMXKit/Controls/QMSharedControls.h"
 
 #include "QMXKit/Controls/QMViewModifiers.h"

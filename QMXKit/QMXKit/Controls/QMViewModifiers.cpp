@@ -1,3 +1,5 @@
+// Widget shorthands: colours, paddings, rounded borders, sizing, masks, two-way bindings and scaled
+// pixmaps.
 #include "QMXKit/Controls/QMViewModifiers.h"
 
 #include <QBitmap>

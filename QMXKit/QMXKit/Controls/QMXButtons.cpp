@@ -1,3 +1,5 @@
+// The kit's mouse-tracking buttons: highlighting, actions on release, drags handed on, key
+// equivalents and accessibility.
 #include "QMXKit/Controls/QMXButtons.h"
 
 #include "QMXKit/Controls/QMXImageDrawing.h"

@@ -1,3 +1,4 @@
+// Views that paint colour behind content: fill, border, corner radius and hover background.
 #include "QMXKit/Controls/QMXColorViews.h"
 
 #include "QMXKit/Layout/QMXLayoutExtensions.h"

@@ -1,3 +1,5 @@
+// A one-line label that shortens its text with a trailing ellipsis, keeping the whole text for
+// tooltip and screen readers.
 #include "QMXKit/Controls/QMXElidingLabel.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The base of the editor's views over embedded content: frame, container, content and identifier,
+// accessible name.
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

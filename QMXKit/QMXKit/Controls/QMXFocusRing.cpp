@@ -1,3 +1,4 @@
+// A highlight-coloured ring drawn over a scroll area's viewport while it has keyboard focus.
 #include "QMXKit/Controls/QMXFocusRing.h"
 
 #include <QAbstractScrollArea>

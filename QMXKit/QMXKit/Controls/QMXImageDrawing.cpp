@@ -1,3 +1,5 @@
+// Drawing images by content mode: rounded clipping, aspect-fill cropping, nine-patch scaling,
+// mirrored copies and image questions.
 #include "QMXKit/Controls/QMXImageDrawing.h"
 
 #include <QBuffer>

@@ -1,3 +1,5 @@
+// Two image views: the aspect-filling one with corners, border and click, and the aspect-preserving
+// one.
 #include "QMXKit/Controls/QMXImageViews.h"
 
 #include "QMXKit/Controls/QMXImageDrawing.h"

@@ -1,3 +1,5 @@
+// Journal items for any menu: visible journals in order, colour-square icons, check marks and
+// number shortcuts.
 #include "QMXKit/Controls/QMXJournalListMenuPopulator.h"
 
 #include "QMXKit/Logging/QMXLog.h"

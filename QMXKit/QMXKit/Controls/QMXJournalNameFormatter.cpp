@@ -1,3 +1,5 @@
+// The journal name and description validators and formatters, keeping typed and pasted text within
+// the journal's limits.
 #include "QMXKit/Controls/QMXJournalNameFormatter.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// The journal picking menu: built once, the current journal ticked, the choice told to its
+// delegate.
 #include "QMXKit/Controls/QMXJournalSelectorMenu.h"
 
 #include "QMXKit/Controls/QMXJournalListMenuPopulator.h"

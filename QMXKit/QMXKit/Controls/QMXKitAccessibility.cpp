@@ -1,3 +1,5 @@
+// Screen-reader interfaces for the kit's tracking buttons and clickable fields: push buttons with a
+// press action.
 #include "QMXKit/Controls/QMXKitAccessibility.h"
 
 #include "QMXKit/Controls/QMXButtons.h"

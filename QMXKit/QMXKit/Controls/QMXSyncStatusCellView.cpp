@@ -1,3 +1,4 @@
+// The sync status row: an icon, hidden when unset, beside a one-line text.
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"
 
 #include <QEvent>

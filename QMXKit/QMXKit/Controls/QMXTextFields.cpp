@@ -1,3 +1,5 @@
+// Small text controls: the clickable text field with hover, highlight and key equivalents, and the
+// hoverable label.
 #include "QMXKit/Controls/QMXTextFields.h"
 
 #include "QMXKit/Controls/QMXKitAccessibility.h"

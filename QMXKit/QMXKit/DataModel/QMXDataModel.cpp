@@ -1,3 +1,5 @@
+// Opening the shared store "Quillmark.sqlite": its location, the shared model, and preparation with
+// or without creating it.
 #include "QMXKit/DataModel/QMXDataModel.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

@@ -1,3 +1,5 @@
+// The image cache's data source: thumbnail kinds, drawing them from attachments, and reading and
+// writing cache files.
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 #include "QMXKit/Controls/QMXImageDrawing.h"
 #include "QMXKit/MediaViews/QMXPhotoPlaceholder.h"

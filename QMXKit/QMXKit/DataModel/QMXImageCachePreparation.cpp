@@ -1,3 +1,5 @@
+// Installing the shared image cache over the configured image-cache folder with the kit's data
+// source.
 #include "QMXKit/DataModel/QMXImageCachePreparation.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

@@ -1,3 +1,5 @@
+// Installing the process-wide objects in order, after tightening private folders, and removing them
+// in reverse.
 #include "QMXKit/DataModel/QMXProcessComposition.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

@@ -1,3 +1,5 @@
+// The words for a store that cannot be opened: unreadable or in use, for a window or a command
+// line.
 #include "QMXKit/DataModel/QMXStoreOpenFailure.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

@@ -1,3 +1,5 @@
+// Placing the version-conflict notice first in the editor's stack view, centred at its width, and
+// removing it.
 #include "QMXKit/EditController/QMXEntryConflictAlertPresenter.h"
 
 #include "QMXKit/Alerts/QMEntryVersionConflictView.h"

@@ -1,3 +1,5 @@
+// The entry editor's host controller: loading an entry, switching reading and editing, and saving
+// the editor's text back.
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 
 #include "QMXKit/EditController/QMXEntryConflictAlertPresenter.h"

@@ -1,3 +1,5 @@
+// The context menu of a photo or video in an entry: information lines, clipboard, favourite,
+// rotation and place.
 #include "QMXKit/EditController/QMXMediaContextMenu.h"
 
 #include "QMXKit/EditController/QMXEntryEditViewController.h"

@@ -1,3 +1,5 @@
+// The words for writing that cannot be saved: a store file gone from its place, or a store refusing
+// writes.
 #include "QMXKit/EditController/QMXStoreSaveFailure.h"
 
 #include "platform/objectstore/store/StoreConstants.h"

@@ -1,3 +1,4 @@
+// The tag-deletion popover's content: the tag's name and the button that removes it.
 #include "QMXKit/EditController/QMXTagDeletionViewController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// The system clock behind windows' throttles and timers, running blocks on the main thread or their
+// queue.
 #include "QMXKit/EditController/QMXUiClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"

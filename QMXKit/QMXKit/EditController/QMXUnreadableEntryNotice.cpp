@@ -1,3 +1,5 @@
+// The notice above an entry whose stored text this version cannot read, explaining why edits are
+// refused.
 #include "QMXKit/EditController/QMXUnreadableEntryNotice.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// The format popover's buttons: bold, italic, headers, plain, quote and lists applied to a stored
+// text range.
 #include "QMXKit/EditorControls/QMXAssistantEditorController.h"
 
 #include "QMXKit/EditorControls/QMXAssistantEditorPopover.h"

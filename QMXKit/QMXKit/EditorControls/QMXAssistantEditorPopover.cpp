@@ -1,3 +1,5 @@
+// The format popover beside selected text: shown after a delay, replaced by newer requests,
+// cancelled on close.
 #include "QMXKit/EditorControls/QMXAssistantEditorPopover.h"
 
 #include "QMXKit/EditorControls/QMXAssistantEditorController.h"

@@ -1,3 +1,4 @@
+// An outside site's video or audio player in an entry, loaded in a sandboxed web view.
 #include "QMXKit/EditorControls/QMXEditorExternalVideoView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

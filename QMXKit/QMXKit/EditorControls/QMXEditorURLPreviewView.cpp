@@ -1,3 +1,5 @@
+// The link preview card in an entry: picture, title, description and host, opened on click, with a
+// menu.
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 
 #include "QMXKit/Controls/QMXImageViews.h"

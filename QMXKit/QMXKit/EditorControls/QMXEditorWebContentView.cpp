@@ -1,3 +1,5 @@
+// A rendered code block in an entry: its HTML in a script-less web view, sized to the page's
+// "#root".
 #include "QMXKit/EditorControls/QMXEditorWebContentView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,4 @@
+// The emoji popup grid of the format popover: a click reports and closes, Escape or outside closes.
 #include "QMXKit/EditorControls/QMXEmojiPicker.h"
 
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// A read-only view of short HTML text in its own font, links coloured and not underlined.
 #include "QMXKit/EditorControls/QMXLinkTextView.h"
 
 #include "platform/text/TextStorage.h"

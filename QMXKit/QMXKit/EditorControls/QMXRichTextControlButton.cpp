@@ -1,3 +1,4 @@
+// The buttons the rich layout places on text lines: task checkboxes and the code-block button.
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"

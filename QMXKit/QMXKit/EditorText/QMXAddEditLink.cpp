@@ -1,3 +1,4 @@
+// The add-or-edit-link sheet: the address handed over exactly as typed, or the link removed.
 #include "QMXKit/EditorText/QMXAddEditLink.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// The rich-text editor's text view: its editing and editor delegates, formatting actions, key
+// commands and completion.
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"

@@ -1,3 +1,5 @@
+// Marked text in the editor: after the platform stores it, completion runs are applied over the
+// marked range.
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"

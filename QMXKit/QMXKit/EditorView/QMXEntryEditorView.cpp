@@ -1,3 +1,5 @@
+// The rich-text editor of one entry: building the core's text model, showing it, and loading an
+// entry's body.
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
 #include "QMCore/Appearance/QMSystemAppearance.h"

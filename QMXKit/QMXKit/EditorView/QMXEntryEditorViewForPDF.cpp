@@ -1,3 +1,4 @@
+// The off-screen, read-only, light editor view that PDF export and printing lay entries out in.
 #include "QMXKit/EditorView/QMXEntryEditorViewForPDF.h"
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"

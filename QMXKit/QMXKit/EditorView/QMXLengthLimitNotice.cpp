@@ -1,3 +1,4 @@
+// A beep and a notice under the caret once an entry reaches the editor's length limit.
 #include "QMXKit/EditorView/QMXLengthLimitNotice.h"
 
 #include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"

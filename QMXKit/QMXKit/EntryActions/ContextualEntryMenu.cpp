@@ -1,3 +1,5 @@
+// The context menu of entries: counts, Edit, Version History, Share, Export, Open In and Trash, or
+// Restore.
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
 #include "QMXKit/EntryActions/QMXDeleteEntriesConfirmationAlert.h"

@@ -1,3 +1,4 @@
+// The location editor popover of entries: the map above and the place search below.
 #include "QMXKit/EntryActions/EntryLocationMapPopoverController.h"
 
 #include "QMXKit/EntryActions/EntryLocationMapProvider.h"

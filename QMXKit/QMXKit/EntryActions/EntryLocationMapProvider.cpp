@@ -1,3 +1,5 @@
+// The location editor's map: the edited pin, entry and photo pins, search pins, and picking a
+// clicked point.
 #include "QMXKit/EntryActions/EntryLocationMapProvider.h"
 
 #include "QMXKit/EntryActions/QMXLocationConsumer.h"

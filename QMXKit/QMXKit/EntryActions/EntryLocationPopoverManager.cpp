@@ -1,3 +1,5 @@
+// Opening the location editor for entries and, after "Continue", writing the chosen place into
+// every entry.
 #include "QMXKit/EntryActions/EntryLocationPopoverManager.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"

@@ -1,3 +1,5 @@
+// The export save panel's options: the format list and, for PDF, style, size, paper and content
+// switches.
 #include "QMXKit/EntryActions/ExportAccViewController.h"
 
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"

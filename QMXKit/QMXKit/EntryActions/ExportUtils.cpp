@@ -1,3 +1,5 @@
+// Export helpers: entry order, suggested file name, and running the export sheet after the media
+// download prompt.
 #include "QMXKit/EntryActions/ExportUtils.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"

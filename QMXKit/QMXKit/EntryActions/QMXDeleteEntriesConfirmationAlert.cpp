@@ -1,3 +1,4 @@
+// Trashing or permanently deleting entries, asking first for deletion and for the first trashing.
 #include "QMXKit/EntryActions/QMXDeleteEntriesConfirmationAlert.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

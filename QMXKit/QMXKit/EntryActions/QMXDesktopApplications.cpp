@@ -1,3 +1,5 @@
+// The desktop's applications for a MIME type, read from freedesktop files, with the default and
+// their commands.
 #include "QMXKit/EntryActions/QMXDesktopApplications.h"
 
 #include <QCollator>

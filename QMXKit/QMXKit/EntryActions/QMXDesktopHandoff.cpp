@@ -1,3 +1,5 @@
+// Handing files and links to the desktop: showing in the file manager or opening with the default
+// application.
 #include "QMXKit/EntryActions/QMXDesktopHandoff.h"
 
 #include "QMCore/Model/QMAppPlatform.h"

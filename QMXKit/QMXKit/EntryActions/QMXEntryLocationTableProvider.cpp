@@ -1,3 +1,5 @@
+// The location editor's search half: the chosen place header, buttons, search field and sectioned
+// place list.
 #include "QMXKit/EntryActions/QMXEntryLocationTableProvider.h"
 
 #include "QMXKit/EntryActions/EntryLocationMapPopoverController.h"

@@ -1,3 +1,5 @@
+// The location map's annotations and pins, coloured by journal, shared places in grey, photos
+// marked.
 #include "QMXKit/EntryActions/QMXEntryMapAnnotationView.h"
 
 #include "QMXKit/Map/QMXMapPinImages.h"

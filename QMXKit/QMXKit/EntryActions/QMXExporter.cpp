@@ -1,3 +1,5 @@
+// The export sheet's archive formats over the core exporters: JSON, plain text and CSV, with
+// progress.
 #include "QMXKit/EntryActions/QMXExporter.h"
 
 #include "QMXKit/EntryActions/ExportUtils.h"

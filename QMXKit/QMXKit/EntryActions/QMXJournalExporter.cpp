@@ -1,3 +1,5 @@
+// What every export format shares: the sheet's message and type, exporting, and telling the user
+// the file is ready.
 #include "QMXKit/EntryActions/QMXJournalExporter.h"
 
 #include "QMXKit/EntryActions/QMXExporter.h"

@@ -1,3 +1,5 @@
+// The entries' location submenu: show on maps, copy the address, remove after confirmation, and
+// edit.
 #include "QMXKit/EntryActions/QMXLocationMenu.h"
 
 #include "QMXKit/EntryActions/QMXDesktopHandoff.h"

@@ -1,3 +1,5 @@
+// The hover popover of an entry's place: small map, name, address lines and an optional row of
+// actions.
 #include "QMXKit/EntryActions/QMXLocationPopoverViewController.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"

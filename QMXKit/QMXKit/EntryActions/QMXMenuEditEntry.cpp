@@ -1,3 +1,5 @@
+// The entry menu's Edit submenu: move, copy, merge, tags, date, place, pin and favourite, with
+// validation.
 #include "QMXKit/EntryActions/QMXMenuEditEntry.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"

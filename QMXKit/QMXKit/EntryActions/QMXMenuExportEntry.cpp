@@ -1,3 +1,4 @@
+// The Export submenu: "JSON", "PDF" and "Plain Text / Markdown", each running the export sheet.
 #include "QMXKit/EntryActions/QMXMenuExportEntry.h"
 
 #include "QMXKit/EntryActions/ExportUtils.h"

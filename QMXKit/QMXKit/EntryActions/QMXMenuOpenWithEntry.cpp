@@ -1,3 +1,4 @@
+// The Open In submenu: a new window, maps, or exported files opened in a chosen application.
 #include "QMXKit/EntryActions/QMXMenuOpenWithEntry.h"
 
 #include "QMXKit/EntryActions/ExportUtils.h"

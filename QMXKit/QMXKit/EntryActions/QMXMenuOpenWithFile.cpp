@@ -1,3 +1,4 @@
+// The applications that open a file kind, default first, rebuilt whenever the list opens.
 #include "QMXKit/EntryActions/QMXMenuOpenWithFile.h"
 
 #include "QMXKit/Logging/QMXLog.h"

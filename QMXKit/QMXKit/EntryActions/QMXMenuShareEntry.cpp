@@ -1,3 +1,4 @@
+// The Share submenu: "Copy Entry URL" and the desktop's share targets for the entries' text.
 #include "QMXKit/EntryActions/QMXMenuShareEntry.h"
 
 #include "QMXKit/EntryActions/QMXSaveToDiskSharingService.h"

@@ -1,3 +1,5 @@
+// Tag editing for several entries in the tag picker: shared and partial tags, each change written
+// and saved at once.
 #include "QMXKit/EntryActions/QMXMultipleEntryTagEditingController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

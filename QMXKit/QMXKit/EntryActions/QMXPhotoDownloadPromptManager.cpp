@@ -1,3 +1,5 @@
+// The prompt before media-needing actions: download missing media now with progress, or go on
+// without them.
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

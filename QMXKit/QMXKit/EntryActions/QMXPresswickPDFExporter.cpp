@@ -1,3 +1,5 @@
+// Entries rendered to a PDF file through the core's paged renderer, with a cancellable progress
+// sheet.
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
 
 #include "QMXKit/EditorView/QMXEntryEditorViewForPDF.h"

@@ -1,3 +1,5 @@
+// The question before removing entries' locations: "Remove" clears and saves them, Cancel changes
+// nothing.
 #include "QMXKit/EntryActions/QMXRemoveLocationConfirmationAlert.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

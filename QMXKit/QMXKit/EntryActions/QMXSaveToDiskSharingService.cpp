@@ -1,3 +1,4 @@
+// The share target that saves a copy of one file where the user picks, in a save sheet.
 #include "QMXKit/EntryActions/QMXSaveToDiskSharingService.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

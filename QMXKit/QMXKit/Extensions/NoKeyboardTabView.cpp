@@ -1,3 +1,4 @@
+// A tab widget that passes keys and arrow commands on instead of switching tabs.
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
 
 #include "platform/ui/ResponderChain.h"

@@ -1,3 +1,4 @@
+// The screen-reader details of an entry row: star, sorted tags and journal, in the row's order.
 #include "QMXKit/Extensions/QMXEntryAccessibleDetails.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

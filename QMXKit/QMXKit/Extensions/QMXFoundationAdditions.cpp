@@ -1,3 +1,5 @@
+// Shared helpers: word counts, digests, the real home folder, date-component keys, toolbar height,
+// screens and URL nesting.
 #include "QMXKit/Extensions/QMXFoundationAdditions.h"
 
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,3 +1,4 @@
+// Menus with handler items and tab-aligned value columns such as "Words\t1,024".
 #include "QMXKit/Extensions/QMXMenuAdditions.h"
 
 #include "platform/text/AttributedString.h"

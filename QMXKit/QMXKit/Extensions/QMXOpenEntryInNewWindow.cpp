@@ -1,3 +1,5 @@
+// Opening an entry in the single-entry window through a "quillmark://edit" link placed over the
+// asking view.
 #include "QMXKit/Extensions/QMXOpenEntryInNewWindow.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,4 @@
+// A window controller that holds itself alive until its window is about to close.
 #include "QMXKit/Extensions/QMXSelfPreservingWindowController.h"
 
 #include "platform/ui/Window.h"

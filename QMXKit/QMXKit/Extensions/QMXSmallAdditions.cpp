@@ -1,3 +1,5 @@
+// Shared small additions: file access tests, trash-or-delete, fonts, key event tests, view order
+// and checked-item menus.
 #include "QMXKit/Extensions/QMXSmallAdditions.h"
 
 #include "QMXKit/Extensions/QMXViewHelpers.h"

@@ -1,3 +1,5 @@
+// The order of name lists: case and accents ignored, digit runs by value, code points as tie-
+// breaker.
 #include "QMXKit/Extensions/QMXStringCompare.h"
 
 #include "QMCore/Text/QMNumericStringCompare.h"

@@ -1,3 +1,4 @@
+// The entry-list filter a view controller holds, or finds through its view's window.
 #include "QMXKit/Extensions/QMXViewController.h"
 
 #include "platform/ui/Window.h"

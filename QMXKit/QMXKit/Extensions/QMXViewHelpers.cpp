@@ -1,3 +1,5 @@
+// Shared view helpers: the image-drop cover, a two-colour gradient, sibling ordering and an
+// ancestry printout.
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"

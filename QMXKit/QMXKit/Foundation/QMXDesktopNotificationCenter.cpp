@@ -1,3 +1,5 @@
+// User notifications through the desktop's notification service: delivering, removing, and clicks
+// reported as activated().
 #include "QMXKit/Foundation/QMXDesktopNotificationCenter.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// The kit's version number and version string, from the build number.
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 // QM_KIT_BUILD_NUMBER comes from the build (the bundles' build number).

@@ -1,3 +1,4 @@
+// The observation token that removes its notification registration when stopped or destroyed.
 #include "QMXKit/Foundation/QMXNotificationObserver.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,5 @@
+// The session-start events of each desktop process and the desktop entry creation event, sent only
+// with usage metrics allowed.
 #include "QMXKit/Foundation/QMXSessionEvents.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"

@@ -1,3 +1,4 @@
+// Which kind of process the kit runs in, told from the executable's path in /proc/self/exe.
 #include "QMXKit/Foundation/QMXTarget.h"
 
 #include <QFile>

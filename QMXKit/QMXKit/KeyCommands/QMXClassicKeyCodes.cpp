@@ -1,3 +1,4 @@
+// The quick-entry shortcut's classic key codes and modifier bits, converted to and from Qt's keys.
 #include "QMXKit/KeyCommands/QMXClassicKeyCodes.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Calling a block whenever a window's content layout rectangle changes, until it closes or is
+// released.
 #include "QMXKit/KeyCommands/QMXContentLayoutRectObserver.h"
 
 #include "platform/ui/Window.h"

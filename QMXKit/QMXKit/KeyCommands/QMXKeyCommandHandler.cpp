@@ -1,3 +1,5 @@
+// Shared key-down handling: bound commands sent to the first responder that performs them, system
+// keys made commands.
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 
 #include "QMXKit/KeyCommands/QMXCharacterCode.h"

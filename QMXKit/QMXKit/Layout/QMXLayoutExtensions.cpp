@@ -1,3 +1,5 @@
+// Constraint builders, size probes and placement measures for widgets, the constraints answered
+// inactive.
 #include "QMXKit/Layout/QMXLayoutExtensions.h"
 
 #include <QMainWindow>

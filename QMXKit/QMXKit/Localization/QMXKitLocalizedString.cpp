@@ -1,3 +1,5 @@
+// Looking up the kit's texts in the "QMXKit" context, then the kit's string table, the English text
+// as fallback.
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "QMCore/Localization/QMTranslation.h"

@@ -1,3 +1,4 @@
+// The lock screen's quotes from "QuoteMessages.plist", one picked at random each time.
 #include "QMXKit/Locking/Messages.h"
 
 #include "QMXKit/Logging/QMXLog.h"

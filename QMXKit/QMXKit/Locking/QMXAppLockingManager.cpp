@@ -1,3 +1,5 @@
+// The application lock coordinator: the passcode manager's state turned into showing the lock
+// window and announcements.
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
 #include "QMXKit/Locking/QMXPasscodeScreenWindowController.h"

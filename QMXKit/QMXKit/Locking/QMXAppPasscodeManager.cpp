@@ -1,3 +1,4 @@
+// The application lock's state, its keychain password and its five settings in the kit preferences.
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
 #include "QMXKit/Locking/QMXFingerprintReader.h"

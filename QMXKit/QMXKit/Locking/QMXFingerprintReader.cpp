@@ -1,3 +1,4 @@
+// Fingerprint unlock through fprintd: enrolled fingers of the default reader and one verification.
 #include "QMXKit/Locking/QMXFingerprintReader.h"
 
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,3 +1,4 @@
+// The lock window's content: padlock, password field, hint, keychain notice and an optional quote.
 #include "QMXKit/Locking/QMXLockScreenViewController.h"
 
 #include "QMXKit/Controls/QMXKitAccessibility.h"

@@ -1,3 +1,4 @@
+// The base of window controllers whose windows hide at the lock and come back at the unlock.
 #include "QMXKit/Locking/QMXLockingWindowController.h"
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"

@@ -1,3 +1,4 @@
+// The lock window: made at the lock, centred with the lock screen content, closed at the unlock.
 #include "QMXKit/Locking/QMXPasscodeScreenWindowController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

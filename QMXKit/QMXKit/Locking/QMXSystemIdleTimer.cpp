@@ -1,3 +1,5 @@
+// A one-shot timer firing after the whole desktop has had no input for a given time, without
+// polling.
 #include "QMXKit/Locking/QMXSystemIdleTimer.h"
 
 #include "QMXKit/Logging/QMXLog.h"

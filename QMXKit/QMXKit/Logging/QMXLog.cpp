@@ -1,3 +1,4 @@
+// Registering the application's log context 300 ("App") when the kit loads.
 #include "QMXKit/Logging/QMXLog.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Each process's own log folder under the application group's log directory.
 #include "QMXKit/Logging/QMXLogDirectory.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

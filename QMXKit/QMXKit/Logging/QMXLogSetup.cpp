@@ -1,3 +1,4 @@
+// Per-process logging: console and rolling file loggers, and the lines that open every session.
 #include "QMXKit/Logging/QMXLogSetup.h"
 
 #include "QMCore/Logging/QMConsoleLogger.h"

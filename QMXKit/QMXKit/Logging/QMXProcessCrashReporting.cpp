@@ -1,3 +1,5 @@
+// Starting crash reporting the same way in every program, under the user's one choice kept by the
+// main application.
 #include "QMXKit/Logging/QMXProcessCrashReporting.h"
 
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"

@@ -1,3 +1,5 @@
+// Starting a process's logging: its folder under the group's log directory and the verbose-logging
+// preference.
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

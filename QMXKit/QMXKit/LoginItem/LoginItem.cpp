@@ -1,3 +1,5 @@
+// A login item as an XDG autostart entry, written atomically, started when enabled and stopped when
+// disabled.
 #include "QMXKit/LoginItem/LoginItem.h"
 
 #include "QMXKit/LoginItem/QMXHelperApplication.h"

@@ -1,3 +1,4 @@
+// Map annotations and the cluster annotations made of nearby ones sharing a clustering identifier.
 #include "QMXKit/Map/QMMAnnotation.h"
 
 QMMAnnotation::~QMMAnnotation() = default;

@@ -1,3 +1,5 @@
+// Grid clustering of map annotations: cells in map points, same-identifier annotations merged per
+// cell.
 #include "QMXKit/Map/QMMAnnotationClustering.h"
 
 #include <algorithm>

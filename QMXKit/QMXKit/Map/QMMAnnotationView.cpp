@@ -1,3 +1,4 @@
+// The view of one annotation or cluster, a child of the map centred on its point.
 #include "QMXKit/Map/QMMAnnotationView.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The tile map's maths: Web-Mercator points through a zoomed viewport, covering tiles, altitudes
+// and fitting rectangles.
 #include "QMXKit/Map/QMMMapGeometry.h"
 
 #include <QHashFunctions>

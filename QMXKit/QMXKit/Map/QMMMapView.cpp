@@ -1,3 +1,5 @@
+// The kit's tile map: tiles from a URL template, clustered annotations, mouse handling and delegate
+// calls.
 #include "QMXKit/Map/QMMMapView.h"
 
 #include "QMXKit/Map/QMMAnnotationView.h"

@@ -1,3 +1,5 @@
+// Map tiles kept in memory and in a per-template disk cache, fetched when missing and pruned after
+// a week.
 #include "QMXKit/Map/QMMTileLoader.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

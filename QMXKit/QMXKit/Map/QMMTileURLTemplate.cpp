@@ -1,3 +1,4 @@
+// Parsing a tile URL template with {z}, {x} and {y}, and filling in a tile's address.
 #include "QMXKit/Map/QMMTileURLTemplate.h"
 
 #include <QRegularExpression>

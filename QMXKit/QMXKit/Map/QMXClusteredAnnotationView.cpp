@@ -1,3 +1,4 @@
+// The entries' map pin: tinted in the journal's colour with the entry count on its head.
 #include "QMXKit/Map/QMXClusteredAnnotationView.h"
 
 #include "QMXKit/Map/QMXMapPinImages.h"

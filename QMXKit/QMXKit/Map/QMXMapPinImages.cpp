@@ -1,3 +1,4 @@
+// The three map pin layers drawn in code: "map-pin-shadow", "map-pin-color" and "map-pin-entry".
 #include "QMXKit/Map/QMXMapPinImages.h"
 
 #include <QHash>

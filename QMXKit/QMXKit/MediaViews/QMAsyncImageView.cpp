@@ -1,3 +1,4 @@
+// An image loaded from a web address through the shared cache, a placeholder until it decodes.
 #include "QMXKit/MediaViews/QMAsyncImageView.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The preview panel's data source for media views: file URLs and the on-screen frame of the shown
+// item.
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
 std::shared_ptr<QMMQuickLookProvider> QMMQuickLookProvider::providerForURL(

@@ -1,3 +1,5 @@
+// The usage-analytics source of an attachment inserted in the editor, from its recorded media
+// source.
 #include "QMXKit/MediaViews/QMXAttachmentAnalyticsSource.h"
 
 #include "QMCore/Types/QMLoggedMediaSource.h"

@@ -1,3 +1,4 @@
+// Picking media files to attach: the accepted kinds and the "Choose Photo" open dialog.
 #include "QMXKit/MediaViews/QMXAttachmentFilePicker.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,4 @@
+// The alerts naming media left out as too large or too long, and the kit's Cancel button.
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

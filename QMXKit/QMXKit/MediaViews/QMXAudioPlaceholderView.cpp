@@ -1,3 +1,5 @@
+// An entry's inline audio recording: the state-coloured button, duration and information lines,
+// playback and menu.
 #include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
 
 #include "QMXKit/Controls/QMPieProgressView.h"

@@ -1,3 +1,5 @@
+// The microphone recorder of one audio attachment: starting on show, pausing and resuming in one
+// file, stopping.
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,4 @@
+// The inline media views' drawn art: background colours and the white video control glyphs.
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
 #include <QPainter>

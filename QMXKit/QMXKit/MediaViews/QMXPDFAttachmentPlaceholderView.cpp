@@ -1,3 +1,5 @@
+// An entry's inline PDF: its first page or thumbnail, the preview on click, a menu and dragging the
+// file out.
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

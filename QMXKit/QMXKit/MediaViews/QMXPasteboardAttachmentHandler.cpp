@@ -1,3 +1,5 @@
+// Turning one paste or drop into attachments of an entry: filtered results filled from files or
+// bytes, with tracking.
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
 #include "QMXKit/MediaViews/QMXAttachmentAnalyticsSource.h"

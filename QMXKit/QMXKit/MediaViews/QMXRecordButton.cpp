@@ -1,3 +1,4 @@
+// The video recorder's record button in its three looks: ready, recording and starting.
 #include "QMXKit/MediaViews/QMXRecordButton.h"
 
 #include "QMXKit/Controls/QMSharedControls.h"

@@ -1,3 +1,4 @@
+// Up to six attachment pictures drawn as a stack of white-framed cards, the first one large.
 #include "QMXKit/MediaViews/QMXStackedImageView.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The video recorder's device menu: cameras, microphones and preview mirroring, active devices
+// checked.
 #include "QMXKit/MediaViews/QMXVideoInputPickerMenuBuilder.h"
 
 #include "QMXKit/MediaViews/QMXVideoPreviewView.h"

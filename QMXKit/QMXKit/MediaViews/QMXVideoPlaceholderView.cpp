@@ -1,3 +1,4 @@
+// An entry's inline video: the cover, the player on top when the file is here, clicks and the menu.
 #include "QMXKit/MediaViews/QMXVideoPlaceholderView.h"
 
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"

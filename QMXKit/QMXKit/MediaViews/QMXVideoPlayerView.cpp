@@ -1,3 +1,4 @@
+// Inline playback of one video file: picture, play and pause, sound, expand, and the time shown.
 #include "QMXKit/MediaViews/QMXVideoPlayerView.h"
 
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"

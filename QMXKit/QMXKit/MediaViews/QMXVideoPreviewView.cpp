@@ -1,3 +1,5 @@
+// The video recorder's live preview: the latest camera frame fitted on black, mirrored unless
+// disabled.
 #include "QMXKit/MediaViews/QMXVideoPreviewView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// Turning a movie into an entry's video: the "Processing Video" sheet, the video's creation and
+// core processing.
 #include "QMXKit/MediaViews/QMXVideoProcessor.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// The video recorder window: live preview, elapsed time against the limit, record, pause, devices
+// and saving.
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

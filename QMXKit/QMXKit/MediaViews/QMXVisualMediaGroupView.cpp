@@ -1,3 +1,5 @@
+// An entry's inline photo and video gallery: justified layout, download progress, preview on click
+// and a menu.
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"

@@ -1,3 +1,4 @@
+// Embedded content on the clipboard or in a drag: its file as plain text and its own archive.
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"

@@ -1,3 +1,5 @@
+// Waiting with inotify, up to a limit, for promised files to appear in a directory, then reporting
+// them.
 #include "QMXKit/Pasteboard/QMXFilePromiseNotifier.h"
 
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,3 +1,5 @@
+// Pasteboard results as attachment filter candidates: kind, shown name and size rules, and the
+// filter over a list.
 #include "QMXKit/Pasteboard/QMXPasteboardAttachmentContents.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

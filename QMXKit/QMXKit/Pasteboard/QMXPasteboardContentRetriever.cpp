@@ -1,3 +1,5 @@
+// Reading a pasteboard into ordered results: rich text, RTFD, media files, promised files,
+// attachments and data.
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 
 #include "QMXKit/Foundation/QMXTarget.h"

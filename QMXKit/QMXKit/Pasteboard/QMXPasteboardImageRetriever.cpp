@@ -1,3 +1,5 @@
+// Reading a drag's or pasteboard's images once as entry image data, with a wait sheet for slow
+// promises.
 #include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"
 
 #include "QMXKit/Logging/QMXLog.h"

@@ -1,3 +1,5 @@
+// What a pasteboard item holds, image, audio, video, PDF or text, and its image as entry image
+// data.
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 
 #include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"

@@ -1,3 +1,4 @@
+// Reading archived rich text and RTFD text with attached files from the pasteboard.
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"

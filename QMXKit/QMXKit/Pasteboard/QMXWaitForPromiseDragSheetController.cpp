@@ -1,3 +1,4 @@
+// The wait sheet: a text, an optional progress bar and Cancel, reporting how it closed.
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// The journal colour grid: swatch placement, highlighting under the pointer, and choosing on
+// release.
 #include "QMXKit/Pickers/QMXJournalColorOptionsView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,4 @@
+// The journal colour button: a rounded colour plate with a chevron that opens the colour grid.
 #include "QMXKit/Pickers/QMXJournalColorPickerButton.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// The journal colour grid in a borderless window at a screen point, closing on choice or foreign
+// keys.
 #include "QMXKit/Pickers/QMXJournalColorPickerWindowController.h"
 
 #include "QMXKit/Pickers/QMXJournalColorOptionsView.h"

@@ -1,3 +1,4 @@
+// A journal list row: name in its colour, count, lock, optional buttons and the coloured row view.
 #include "QMXKit/Pickers/QMXJournalPickerCellView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

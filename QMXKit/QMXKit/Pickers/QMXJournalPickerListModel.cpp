@@ -1,3 +1,4 @@
+// A journal picker's options as a list model, one named and coloured 40-pixel row each.
 #include "QMXKit/Pickers/QMXJournalPickerListModel.h"
 
 #include <QSize>

@@ -1,3 +1,4 @@
+// One journal picker row, or "All Entries": building it from a journal, copying it, and its count.
 #include "QMXKit/Pickers/QMXJournalPickerOption.h"
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"

@@ -1,3 +1,4 @@
+// The journal picker in a transient popover sized to its rows.
 #include "QMXKit/Pickers/QMXJournalPickerPopover.h"
 
 #include "QMXKit/Pickers/QMXJournalPickerViewController.h"

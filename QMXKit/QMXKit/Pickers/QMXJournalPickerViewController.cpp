@@ -1,3 +1,5 @@
+// The journal picker: single or multiple choice rows, the bottom bar, pop-out buttons and row
+// menus.
 #include "QMXKit/Pickers/QMXJournalPickerViewController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

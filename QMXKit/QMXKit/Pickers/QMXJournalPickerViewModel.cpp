@@ -1,3 +1,4 @@
+// A journal picker's rows and choices, built once from the store and read back as selections.
 #include "QMXKit/Pickers/QMXJournalPickerViewModel.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// The sheet naming a location's place as a new region, renaming the covering region, or deleting
+// it.
 #include "QMXKit/Pickers/QMXNamedRegionEditor.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,4 @@
+// The tag chip menu: "Remove Tag" and "Add Tag To Filter", each offered while its handler is set.
 #include "QMXKit/Pickers/QMXRoundedTagsPopupMenu.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

@@ -1,3 +1,5 @@
+// An entry's metadata as rounded chips: journal, "Published", the tag-editor button and one chip
+// per tag.
 #include "QMXKit/Pickers/QMXRoundedTagsView.h"
 
 #include "QMXKit/Controls/QMXButtons.h"

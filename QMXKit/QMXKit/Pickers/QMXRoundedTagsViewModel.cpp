@@ -1,3 +1,4 @@
+// What a rounded tags view shows of an entry, kept in step with it or managed by hand.
 #include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"

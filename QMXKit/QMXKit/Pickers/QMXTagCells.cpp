@@ -1,3 +1,5 @@
+// The tag picker's rows: the lower list's cell, the upper list's cell with its buttons, and the row
+// background.
 #include "QMXKit/Pickers/QMXTagCells.h"
 
 #include "QMXKit/Extensions/QMXViewHelpers.h"

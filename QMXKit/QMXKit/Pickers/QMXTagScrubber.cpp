@@ -1,3 +1,4 @@
+// The tag picker's command strip row: rounded labels in a scrolling row, chosen ones highlighted.
 #include "QMXKit/Pickers/QMXTagScrubber.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,5 @@
+// The tag picker popover: semi-transient, following the appearance, staying open while a change is
+// told.
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"

@@ -1,3 +1,5 @@
+// The tags popover's items: stored tags, stored locations, and picker items with precomputed
+// counts.
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

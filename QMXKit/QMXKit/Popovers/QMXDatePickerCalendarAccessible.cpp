@@ -1,3 +1,5 @@
+// The screen-reader view of the date editor's calendar: a table named by its month, cells by whole
+// dates.
 #include "QMXKit/Popovers/QMXDatePickerCalendarAccessible.h"
 
 #include <QAbstractItemModel>

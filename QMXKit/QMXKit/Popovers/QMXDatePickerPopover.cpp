@@ -1,3 +1,4 @@
+// The date popover of one or several entries: changes go to every entry and are saved on close.
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
 
 #include "QMXKit/Alerts/QMXAlert.h"

@@ -1,3 +1,5 @@
+// The entry date editor: date and time fields, month calendar, all-day checkbox, zone name and a
+// now link.
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 
 #include "QMXKit/Controls/QMXTextFields.h"

@@ -1,3 +1,4 @@
+// An entry's creation date as text in its own time zone, announced whenever either changes.
 #include "QMXKit/Popovers/QMXEntryDateModel.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

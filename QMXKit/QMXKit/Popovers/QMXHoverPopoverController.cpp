@@ -1,3 +1,5 @@
+// Hover popovers over tracked views: opening after a delay, closing on leave, and disabling for a
+// while.
 #include "QMXKit/Popovers/QMXHoverPopoverController.h"
 
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"

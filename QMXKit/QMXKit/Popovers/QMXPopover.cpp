@@ -1,3 +1,5 @@
+// The base popover with show and close blocks and opt-in keyboard focus, and the customizable
+// popover segue.
 #include "QMXKit/Popovers/QMXPopover.h"
 
 #include "platform/ui/ViewController.h"

@@ -1,3 +1,4 @@
+// Copying the application's look onto a popover or view and following the user's switches.
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
 #include "QMCore/Appearance/QMSystemAppearance.h"

@@ -1,3 +1,4 @@
+// A time zone's generic display name in the current locale.
 #include "QMXKit/Popovers/QMXTimezoneNameTransformer.h"
 
 #include <QLocale>

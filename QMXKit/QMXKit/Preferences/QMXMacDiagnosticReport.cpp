@@ -1,3 +1,5 @@
+// The desktop diagnostics report: every process's logs, folder statistics and three sections of
+// settings.
 #include "QMXKit/Preferences/QMXMacDiagnosticReport.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

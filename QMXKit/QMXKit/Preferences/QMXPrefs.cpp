@@ -1,3 +1,5 @@
+// The kit's preferences: defaults registered in the group suite under "QM", and the applications'
+// settings.
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

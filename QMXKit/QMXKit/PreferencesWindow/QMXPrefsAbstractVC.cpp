@@ -1,3 +1,4 @@
+// The base preference pane and the preferences controller it belongs to.
 #include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"

@@ -1,3 +1,5 @@
+// The preferences window: one toolbar item per pane class, a new pane per selection, and resizing
+// to it.
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include "QMXKit/Logging/QMXLog.h"

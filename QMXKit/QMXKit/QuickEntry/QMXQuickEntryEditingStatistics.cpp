@@ -1,3 +1,4 @@
+// One quick-entry editing period: whether a reminder opened it and how long it lasted.
 #include "QMXKit/QuickEntry/QMXQuickEntryEditingStatistics.h"
 
 #include "QMCore/Scheduling/QMClock.h"

@@ -1,3 +1,5 @@
+// The extensions' quick-entry host view: a bar with close and open-in-application buttons over a
+// content area.
 #include "QMXKit/QuickEntry/QMXQuickEntryHostView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

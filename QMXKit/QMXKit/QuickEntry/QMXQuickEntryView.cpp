@@ -1,3 +1,5 @@
+// The quick-entry screen's view: editor, journal picker, tag line, media strip, and the Open and
+// Save buttons.
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"

@@ -1,3 +1,5 @@
+// The compact screen for writing one new entry: journal, tags, media, and saving or opening it in
+// the application.
 #include "QMXKit/QuickEntry/QMXQuickEntryViewController.h"
 
 #include "QMXKit/Extensions/QMXOpenEntryInNewWindow.h"

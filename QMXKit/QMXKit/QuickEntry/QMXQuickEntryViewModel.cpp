@@ -1,3 +1,5 @@
+// The quick-entry view's model: journal, tag line, media, and the entry's date, place and weather
+// as texts.
 #include "QMXKit/QuickEntry/QMXQuickEntryViewModel.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

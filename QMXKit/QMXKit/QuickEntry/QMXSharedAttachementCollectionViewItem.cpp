@@ -1,3 +1,4 @@
+// A quick-entry attachment strip cell: the attachment's preview, or the audio picture on dark grey.
 #include "QMXKit/QuickEntry/QMXSharedAttachementCollectionViewItem.h"
 
 #include "QMXKit/Controls/QMXImageViews.h"

@@ -1,3 +1,5 @@
+// Turning the version-1 reminder interval into current reminders, daily windows becoming boundary
+// reminders.
 #include "QMXKit/Reminders/QMXReminderMigrator1_to_2.h"
 
 #include <QTimeZone>

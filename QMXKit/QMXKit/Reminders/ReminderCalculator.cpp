@@ -1,3 +1,4 @@
+// The next time of a version-1 reminder interval, always strictly after the asked date.
 #include "QMXKit/Reminders/ReminderCalculator.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The version-1 reminder interval: read from and written to the old settings keys, with its date
+// components.
 #include "QMXKit/Reminders/ReminderInterval.h"
 
 #include "QMXKit/Extensions/QMXFoundationAdditions.h"

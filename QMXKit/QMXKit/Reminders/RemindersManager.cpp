@@ -1,3 +1,4 @@
+// The group's writing reminders: the archived list and on/off switch in the kit preferences.
 #include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMXKit/Logging/QMXLog.h"

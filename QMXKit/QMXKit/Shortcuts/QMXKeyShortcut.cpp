@@ -1,3 +1,5 @@
+// A global key shortcut as classic key code and modifier flags: Qt conversions, display text and
+// dictionary form.
 #include "QMXKit/Shortcuts/QMXKeyShortcut.h"
 
 #include <vector>

@@ -1,3 +1,5 @@
+// The shortcut recording field: recording on click or Space, Escape keeping, Backspace or Delete
+// clearing.
 #include "QMXKit/Shortcuts/QMXShortcutRecorder.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"

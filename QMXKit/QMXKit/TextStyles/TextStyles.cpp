@@ -1,3 +1,5 @@
+// The entry text styles: registered fonts, each style's body font and HTML style sheet, installed
+// ones only.
 #include "QMXKit/TextStyles/TextStyles.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

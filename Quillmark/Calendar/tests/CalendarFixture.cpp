@@ -1,3 +1,5 @@
+// The calendar tests' store: "Work" and "Home" journals, filters, a fixed now, and save and drain
+// helpers.
 #include "CalendarFixture.h"
 
 #include "Quillmark/Calendar/CalendarViewController.h"

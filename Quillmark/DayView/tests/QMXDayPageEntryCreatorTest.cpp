@@ -1,3 +1,4 @@
+// Day page entry creation: event texts, auto-bold headers, and event dates, zones and places.
 #include "Quillmark/DayView/QMXDayPageEntryCreator.h"
 
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"

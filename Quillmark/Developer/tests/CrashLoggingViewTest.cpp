@@ -1,3 +1,4 @@
+// The crash-logging test screen: its actions, distinct test events, and the developer-only menu.
 #include "Quillmark/Developer/CrashLoggingView.h"
 #include "Quillmark/Developer/QMXDeveloperMenu.h"
 

@@ -1,3 +1,5 @@
+// The entry reading pane's top bar: one line describing the selection, an editable date for one
+// entry.
 #include "Quillmark/EntryDisplay/HeaderBar/QMXEntryHeaderViewController.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryPrinting.h"

@@ -1,3 +1,4 @@
+// The weather popover's moon and activity pictures, drawn by name in the palette's colours.
 #include "Quillmark/EntryDisplay/Pictures/QMXWeatherPopoverPictures.h"
 
 #include <QHash>

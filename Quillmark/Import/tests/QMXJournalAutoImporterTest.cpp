@@ -1,3 +1,5 @@
+// The auto importer: entries dropped together go in one pass, unparsable ones are kept with error
+// names.
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,3 +1,5 @@
+// The application's migrations: registration order, the estimated review date, and removing the
+// backup folder.
 #include "Quillmark/Launch/QMXMigrations.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

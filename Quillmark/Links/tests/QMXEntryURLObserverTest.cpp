@@ -1,3 +1,4 @@
+// The entry link observer: timing decides opening or a notice, other entries keep it waiting.
 #include "Quillmark/Links/QMXEntryURLObserver.h"
 #include "Quillmark/Shell/QMXUserNotificationCenterDelegate.h"
 

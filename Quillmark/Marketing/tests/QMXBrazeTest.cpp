@@ -1,3 +1,5 @@
+// The customer-messaging records: hashed external identifiers, UTC dates, and omitted optional
+// fields.
 #include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Marketing/QMXBrazeNetwork.h"
 #include "Quillmark/Marketing/QMXBrazeRecords.h"

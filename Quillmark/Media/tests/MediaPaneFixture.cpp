@@ -1,3 +1,4 @@
+// The media pane tests' store: "Work" and "Home" journals with dated photos, video, audio and PDF.
 #include "MediaPaneFixture.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

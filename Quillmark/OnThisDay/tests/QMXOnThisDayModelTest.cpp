@@ -1,3 +1,4 @@
+// The on-this-day model: the empty-day message and links, an empty current year, and year titles.
 #include "Quillmark/OnThisDay/QMXOnThisDayModel.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"

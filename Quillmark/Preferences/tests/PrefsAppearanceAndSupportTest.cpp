@@ -1,3 +1,5 @@
+// The Appearance and Support panes: the style list, stored style choices, switches and support
+// actions.
 #include "Quillmark/Preferences/PrefsAppearanceViewController.h"
 #include "Quillmark/Preferences/PrefsSupportViewController.h"
 

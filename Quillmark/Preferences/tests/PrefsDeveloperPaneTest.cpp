@@ -1,3 +1,5 @@
+// The developer pane: listed last on developer machines only, its tabs, and its switches and
+// actions.
 #include "Quillmark/Developer/AppReviewSettings.h"
 #include "Quillmark/Developer/PrefsDeveloperPane.h"
 #include "Quillmark/Developer/QMXDeveloperSyncStatusViewController.h"

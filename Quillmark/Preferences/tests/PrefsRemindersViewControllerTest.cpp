@@ -1,3 +1,4 @@
+// The Reminders pane: value transformers both ways, and adding, editing and removing reminders.
 #include "Quillmark/Preferences/PrefsRemindersViewController.h"
 
 #include "Quillmark/Preferences/QMXPrefsRemindersDetailController.h"

@@ -1,3 +1,4 @@
+// The journal settings sheet: a new journal's name, colour and encryption, and every stored field.
 #include "Quillmark/Preferences/QMXEditJournalViewController.h"
 
 #include "JournalSettingsTestSupport.h"

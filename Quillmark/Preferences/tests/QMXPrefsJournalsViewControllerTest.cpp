@@ -1,3 +1,5 @@
+// The Journals pane: drops reordering and renumbering journals, hidden journals keeping their
+// place.
 #include "Quillmark/Preferences/QMXPrefsJournalsViewController.h"
 
 #include "Quillmark/Preferences/QMXDeleteJournalConfirmationAlert.h"

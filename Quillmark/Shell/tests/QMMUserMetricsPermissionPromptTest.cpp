@@ -1,3 +1,4 @@
+// The usage-statistics prompt: asked once, its check box becoming the consent however it closes.
 #include "Quillmark/Launch/QMMUserMetricsPermissionPromptController.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

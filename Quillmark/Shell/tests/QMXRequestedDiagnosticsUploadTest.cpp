@@ -1,3 +1,4 @@
+// The requested diagnostics upload: no report while one runs, one report for an idle uploader.
 #include "Quillmark/Developer/QMXRequestedDiagnosticsUpload.h"
 
 #include "QMCore/Diagnostics/QMDiagnosticsUploader.h"

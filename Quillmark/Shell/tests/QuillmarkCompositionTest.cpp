@@ -1,3 +1,5 @@
+// The composition of the application: shared objects installed in order while it lives, the
+// diagnostics' sync status file, url opening and activity.
 #include "Quillmark/Shell/QuillmarkComposition.h"
 
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"

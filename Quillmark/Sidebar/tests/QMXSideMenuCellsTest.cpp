@@ -1,3 +1,5 @@
+// The sidebar's cells: a journal row's name, icon, swatch, colours, hover and context menu outline,
+// and the sync row's settings offer.
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 #include "Quillmark/Sidebar/QMXSyncStatusCell.h"
 

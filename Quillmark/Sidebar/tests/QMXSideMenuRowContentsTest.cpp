@@ -1,3 +1,5 @@
+// The sidebar's row rules: rows from journals and sign-in facts, journal row equality, the
+// selection rule, and where journals drop and reorder.
 #include "Quillmark/Sidebar/QMXSideMenuRowContents.h"
 
 #include <gtest/gtest.h>

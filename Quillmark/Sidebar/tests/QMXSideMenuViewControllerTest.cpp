@@ -1,3 +1,5 @@
+// The sidebar controller over a store: rows and counts, the selection writing and following the
+// criteria, and clicks on its rows.
 #include "QMXSideMenuTestSupport.h"
 
 #include "Quillmark/Sidebar/QMXSideMenuBasicCellView.h"

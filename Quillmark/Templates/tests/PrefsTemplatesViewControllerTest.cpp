@@ -1,3 +1,5 @@
+// The Templates pane: the empty list, order and entry counts, removal, new and edited templates,
+// and a new entry from a template.
 #include "Quillmark/Templates/PrefsTemplatesViewController.h"
 
 #include "Quillmark/Templates/QMXPrefsTemplatesModel.h"

@@ -1,3 +1,5 @@
+// The template editor: a new template, the journals offered and selected, what Save stores, journal
+// references, and Cancel leaving the template unchanged.
 #include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
 
 #include "Quillmark/Templates/QMXTagTokenField.h"

@@ -1,3 +1,5 @@
+// The template gallery: filling after a refresh, the two catalogues' order, failed refreshes,
+// saving a chosen copy, closing, and the strip's sideways gestures.
 #include "Quillmark/Templates/QMXTemplateGalleryWindowController.h"
 
 #include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"

@@ -1,3 +1,4 @@
+// The rounded text field: its radius-4 rectangle, and the light grey stroke when it has a frame.
 #include "Quillmark/Timeline/RowDrawing/QMXRoundedTextFieldCell.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The rounded row background: its selection, hover, drag, menu and emphasis states, default colours
+// and bottom hairline.
 #include "Quillmark/Timeline/RowDrawing/QMXTimeLineSelectionView.h"
 
 #include "Quillmark/Timeline/QMXTimelineColors.h"

@@ -1,3 +1,5 @@
+// The timeline tests' store: journal "Work" and its entries, the filter over it, the fake
+// selection, and the saving and waiting helpers.
 #include "TimelineFixture.h"
 
 #include "Quillmark/Timeline/QMXTimelineModel.h"

@@ -1,3 +1,5 @@
+// The search popover tests' store: two journals, entries, tags and a search index, with helpers to
+// make the controller and wait.
 #include "SearchPopoverFixture.h"
 
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"

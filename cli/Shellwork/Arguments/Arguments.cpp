@@ -1,3 +1,5 @@
+// The tool's arguments: the option table, parsing, the usage printed, and the command chosen from
+// the words left over.
 #include "Shellwork/Arguments/Arguments.h"
 
 #include "Shellwork/Arguments/ArgumentsHelp.h"

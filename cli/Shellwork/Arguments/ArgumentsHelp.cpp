@@ -1,3 +1,4 @@
+// The usage texts: the fixed part after "Usage: <program> [options] " and the help of each option.
 #include "Shellwork/Arguments/ArgumentsHelp.h"
 
 namespace shellwork {

@@ -1,3 +1,4 @@
+// The `help` command: the usage on standard error, completing without error.
 #include "Shellwork/Arguments/CommandHelp.h"
 
 #include "Shellwork/Arguments/Arguments.h"

@@ -1,3 +1,5 @@
+// The strict option parser: options in table order claiming their values, the words left for the
+// command, and the usage layout.
 #include "Shellwork/Arguments/OptionParser.h"
 
 #include "Shellwork/Options/NumberReading.h"

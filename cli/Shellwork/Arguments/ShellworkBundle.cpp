@@ -1,3 +1,5 @@
+// Finding the framework bundle's folder from the loaded libShellwork.so, with its Info.plist and
+// Resources/.
 #include "Shellwork/Arguments/ShellworkBundle.h"
 
 #include "platform/foundation/Archives/PropertyList.h"

@@ -1,3 +1,4 @@
+// The description texts of the command line's platform, parser and command errors.
 #include "Shellwork/Arguments/ShellworkError.h"
 
 namespace shellwork {

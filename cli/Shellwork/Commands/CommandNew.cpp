@@ -1,3 +1,5 @@
+// The `new` command: the entry made from words or standard input, attachments, options and place,
+// saved at once or abandoned leaving nothing.
 #include "Shellwork/Commands/CommandNew.h"
 
 #include "Shellwork/Arguments/Arguments.h"

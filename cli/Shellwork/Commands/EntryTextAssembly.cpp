@@ -1,3 +1,5 @@
+// Placing the `new` command's attachments at the "[{attachment}]" and "[{photo}]" placeholders, the
+// rest at the end.
 #include "Shellwork/Commands/EntryTextAssembly.h"
 
 namespace shellwork {

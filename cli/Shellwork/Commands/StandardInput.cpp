@@ -1,3 +1,4 @@
+// Reading the `new` command's text from standard input to its end, as is.
 #include "Shellwork/Commands/StandardInput.h"
 
 #include <QByteArray>

@@ -1,3 +1,5 @@
+// The tool's front end: the event loop, logging, opening the existing shared store, parsing and
+// running the command, and the exit statuses.
 #include "Shellwork/Main/ShellworkMain.h"
 #include "Shellwork/Main/ShellworkComposition.h"
 

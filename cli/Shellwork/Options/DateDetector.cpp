@@ -1,3 +1,5 @@
+// The first date in free text: fixed forms and relative phrases with optional times, read in one
+// time zone through ICU.
 #include "Shellwork/Options/DateDetector.h"
 
 #include <QRegularExpression>

@@ -1,3 +1,4 @@
+// The date options: a free-form date, an ISO 8601 date in UTC, and the entry's time zone.
 #include "Shellwork/Options/DateOptions.h"
 
 #include "Shellwork/Options/DateDetector.h"

@@ -1,3 +1,5 @@
+// Reading a command-line number: an optional leading minus, digits and the C locale's decimal
+// separator, nothing else.
 #include "Shellwork/Options/NumberReading.h"
 
 #include <clocale>

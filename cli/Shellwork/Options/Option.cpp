@@ -1,3 +1,5 @@
+// The option base: names, the flag description, name matching, and the boolean option's value
+// reading.
 #include "Shellwork/Options/Option.h"
 
 namespace shellwork {

@@ -1,3 +1,5 @@
+// The store options: attachment paths, tags found or created, and a journal looked up, never
+// created.
 #include "Shellwork/Options/StoreOptions.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"

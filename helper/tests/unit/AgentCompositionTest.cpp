@@ -1,3 +1,4 @@
+// The helper's composition: every shared object it reaches is installed only while it lives.
 #include "AgentComposition.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"

@@ -1,3 +1,4 @@
+// The audio conversion: mono 32 kHz AAC in an MPEG-4 audio file, and failures leaving no file.
 #include "platform/av/AudioConversion.h"
 #include "platform/av/AVError.h"
 #include "platform/av/MediaInfo.h"

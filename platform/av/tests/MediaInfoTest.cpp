@@ -1,3 +1,5 @@
+// The media info: sound files, movies' picture size, rotation and place, and refused missing or
+// non-media files.
 #include "platform/av/MediaInfo.h"
 #include "platform/av/AVError.h"
 #include "platform/av/tests/AVFixtures.h"

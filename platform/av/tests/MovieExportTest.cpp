@@ -1,3 +1,5 @@
+// The movie export: pass-through or fitted pictures keeping length and rotation, failures leaving
+// no file, and the loaded engine.
 #include "platform/av/AVEngine.h"
 #include "platform/av/AVError.h"
 #include "platform/av/MovieExport.h"

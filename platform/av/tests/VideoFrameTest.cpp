@@ -1,3 +1,5 @@
+// The video frames: turned as a player shows them, taken at the time asked, scaled only down, and
+// files without pictures.
 #include "platform/av/VideoFrame.h"
 #include "platform/av/AVError.h"
 #include "platform/av/tests/AVFixtures.h"

@@ -1,3 +1,5 @@
+// The calendar event store: authorisation by the folder, access making it, readable calendars, a
+// day's events, and changed files read again.
 #include "platform/calendar/CalendarEventStore.h"
 
 #include "platform/calendar/tests/CalendarFixtures.h"

@@ -1,3 +1,4 @@
+// A machine without a microphone gets an error, not an audio recorder.
 #include "platform/capture/QtAudioRecorder.h"
 
 #include <QAudioDevice>

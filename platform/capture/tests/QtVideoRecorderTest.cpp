@@ -1,3 +1,4 @@
+// The video recorder's devices are the system's, and a missing one is refused.
 #include "platform/capture/QtVideoRecorder.h"
 
 #include <QAudioDevice>

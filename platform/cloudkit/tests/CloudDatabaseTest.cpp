@@ -1,3 +1,5 @@
+// The cloud database: saved records by name and type, field kinds, change tags, missing records,
+// damaged files and refused records or containers.
 #include "platform/cloudkit/CloudDatabase.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,5 @@
+// The change publisher: main-thread sends reach subscribers at once, other threads' later, and a
+// destroyed publisher's queued event is dropped.
 #include "platform/defaults/ChangePublisher.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"

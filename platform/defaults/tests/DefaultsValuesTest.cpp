@@ -1,3 +1,5 @@
+// The defaults values: typed conversions, strict string, container and data reads, urls,
+// normalization and equality.
 #include "platform/defaults/DefaultsValues.h"
 
 #include <QDateTime>

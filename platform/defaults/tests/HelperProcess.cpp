@@ -1,3 +1,5 @@
+// Starting this test program again as a second process in a helper mode, sharing the parent's
+// private home.
 #include "platform/defaults/tests/HelperProcess.h"
 
 #include "platform/testsupport/SelfProcess.h"

@@ -1,3 +1,4 @@
+// The key-value store's values round-trip and live in one hidden file of the preferences directory.
 #include "platform/defaults/UbiquitousKeyValueStore.h"
 #include "platform/defaults/tests/HelperProcess.h"
 #include "platform/foundation/Process/Container.h"

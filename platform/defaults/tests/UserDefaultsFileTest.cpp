@@ -1,3 +1,5 @@
+// The defaults files: private binary property lists, corrupt files, retried failed writes, replaced
+// files noticed, and removed domains.
 #include "platform/defaults/UserDefaults.h"
 #include "platform/defaults/tests/HelperProcess.h"
 #include "platform/defaults/tests/WaitFor.h"

@@ -1,3 +1,5 @@
+// The user defaults: typed round-trips, absent keys, removal, refused values, registered defaults
+// and the shared registration domain.
 #include "platform/defaults/UserDefaults.h"
 #include "platform/defaults/tests/HelperProcess.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"

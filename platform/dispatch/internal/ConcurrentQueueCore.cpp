@@ -1,3 +1,4 @@
+// The private concurrent queue: blocks launched in order side by side, and barriers running alone.
 #include "platform/dispatch/internal/ConcurrentQueueCore.h"
 
 #include "platform/dispatch/internal/ExecutionContext.h"

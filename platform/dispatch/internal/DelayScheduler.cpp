@@ -1,3 +1,5 @@
+// The delay thread: a heap of deadlines whose hand-off functions it calls on time, and its
+// shutdown.
 #include "platform/dispatch/internal/DelayScheduler.h"
 
 #include <algorithm>

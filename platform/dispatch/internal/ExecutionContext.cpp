@@ -1,3 +1,5 @@
+// The per-thread stack of running queues, including inherited frames, used to recognise syncs that
+// deadlock.
 #include "platform/dispatch/internal/ExecutionContext.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The global concurrent queues: blocks straight to the pool at their service quality, and sync on
+// the caller's thread.
 #include "platform/dispatch/internal/GlobalQueueCore.h"
 
 #include "platform/dispatch/internal/ExecutionContext.h"

@@ -1,3 +1,5 @@
+// The main queue: blocks in order on the main thread, from the application's event loop or drained
+// without one.
 #include "platform/dispatch/internal/MainQueueCore.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,5 @@
+// The operation queue's shared state: adding operations, reconsidering readiness, and launching
+// them on their target queue.
 #include "platform/dispatch/internal/OperationQueueCore.h"
 
 #include "platform/dispatch/OperationQueue.h"

@@ -1,3 +1,5 @@
+// The queue core's shared parts: reentrant sync, the current-queue test, running inline, and
+// reported deadlocks and over-resumes.
 #include "platform/dispatch/internal/QueueCore.h"
 
 #include "platform/dispatch/internal/ExecutionContext.h"

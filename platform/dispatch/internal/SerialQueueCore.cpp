@@ -1,3 +1,5 @@
+// The private serial queue: one block at a time in order on the pool, sync callers in turn, and
+// suspension.
 #include "platform/dispatch/internal/SerialQueueCore.h"
 
 #include "platform/dispatch/internal/ExecutionContext.h"

@@ -1,3 +1,5 @@
+// The shared worker pool: jobs by service quality, about one worker per core, replaced when
+// blocked, grown when stalled, retired when idle.
 #include "platform/dispatch/internal/WorkerPool.h"
 
 #include <QtGlobal>

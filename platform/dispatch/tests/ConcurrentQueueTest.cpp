@@ -1,3 +1,5 @@
+// The concurrent queue: side-by-side blocks, barriers, barrier syncs, inline syncs from its own
+// blocks, and suspension.
 #include "platform/dispatch/DispatchQueue.h"
 
 #include "platform/dispatch/tests/TestSupport.h"

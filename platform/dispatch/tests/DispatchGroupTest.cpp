@@ -1,3 +1,5 @@
+// The dispatch group: waits across threads, notify firing once, empty groups, timeouts, and shared
+// copies.
 #include "platform/dispatch/DispatchGroup.h"
 
 #include "platform/dispatch/tests/TestSupport.h"

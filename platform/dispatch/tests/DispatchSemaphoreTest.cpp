@@ -1,3 +1,5 @@
+// The semaphore: its count under contention, signals releasing waits, timeouts, blocked waiters,
+// and a negative start reported.
 #include "platform/dispatch/DispatchSemaphore.h"
 
 #include "platform/dispatch/tests/TestSupport.h"

@@ -1,3 +1,5 @@
+// The timer source: one-shot timing, cancelled or unstarted timers, cancelling from its queue or
+// elsewhere, last-copy release, and zero-delay starts.
 #include "platform/dispatch/DispatchTimer.h"
 
 #include "platform/dispatch/tests/TestSupport.h"

@@ -1,3 +1,5 @@
+// The global queues: one per service quality, sync on the caller's thread, blocked blocks still
+// served, priority order, and delayed blocks.
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
 #include "platform/dispatch/internal/WorkerPool.h"

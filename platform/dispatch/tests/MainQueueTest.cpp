@@ -1,3 +1,5 @@
+// The main queue: order across threads, the Qt event loop, no overtaking, sync values and
+// exceptions, timeouts and catching up.
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"
 

@@ -1,3 +1,5 @@
+// The operation queue: cancellation, dependencies across queues, concurrency limits, async
+// operations, suspension, order, target queues, and outliving the queue.
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"
 

@@ -1,3 +1,5 @@
+// The serial queue: producers' order one block at a time, sync values and exceptions, suspension,
+// work after the last handle, executors.
 #include "platform/dispatch/DispatchQueue.h"
 
 #include "platform/dispatch/tests/TestSupport.h"

@@ -1,3 +1,5 @@
+// Keyed archives: registering allowed classes, encoding a graph into a property list, and decoding
+// its root into allowed classes only.
 #include "platform/foundation/Archives/KeyedArchive.h"
 
 #include "platform/foundation/Archives/KeyedArchiveFormat.h"

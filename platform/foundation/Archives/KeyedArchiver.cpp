@@ -1,3 +1,5 @@
+// The keyed archiver: checked keys, each object stored once by address, and references, arrays and
+// maps of objects encoded.
 #include "platform/foundation/Archives/KeyedArchiver.h"
 
 #include "platform/foundation/Archives/KeyedArchiveFormat.h"

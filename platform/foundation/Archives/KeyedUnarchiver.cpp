@@ -1,3 +1,5 @@
+// The keyed unarchiver's typed decodes of one object's fields, defaults for absent keys, and the
+// first corruption error kept.
 #include "platform/foundation/Archives/KeyedUnarchiver.h"
 
 #include "platform/foundation/Archives/KeyedArchiveFormat.h"

@@ -1,3 +1,5 @@
+// Property lists read and written in XML and binary form as QVariant trees, after the structural
+// pre-check.
 #include "platform/foundation/Archives/PropertyList.h"
 
 #include "platform/foundation/Files/AtomicFile.h"

@@ -1,3 +1,5 @@
+// The property-list pre-check: nesting depth and expanded size measured without recursion, binary
+// object tables walked and checked.
 #include "platform/foundation/Archives/PropertyListScanner.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Standard Base64: the padded writer, the strict reader refusing anything else, and the lenient
+// reader.
 #include "platform/foundation/Archives/QMBase64.h"
 
 namespace {

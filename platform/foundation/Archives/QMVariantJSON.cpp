@@ -1,3 +1,5 @@
+// QVariant trees to and from JSON values, with one rule each for null, large integers, non-finite
+// numbers and depth.
 #include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <nlohmann/json.hpp>

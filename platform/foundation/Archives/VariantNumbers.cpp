@@ -1,3 +1,4 @@
+// Whether a QVariant holds an integer or floating-point number, Booleans left out.
 #include "platform/foundation/Archives/VariantNumbers.h"
 
 namespace platform {

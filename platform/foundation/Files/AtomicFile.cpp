@@ -1,3 +1,5 @@
+// Atomic whole-file writes and copies: a synced temporary file renamed over the target, then the
+// directory synced.
 #include "platform/foundation/Files/AtomicFile.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// Advisory whole-file flock(2) locks: opening the lock file read-only and close-on-exec, acquiring
+// with a timeout, and unlocking.
 #include "platform/foundation/Files/FileLock.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// Moving a folder once: every entry the target lacks moved or copied over, the source removed only
+// when empty.
 #include "platform/foundation/Files/FolderMove.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// The private per-user temporary root checked for ownership and mode, and files and folders made in
+// it exclusively.
 #include "platform/foundation/Files/TemporaryFiles.h"
 
 #include <QFile>

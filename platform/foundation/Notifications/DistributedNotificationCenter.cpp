@@ -1,3 +1,5 @@
+// Notifications between processes as session-bus signals: posting, observing, delivery on the main
+// thread, and working without a bus.
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 
 #include "platform/foundation/Notifications/DistributedNotificationReceiver.h"

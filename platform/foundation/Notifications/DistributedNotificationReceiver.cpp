@@ -1,3 +1,4 @@
+// Handing a D-Bus signal to the distributed notification centre on the main thread.
 #include "platform/foundation/Notifications/DistributedNotificationReceiver.h"
 
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"

@@ -1,3 +1,4 @@
+// User information converted to and from its D-Bus form, foreign types dropped.
 #include "platform/foundation/Notifications/DistributedNotificationWire.h"
 
 #include <QAssociativeIterable>

@@ -1,3 +1,5 @@
+// The in-process notification centre: the default instance, synchronous posting, and adding and
+// removing observers.
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
 namespace platform {

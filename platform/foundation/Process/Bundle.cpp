@@ -1,3 +1,5 @@
+// Bundles: finding a program's or library's resource directory, its Info.plist, resources and
+// localized strings, cached per directory.
 #include "platform/foundation/Process/Bundle.h"
 
 #include "platform/foundation/Archives/PropertyList.h"

@@ -1,3 +1,4 @@
+// The calling thread's stack as symbol lines, capped, without its own frame.
 #include "platform/foundation/Process/CallStack.h"
 
 #include <execinfo.h>

@@ -1,3 +1,5 @@
+// The shared container's root from the environment, its private directory layout, and the cache and
+// state roots.
 #include "platform/foundation/Process/Container.h"
 
 #include "platform/foundation/Files/FolderMove.h"

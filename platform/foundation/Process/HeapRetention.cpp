@@ -1,3 +1,4 @@
+// Keeping freed memory up to a fixed bound instead of handing the heap's top back to the kernel.
 #include "platform/foundation/Process/HeapRetention.h"
 
 #include <malloc.h>

@@ -1,3 +1,5 @@
+// The system's private folders made 0700, and group and other permissions taken off older ones once
+// per start.
 #include "platform/foundation/Process/PrivateFolders.h"
 
 #include "platform/foundation/Process/Container.h"

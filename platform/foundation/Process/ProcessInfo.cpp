@@ -1,3 +1,5 @@
+// The running process and machine: key-value files parsed, the operating system, host name and
+// hardware model read each call.
 #include "platform/foundation/Process/ProcessInfo.h"
 
 #include <QCoreApplication>

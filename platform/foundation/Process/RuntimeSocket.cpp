@@ -1,3 +1,5 @@
+// A local socket's path in the private runtime folder, or its checked fallback, named by purpose
+// and key hash.
 #include "platform/foundation/Process/RuntimeSocket.h"
 
 #include "platform/foundation/Digests.h"

@@ -1,3 +1,4 @@
+// Loading one of our libraries from its fixed place beside the asking code, naming what is missing.
 #include "platform/foundation/Process/SiblingLibrary.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// The computer's sleep and wake, from logind's PrepareForSleep signal on the given system bus.
 #include "platform/foundation/Process/SystemSleepMonitor.h"
 
 namespace platform {

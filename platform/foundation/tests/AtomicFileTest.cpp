@@ -1,3 +1,5 @@
+// Atomic files: exact permissions and no litter, a killed process or failed write keeping the old
+// content, read errors, copies, and piecewise writes.
 #include "platform/foundation/Files/AtomicFile.h"
 #include "platform/testsupport/FilePermissions.h"
 #include "platform/foundation/tests/FileTestSupport.h"

@@ -1,3 +1,4 @@
+// Hand-made malformed and hostile binary property lists for the reader tests.
 #include "platform/foundation/tests/BinaryPlistFixtures.h"
 
 namespace plisttests {

@@ -1,3 +1,5 @@
+// Bundles: info dictionaries, resources and localizations, preferred languages, named and main
+// bundles, and the environment's choice.
 #include "platform/foundation/Process/Bundle.h"
 
 #include "platform/testsupport/SelfProcess.h"

@@ -1,3 +1,4 @@
+// The call stack is capped and leaves out its own frame.
 #include "platform/foundation/Process/CallStack.h"
 
 #include <gtest/gtest.h>

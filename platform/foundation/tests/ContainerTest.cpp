@@ -1,3 +1,5 @@
+// The container: where its root comes from, its private layout, the cache and log places, moved
+// caches, and refused identifiers.
 #include "platform/foundation/Process/Container.h"
 #include "platform/testsupport/FilePermissions.h"
 #include "platform/foundation/tests/FileTestSupport.h"

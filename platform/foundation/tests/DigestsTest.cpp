@@ -1,3 +1,4 @@
+// Each digest algorithm gives the published digest raw, as text and in pieces.
 #include "platform/foundation/Digests.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Distributed notifications: own and other processes' posts, executors and removed observers,
+// refused user info, and no session bus.
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 
 #include "platform/testsupport/SelfProcess.h"

@@ -1,3 +1,5 @@
+// File locks: not inherited, held across processes and threads, timeouts, unopenable or missing
+// files, moves, and replaced files.
 #include "platform/foundation/Files/FileLock.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"

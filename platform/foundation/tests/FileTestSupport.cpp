@@ -1,3 +1,4 @@
+// The file tests' helpers: a child copy of this test program, its lines, input, exit and killing.
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/WaitUntil.h"
 

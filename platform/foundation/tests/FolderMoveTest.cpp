@@ -1,3 +1,5 @@
+// The folder move: everything arrives, what both have stays behind, and a file in the way moves
+// nothing.
 #include "platform/foundation/Files/FolderMove.h"
 #include "platform/testsupport/TestHome.h"
 

@@ -1,3 +1,5 @@
+// Keyed archives: shared objects round-trip, the allow-list, limits, shared arrays, cycles, damage,
+// and refused keys and values.
 #include "platform/foundation/Archives/KeyedArchive.h"
 
 #include "platform/foundation/tests/BinaryPlistFixtures.h"

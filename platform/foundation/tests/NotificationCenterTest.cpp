@@ -1,3 +1,5 @@
+// The notification centre: matching, synchronous delivery, executors, changes during a post,
+// tokens, concurrent use and the default instance.
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/LetTimePass.h"
 

@@ -1,3 +1,5 @@
+// Process facts: key-value files, the operating system, host name and machine model, and the
+// running process.
 #include "platform/foundation/Process/ProcessInfo.h"
 
 #include "platform/testsupport/TestHome.h"

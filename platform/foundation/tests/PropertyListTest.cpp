@@ -1,3 +1,5 @@
+// Property lists: every type round-trips, dates, refused values, corrupt and hostile input, nesting
+// and expansion limits, atomic files.
 #include "platform/foundation/Archives/PropertyList.h"
 
 #include "platform/foundation/tests/BinaryPlistFixtures.h"

@@ -1,3 +1,5 @@
+// Base64: the strict reader takes only what the writer writes, padding, every byte, and the lenient
+// reader.
 #include "platform/foundation/Archives/QMBase64.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Errors: description fallbacks, underlying errors and their chain, results holding one side, and
+// domain codes kept.
 #include "platform/foundation/QMError.h"
 
 #include <gtest/gtest.h>

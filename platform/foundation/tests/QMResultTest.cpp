@@ -1,3 +1,5 @@
+// Results: assignment between values and errors, move-only values, and reading the side not held
+// stopping.
 #include "platform/foundation/QMError.h"
 
 #include <gtest/gtest.h>

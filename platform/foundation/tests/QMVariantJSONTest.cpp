@@ -1,3 +1,5 @@
+// The JSON bridge: value kinds, failures and the lenient form, edge and non-finite values, depth
+// limits, and equality.
 #include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Runtime sockets: the private folder or its fallback, short paths for long keys, one per key and
+// purpose, and refused links.
 #include "platform/foundation/Process/RuntimeSocket.h"
 
 #include "FileTestSupport.h"

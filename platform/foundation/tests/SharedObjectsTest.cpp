@@ -1,3 +1,5 @@
+// Shared objects: catching, logging or stopping on missing ones, composition order, and late
+// readers after it ends.
 #include "platform/foundation/SharedObjects.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// A sibling library opens beside the program or in its lib folder, and what is missing is named.
 #include "platform/foundation/Process/SiblingLibrary.h"
 
 #include <gtest/gtest.h>

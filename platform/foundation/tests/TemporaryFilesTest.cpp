@@ -1,3 +1,5 @@
+// Temporary files: the private root and refused unsafe ones, private unique files and folders, and
+// rejected patterns.
 #include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/foundation/tests/FileTestSupport.h"
 #include "platform/testsupport/TestHome.h"

@@ -1,3 +1,4 @@
+// The wall clock reads the system time in each form, and the newest override wins until it goes.
 #include "platform/foundation/WallClock.h"
 
 #include <gtest/gtest.h>

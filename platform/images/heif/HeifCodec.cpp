@@ -1,3 +1,4 @@
+// The HEIF reader over libheif, in its own library loaded on first use.
 #include "platform/images/heif/HeifCodec.h"
 
 #include <libheif/heif.h>

@@ -1,3 +1,5 @@
+// Camera metadata: written tags read back, writing replaces the file's tags, and bytes that are no
+// JPEG are refused.
 #include "platform/images/ExifMetadata.h"
 #include "platform/images/ImageMetadataKeys.h"
 

@@ -1,3 +1,5 @@
+// Image sources: formats by signature, stored pixels and orientation, GIF headers, truncated bytes,
+// files, HEIC, and JPEG and PNG encoding.
 #include "platform/images/ExifMetadata.h"
 #include "platform/images/ImageEncoding.h"
 #include "platform/images/ImageMetadataKeys.h"

@@ -1,3 +1,5 @@
+// A private gnome-keyring-daemon on the test's session bus with a scratch home: started, stopped
+// and restarted.
 #include "platform/keychain/tests/KeychainSessionKeyring.h"
 
 #include "platform/testsupport/TestHome.h"

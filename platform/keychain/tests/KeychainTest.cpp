@@ -1,3 +1,5 @@
+// The keychain: items round-trip, queries, duplicates, replace and update, removal, private files,
+// unreadable or damaged stores, concurrent writers.
 #include "platform/keychain/Keychain.h"
 #include "platform/keychain/KeychainFileStore.h"
 #include "platform/testsupport/FilePermissions.h"

@@ -1,3 +1,5 @@
+// The queue log formatter: the label rule at sixteen wide, default lengths and replacements, thread
+// ids, and the default line.
 #include "platform/logging/DispatchQueueLogFormatter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Log files and the file logger: name order, the file limit, rolling by size and age, write
+// failures, formatters and empty directories.
 #include "platform/logging/FileLogger.h"
 #include "platform/logging/Log.h"
 

@@ -1,3 +1,5 @@
+// Logging: order and flushing, synchronous messages, many threads, level masks, logger removal,
+// formatters, call sites, long messages, exit.
 #include "platform/logging/Log.h"
 
 #include "RecordingLogger.h"

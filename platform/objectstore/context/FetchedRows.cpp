@@ -1,3 +1,5 @@
+// A fetch's rows: their IDs in order, made into objects a batch at a time, each batch one fault
+// group.
 #include "platform/objectstore/context/FetchedRows.h"
 
 #include "platform/objectstore/context/ManagedObject.h"

@@ -1,3 +1,5 @@
+// Per-key observers of managed objects: adding and removing them, dependent keys followed, and who
+// observes what.
 #include "platform/objectstore/context/KeyValueObservation.h"
 
 #include "platform/objectstore/context/ManagedObject.h"

@@ -1,3 +1,5 @@
+// The generic managed object: values by key, relationships kept in step with their inverses, faults
+// fired on first use.
 #include "platform/objectstore/context/ManagedObject.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

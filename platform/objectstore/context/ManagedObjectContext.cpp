@@ -1,3 +1,5 @@
+// The object context: its queue and perform blocks, the identity map, unsaved changes, fetches and
+// saving in one transaction.
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/context/MergedChangeKeys.h"
 #include "platform/objectstore/context/ContextLiveness.h"

@@ -1,3 +1,4 @@
+// The relationship paths a predicate or sort key follows from its evaluated objects.
 #include "platform/objectstore/context/RelationshipPaths.h"
 
 #include "platform/objectstore/context/ManagedObject.h"

@@ -1,3 +1,5 @@
+// Sorting objects in memory the way the store does: nulls first, comparison rules, folded text, to-
+// one key paths.
 #include "platform/objectstore/context/SortOrder.h"
 
 #include "platform/objectstore/context/ManagedObject.h"

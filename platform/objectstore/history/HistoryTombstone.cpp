@@ -1,3 +1,5 @@
+// A deleted object's kept values as Z_TOMBSTONE's JSON of typed storage values, written and read
+// back exactly.
 #include "platform/objectstore/history/HistoryTombstone.h"
 
 #include "platform/objectstore/sql/ValueCodec.h"

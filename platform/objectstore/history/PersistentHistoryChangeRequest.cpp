@@ -1,3 +1,4 @@
+// The history requests: fetching after a token or date, and deleting before a token or date.
 #include "platform/objectstore/history/PersistentHistoryChangeRequest.h"
 
 namespace platform {

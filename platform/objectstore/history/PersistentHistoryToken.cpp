@@ -1,3 +1,5 @@
+// History tokens: comparability within one store, archiving and reading back, and their
+// description.
 #include "platform/objectstore/history/PersistentHistoryToken.h"
 
 #include "platform/foundation/Archives/PropertyList.h"

@@ -1,3 +1,5 @@
+// Migrating a store file in place to the coordinator's model before it is added, when the options
+// ask.
 #include "platform/objectstore/migration/AutomaticMigration.h"
 
 #include "platform/objectstore/migration/InferredMapping.h"

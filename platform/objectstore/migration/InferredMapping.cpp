@@ -1,3 +1,5 @@
+// Inferring the lightweight mapping between two model versions down to their tables and columns, or
+// naming why it cannot.
 #include "platform/objectstore/migration/InferredMapping.h"
 
 #include "platform/objectstore/migration/MigrationErrors.h"

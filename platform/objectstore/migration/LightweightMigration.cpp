@@ -1,3 +1,5 @@
+// Applying an inferred mapping to a store file in one SQLite transaction, rolling back on any
+// failure.
 #include "platform/objectstore/migration/LightweightMigration.h"
 
 #include "platform/foundation/Archives/PropertyList.h"

@@ -1,3 +1,5 @@
+// The explicit mapping's value expressions and the default migration policy's creation of objects
+// and relationships.
 #include "platform/objectstore/migration/MappingModel.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

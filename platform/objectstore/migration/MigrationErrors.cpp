@@ -1,3 +1,4 @@
+// Making migration errors, including the inferred-mapping error naming both inheritance trees.
 #include "platform/objectstore/migration/MigrationErrors.h"
 
 #include "platform/objectstore/store/StoreConstants.h"

@@ -1,3 +1,5 @@
+// Migrating a store into a new file through a mapping model: three passes, one transaction, and the
+// policy's look-ups.
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/objectstore/migration/MigrationManager.h"
 

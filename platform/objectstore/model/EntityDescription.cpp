@@ -1,3 +1,4 @@
+// An entity's root entity and whether it is a kind of another.
 #include "platform/objectstore/model/EntityDescription.h"
 
 namespace platform {

@@ -1,3 +1,4 @@
+// Making a model: validating and linking its entities, and its name, version and entity look-ups.
 #include "platform/objectstore/model/ManagedObjectModel.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

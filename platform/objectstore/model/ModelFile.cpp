@@ -1,3 +1,4 @@
+// Reading the declarative JSON model file into a model.
 #include "platform/objectstore/model/ModelFile.h"
 
 #include "platform/foundation/Archives/QMBase64.h"

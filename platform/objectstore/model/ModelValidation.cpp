@@ -1,3 +1,5 @@
+// The model checks: names, parents, destinations, inverses and defaults, each failure naming its
+// entity and property.
 #include "platform/objectstore/model/ModelValidation.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

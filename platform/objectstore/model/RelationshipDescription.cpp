@@ -1,3 +1,4 @@
+// A relationship's destination, cardinality, order, inverse and delete rule.
 #include "platform/objectstore/model/RelationshipDescription.h"
 
 namespace platform {

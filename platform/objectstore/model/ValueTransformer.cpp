@@ -1,3 +1,4 @@
+// Registering value transformers by name and looking them up.
 #include "platform/objectstore/model/ValueTransformer.h"
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// SHA-256 version hashes of entities and models over their canonical descriptions.
 #include "platform/objectstore/model/VersionHash.h"
 
 #include "platform/foundation/Digests.h"

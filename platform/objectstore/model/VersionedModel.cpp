@@ -1,3 +1,5 @@
+// A versioned model: its ".qmmodeld" directory read, version names, the current version and models
+// by name.
 #include "platform/objectstore/model/VersionedModel.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

@@ -1,3 +1,5 @@
+// Predicate operands: constants, key paths, SELF, variables, SUBQUERY and @count, and key-path
+// values.
 #include "platform/objectstore/predicate/Expression.h"
 
 #include "platform/objectstore/predicate/PredicateNodes.h"

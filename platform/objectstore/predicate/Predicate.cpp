@@ -1,3 +1,4 @@
+// Building predicate trees: comparisons, true and false, and compound predicates.
 #include "platform/objectstore/predicate/Predicate.h"
 
 #include "platform/objectstore/predicate/PredicateNodes.h"

@@ -1,3 +1,5 @@
+// Evaluating a predicate on one object in memory, with the same answers the SQL compiler's queries
+// give.
 #include "platform/objectstore/predicate/PredicateEvaluator.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

@@ -1,3 +1,4 @@
+// Compiling a predicate on an entity into a boolean SQL expression with numbered parameters.
 #include "platform/objectstore/sql/PredicateCompiler.h"
 
 #include "platform/objectstore/model/ValueTransformer.h"

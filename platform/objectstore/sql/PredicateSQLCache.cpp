@@ -1,3 +1,4 @@
+// Compiled predicate SQL kept by shape, parameters made again from the new constants.
 #include "platform/objectstore/sql/PredicateSQLCache.h"
 
 #include "platform/objectstore/predicate/Expression.h"

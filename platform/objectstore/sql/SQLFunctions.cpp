@@ -1,3 +1,4 @@
+// The SQL functions qm_fold, qm_match, qm_length and qm_text, registered on every connection.
 #include "platform/objectstore/sql/SQLFunctions.h"
 
 #include "platform/objectstore/sql/SQLiteConnection.h"

@@ -1,3 +1,5 @@
+// The thin SQLite layer: a connection with the store's functions, prepared statements binding and
+// reading values, and errors.
 #include "platform/objectstore/sql/SQLiteConnection.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

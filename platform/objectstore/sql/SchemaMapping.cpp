@@ -1,3 +1,5 @@
+// The model's SQLite layout: entity numbers by tree, table, column and join table names, and entity
+// restrictions.
 #include "platform/objectstore/sql/SchemaMapping.h"
 
 #include <QSet>

@@ -1,3 +1,5 @@
+// Converting canonical in-memory values to and from the null, integer, real, text and blob values
+// SQLite stores.
 #include "platform/objectstore/sql/ValueCodec.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

@@ -1,3 +1,5 @@
+// Recording a write transaction's changed rows as one history transaction inside it, kept deleted
+// values included, then waking other coordinators.
 #include "platform/objectstore/store/HistoryRecorder.h"
 
 #include "platform/foundation/Process/Bundle.h"

@@ -1,3 +1,5 @@
+// The persistent-history tables' statements and the queries that fetch and delete transactions and
+// changes.
 #include "platform/objectstore/store/HistoryTables.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"

@@ -1,3 +1,5 @@
+// A history transaction as a did-save notification of object IDs with its token, and its values by
+// key for predicates.
 #include "platform/objectstore/history/PersistentHistoryTransaction.h"
 
 #include "platform/objectstore/history/HistoryConstants.h"

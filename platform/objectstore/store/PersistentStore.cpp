@@ -1,3 +1,5 @@
+// One SQLite store: opening or creating its file, metadata and entity numbers, compatibility
+// checks, and its connections.
 #include "platform/objectstore/store/PersistentStore.h"
 
 #include "platform/foundation/Archives/PropertyList.h"

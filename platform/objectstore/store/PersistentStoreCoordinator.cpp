@@ -1,3 +1,5 @@
+// The store coordinator: adding, removing and replacing stores, their metadata, and routing row
+// loads, saves and requests to them.
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 #include "platform/foundation/Process/HeapRetention.h"

@@ -1,3 +1,5 @@
+// Noticing other writers' commits: the "-qmchanges" wake-up file announced, watched with inotify
+// and a fallback, checked against data_version.
 #include "platform/objectstore/store/RemoteChangeMonitor.h"
 
 #include "platform/objectstore/store/HistoryTables.h"

@@ -1,3 +1,5 @@
+// The coordinator's row snapshots by object ID, reused while unchanged, bounded in rows and bytes
+// with oldest-first eviction.
 #include "platform/objectstore/store/RowCache.h"
 
 #include <algorithm>

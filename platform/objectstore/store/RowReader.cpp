@@ -1,3 +1,5 @@
+// Reading a store's rows for contexts: fetches, batched faulting by object ID, and to-many
+// relationship members.
 #include "platform/objectstore/store/RowReader.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

@@ -1,3 +1,5 @@
+// A store's writes: permanent IDs, cleared references, and batch updates and deletes, each in one
+// transaction.
 #include "platform/objectstore/store/RowWriter.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

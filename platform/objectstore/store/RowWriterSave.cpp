@@ -1,3 +1,5 @@
+// Saving a context's changes as rows: expected versions checked, permanent keys, inserts, updates,
+// to-many changes and deletions.
 #include "platform/objectstore/store/RowWriter.h"
 
 #include "platform/objectstore/sql/ValueCodec.h"

@@ -1,3 +1,5 @@
+// Prepared statements kept per connection by SQL text, lent out and reset on return, extras
+// prepared afresh.
 #include "platform/objectstore/store/StatementCache.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A store's SQLite connection: its settings and lock, queries and row loops, data versions, and
+// changed rows.
 #include "platform/objectstore/store/StoreConnection.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

@@ -1,3 +1,4 @@
+// The store type, option and metadata keys, and the error codes callers test for.
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

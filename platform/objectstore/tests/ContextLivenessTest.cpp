@@ -1,3 +1,5 @@
+// Context liveness: handles report the context until destroyed, locks, racing completions, dropped
+// blocks, and blocks destroying their own context.
 #include "ContextTestSupport.h"
 #include "platform/testsupport/WaitUntil.h"
 

@@ -1,3 +1,5 @@
+// The context tests' coordinator with one store on the journal model, saved sample rows and fetch
+// helpers.
 #include "ContextTestSupport.h"
 
 using namespace platform;

@@ -1,3 +1,5 @@
+// The history tests' stores opened with history options, contexts on them, and readable
+// transactions.
 #include "HistoryTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Saving with the "property-level, in-memory wins" policy while other writers change the same rows.
 #include "MergeConflictRetry.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

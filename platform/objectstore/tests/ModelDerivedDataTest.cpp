@@ -1,3 +1,5 @@
+// Model-derived data: made once per key, shared by copies of one model, released with the last,
+// thread-safe, one layout.
 #include "platform/objectstore/model/ManagedObjectModel.h"
 #include "platform/objectstore/sql/SchemaMapping.h"
 

@@ -1,3 +1,5 @@
+// Model files: entities, inheritance and inverses, kept history values, unreadable and bad models,
+// user information, and version hashes.
 #include "TestGraph.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

@@ -1,3 +1,4 @@
+// Entity, property and class names follow their rules.
 #include "platform/objectstore/model/ModelValidation.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Packed texts: long ones deflated and read back, damaged bytes refused, both forms through columns
+// and SQL, and the model mark.
 #include "platform/objectstore/model/ModelFile.h"
 #include "platform/objectstore/sql/SQLFunctions.h"
 #include "platform/objectstore/sql/ValueCodec.h"

@@ -1,3 +1,5 @@
+// The predicate compiler: literal user text and like patterns, rejected predicates, parameter
+// numbering, and long lists.
 #include "TestGraph.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

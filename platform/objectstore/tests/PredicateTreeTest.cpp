@@ -1,3 +1,5 @@
+// Predicate trees: builders, readable formatting, substitution of free variables, and in-memory
+// evaluation with subqueries.
 #include "TestGraph.h"
 
 #include "platform/objectstore/predicate/Predicate.h"

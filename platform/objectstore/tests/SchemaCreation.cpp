@@ -1,3 +1,4 @@
+// Creating a schema mapping's tables and indexes in an empty database in one transaction.
 #include "SchemaCreation.h"
 
 #include "platform/objectstore/sql/SQLiteConnection.h"

@@ -1,3 +1,4 @@
+// Schema look-ups: tables and columns found, and a file that is no database is an error.
 #include "TestGraph.h"
 
 #include "platform/objectstore/sql/SQLiteConnection.h"

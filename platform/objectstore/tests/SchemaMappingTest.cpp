@@ -1,3 +1,5 @@
+// The schema mapping: entity numbering, table, column and join table names, the created schema, and
+// every type through SQLite.
 #include "TestGraph.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

@@ -1,3 +1,5 @@
+// The coordinator tests' fresh coordinator on the journal model, with row insert and read-back
+// helpers.
 #include "StoreTestSupport.h"
 
 #include "platform/testsupport/TestHome.h"

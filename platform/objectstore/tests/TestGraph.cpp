@@ -1,3 +1,5 @@
+// A small object graph read in memory and saved into SQLite, so both predicate back ends see the
+// same data.
 #include "TestGraph.h"
 
 #include "platform/objectstore/model/ModelFile.h"

@@ -1,3 +1,5 @@
+// The value rules: text folding and order, text operators, canonical values and conversions, and
+// comparison rules.
 #include "platform/objectstore/value/ComparisonRules.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 #include "platform/objectstore/value/TextFolding.h"

@@ -1,3 +1,4 @@
+// The attribute storage types and their model-file names.
 #include "platform/objectstore/value/AttributeType.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// How two values compare: null, kinds, numbers, text, dates, data and object IDs, for both
+// predicate back ends.
 #include "platform/objectstore/value/ComparisonRules.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"

@@ -1,3 +1,4 @@
+// Object IDs: permanent and temporary ones, their description and ordering.
 #include "platform/objectstore/value/ManagedObjectID.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Packing a long text into its deflated BLOB form and reading either form back, refusing bytes that
+// are not a packed text.
 #include "platform/objectstore/value/PackedText.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// An entity's ordered property names with their slot numbers, and a table extended by one more.
 #include "platform/objectstore/value/PropertyKeys.h"
 
 #include <mutex>

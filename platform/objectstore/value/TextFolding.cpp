@@ -1,3 +1,5 @@
+// Folding case and diacritics and ordering text by code point, the same for both predicate back
+// ends.
 #include "platform/objectstore/value/TextFolding.h"
 
 #include <unicode/normalizer2.h>

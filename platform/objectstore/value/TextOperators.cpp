@@ -1,3 +1,4 @@
+// BEGINSWITH, ENDSWITH, CONTAINS and LIKE patterns matched on text, NUL characters included.
 #include "platform/objectstore/value/TextOperators.h"
 
 #include "platform/objectstore/value/TextFolding.h"

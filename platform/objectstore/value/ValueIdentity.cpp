@@ -1,3 +1,5 @@
+// Whether a new attribute value is the one already held, compared strictly by canonical type and
+// value.
 #include "platform/objectstore/value/ValueIdentity.h"
 
 #include "platform/objectstore/value/Values.h"

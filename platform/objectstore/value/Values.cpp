@@ -1,3 +1,4 @@
+// The canonical in-memory form of attribute values, and converting values for attribute types.
 #include "platform/objectstore/value/Values.h"
 
 #include "platform/objectstore/ObjectStoreError.h"

@@ -1,3 +1,5 @@
+// PDF documents: files and bytes with pages and sizes, opening errors, rendering on white, and
+// bytes outliving the caller's copy.
 #include "platform/pdf/PdfDocument.h"
 
 #include "platform/pdf/tests/PdfTestFixtures.h"

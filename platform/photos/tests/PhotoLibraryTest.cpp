@@ -1,3 +1,5 @@
+// The photo library: assets sorted by date, kept identifiers, a missing folder, and the
+// environment's folder.
 #include "platform/photos/PhotoLibrary.h"
 
 #include "platform/images/ExifMetadata.h"

@@ -1,3 +1,5 @@
+// File previews: each kind's preview, text encodings and limit, PDF pages in view, pictures and
+// facts, sound and movies.
 #include "platform/quicklook/QuickLookPreviews.h"
 #include "platform/av/tests/AVFixtures.h"
 

@@ -1,3 +1,5 @@
+// The call recorder: calls from many threads in order, taking them, matching, and waiting for a
+// count.
 #include "platform/testsupport/CallRecorder.h"
 #include "platform/testsupport/LetTimePass.h"
 

@@ -1,3 +1,5 @@
+// Letting time pass: the whole duration, the application thread's events meanwhile, other threads'
+// sleep, and the blocked form.
 #include "platform/testsupport/LetTimePass.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Waiting until: true once another thread makes it hold, and a condition that never holds asked
+// once at the end.
 #include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Archived attributed text: every value kind and empty strings round-trip, refused classes and
+// values, damaged archives, limits.
 #include "platform/text/AttributedStringArchiving.h"
 
 #include "platform/foundation/Archives/PropertyList.h"

@@ -1,3 +1,5 @@
+// Attributed strings: inherited attributes, replacements, ranges, lookups, enumeration, merging,
+// equality, surrogates, and grouped edit processing.
 #include "platform/text/AttributedString.h"
 
 #include "TextTestSupport.h"

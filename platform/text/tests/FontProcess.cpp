@@ -1,3 +1,5 @@
+// Running a test's layout checks in a fresh child with an offscreen GUI application, failures
+// through its exit status.
 #include "platform/text/tests/FontProcess.h"
 
 #include <QGuiApplication>

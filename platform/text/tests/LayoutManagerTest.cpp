@@ -1,3 +1,5 @@
+// The layout manager: right-to-left alignment, used rects, partial relayout, attachments, line
+// fragments, hit tests, styles and drawing.
 #include "platform/text/LayoutManager.h"
 
 #include "platform/text/TextAttachmentObject.h"

@@ -1,3 +1,5 @@
+// Regular expressions: compiling once, bad patterns, UTF-16 offsets, region bounds, enumerating
+// matches, escaping, and threads.
 #include "platform/text/RegularExpression.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The text storage: edits reaching layout managers, attribute fixing before layout, managers coming
+// and going, no font system, views told.
 #include "platform/text/TextStorage.h"
 
 #include "platform/text/LayoutManager.h"

@@ -1,3 +1,4 @@
+// The text tests' value-compared attribute object and compact description of a string's runs.
 #include "TextTestSupport.h"
 
 #include <QStringList>

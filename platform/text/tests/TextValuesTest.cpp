@@ -1,3 +1,5 @@
+// Text values: list item markers, content comparison inside attribute maps, and numbers compared
+// exactly across types.
 #include "platform/text/TextValues.h"
 
 #include "platform/text/AttributedString.h"

@@ -1,3 +1,5 @@
+// Spelling: choosing dictionaries, misspellings and guesses, Latin-1 dictionaries, underlines, the
+// context menu, and no dictionary.
 #include "TextViewTestSupport.h"
 
 #include "platform/textview/SpellChecker.h"

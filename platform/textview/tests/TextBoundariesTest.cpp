@@ -1,3 +1,5 @@
+// Text boundaries: paragraphs end after their break, clusters, word movement across paragraphs, and
+// double-click selection.
 #include "platform/textview/TextBoundaries.h"
 
 #include <gtest/gtest.h>

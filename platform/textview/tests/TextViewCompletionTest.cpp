@@ -1,3 +1,5 @@
+// Completion: the list moves without changing the text, Return accepts, Escape cancels, nothing to
+// offer shows nothing.
 #include "TextViewTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Text view editing: typing, Tab, the delegate, undo runs, word deletion, read-only views,
+// clipboard, commands, bold and user edits.
 #include "TextViewTestSupport.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -1,3 +1,5 @@
+// Finding in a text view: forward and back with wrapping and counts, replace and replace all, and
+// keys without the bar.
 #include "TextViewTestSupport.h"
 
 #include "platform/foundation/UndoManager.h"

@@ -1,3 +1,5 @@
+// Text view geometry: character rects, scrolling into view, partial layout, resizing, child widgets
+// and content insets.
 #include "TextViewTestSupport.h"
 
 #include <QScrollBar>

@@ -1,3 +1,5 @@
+// Input methods: preedit as marked text committed as one undo step, cancelling, composing over a
+// selection, and outside edits.
 #include "TextViewTestSupport.h"
 
 #include <QInputMethodEvent>

@@ -1,3 +1,5 @@
+// Text view painting: the caret where it stands, and image attachments filling their box unless a
+// child widget hides them.
 #include "TextViewTestSupport.h"
 
 #include <QImage>

@@ -1,3 +1,5 @@
+// Text view selection: movement commands, Linux keys, kept columns, wrapped line ends, clicks,
+// drags, triple clicks and links.
 #include "TextViewTestSupport.h"
 
 #include <QMouseEvent>

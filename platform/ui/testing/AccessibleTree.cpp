@@ -1,3 +1,5 @@
+// Walking a window's showing accessible objects as a screen reader does, and finding those without
+// a name.
 #include "platform/ui/testing/AccessibleTree.h"
 
 #include <QAccessibleInterface>

@@ -1,3 +1,4 @@
+// The desktop look scope: the application's palette and font set to a look and put back afterwards.
 #include "platform/ui/testing/DesktopLook.h"
 
 #include "platform/ui/testing/TextContrast.h"

@@ -1,3 +1,5 @@
+// The hand-moved clock: timers scheduled and fired in time order during advance(), including those
+// set while firing.
 #include "platform/ui/testing/FakeUiClock.h"
 
 #include <algorithm>

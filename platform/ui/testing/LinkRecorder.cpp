@@ -1,3 +1,4 @@
+// Recording the links the program opens for some schemes instead of handing them to other programs.
 #include "platform/ui/testing/LinkRecorder.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,5 @@
+// Window screenshots in tests: grabbed to PNG, written to their folder, and failed when one colour
+// or the empty window.
 #include "platform/ui/testing/Screenshots.h"
 
 #include "platform/ui/testing/XvfbSupport.h"

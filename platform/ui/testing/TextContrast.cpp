@@ -1,3 +1,5 @@
+// Text contrast measured on rendered pixels: lines and runs found, each run's strongest pixel
+// against its own background.
 #include "platform/ui/testing/TextContrast.h"
 
 #include "platform/ui/Contrast.h"

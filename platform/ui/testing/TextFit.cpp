@@ -1,3 +1,4 @@
+// Finding visible labels and buttons whose texts need more room than they have.
 #include "platform/ui/testing/TextFit.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,5 @@
+// Collecting every text a window shows: title, menus, widgets' texts, placeholders, tool tips,
+// accessible names and actions.
 #include "platform/ui/testing/WindowTexts.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,5 @@
+// The X server tests' helpers: whether a server is there, running xdotool and xclip, and waiting
+// for the server.
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// The command router: untargeted commands reach the first taker, key sheets reach their window,
+// menus validate, toolbars follow focus.
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/Sheet.h"

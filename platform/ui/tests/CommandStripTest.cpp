@@ -1,3 +1,5 @@
+// The command strip: off by default, inner bars at the proxy, dropped bars made again, enabled
+// buttons, and popover bars.
 #include "platform/ui/CommandStrip.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/TouchBar.h"

@@ -1,3 +1,5 @@
+// Dragging: destinations see only their types, refused drops take nothing, allowed operations, and
+// promised files.
 #include "platform/ui/Dragging.h"
 
 #include "platform/uniformtypes/TypeIdentifiers.h"

@@ -1,3 +1,4 @@
+// The fake clock fires due timers in time order, and never cancelled, dropped or orphaned ones.
 #include "platform/ui/testing/FakeUiClock.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// File choices: an accepted dialog hands back its files, a cancelled one or a gone listener
+// nothing.
 #include "platform/ui/FileChoice.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// Key bindings: Linux navigation with Shift, editing keys and shortcuts, find keys, one binding per
+// key, own tables, interpreting keys.
 #include "platform/ui/KeyBindings.h"
 #include "platform/ui/Responder.h"
 

@@ -1,3 +1,4 @@
+// Layout constraints: pinned and centred children, priorities, fitting sizes, and visual formats.
 #include "platform/ui/LayoutConstraints.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// Tab goes through the layout in reading order.
 #include "platform/ui/LayoutTabOrder.h"
 
 #include <QBoxLayout>

@@ -1,3 +1,5 @@
+// Pasteboards: items per file or link, MIME round-trips, first value wins, images as PNG, the
+// clipboard, and limited file urls.
 #include "platform/ui/Pasteboard.h"
 
 #include "platform/testsupport/TestHome.h"

@@ -1,3 +1,5 @@
+// Popovers: anchoring and turning sides, content size, closing by behaviour and Escape, keyboard
+// focus, and screen reader names.
 #include "platform/ui/Popover.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"

@@ -1,3 +1,4 @@
+// The preview panel is fed by the chain's first controller until it closes.
 #include "platform/ui/QuickLookPanel.h"
 #include "platform/ui/Window.h"
 

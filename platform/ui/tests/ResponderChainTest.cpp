@@ -1,3 +1,5 @@
+// The responder chain: its order, the target, performing once, passed key commands, Qt editors and
+// item views, and the menu bar.
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ViewController.h"

@@ -1,3 +1,5 @@
+// Screenshots: one-colour or empty pictures fail, content passes as PNG, settling pictures, and
+// events between looks.
 #include "platform/ui/testing/Screenshots.h"
 
 #include <QFileInfo>

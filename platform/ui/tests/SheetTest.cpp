@@ -1,3 +1,5 @@
+// Sheets and alerts: button answers, Escape and Return, one sheet at a time, the wait sheet,
+// controllers as sheets, screen reader names.
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressSheet.h"
 #include "platform/ui/Sheet.h"

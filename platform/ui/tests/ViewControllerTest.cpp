@@ -1,3 +1,5 @@
+// View controllers: the view loaded once, appearing and disappearing with view, ancestors and
+// window, deletion, and hiding callbacks.
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 

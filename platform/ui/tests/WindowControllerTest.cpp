@@ -1,3 +1,5 @@
+// Window frames and controllers: frames kept on screen, named frames, centring, loading once,
+// staying open, content rects and undo.
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"

@@ -1,3 +1,5 @@
+// Type identifiers: conformance to every ancestor, pasteboard MIME round-trips, unnamed formats,
+// and files typed by extension then contents.
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include "platform/testsupport/TestHome.h"

@@ -1,3 +1,4 @@
+// A stand-in browser for tests: https pages the program opens are recorded while it exists.
 #include "QMXKit/Account/tests/BrowserRecorder.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,5 @@
+// The kit's alerts: texts and buttons of the ready-made ones, and the read-only entry guard as
+// modal or sheet.
 #include "QMXKit/Alerts/QMXAlert.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"

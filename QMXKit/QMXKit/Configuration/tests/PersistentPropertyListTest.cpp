@@ -1,3 +1,5 @@
+// The property-list dictionary: missing and unparsable files, unchanged values, announced writes
+// and key removal.
 #include "QMXKit/Configuration/PersistentPropertyList.h"
 
 #include "platform/foundation/Files/AtomicFile.h"

@@ -1,3 +1,5 @@
+// The file configuration: group selection, the notes group, created group and process folders, and
+// directory making.
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
 #include "QMCore/Preferences/QMPrefs.h"

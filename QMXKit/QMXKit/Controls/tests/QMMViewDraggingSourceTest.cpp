@@ -1,3 +1,5 @@
+// The dragging source: promised names, file and data excluding each other, never-replacing writes,
+// the private copy's place.
 #include "QMXKit/Controls/QMMViewDraggingSource.h"
 
 #include "platform/foundation/Files/TemporaryFiles.h"

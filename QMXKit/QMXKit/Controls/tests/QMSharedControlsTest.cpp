@@ -1,3 +1,5 @@
+// The shared controls: navigation row forms, the filling button, the error-reporting button and the
+// activity indicator.
 #include "QMXKit/Controls/QMSharedControls.h"
 #include "QMXKit/Controls/QMViewModifiers.h"
 

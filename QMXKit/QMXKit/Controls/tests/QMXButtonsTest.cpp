@@ -1,3 +1,5 @@
+// The mouse-tracking buttons: actions on release inside, disabled or transparent buttons, drags
+// handed on, key equivalents.
 #include "QMXKit/Controls/QMXButtons.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// Image drawing by content mode, aspect-fill cropping, mirrored and nine-patch copies, and the
+// image views' clicks.
 #include "QMXKit/Controls/QMXImageDrawing.h"
 #include "QMXKit/Controls/QMXImageViews.h"
 

@@ -1,3 +1,5 @@
+// The clickable field's handler and key equivalent, the hoverable label's colours, and the colour
+// views' fills.
 #include "QMXKit/Controls/QMXColorViews.h"
 #include "QMXKit/Controls/QMXTextFields.h"
 

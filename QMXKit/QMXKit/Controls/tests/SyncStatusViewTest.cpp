@@ -1,3 +1,4 @@
+// The sync status view: a dot only when the user must act.
 #include "QMXKit/Controls/SyncStatusView.h"
 
 #include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"

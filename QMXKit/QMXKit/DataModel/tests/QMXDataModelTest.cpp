@@ -1,3 +1,5 @@
+// The data model: the store's place, the create flag, opening an existing store unchanged, and
+// repeated preparation.
 #include "QMXKit/DataModel/QMXDataModel.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

@@ -1,3 +1,5 @@
+// The process composition: services installed only while it lives, preferences first, the built
+// media back end.
 #include "QMXKit/DataModel/QMXProcessComposition.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"

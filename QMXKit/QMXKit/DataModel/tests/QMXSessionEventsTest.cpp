@@ -1,3 +1,4 @@
+// Session events: each goes by name alone, and only while usage metrics are allowed.
 #include "QMXKit/Foundation/QMXSessionEvents.h"
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"

@@ -1,3 +1,5 @@
+// The editor controller's saving: the first keystroke at once, steady typing within ten seconds,
+// pending saves before exit.
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
 
 #include "QMXKit/EditorView/QMXLengthLimitNotice.h"

@@ -1,3 +1,5 @@
+// The editor controller's services: tag case, photo placeholders, removing a proposed tag and
+// saving.
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

@@ -1,3 +1,5 @@
+// The editor controller: top inset, reloading the same entry, saving before another entry, and the
+// selection.
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -1,3 +1,5 @@
+// The link preview card: following the stored preview, clicks and menu actions, and its style's
+// size.
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"

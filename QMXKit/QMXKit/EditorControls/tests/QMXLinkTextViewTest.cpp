@@ -1,3 +1,5 @@
+// The link text view: HTML in its own font with coloured, plain links, and empty text for textless
+// HTML.
 #include "QMXKit/EditorControls/QMXLinkTextView.h"
 
 #include "platform/text/TextStorage.h"

@@ -1,3 +1,5 @@
+// The task checkboxes: clicks reaching the handler, moving between containers, and staying on their
+// lines.
 #include "QMXKit/EditorControls/QMXEditorHorizonalRuleLineView.h"
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"

@@ -1,3 +1,5 @@
+// The editor's completion: word ranges, completion ranges, slash commands, and tags from the
+// delegate.
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"

@@ -1,3 +1,5 @@
+// The editor text view: backspace at the start, lasting spelling switches, font-size relayout and
+// the editing delegate.
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"

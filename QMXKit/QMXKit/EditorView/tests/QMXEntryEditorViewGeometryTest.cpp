@@ -1,3 +1,5 @@
+// The editor's geometry: a centred readable text column, compact margins, and point-to-character
+// mapping.
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"

@@ -1,3 +1,5 @@
+// The entry editor view: loading no entry, rich and unreadable bodies, editability, and clamped
+// selection.
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"

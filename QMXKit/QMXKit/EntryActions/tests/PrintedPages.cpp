@@ -1,3 +1,5 @@
+// Reading a printed or exported PDF back for tests: words grouped into lines, page count and page
+// pictures.
 #include "QMXKit/EntryActions/tests/PrintedPages.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"

@@ -1,3 +1,5 @@
+// The extensions: filters handed down, the keyboardless tab view, menu value columns and word and
+// digest helpers.
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
 #include "QMXKit/Extensions/QMXFoundationAdditions.h"
 #include "QMXKit/Extensions/QMXMenuAdditions.h"

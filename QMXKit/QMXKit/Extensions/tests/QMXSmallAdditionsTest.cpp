@@ -1,3 +1,5 @@
+// The small additions: file access, trashing or deleting, key event tests, checked-item menus and
+// view ancestry.
 #include "QMXKit/Extensions/QMXSelfPreservingWindowController.h"
 #include "QMXKit/Extensions/QMXSmallAdditions.h"
 

@@ -1,3 +1,5 @@
+// A stand-in notification service on the test's private bus, recording shows and closes and telling
+// of clicks.
 #include "QMXKit/Foundation/tests/FakeNotificationServer.h"
 
 #include <QDBusConnectionInterface>

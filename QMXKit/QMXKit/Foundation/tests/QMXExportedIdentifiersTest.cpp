@@ -1,3 +1,5 @@
+// The exported identifiers: names spelled exactly, lists in order and length, sizes, tags and
+// version.
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 #include <gtest/gtest.h>

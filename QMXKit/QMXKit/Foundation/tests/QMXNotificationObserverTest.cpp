@@ -1,3 +1,5 @@
+// The notification observer token: ending delivery, keeping the sender filter, and main-thread
+// delivery.
 #include "QMXKit/Foundation/QMXNotificationObserver.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

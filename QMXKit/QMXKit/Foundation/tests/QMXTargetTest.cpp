@@ -1,3 +1,5 @@
+// The process kind: read from case-sensitive keys in the path and from a running program's own
+// executable.
 #include "QMXKit/Foundation/QMXTarget.h"
 
 #include <gtest/gtest.h>

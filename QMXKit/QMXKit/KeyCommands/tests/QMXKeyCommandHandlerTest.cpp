@@ -1,3 +1,5 @@
+// The key command handler: unbound keys as application commands, bound ones to responders, and
+// space for preview.
 #include "QMXKit/KeyCommands/QMXCharacterCode.h"
 #include "QMXKit/KeyCommands/QMXContentLayoutRectObserver.h"
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"

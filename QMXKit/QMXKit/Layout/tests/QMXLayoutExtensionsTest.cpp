@@ -1,3 +1,5 @@
+// The layout extensions: inactive constraints, negative dimensions left out, probes, insets and the
+// visible fraction.
 #include "QMXKit/Layout/QMXLayoutExtensions.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The lock screen quotes: random picks from the list, missing or unusable resources, shipped
+// quotes, empty lists.
 #include "QMXKit/Locking/Messages.h"
 
 #include "platform/logging/Log.h"

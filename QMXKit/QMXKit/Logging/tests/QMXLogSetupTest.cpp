@@ -1,3 +1,5 @@
+// Logging set-up: the three session lines, the verbose switch, file logger limits and an unusable
+// folder.
 #include "QMXKit/Logging/QMXLogSetup.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Logging/QMXLogDirectory.h"

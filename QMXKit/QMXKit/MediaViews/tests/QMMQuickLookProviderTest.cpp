@@ -1,3 +1,5 @@
+// The preview provider: one item per URL, the zoom's starting view, and no frame outside a shown
+// window.
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The attachment file picker: the accepted extensions, and a panel taking one file of those kinds.
 #include "QMXKit/MediaViews/QMXAttachmentFilePicker.h"
 
 #include <QFileDialog>

@@ -1,3 +1,5 @@
+// The attachment limit alerts: lengths in seconds or minutes, and the video and PDF limits they
+// name.
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
 #include "QMCore/Preferences/QMPrefs.h"

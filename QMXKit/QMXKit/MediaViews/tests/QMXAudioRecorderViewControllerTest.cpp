@@ -1,3 +1,5 @@
+// The audio recorder: a paused, resumed and stopped recording as the file, no microphone, and time
+// formats.
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 

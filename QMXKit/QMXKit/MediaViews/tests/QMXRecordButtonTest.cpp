@@ -1,3 +1,4 @@
+// The record button's looks and enabled state in each of its states.
 #include "QMXKit/MediaViews/QMXRecordButton.h"
 
 #include "QMXKit/Controls/QMSharedControls.h"

@@ -1,3 +1,5 @@
+// The stacked image view: truncated components, the first frame and cards, and the framed top
+// image.
 #include "QMXKit/MediaViews/QMXStackedImageView.h"
 
 #include <gtest/gtest.h>

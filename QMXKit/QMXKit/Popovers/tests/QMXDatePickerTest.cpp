@@ -1,3 +1,5 @@
+// The date popover: no entries, new days for every entry saved on close, unchanged closes, read-
+// only entries.
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 #include "QMXKit/Popovers/QMXEntryDateModel.h"

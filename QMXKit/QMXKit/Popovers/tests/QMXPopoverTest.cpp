@@ -1,3 +1,5 @@
+// The base popover's show and close blocks and focus, and the customizable segue's placement and
+// behaviour.
 #include "QMXKit/Popovers/QMXPopover.h"
 
 #include "platform/ui/ViewController.h"

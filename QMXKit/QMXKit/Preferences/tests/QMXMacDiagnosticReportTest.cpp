@@ -1,3 +1,4 @@
+// The diagnostics report: its settings sections, with secrets redacted.
 #include "QMXKit/Preferences/QMXMacDiagnosticReport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 

@@ -1,3 +1,5 @@
+// The kit's preferences: the installed shared object in the group suite, the wrong kind refused,
+// the shipped resource.
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"

@@ -1,3 +1,5 @@
+// The version-1 reminder interval: its keys and suites, texts and components, and the next reminder
+// times.
 #include "QMXKit/Reminders/QMXReminderMigrator1_to_2.h"
 #include "QMXKit/Reminders/ReminderCalculator.h"
 #include "QMXKit/Reminders/ReminderInterval.h"

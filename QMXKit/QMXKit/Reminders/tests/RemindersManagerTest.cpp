@@ -1,3 +1,5 @@
+// The reminders manager: empty lists when off, no list when nothing is stored, and round-tripped
+// lists.
 #include "QMXKit/Reminders/RemindersManager.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"

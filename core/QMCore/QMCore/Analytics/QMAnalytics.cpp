@@ -1,3 +1,5 @@
+// The coarse analytics buckets: entry, character, word and tag counts, export file sizes and
+// percentages mapped to their names.
 #include "QMCore/Analytics/QMAnalytics.h"
 
 #include <initializer_list>

@@ -1,3 +1,5 @@
+// The store counts usage events report, each fetched synchronously on its own private context, with
+// 0 on failure.
 #include "QMCore/Analytics/QMAnalyticsStoreTotals.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

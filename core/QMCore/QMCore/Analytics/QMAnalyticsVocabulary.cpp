@@ -1,3 +1,5 @@
+// The exact event texts of the usage-analytics enumerations, shared by the event builders and the
+// tracking manager.
 #include "QMCore/Analytics/QMAnalyticsVocabulary.h"
 
 #include <array>

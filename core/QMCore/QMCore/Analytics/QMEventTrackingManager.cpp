@@ -1,3 +1,5 @@
+// The usage-analytics manager: the shared instance, starting it, the event subject and the class-
+// level track operations behind consent.
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 
 #include "QMCore/Scheduling/QMClock.h"

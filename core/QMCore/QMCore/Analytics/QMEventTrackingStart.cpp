@@ -1,3 +1,5 @@
+// Starting usage analytics in a recording process: the shared manager with its event store, send
+// timer, experiment client and user tracking.
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 
 #include "QMCore/Logging/QMLog.h"

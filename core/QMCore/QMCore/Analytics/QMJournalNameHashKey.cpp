@@ -1,3 +1,5 @@
+// The journal-name hash key: read from "analytics-journal-hash.key", or made from 32 random bytes
+// with mode 0600 on first use.
 #include "QMCore/Analytics/QMJournalNameHashKey.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

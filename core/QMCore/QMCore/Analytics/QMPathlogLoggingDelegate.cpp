@@ -1,3 +1,5 @@
+// The analytics logging delegate of the core: each level's message passed whole into the core log,
+// context 100.
 #include "QMCore/Analytics/QMPathlogLoggingDelegate.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// Stored launch records: checkpoint names, the total duration and the checkpoints sorted by the
+// moment they were reached.
 #include "QMCore/Analytics/QMStartupTiming.h"
 
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// Colours from byte components and packed hexadecimal values, and back to packed values and hex
+// strings, all in sRGB.
 #include "QMCore/Appearance/QMColor.h"
 
 #include "QMCore/Text/QMHexDigits.h"

@@ -1,3 +1,4 @@
+// Adding an operation to a queue once a delay has passed, timed on a global dispatch queue.
 #include "QMCore/Appearance/QMDelayedOperation.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,5 @@
+// The drawing helpers: saved painter scopes, the current and isolated drawing contexts, the flip
+// transform, image turns and themed symbols.
 #include "QMCore/Appearance/QMDrawingHelpers.h"
 
 #include <QIcon>

@@ -1,3 +1,5 @@
+// Font lookups by name and weight, the weight scale mapped to Qt weights, and other weights of a
+// given font.
 #include "QMCore/Appearance/QMFont.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,5 @@
+// Registering bundled font files once per folder, .ttf before .otf, and remembering which files
+// were registered.
 #include "QMCore/Appearance/QMFontLoader.h"
 
 #include "QMCore/Appearance/QMFont.h"

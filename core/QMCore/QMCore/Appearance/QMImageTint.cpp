@@ -1,3 +1,4 @@
+// Tinting an image: the colour drawn over it with source-atop, so only its opaque shape changes.
 #include "QMCore/Appearance/QMImageTint.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The palette's colours: loading "Colors.json" with light and dark values, the fixed journal
+// colours, and aborting on a missing name.
 #include "QMCore/Appearance/QMPaletteColors.h"
 
 #include "QMCore/Appearance/QMColor.h"

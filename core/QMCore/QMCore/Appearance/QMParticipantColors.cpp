@@ -1,3 +1,5 @@
+// The shared-journal profile colours: the read-only table of "SharedJournalColor1" …
+// "SharedJournalColor10", mapping names to values and back.
 #include "QMCore/Appearance/QMParticipantColors.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,5 @@
+// Multi-line property descriptions: the declared property names, the ignore list, reference
+// descriptions and indented value lines.
 #include "QMCore/Appearance/QMPropertyDescription.h"
 
 #include <QLocale>

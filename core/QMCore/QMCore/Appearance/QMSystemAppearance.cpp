@@ -1,3 +1,5 @@
+// The system's standard interface colours and label font as light-appearance sRGB values, each made
+// once per process.
 #include "QMCore/Appearance/QMSystemAppearance.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,5 @@
+// The frame shortcuts: writers for origin, size and each coordinate, and corners that follow the
+// view's coordinate direction.
 #include "QMCore/Appearance/QMViewFrame.h"
 
 void QMViewFrame::setOrigin(const QPointF& origin)

@@ -1,3 +1,5 @@
+// Building attachment data file paths from digests, identifiers and types, refusing any name that
+// would leave the kind's folder.
 #include "QMCore/Attachments/QMAttachmentFileNames.h"
 
 #include "QMCore/Model/QMDirectoryListing.h"

@@ -1,3 +1,5 @@
+// The attachment data folders: one per media kind beside the store, or a remembered temporary
+// folder for stores without a file.
 #include "QMCore/Attachments/QMAttachmentStorage.h"
 
 #include "platform/foundation/Files/TemporaryFiles.h"

@@ -1,3 +1,5 @@
+// Placing digest-named data files through a temporary file renamed over the target, keeping a file
+// that already holds the digest.
 #include "QMCore/Attachments/QMDigestNamedFiles.h"
 
 #include "QMCore/Support/QMMD5.h"

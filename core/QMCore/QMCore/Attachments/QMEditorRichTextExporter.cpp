@@ -1,3 +1,5 @@
+// Exporting the editor's text as standard attributed text, plain text and pasteboard data, with
+// attachment contents and the export range.
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

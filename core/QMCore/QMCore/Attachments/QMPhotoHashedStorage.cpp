@@ -1,3 +1,4 @@
+// Moving photo files once from identifier names to digest names.
 #include "QMCore/Attachments/QMPhotoHashedStorage.h"
 
 #include "QMCore/Attachments/QMAttachmentFileNames.h"

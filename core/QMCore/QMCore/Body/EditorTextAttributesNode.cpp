@@ -1,3 +1,5 @@
+// A text run's formatting node: whether it is empty, and its conversion to and from the document's
+// JSON.
 #include "QMCore/Body/EditorTextAttributesNode.h"
 
 #include "QMCore/Body/QMRichTextJSONValues.h"

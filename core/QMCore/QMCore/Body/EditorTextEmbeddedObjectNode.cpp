@@ -1,3 +1,5 @@
+// An embedded object node: its type and raw value, its markdown, and its conversion to and from
+// JSON.
 #include "QMCore/Body/EditorTextEmbeddedObjectNode.h"
 
 #include "QMCore/Body/QMRichTextJSONValues.h"

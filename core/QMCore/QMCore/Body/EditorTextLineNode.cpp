@@ -1,3 +1,5 @@
+// A line's block style node ("line" in a text node's "attributes"): its conversion to and from
+// JSON.
 #include "QMCore/Body/EditorTextLineNode.h"
 
 #include "QMCore/Body/QMEditorRichTextSerializationError.h"

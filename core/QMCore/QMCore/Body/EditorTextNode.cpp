@@ -1,3 +1,5 @@
+// Document content nodes: text runs and embedded-content groups, the node list of editor text, and
+// JSON conversion.
 #include "QMCore/Body/EditorTextNode.h"
 
 #include "QMCore/Body/QMRichTextJSONDocument.h"

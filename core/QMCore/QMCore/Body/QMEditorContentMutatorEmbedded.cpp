@@ -1,3 +1,5 @@
+// The embedded-object commands of the content mutator: inserting placeholders and text, updating
+// URL lists, inserting embedded and moment URLs.
 #include "QMCore/Editor/Content/QMEditorContentMutator.h"
 
 // Embedded objects: inserting placeholders into content breaks, changing the

@@ -1,3 +1,4 @@
+// The rich-text serialization error as a QMError: its domain, with the case as the code.
 #include "QMCore/Body/QMEditorRichTextSerializationError.h"
 
 QMError QMEditorRichTextSerializationErrorMake(QMEditorRichTextSerializationError code)

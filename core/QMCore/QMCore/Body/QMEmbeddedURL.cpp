@@ -1,3 +1,5 @@
+// Embedded URL values: construction from URLs and moment URLs, the horizontal-rule line, equality
+// of attributes, and keyed archiving.
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 
 #include "QMCore/Editor/Embedded/QMMomentURL.h"

@@ -1,3 +1,5 @@
+// The markdown parser bridge: loading "remarkable.min.js" into the script engine, rendering HTML
+// and parsing markdown into node trees.
 #include "QMCore/Body/QMMarkdownParser.h"
 
 #include "QMCore/Body/QMMarkdownParserTokenConverter.h"

@@ -1,3 +1,5 @@
+// A script context in its own engine instance: creation, validity, and evaluations and calls
+// bounded by the watchdog's time limit.
 #include "QMCore/Body/QMMarkdownParserScriptContext.h"
 
 #include "QMCore/Body/QMScriptEngineLibrary.h"

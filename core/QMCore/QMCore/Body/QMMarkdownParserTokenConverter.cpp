@@ -1,3 +1,5 @@
+// Converting the parser's tokens, compact text or token records, into markdown node trees with
+// bounded nesting.
 #include "QMCore/Body/QMMarkdownParserTokenConverter.h"
 
 #include "QMCore/Body/QMMarkdownTokenStream.h"

@@ -1,3 +1,5 @@
+// The plain text of one markdown line: block and inline marks taken off and backslash escapes
+// resolved, without the parser.
 #include "QMCore/Body/QMMarkdownPlainText.h"
 
 #include <QRegularExpression>

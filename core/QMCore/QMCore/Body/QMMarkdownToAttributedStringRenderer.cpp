@@ -1,3 +1,5 @@
+// The markdown renderer: walking parsed node trees into editor text with inline traits, paragraph
+// line styles, lists and the default paragraph style.
 #include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"

@@ -1,3 +1,5 @@
+// Entry markdown turned into the editor's text storage string, optionally cut to a number of user-
+// perceived characters.
 #include "QMCore/Body/QMMarkdownToEditorText.h"
 
 #include "QMCore/Editor/Content/QMEditorContentBuilder.h"

@@ -1,3 +1,4 @@
+// Reading RTFD rich text with attached files, from a package folder or its flattened byte stream.
 #include "QMCore/Body/QMRTFDDocument.h"
 
 #include <QDir>

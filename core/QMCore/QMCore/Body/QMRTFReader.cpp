@@ -1,3 +1,4 @@
+// Reading RTF through the platform reader, failing for input that is no RTF or does not close.
 #include "QMCore/Body/QMRTFReader.h"
 
 QMResult<QMRTFDocument> QMRTFReader::read(const QByteArray& rtf)

@@ -1,3 +1,5 @@
+// Writing attributed text as RTF: fonts, colours, underline, strikethrough, links, paragraph styles
+// and lists, with escaped text.
 #include "QMCore/Body/QMRTFWriter.h"
 
 #include "QMCore/Text/QMLineBreaks.h"

@@ -1,3 +1,5 @@
+// The clean-up passes of fresh editor text: blank lines after and above headers, and line feeds
+// around embedded placeholders.
 #include "QMCore/Body/QMRichTextAlterer.h"
 
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"

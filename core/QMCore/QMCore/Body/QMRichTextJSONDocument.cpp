@@ -1,3 +1,5 @@
+// The rich-text JSON document: the current writer metadata, the empty document, decoding, and
+// writing it back as JSON.
 #include "QMCore/Body/QMRichTextJSONDocument.h"
 
 #include "QMCore/Body/QMRichTextJSONValues.h"

@@ -1,3 +1,5 @@
+// The markdown form of a body from its rich-text JSON: decode, build editor text, alter it and
+// write its segments.
 #include "QMCore/Body/QMRichTextJSONToMarkdownConverter.h"
 
 #include "QMCore/Body/QMRichTextFromDocument.h"

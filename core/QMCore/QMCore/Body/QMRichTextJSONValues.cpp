@@ -1,3 +1,5 @@
+// Typed reads of single JSON values, absent on another type; integers only when whole and within
+// signed 64 bits.
 #include "QMCore/Body/QMRichTextJSONValues.h"
 
 #include <cmath>

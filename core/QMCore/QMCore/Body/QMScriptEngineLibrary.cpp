@@ -1,3 +1,5 @@
+// Loading the script engine's C functions from its library once, when a markdown parser first needs
+// them.
 #include "QMCore/Body/QMScriptEngineLibrary.h"
 
 #include "QMCore/Logging/QMLog.h"

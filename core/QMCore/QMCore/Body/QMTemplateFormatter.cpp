@@ -1,3 +1,5 @@
+// Preparing template text for a new entry: pinning the first line's style, dropping stale cursor
+// marks and placing one new one.
 #include "QMCore/Body/QMTemplateFormatter.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"

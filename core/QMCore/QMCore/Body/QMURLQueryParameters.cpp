@@ -1,3 +1,5 @@
+// URL queries from parameter dictionaries, lists as "<name>[]" items, percent-encoded, and reading
+// one value back.
 #include "QMCore/Body/QMURLQueryParameters.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"

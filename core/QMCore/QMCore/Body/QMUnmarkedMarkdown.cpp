@@ -1,3 +1,5 @@
+// Recognising markdown with no marks at all, plain lines of words and punctuation that read as
+// themselves.
 #include "QMCore/Body/QMUnmarkedMarkdown.h"
 
 std::optional<QString> QMPlainTextOfUnmarkedMarkdown(const QString& markdown)

@@ -1,3 +1,5 @@
+// The book record's additions: insertion defaults, the colour over colorHex, the section following
+// the status, cover-photo visibility and copying.
 #include "QMCore/Books/QMBook.h"
 
 #include "QMCore/Appearance/QMColor.h"

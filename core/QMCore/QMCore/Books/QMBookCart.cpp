@@ -1,3 +1,5 @@
+// The book cart: the main cart of a context, and adding or removing books with the order made on
+// first change.
 #include "QMCore/Books/QMBookCart.h"
 
 #include "QMCore/Books/QMBook.h"

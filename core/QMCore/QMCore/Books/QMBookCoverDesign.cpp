@@ -1,3 +1,5 @@
+// Reading a book's cover design, photos and statistics into a plain value, and writing a design
+// back to the book.
 #include "QMCore/Books/QMBookCoverDesign.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"

@@ -1,3 +1,5 @@
+// Writing the full cover sheet of a book as one PDF page of the sheet's size, removing the file on
+// failure.
 #include "QMCore/Books/QMBookCoverPDF.h"
 
 #include "QMCore/Books/QMBook.h"

@@ -1,3 +1,5 @@
+// Cover sheet geometry: pages per inch, page block thickness, spine width, face and sheet sizes for
+// a book.
 #include "QMCore/Books/QMBookCoverSheet.h"
 
 #include "QMCore/Books/QMPDFFullCover.h"

@@ -1,3 +1,5 @@
+// Month texts of book statistics: full and abbreviated month with year in the locale's pattern, and
+// filled ranges.
 #include "QMCore/Books/QMBookMonthText.h"
 
 #include "QMCore/Text/QMICUString.h"

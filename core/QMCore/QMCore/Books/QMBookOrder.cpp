@@ -1,3 +1,4 @@
+// The book order record: its books sorted, clearing the shipping details and resetting the order.
 #include "QMCore/Books/QMBookOrder.h"
 
 #include "QMCore/Books/QMBook.h"

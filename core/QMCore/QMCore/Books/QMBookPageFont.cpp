@@ -1,3 +1,5 @@
+// The book page fonts by face name, adding the packaged Lato files once when the font database
+// lacks them.
 #include "QMCore/Books/QMBookPageFont.h"
 
 #include "QMCore/Appearance/QMFont.h"

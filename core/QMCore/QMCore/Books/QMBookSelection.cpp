@@ -1,3 +1,4 @@
+// A book's selection as object identifiers, and the entry and attachment predicates built from it.
 #include "QMCore/Books/QMBookSelection.h"
 
 #include "QMCore/Books/QMBook.h"

@@ -1,3 +1,5 @@
+// The book series record: its date selection, the original selection, and creating the next volume
+// in the series.
 #include "QMCore/Books/QMBookSeries.h"
 
 #include "QMCore/Books/QMBook.h"

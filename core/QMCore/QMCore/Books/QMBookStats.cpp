@@ -1,3 +1,5 @@
+// Computing book statistics on a private context, with cancellation and supersession, and writing
+// results back into the book.
 #include "QMCore/Books/QMBookStats.h"
 
 #include "QMCore/Books/QMBook.h"

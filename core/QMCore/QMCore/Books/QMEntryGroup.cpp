@@ -1,3 +1,5 @@
+// Grouping PDF book entries by calendar month or document, with statistics computed elsewhere and
+// delivered on the main queue.
 #include "QMCore/Books/QMEntryGroup.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

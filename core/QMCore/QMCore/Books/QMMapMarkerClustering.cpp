@@ -1,3 +1,5 @@
+// Clustering map points into non-overlapping markers, each centre the plain mean of its members,
+// capped in number.
 #include "QMCore/Books/QMMapMarkerClustering.h"
 
 #include <algorithm>

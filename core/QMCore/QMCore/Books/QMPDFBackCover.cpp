@@ -1,3 +1,5 @@
+// The back cover's layout and drawing: colour, the two-by-two photo grid, the statistics grid, the
+// logo and the barcode box.
 #include "QMCore/Books/QMPDFBackCover.h"
 
 #include "QMCore/Support/QMCoreBundle.h"

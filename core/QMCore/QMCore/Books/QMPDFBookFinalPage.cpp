@@ -1,3 +1,5 @@
+// The final book page: loading the one-colour logo and drawing it unscaled at (84, 240) with any
+// painter.
 #include "QMCore/Books/QMPDFBookFinalPage.h"
 
 #include "QMCore/Support/QMCoreBundle.h"

@@ -1,3 +1,4 @@
+// Drawing an empty, unnumbered page of a PDF book.
 #include "QMCore/Books/QMPDFContentBlankPage.h"
 
 #include "QMCore/PDFContext/QMPDFContext.h"

@@ -1,3 +1,5 @@
+// The summary page: the map or plain colour, the title, five labelled statistics and the most
+// frequent cities.
 #include "QMCore/Books/QMPDFContentSummaryPage.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,5 @@
+// The title page: the centred volume, subtitle, title and author block, and the four-line colophon
+// with version and website.
 #include "QMCore/Books/QMPDFContentTitlePage.h"
 
 #include "QMCore/Books/QMBook.h"

@@ -1,3 +1,5 @@
+// What every cover part shares: colour, cutouts, redisplay, touch targets, image rectangles and the
+// field operations.
 #include "QMCore/Books/QMPDFCover.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,5 @@
+// The cover faces by name: packaged Lato, and the non-free display and label faces taken from the
+// PDF preferences.
 #include "QMCore/Books/QMPDFCoverFonts.h"
 
 #include "QMCore/Appearance/QMFont.h"

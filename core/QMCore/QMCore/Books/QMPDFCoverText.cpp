@@ -1,3 +1,5 @@
+// Cover text attributes and the standard engine that measures and draws them for a 72-dots-per-inch
+// page.
 #include "QMCore/Books/QMPDFCoverText.h"
 
 #include "QMCore/PDFContext/QMDiscardingPaintDevice.h"

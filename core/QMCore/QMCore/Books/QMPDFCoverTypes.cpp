@@ -1,3 +1,5 @@
+// The cover vocabularies from raw values by exact match: text fields, ribbon offsets and the two
+// designs.
 #include "QMCore/Books/QMPDFCoverTypes.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// Directing a PDF of entries or a book: the title page, summaries, month titles, entry pages and
+// journal names.
 #include "QMCore/Books/QMPDFDirector.h"
 
 #include "QMCore/Books/QMBook.h"

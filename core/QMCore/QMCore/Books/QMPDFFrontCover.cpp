@@ -1,3 +1,5 @@
+// The front cover's layout and drawing: the photo, the gradient, and the title, subtitle and author
+// with their attributes.
 #include "QMCore/Books/QMPDFFrontCover.h"
 
 #include "QMCore/Appearance/QMFont.h"

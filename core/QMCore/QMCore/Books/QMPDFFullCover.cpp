@@ -1,3 +1,5 @@
+// The full cover sheet: back, spine and front laid out side by side, with colour, text engine and
+// barcode passed on.
 #include "QMCore/Books/QMPDFFullCover.h"
 
 #include <QPainter>

@@ -1,3 +1,5 @@
+// The spine: colour, the bookmark ribbon by binding, and the title line shrunk until it fits
+// across.
 #include "QMCore/Books/QMPDFSpine.h"
 
 #include "QMCore/Books/QMPDFCoverFonts.h"

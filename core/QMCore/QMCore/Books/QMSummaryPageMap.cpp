@@ -1,3 +1,5 @@
+// The summary page map: entry places fitted into a region, thinned to 80 markers and fetched as one
+// static image.
 #include "QMCore/Books/QMSummaryPageMap.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,5 @@
+// Build configurations from and to raw values, and the default HTTP headers of sync-service
+// requests.
 #include "QMCore/BuildAndDevice/QMBuildConfiguration.h"
 
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"

@@ -1,3 +1,5 @@
+// The installation's device identifier: read from the keychain item "Quillmark UDID", a fallback or
+// the old file, else newly made.
 #include "QMCore/BuildAndDevice/QMDeviceIdentifier.h"
 
 #include "QMCore/Logging/QMLog.h"

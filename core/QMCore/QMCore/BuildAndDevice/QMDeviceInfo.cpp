@@ -1,3 +1,5 @@
+// The current machine's description, filled once from the system facts: system name and version,
+// device type, model and name.
 #include "QMCore/BuildAndDevice/QMDeviceInfo.h"
 
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"

@@ -1,3 +1,4 @@
+// The keychain access group shared by the application, its extensions and helpers.
 #include "QMCore/BuildAndDevice/QMKeychain.h"
 
 #include "platform/foundation/Process/Bundle.h"

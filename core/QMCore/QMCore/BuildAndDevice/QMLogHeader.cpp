@@ -1,3 +1,5 @@
+// The session log header line: the User-Agent, then local and Denver time of one instant in the
+// fixed en_US pattern.
 #include "QMCore/BuildAndDevice/QMLogHeader.h"
 
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"

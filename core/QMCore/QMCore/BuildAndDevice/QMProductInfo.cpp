@@ -1,3 +1,5 @@
+// Product facts: name, version and build number set at start-up or read from the main bundle, and
+// the core's build number.
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 
 #include "QMCore/Support/QMCoreBundle.h"

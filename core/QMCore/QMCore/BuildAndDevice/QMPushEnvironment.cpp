@@ -1,3 +1,5 @@
+// The push environment from the bundle's embedded provisioning profile, production when missing or
+// malformed, fixed on first call.
 #include "QMCore/BuildAndDevice/QMPushEnvironment.h"
 
 #include "QMCore/Logging/QMLog.h"

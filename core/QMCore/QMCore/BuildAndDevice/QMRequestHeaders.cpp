@@ -1,3 +1,5 @@
+// The User-Agent and Device-Info header values, computed on every call from the current facts with
+// escaping.
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 
 #include "QMCore/Preferences/QMPrefs.h"

@@ -1,3 +1,5 @@
+// Operating system and machine facts: version, device type by chassis, model and disk space, each
+// read once per process.
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
 
 #include "QMCore/Logging/QMLog.h"

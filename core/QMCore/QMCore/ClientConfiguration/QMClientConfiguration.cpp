@@ -1,3 +1,5 @@
+// The client configuration document: its path, loading and saving the current copy, feature
+// switches and action request dates.
 #include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// Outside-service keys and tokens read from the settings file, empty by default, kept until
+// reloaded.
 #include "QMCore/ClientConfiguration/Secrets.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// Uniform conversions, mappings and set operations over QSet, QMOrderedSet and QList, keeping
+// enumeration order.
 #include "QMCore/Collections/QMCollection.h"
 
 #include "QMCore/Logging/QMProgrammingError.h"

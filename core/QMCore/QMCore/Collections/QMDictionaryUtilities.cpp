@@ -1,3 +1,4 @@
+// Dictionary helpers: finding the key of a value, and a deep merge combining nested dictionaries.
 #include "QMCore/Collections/QMDictionaryUtilities.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Turning a set of row moves into single moves applied in order, each against the list the previous
+// ones left.
 #include "QMCore/Collections/QMIncrementalMoveCalculator.h"
 
 #include <algorithm>

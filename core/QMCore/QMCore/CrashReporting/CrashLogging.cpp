@@ -1,3 +1,5 @@
+// The crash-reporting front end: configuring the client from the data provider, the beforeSend
+// filter, and test errors.
 #include "QMCore/CrashReporting/CrashLogging.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"

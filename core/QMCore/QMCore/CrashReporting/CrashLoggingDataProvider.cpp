@@ -1,3 +1,5 @@
+// The crash-reporting data provider's defaults: performance tracking configuration and the release
+// name from the main bundle.
 #include "QMCore/CrashReporting/CrashLoggingDataProvider.h"
 
 #include "platform/foundation/Process/Bundle.h"

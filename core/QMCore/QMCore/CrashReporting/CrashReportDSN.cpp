@@ -1,3 +1,4 @@
+// Parsing the crash-report address into host, key and project, and the report URL it gives.
 #include "QMCore/CrashReporting/CrashReportDSN.h"
 
 #include <QHostAddress>

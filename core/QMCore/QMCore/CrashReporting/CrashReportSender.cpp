@@ -1,3 +1,5 @@
+// Sending crash events: pending report files oldest first, their fatal events, the JSON and the
+// multipart body posted.
 #include "QMCore/CrashReporting/CrashReportSender.h"
 #include "QMCore/CrashReporting/CrashSignalHandler.h"
 #include "QMCore/CrashReporting/FaultlineEventScrubber.h"

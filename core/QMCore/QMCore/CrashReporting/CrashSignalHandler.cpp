@@ -1,3 +1,5 @@
+// Installing and removing the fatal-signal handlers that write a crash report with async-signal-
+// safe calls only.
 #include "QMCore/CrashReporting/CrashSignalHandler.h"
 
 #include <QFile>

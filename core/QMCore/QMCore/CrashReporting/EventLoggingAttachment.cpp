@@ -1,3 +1,4 @@
+// Queueing the diagnostic log for a crash event's level and time, and naming it under "logID".
 #include "QMCore/CrashReporting/EventLoggingAttachment.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"

@@ -1,3 +1,5 @@
+// The process's crash-report client: the shared instance, the address, the reports folder, and
+// starting the signal handlers.
 #include "QMCore/CrashReporting/FaultlineClient.h"
 
 #include "QMCore/CrashReporting/CrashReportDSN.h"

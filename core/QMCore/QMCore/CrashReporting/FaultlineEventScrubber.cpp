@@ -1,3 +1,4 @@
+// Scrubbing events before they are written: e-mail addresses and URL query strings removed.
 #include "QMCore/CrashReporting/FaultlineEventScrubber.h"
 
 #include <QRegularExpression>

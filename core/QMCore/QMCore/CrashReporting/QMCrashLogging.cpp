@@ -1,3 +1,5 @@
+// The start-up object for crash reporting: the shared shim that makes the provider and logging,
+// starts them and crashes on demand.
 #include "QMCore/CrashReporting/QMCrashLogging.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The cached crash-reporting user and opt-out under "crash-logging-cache-key": loading, saving and
+// the per-field setters.
 #include "QMCore/CrashReporting/QMCrashLoggingCache.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"

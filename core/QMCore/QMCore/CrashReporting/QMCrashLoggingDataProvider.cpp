@@ -1,3 +1,5 @@
+// The application's crash-reporting answers: the address, the cached user and opt-out, and tracing
+// by "faultline_profiling".
 #include "QMCore/CrashReporting/QMCrashLoggingDataProvider.h"
 
 #include "QMCore/ClientConfiguration/Secrets.h"

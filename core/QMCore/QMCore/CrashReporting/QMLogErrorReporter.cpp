@@ -1,3 +1,5 @@
+// The log error reporter: each reported error written as one line with level, domain, code and
+// description.
 #include "QMCore/CrashReporting/QMLogErrorReporter.h"
 
 #include "QMCore/Logging/QMLog.h"

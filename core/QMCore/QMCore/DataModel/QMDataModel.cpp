@@ -1,3 +1,5 @@
+// The process's object-store stack: the versioned model, the shared data model, the presented-item
+// queue and unarchiver classes.
 #include "QMCore/DataModel/QMDataModel.h"
 
 #include "QMCore/DataModel/QMDataModelServices.h"

@@ -1,3 +1,4 @@
+// Reading "<Name>.qmmapping" JSON mapping models from the core bundle.
 #include "QMCore/DataModel/QMMappingModelFile.h"
 
 #include "QMCore/Support/QMCoreBundle.h"

@@ -1,3 +1,5 @@
+// Day arithmetic in a calendar's own zone: current calendars, local dates, day starts and ends,
+// additions and bounding moments.
 #include "QMCore/Dates/QMCalendar.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

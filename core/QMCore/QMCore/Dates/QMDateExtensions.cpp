@@ -1,3 +1,5 @@
+// Instant helpers for entry dates and widget timelines: comparisons, wall-clock shifts, average
+// dates and GMT day bounds.
 #include "QMCore/Dates/QMDateExtensions.h"
 
 #include "QMCore/Dates/QMTimeZoneGMT.h"

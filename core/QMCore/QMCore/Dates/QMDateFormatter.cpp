@@ -1,3 +1,4 @@
+// Fixed-pattern Gregorian date formatting and parsing through ICU.
 #include "QMCore/Dates/QMDateFormatter.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Text/QMICUString.h"

@@ -1,3 +1,4 @@
+// Relative date phrases and word capitalisation through ICU.
 #include "QMCore/Dates/QMRelativeDateFormatting.h"
 #include "QMCore/Text/QMICUString.h"
 

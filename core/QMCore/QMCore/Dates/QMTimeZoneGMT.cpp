@@ -1,3 +1,4 @@
+// The shared process-wide GMT zone for date arithmetic independent of the user's zone.
 #include "QMCore/Dates/QMTimeZoneGMT.h"
 
 // Function-local statics give thread-safe one-time initialisation.

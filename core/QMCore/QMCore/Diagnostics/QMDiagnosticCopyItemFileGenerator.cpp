@@ -1,3 +1,4 @@
+// Copying one file or folder into the report under its last path component, warning on failure.
 #include "QMCore/Diagnostics/QMDiagnosticCopyItemFileGenerator.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// Writing "entryIDs.json": journals, entries and media with local and server hashes, fetched in
+// chunks, fixed texts for missing values.
 #include "QMCore/Diagnostics/QMDiagnosticEntryIDsFileGenerator.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,4 @@
+// The report file generator base and the shared context source of store-reading generators.
 #include "QMCore/Diagnostics/QMDiagnosticFileGenerator.h"
 
 #include "QMCore/Store/QMStoreStack.h"

@@ -1,3 +1,5 @@
+// Report file sizes in decimal units, from "Zero KB" and "1 byte" to gigabytes, always with a full
+// stop.
 #include "QMCore/Diagnostics/QMDiagnosticFileSize.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Writing "filesizes.plist": a dictionary tree per listed folder with file and folder size records.
 #include "QMCore/Diagnostics/QMDiagnosticFileStatisticsGenerator.h"
 
 #include "QMCore/Diagnostics/QMDiagnosticFileSize.h"

@@ -1,3 +1,4 @@
+// Plain, non-atomic writes of the report's files.
 #include "QMCore/Diagnostics/QMDiagnosticFileWriting.h"
 
 #include <QFile>

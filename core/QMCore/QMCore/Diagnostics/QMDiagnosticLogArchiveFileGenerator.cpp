@@ -1,3 +1,4 @@
+// Writing "logs.zip": a log folder's contents packed as one ZIP archive.
 #include "QMCore/Diagnostics/QMDiagnosticLogArchiveFileGenerator.h"
 
 #include "QMCore/Files/QMZipHelper.h"

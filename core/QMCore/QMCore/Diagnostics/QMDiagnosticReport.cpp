@@ -1,3 +1,4 @@
+// The thread-safe accessors of a diagnostics report's mail fields and archive location.
 #include "QMCore/Diagnostics/QMDiagnosticReport.h"
 
 #define QM_REPORT_PROPERTY(getter, setter, member, Type)                                                               \

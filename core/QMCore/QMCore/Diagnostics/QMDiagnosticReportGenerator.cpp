@@ -1,3 +1,5 @@
+// Assembling a diagnostics report: its settings, the generators run side by side, and the dated ZIP
+// handed over.
 #include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
 
 #include "QMCore/Diagnostics/QMDiagnosticCopyItemFileGenerator.h"

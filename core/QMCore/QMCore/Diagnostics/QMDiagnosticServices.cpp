@@ -1,3 +1,5 @@
+// The process-wide report hooks: the master-key check, the sync status generator factory and the
+// support address.
 #include "QMCore/Diagnostics/QMDiagnosticServices.h"
 
 #include <mutex>

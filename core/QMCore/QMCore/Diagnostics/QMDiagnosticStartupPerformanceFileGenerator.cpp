@@ -1,3 +1,5 @@
+// Writing "startupPerformance.json": launches newest first, each with its duration and aligned
+// checkpoint lines.
 #include "QMCore/Diagnostics/QMDiagnosticStartupPerformanceFileGenerator.h"
 
 #include "QMCore/Diagnostics/QMDiagnosticFileWriting.h"

@@ -1,3 +1,5 @@
+// Writing "diagnostics.txt": the system section, the journal and store statistics with account
+// state, and custom sections.
 #include "QMCore/Diagnostics/QMDiagnosticSummaryFileGenerator.h"
 
 #include "QMCore/Diagnostics/QMDiagnosticFileSize.h"

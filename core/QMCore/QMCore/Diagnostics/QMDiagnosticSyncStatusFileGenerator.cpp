@@ -1,3 +1,4 @@
+// Writing "syncStatus.json" from the collected sync status, and installing its generator factory.
 #include "QMCore/Diagnostics/QMDiagnosticSyncStatusFileGenerator.h"
 
 #include "QMCore/Diagnostics/QMDiagnosticFileWriting.h"

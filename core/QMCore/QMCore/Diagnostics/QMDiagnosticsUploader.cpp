@@ -1,3 +1,5 @@
+// Uploading a report archive to the encrypted-log service and telling the sync server its
+// identifier, one upload at a time.
 #include "QMCore/Diagnostics/QMDiagnosticsUploader.h"
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"

@@ -1,3 +1,5 @@
+// The report's start-up timing records: the stored "StartupTiming" records newest first, or a fetch
+// tests install.
 #include "QMCore/Diagnostics/QMStartupTimingSource.h"
 
 #include "QMCore/Analytics/QMStartupTiming.h"

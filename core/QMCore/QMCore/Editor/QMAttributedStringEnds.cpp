@@ -1,3 +1,4 @@
+// Attributed text ends: ensuring a final line feed and trimming characters of a set from both ends.
 #include "QMCore/Editor/QMAttributedStringEnds.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

@@ -1,3 +1,5 @@
+// In-place clean-ups of editor text before display or a new entry, keeping the attributes of what
+// stays.
 #include "QMCore/Editor/QMAttributedStringTrimming.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

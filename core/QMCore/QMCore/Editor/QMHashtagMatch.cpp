@@ -1,3 +1,4 @@
+// Finding hashtags in text by the hash-sign and hashtag-character rules.
 #include "QMCore/Editor/QMHashtagMatch.h"
 
 #include <unicode/regex.h>

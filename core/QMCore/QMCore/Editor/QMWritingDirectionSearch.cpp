@@ -1,3 +1,5 @@
+// Finding the writing direction of editor text from the paragraph's first letter-like character,
+// else the last before it.
 #include "QMCore/Editor/QMWritingDirectionSearch.h"
 
 #include "QMCore/Store/QMWritingDirection.h"

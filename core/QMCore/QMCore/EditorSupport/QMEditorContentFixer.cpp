@@ -1,3 +1,5 @@
+// The content fixer: repairing rich text after every edit so lines, placeholders, attachments and
+// atomic units have their expected shapes.
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"

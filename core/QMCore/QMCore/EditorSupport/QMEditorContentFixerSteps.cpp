@@ -1,3 +1,4 @@
+// The shared helper of the content fixer's separate repair steps: a range widened by one character.
 #include "QMCore/EditorSupport/QMEditorContentFixerSteps.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The encrypted-log service: enqueueing log copies and uploading them one at a time, oldest first,
+// with paused retries.
 #include "QMCore/EncryptedLogs/EventLogging.h"
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"

@@ -1,3 +1,5 @@
+// The encrypted-log host's defaults: the data source's upload URL, queue storage and log path, the
+// delegate, and upload errors.
 #include "QMCore/EncryptedLogs/EventLoggingProtocols.h"
 
 #include "QMCore/ClientConfiguration/Secrets.h"

@@ -1,3 +1,5 @@
+// Uploading one envelope: a POST with "log-uuid" and "Authorization" headers, success only on a 2xx
+// status.
 #include "QMCore/EncryptedLogs/EventLoggingUploadManager.h"
 
 #include "QMCore/Text/QMStrictUTF8.h"

@@ -1,3 +1,5 @@
+// The owner-only queue folder: paths by uuid, listing, enqueueing complete copies and dequeueing
+// them.
 #include "QMCore/EncryptedLogs/EventLoggingUploadQueue.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// The upload backoff: recording failures that double the wait from 2 seconds up to an hour, and
+// successes.
 #include "QMCore/EncryptedLogs/ExponentialBackoffTimer.h"
 
 void ExponentialBackoffTimer::recordFailure(const QMClock& clock)

@@ -1,3 +1,5 @@
+// Encrypting one log file into a JSON envelope: a fresh stream key sealed to the recipient, the log
+// as secret-stream messages.
 #include "QMCore/EncryptedLogs/LogEncryptor.h"
 
 #include "platform/foundation/Archives/QMBase64.h"

@@ -1,3 +1,5 @@
+// Log files for the encrypted-log service from existing files, accepted only with canonical UUID
+// identifiers.
 #include "QMCore/EncryptedLogs/LogFile.h"
 
 #include "QMCore/Files/QMFileCreationDate.h"

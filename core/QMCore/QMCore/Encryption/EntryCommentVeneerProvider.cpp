@@ -1,3 +1,5 @@
+// An entry's server comments fetched, decrypted and laid over the stored ones in a scratch context,
+// never saved.
 #include "QMCore/Encryption/EntryCommentVeneerProvider.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

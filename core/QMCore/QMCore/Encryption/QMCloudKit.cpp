@@ -1,3 +1,5 @@
+// Cloud database service facts: container identifiers, the environment and its API token, web sign-
+// in and availability checks.
 #include "QMCore/Encryption/QMCloudKit.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// Byte-string helpers: random bytes, SHA-1, SHA-256, MD5 and HMAC-SHA256 digests, and hexadecimal
+// text.
 #include "QMCore/Encryption/QMDataDigests.h"
 
 #include "platform/foundation/Digests.h"

@@ -1,3 +1,4 @@
+// In-memory gzip compression and bounded decompression for format-2 encrypted blobs.
 #include "QMCore/Encryption/QMGzip.h"
 
 #include <zlib.h>

@@ -1,3 +1,5 @@
+// Record sync envelopes: decoding and encoding the JSON object with its required dates and kind and
+// optional identifiers.
 #include "QMCore/Encryption/QMWebRecord.h"
 
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"

@@ -1,3 +1,5 @@
+// The welcome entry: deciding whether it is due and creating it in the default journal from the
+// bundled text.
 #include "QMCore/Entries/QMWelcomeEntryController.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,4 @@
+// The physical activity states of the metadata panel and their display names.
 #include "QMCore/EntryContext/QMActivityConstants.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

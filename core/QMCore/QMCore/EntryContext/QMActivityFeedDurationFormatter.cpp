@@ -1,3 +1,5 @@
+// Visit times for the activity feed: stays as time ranges in a zone, and lengths in hours and
+// minutes.
 #include "QMCore/EntryContext/QMActivityFeedDurationFormatter.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The activity feed's inputs for a time span: its containment tests, the visits shown and photos
+// around a moment.
 #include "QMCore/EntryContext/QMActivityFeedInputs.h"
 
 #include "QMCore/EntryContext/QMVisit.h"

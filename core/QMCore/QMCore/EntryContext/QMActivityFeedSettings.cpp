@@ -1,3 +1,5 @@
+// The activity feed settings in one stored dictionary: last seen date, visits, reminders, photo
+// moments and calendars, with change posts.
 #include "QMCore/EntryContext/QMActivityFeedSettings.h"
 
 #include "platform/calendar/CalendarEventStore.h"

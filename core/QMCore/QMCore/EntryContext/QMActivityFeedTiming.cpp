@@ -1,3 +1,5 @@
+// Stored activity feed loads: the total duration and named checkpoints derived from their stage
+// moments.
 #include "QMCore/EntryContext/QMActivityFeedTiming.h"
 
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// A day summary's contents: entries, photo and video counts, chosen images and their requests, and
+// loaded-image callbacks.
 #include "QMCore/EntryContext/QMDaySummary.h"
 
 #include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"

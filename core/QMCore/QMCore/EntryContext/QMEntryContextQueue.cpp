@@ -1,3 +1,5 @@
+// Running work on an entry's context queue while the context lives, else a fallback block, so the
+// work always finishes.
 #include "QMCore/EntryContext/QMEntryContextQueue.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,5 @@
+// Entry sources as "<type name>-<identifier>": type names and raw values, text form, hashing and
+// parsing.
 #include "QMCore/EntryContext/QMEntrySource.h"
 
 #include "QMCore/SyncRecords/QMSyncLog.h"

@@ -1,3 +1,4 @@
+// The music record's global identifier and JSON properties.
 #include "QMCore/EntryContext/QMMusic.h"
 
 #include "QMCore/ManagedObjects/QMJSONProp.h"

@@ -1,3 +1,5 @@
+// Finding a track's music store link through the public search service, with the affiliate
+// parameters appended.
 #include "QMCore/EntryContext/QMMusicClient.h"
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"

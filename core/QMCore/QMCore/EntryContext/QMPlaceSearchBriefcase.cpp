@@ -1,3 +1,5 @@
+// The location picker's list: place titles, subtitles and distances, and titled sections of fixed
+// kinds.
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
 
 #include "QMCore/EntryContext/QMVisit.h"

@@ -1,3 +1,5 @@
+// The location picker's engine: the user's position, the place search service, the journal's nearby
+// places and the results.
 #include "QMCore/EntryContext/QMPlaceSearchSquad.h"
 
 #include "QMCore/EntryContext/QMVisit.h"

@@ -1,3 +1,4 @@
+// The user activity record: creation by activity name and its JSON properties.
 #include "QMCore/EntryContext/QMUserActivity.h"
 
 #include "QMCore/ManagedObjects/QMJSONProp.h"

@@ -1,3 +1,5 @@
+// The visit record: lookups by date and arrival, the open visit, containing visits, feed visits and
+// the entry source.
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/EntryContext/QMVisitDateLookup.h"
 

@@ -1,3 +1,5 @@
+// Reported stays: arrival, departure and place, their JSON form, and visit lists from test
+// documents.
 #include "QMCore/EntryContext/QMVisitData.h"
 
 #include "QMCore/JSON/QMJSONMember.h"

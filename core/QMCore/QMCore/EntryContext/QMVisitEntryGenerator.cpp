@@ -1,3 +1,5 @@
+// The markdown body of a day's visits entry: the date title, each visit's clipped time and its
+// place line.
 #include "QMCore/EntryContext/QMVisitEntryGenerator.h"
 
 #include "QMCore/EntryContext/QMActivityFeedDurationFormatter.h"

@@ -1,3 +1,5 @@
+// Visit queries: visits during a date, between dates, after a date, by device, counts and the
+// latest ones.
 #include "QMCore/EntryContext/QMVisit.h"
 
 #include "QMCore/Dates/QMCalendar.h"

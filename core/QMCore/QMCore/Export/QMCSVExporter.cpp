@@ -1,3 +1,5 @@
+// The CSV exporter: one file per journal or one common file, each opened with the header row, one
+// row per entry.
 #include "QMCore/Export/QMCSVExporter.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// The HTML of an attachment in a rendered page: the stored photo as an image and its one-line
+// description.
 #include "QMCore/Export/QMExportHTMLAttachmentBlock.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// One HTML document of entries: read in batches on a private context, rendered and filled into
+// "pdf-export.html".
 #include "QMCore/Export/QMExportHTMLGenerator.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// The pretty-printed JSON of export documents: two-space indentation, " : " separators, sorted
+// keys, refusing values JSON cannot carry.
 #include "QMCore/Export/QMExportJSONWriter.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"

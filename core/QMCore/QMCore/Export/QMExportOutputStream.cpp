@@ -1,3 +1,5 @@
+// Export output streams: opening, writing in pieces, closing, and the error state a failed write
+// leaves.
 #include "QMCore/Export/QMExportOutputStream.h"
 
 #include <cerrno>

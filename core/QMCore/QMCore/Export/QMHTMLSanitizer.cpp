@@ -1,3 +1,5 @@
+// Sanitizing entry HTML to an allow-list of tags and attributes, dropping script-like elements and
+// checking link and image URLs.
 #include "QMCore/Export/QMHTMLSanitizer.h"
 
 #include "QMCore/Types/QMHTMLText.h"

@@ -1,3 +1,5 @@
+// The JSON exporter: opening and closing each document with its metadata, and one dictionary per
+// entry.
 #include "QMCore/Export/QMJSONExporter.h"
 
 #include "QMCore/Body/QMEditorRichTextSerialization.h"

@@ -1,3 +1,5 @@
+// The renderer of several-entry pages: years-ago labels and each entry's metadata line in its
+// header and footer.
 #include "QMCore/Export/QMMultiEntryTextRenderer.h"
 
 #include "QMCore/Appearance/QMColor.h"

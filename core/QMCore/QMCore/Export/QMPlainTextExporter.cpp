@@ -1,3 +1,5 @@
+// The plain text exporter: labelled metadata headers, then each entry's markdown without media
+// references or escapes.
 #include "QMCore/Export/QMPlainTextExporter.h"
 
 #include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"

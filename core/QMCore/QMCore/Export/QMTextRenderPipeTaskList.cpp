@@ -1,3 +1,5 @@
+// Rendered task lists: task lines turned into check-box lists, the page script, and clicks flipping
+// one task.
 #include "QMCore/Export/QMTextRenderPipeTaskList.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

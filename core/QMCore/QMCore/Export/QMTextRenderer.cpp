@@ -1,3 +1,5 @@
+// The entry HTML renderer: its pre- and post-pipes, the markdown parser and the fixed pipeline of
+// rendering steps.
 #include "QMCore/Export/QMTextRenderer.h"
 
 #include "QMCore/Appearance/QMColor.h"

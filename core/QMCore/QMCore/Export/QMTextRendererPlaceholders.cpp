@@ -1,3 +1,5 @@
+// Renderer markup kept out of entry text as nonce-carrying tokens while the text is cleaned, then
+// restored.
 #include "QMCore/Export/QMTextRendererPlaceholders.h"
 
 #include <QRandomGenerator>

@@ -1,3 +1,5 @@
+// Years-ago headings such as "This Year" and "Three Years Ago", spelled out and capitalised word by
+// word.
 #include "QMCore/Export/QMYearsAgoLabel.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,4 @@
+// A file's creation date: the birth time from statx, else the modification time, to the nanosecond.
 #include "QMCore/Files/QMFileCreationDate.h"
 
 #include <QFile>

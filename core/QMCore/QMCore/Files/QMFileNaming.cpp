@@ -1,3 +1,5 @@
+// The next free name of a numbered sequence ("Name", "Name (1)"…) and whether one location contains
+// another.
 #include "QMCore/Files/QMFileNaming.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// Opening a regular file for reading without blocking, checking it before opening and again on the
+// descriptor.
 #include "QMCore/Files/QMRegularFileOpen.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// Measuring bytes and files of chosen locations, one operation each, with one completion for all
+// results.
 #include "QMCore/Files/QMStorageStats.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,5 @@
+// Exclusively created temporary files and directories, the process-wide ones in the private root,
+// and their sweep.
 #include "QMCore/Files/QMTemporaryPaths.h"
 
 #include "QMCore/Logging/QMLog.h"

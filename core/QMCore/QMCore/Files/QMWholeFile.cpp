@@ -1,3 +1,4 @@
+// Whole-file reads and writes, and the private folders media pass through.
 #include "QMCore/Files/QMWholeFile.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// Unpacking a ZIP archive into a folder, with archive errors that name the path.
 #include "QMCore/Files/QMZipHelper.h"
 
 #include "QMCore/Files/QMZipExtractionTarget.h"

@@ -1,3 +1,5 @@
+// The unpacking folder: folders and files made relative to parent handles with O_NOFOLLOW, so links
+// never lead outside.
 #include "QMCore/Files/QMZipExtractionTarget.h"
 
 #include "QMCore/Files/QMZipHelper.h"

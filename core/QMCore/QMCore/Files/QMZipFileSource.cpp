@@ -1,3 +1,5 @@
+// Reading an archive from one regular file, checked before opening, on the descriptor and again
+// while reading.
 #include "QMCore/Files/QMZipFileSource.h"
 
 #include "QMCore/Files/QMRegularFileOpen.h"

@@ -1,3 +1,5 @@
+// Building a ZIP archive from a tree and outside files in the background, with progress and
+// cancellation.
 #include "QMCore/Files/QMZipHelper.h"
 
 #include "QMCore/Files/QMZipFileSource.h"

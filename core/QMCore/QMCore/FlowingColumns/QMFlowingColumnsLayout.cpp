@@ -1,3 +1,5 @@
+// The flowing-columns layout adaptor: headers, the owned algorithm, and answers drawn from the view
+// and its delegate.
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
 
 #include <QtGlobal>

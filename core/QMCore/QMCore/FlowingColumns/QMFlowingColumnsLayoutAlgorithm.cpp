@@ -1,3 +1,5 @@
+// Placing variable-height items in equal-width columns, each into the column that ends highest,
+// section by section.
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayoutAlgorithm.h"
 
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayoutCache.h"

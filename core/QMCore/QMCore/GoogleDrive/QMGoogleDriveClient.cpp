@@ -1,3 +1,5 @@
+// The drive calls of the key backup: listing, downloading and uploading files of the hidden
+// application-data folder.
 #include "QMCore/GoogleDrive/QMGoogleDriveClient.h"
 
 #include "QMCore/GoogleDrive/QMGoogleAuthError.h"

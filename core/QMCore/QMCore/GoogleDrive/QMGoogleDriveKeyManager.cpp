@@ -1,3 +1,5 @@
+// The master key's drive backup: sealed under the backup wrapping key, uploaded when needed and
+// imported back.
 #include "QMCore/WebClient/QMUserKeyLocation.h"
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 

@@ -1,3 +1,5 @@
+// The installed-application OAuth sign-in: PKCE challenges, random state, the loopback redirect and
+// the code exchange.
 #include "QMCore/GoogleDrive/QMGoogleOAuth.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

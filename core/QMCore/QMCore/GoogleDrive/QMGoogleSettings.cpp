@@ -1,3 +1,5 @@
+// The sign-in and drive endpoints and client identity, each a setting read on every call with the
+// product default.
 #include "QMCore/GoogleDrive/QMGoogleSettings.h"
 
 #include "platform/defaults/UserDefaults.h"

@@ -1,3 +1,5 @@
+// The sign-in redirect listener on 127.0.0.1 waiting for "/quillmark2" and handing its URL to the
+// caller.
 #include "QMCore/GoogleDrive/QMLoopbackRedirect.h"
 
 #include "QMCore/GoogleDrive/QMGoogleAuthError.h"

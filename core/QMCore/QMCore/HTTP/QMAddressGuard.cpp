@@ -1,3 +1,5 @@
+// The public address guard: refusing loopback, the any-address and private-network addresses for
+// requests made on outside say-so.
 #include "QMCore/HTTP/QMAddressGuard.h"
 
 namespace {

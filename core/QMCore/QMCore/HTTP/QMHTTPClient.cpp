@@ -1,3 +1,5 @@
+// The minimal HTTP client: GET and POST, response headers, and transport failures apart from status
+// codes.
 #include "QMCore/HTTP/QMHTTPClient.h"
 
 #include <QUrlQuery>

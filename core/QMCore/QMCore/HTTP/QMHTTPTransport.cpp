@@ -1,3 +1,5 @@
+// The shared HTTP transport: every network access manager made here, with its TLS configuration,
+// request preparation, sending and outcomes.
 #include "QMCore/HTTP/QMHTTPTransport.h"
 
 #include <QNetworkAccessManager>

@@ -1,3 +1,4 @@
+// The system host resolver: looking up a host name's addresses, with abort on cancellation.
 #include "QMCore/HTTP/QMHostResolver.h"
 
 #include "QMCore/HTTP/QMHTTPClient.h"

@@ -1,3 +1,5 @@
+// The HTTP client over the transport: each send on its own transport, waited for in a local event
+// loop.
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/QMHTTPTransport.h"
 

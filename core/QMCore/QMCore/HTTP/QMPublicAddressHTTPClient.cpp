@@ -1,3 +1,5 @@
+// The public-address HTTP client: every resolved address checked by the guard, at each redirect
+// too, and the request pinned to it.
 #include "QMCore/HTTP/QMPublicAddressHTTPClient.h"
 
 #include <QDeadlineTimer>

@@ -1,3 +1,5 @@
+// The reply bounds of every network client: the deadline, the in-memory cap, bounded reads and
+// failure descriptions.
 #include "QMCore/HTTP/QMReplyGuard.h"
 
 #include "QMCore/Preferences/QMPrefs.h"

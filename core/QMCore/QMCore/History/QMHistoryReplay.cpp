@@ -1,3 +1,5 @@
+// Replaying other processes' persistent history into the main context on remote-change
+// notifications and at start.
 #include "QMCore/History/QMHistoryReplay.h"
 
 #include "platform/dispatch/DispatchQueue.h"

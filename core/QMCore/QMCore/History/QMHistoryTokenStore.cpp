@@ -1,3 +1,4 @@
+// The in-memory persistent-history tokens of this process, per reader and for the current bundle.
 #include "QMCore/History/QMHistoryTokenStore.h"
 
 #include "platform/foundation/Process/Bundle.h"

@@ -1,3 +1,5 @@
+// The file importer base: parsing a file into a private child context for preview, then saving it
+// on import.
 #include "QMCore/Import/JournalImporter.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// Media information texts: photo camera and exposure lines, video duration and name, sizes, and
+// "<type>: <time>, <date>" descriptions.
 #include "QMCore/Import/QMAttachmentMetadataFormatter.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

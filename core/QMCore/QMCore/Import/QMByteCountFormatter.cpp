@@ -1,3 +1,4 @@
+// Byte counts as text such as "1.5 MB", for shortened values in object descriptions.
 #include "QMCore/Import/QMByteCountFormatter.h"
 
 #include <QLocale>

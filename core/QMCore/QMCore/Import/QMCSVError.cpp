@@ -1,3 +1,5 @@
+// The CSV record and import errors of QMCSVErrorDomain, with column and entry index in the user
+// info.
 #include "QMCore/Import/QMCSVError.h"
 
 QMError QMCSVErrorMake(QMCSVError error)

@@ -1,3 +1,5 @@
+// The CSV layer: RFC 4180 quoting of written fields, reading rows, value texts and Windows-1252
+// decoding.
 #include "QMCore/Import/QMCSVText.h"
 
 #include "QMCore/Import/QMCSVError.h"

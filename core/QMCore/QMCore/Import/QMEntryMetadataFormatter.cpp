@@ -1,3 +1,5 @@
+// An entry's metadata line: journal, tags, date and time or relative edit time, place and weather,
+// per display kind.
 #include "QMCore/Import/QMEntryMetadataFormatter.h"
 
 #include "QMCore/Appearance/QMFont.h"

@@ -1,3 +1,5 @@
+// Folder change notifiers: added, changed and removed files of a watched tree, reported to a
+// delegate on its queue.
 #include "QMCore/Import/QMFileChangeNotifier.h"
 
 #include "QMCore/Logging/QMLog.h"

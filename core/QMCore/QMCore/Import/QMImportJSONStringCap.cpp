@@ -1,3 +1,4 @@
+// A stream buffer that passes JSON through while bounding the length of its strings.
 #include "QMCore/Import/QMImportJSONStringCap.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The importer error cases of QMImporterErrorDomain, known by their case number.
 #include "QMCore/Import/QMImporterError.h"
 
 QMError QMImporterErrorMake(QMImporterError error)

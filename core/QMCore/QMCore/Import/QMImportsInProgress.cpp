@@ -1,3 +1,5 @@
+// Import records in "ImportsInProgress", locked while the import runs, and clearing the leftovers
+// of killed imports.
 #include "QMCore/Import/QMImportsInProgress.h"
 
 #include "QMCore/Journals/QMJournal.h"

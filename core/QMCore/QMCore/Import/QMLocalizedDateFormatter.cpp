@@ -1,3 +1,5 @@
+// Locale date formatting through ICU: patterns from field templates or date and time styles, in the
+// formatter's zone.
 #include "QMCore/Import/QMLocalizedDateFormatter.h"
 
 #include "QMCore/Text/QMICUString.h"

@@ -1,3 +1,5 @@
+// Step counts with distance walked, such as "10,000 steps / 7.9 km", in kilometres or miles by
+// locale.
 #include "QMCore/Import/QMStepCountFormatter.h"
 
 #include "QMCore/Places/QMFormatFilling.h"

@@ -1,3 +1,4 @@
+// Widget count phrases for years ago, entries and days, with the English plural as fallback.
 #include "QMCore/Import/QMStrings.h"
 
 #include "QMCore/Places/QMFormatFilling.h"

@@ -1,3 +1,5 @@
+// The toolbar's one-line text: the entry's metadata, "On This Day" counts, the day view date, or a
+// range with count.
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 
 #include "QMCore/Appearance/QMFont.h"

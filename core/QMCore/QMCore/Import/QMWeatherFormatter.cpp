@@ -1,3 +1,4 @@
+// An entry's weather line such as "22°C Partly Cloudy", in a set scale or the preferred one.
 #include "QMCore/Import/QMWeatherFormatter.h"
 
 #include "QMCore/Places/QMFormatFilling.h"

@@ -1,3 +1,5 @@
+// The legacy version-1 package format entry, whose parse fails so the package goes to the legacy
+// migration.
 #include "QMCore/Import/Quillmark1xImporter.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

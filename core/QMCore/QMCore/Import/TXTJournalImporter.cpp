@@ -1,3 +1,5 @@
+// The plain-text journal importer: reading "Key: value" headers, dates and entry text into new
+// entries.
 #include "QMCore/Import/TXTJournalImporter.h"
 
 #include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"

@@ -1,3 +1,5 @@
+// Reading a text file in pieces: encoding by byte-order mark, UTF-8 or Windows-1252, line ends made
+// LF.
 #include "QMCore/Import/TXTTextStream.h"
 
 #include "QMCore/Import/QMCSVText.h"

@@ -1,3 +1,5 @@
+// Comparing JSON by content: dictionaries by keys and values, arrays by element, numbers by numeric
+// value.
 #include "QMCore/JSON/QMJSONEquality.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"

@@ -1,3 +1,4 @@
+// JSON object member look-ups for outside documents, where members may be missing or mistyped.
 #include "QMCore/JSON/QMJSONMember.h"
 
 const nlohmann::json* QMJSONFindMember(const nlohmann::json& object, std::string_view key)

@@ -1,3 +1,5 @@
+// Writing JSON as plain ASCII text, every other character escaped, for values carried in HTTP
+// headers.
 #include "QMCore/JSON/QMJSONSerialization.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"

@@ -1,3 +1,4 @@
+// A journal's entry order as its "sortMode" text, and the image its list cell shows.
 #include "QMCore/Journals/JournalSortMode.h"
 
 namespace {

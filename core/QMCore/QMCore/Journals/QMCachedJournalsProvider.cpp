@@ -1,3 +1,5 @@
+// One sync pass's cached lookups: the journal, its remote-journal record and the Trash journal,
+// each fetched once.
 #include "QMCore/Journals/QMCachedJournalsProvider.h"
 
 QMCachedJournalsProvider::QMCachedJournalsProvider(platform::ManagedObjectContext& context, QString identifier)

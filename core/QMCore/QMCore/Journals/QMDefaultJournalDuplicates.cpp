@@ -1,3 +1,4 @@
+// Folding duplicate default journals saved by several processes into the first one saved.
 #include "QMCore/Journals/QMDefaultJournalDuplicates.h"
 
 #include "QMCore/Journals/QMJournal.h"

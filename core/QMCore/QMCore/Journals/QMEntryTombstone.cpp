@@ -1,3 +1,4 @@
+// Entry tombstones: fetching the deletion records of an entry uuid.
 #include "QMCore/Journals/QMEntryTombstone.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// Running the check for and saving of a default or Trash journal under an exclusive lock beside the
+// store.
 #include "QMCore/Journals/QMJournalCreationLock.h"
 
 #include "QMCore/Logging/QMLog.h"

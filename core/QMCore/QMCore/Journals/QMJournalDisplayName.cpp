@@ -1,3 +1,4 @@
+// A journal's name as the user sees it, with the Trash journal shown as "Trash".
 #include "QMCore/Journals/QMJournalDisplayName.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// Journal tombstones: making one for a deleted synced journal, and fetching them all or by server
+// identifier.
 #include "QMCore/Journals/QMJournalTombstone.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,4 @@
+// The journal kinds stored as a 16-bit integer in the journal's "type".
 #include "QMCore/Journals/QMJournalType.h"
 
 std::optional<QMJournalType> QMJournalTypeFromRawValue(int rawValue)

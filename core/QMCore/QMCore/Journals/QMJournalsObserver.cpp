@@ -1,3 +1,5 @@
+// Observing a context's journals: the kept list, and telling a weakly held handler of changes and
+// saves.
 #include "QMCore/Journals/QMJournalsObserver.h"
 
 #include "QMCore/Logging/QMLog.h"

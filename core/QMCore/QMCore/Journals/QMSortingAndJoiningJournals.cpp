@@ -1,3 +1,4 @@
+// Splitting journal lists by exact stored type value.
 #include "QMCore/Journals/QMSortingAndJoiningJournals.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// Legacy entry file records for "Creator", "Location" and "Music", converted through their typed
+// object maps.
 #include "QMCore/Legacy/QMEntryFileRecords.h"
 
 #include "QMCore/Legacy/QMEntryFileWeather.h"

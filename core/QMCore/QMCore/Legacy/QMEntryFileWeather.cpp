@@ -1,3 +1,5 @@
+// The legacy "Weather" record: sunrise and sunset, weather codes, and the old icon-name tables
+// mapped to codes.
 #include "QMCore/Legacy/QMEntryFileWeather.h"
 
 #include "QMCore/Transformers/QMMapped.h"

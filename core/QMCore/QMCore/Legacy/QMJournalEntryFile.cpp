@@ -1,3 +1,5 @@
+// A legacy entry file and its photo: the fields in memory, reading any property-list form and
+// writing XML atomically.
 #include "QMCore/Legacy/QMJournalEntryFile.h"
 
 #include "QMCore/Legacy/QMJournalPackageFile.h"

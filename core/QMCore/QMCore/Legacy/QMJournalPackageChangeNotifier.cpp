@@ -1,3 +1,4 @@
+// Watching a legacy journal package and reporting the IDs of entries whose files or photos changed.
 #include "QMCore/Legacy/QMJournalPackageChangeNotifier.h"
 
 #include "QMCore/Legacy/QMJournalPackageFile.h"

@@ -1,3 +1,5 @@
+// Legacy "<name>.quillmark" packages: layout and naming rules, finding and validating packages,
+// repairs and journal names.
 #include "QMCore/Legacy/QMJournalPackageFile.h"
 
 #include "QMCore/Editor/Embedded/QMURLUtilities.h"

@@ -1,3 +1,5 @@
+// Importing a legacy package's entries into one journal on a private context, in batches of 15,
+// collecting damaged files.
 #include "QMCore/Legacy/QMJournalPackageImporter.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

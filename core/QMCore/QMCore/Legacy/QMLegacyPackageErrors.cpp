@@ -1,3 +1,4 @@
+// The legacy package errors: "QMErrorDomain" with a formatted description.
 #include "QMCore/Legacy/QMLegacyPackageErrors.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// The legacy "security.plist" password container: PBKDF2 key derivation, password verification,
+// salt, payload and hint.
 #include "QMCore/Legacy/QMv1SecureKeyContainer.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

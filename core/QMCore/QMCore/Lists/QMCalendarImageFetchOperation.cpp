@@ -1,3 +1,5 @@
+// The operation fetching a calendar day's picture from the shared image cache and delivering it
+// unless cancelled.
 #include "QMCore/Lists/QMCalendarImageFetchOperation.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,4 @@
+// Fetching a calendar day's picture from the shared image cache, at once when it is in memory.
 #include "QMCore/Lists/QMCalendarImageFetcher.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

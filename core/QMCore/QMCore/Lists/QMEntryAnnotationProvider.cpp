@@ -1,3 +1,5 @@
+// An entry list's map pins from plain dictionary rows: identifier, coordinate and journal colour,
+// updated at most once a second.
 #include "QMCore/Lists/QMEntryAnnotationProvider.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,4 @@
+// Results list changes: the type descriptions and the description of one change.
 #include "QMCore/Lists/QMFetchedResultsChange.h"
 
 namespace {

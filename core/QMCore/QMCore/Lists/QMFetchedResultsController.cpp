@@ -1,3 +1,5 @@
+// The results controller interface: creation, the delegate, the result sort comparator and counts
+// with sections.
 #include "QMCore/Lists/QMFetchedResultsController.h"
 
 #include "QMCore/Lists/QM_FROSXController.h"

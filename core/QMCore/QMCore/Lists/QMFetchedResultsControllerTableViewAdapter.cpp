@@ -1,3 +1,4 @@
+// Batching one content change's section and object changes into the ordered list a view applies.
 #include "QMCore/Lists/QMFetchedResultsControllerTableViewAdapter.h"
 
 #include "QMCore/Collections/QMIncrementalMoveCalculator.h"

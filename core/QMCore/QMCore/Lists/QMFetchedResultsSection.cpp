@@ -1,3 +1,4 @@
+// Results sections identified by key: objects, positions, and the month date of a section key.
 #include "QMCore/Lists/QMFetchedResultsSection.h"
 
 #include "QMCore/Lists/QMFetchedResultsController.h"

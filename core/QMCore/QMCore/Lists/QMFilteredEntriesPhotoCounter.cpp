@@ -1,3 +1,5 @@
+// An entry list's photo count: counted once per criteria, then kept current from every batch of
+// changes.
 #include "QMCore/Lists/QMFilteredEntriesPhotoCounter.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// The live filtered entry list: building its controller from the criteria, rebuilding on change,
+// and service plug-ins.
 #include "QMCore/Lists/QMFilteredEntriesResultsController.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"

@@ -1,3 +1,5 @@
+// Month section titles such as "March 2024" through ICU, registered as
+// "QMLongMonthDateTransformer".
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerMonthTitles.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// Finding the entry list row nearest a date by bisection, loading only the rows it visits.
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerSearch.h"
 
 namespace {

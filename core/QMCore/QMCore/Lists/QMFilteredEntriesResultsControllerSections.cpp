@@ -1,3 +1,4 @@
+// Entry list sectioning: converting between section keys and the section names the fetch produces.
 #include "QMCore/Lists/QMFilteredEntriesResultsControllerSections.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"

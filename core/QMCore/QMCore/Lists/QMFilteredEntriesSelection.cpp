@@ -1,3 +1,5 @@
+// An entry list's selection of entries, a day or an on-this-day date, kept valid through deletions
+// and moves.
 #include "QMCore/Lists/QMFilteredEntriesSelection.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"

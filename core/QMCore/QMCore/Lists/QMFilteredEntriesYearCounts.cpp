@@ -1,3 +1,4 @@
+// Entry counts per year of a base list's scale, from a filtered data list, zero years kept.
 #include "QMCore/Lists/QMFilteredEntriesYearCounts.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"

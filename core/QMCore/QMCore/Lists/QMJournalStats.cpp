@@ -1,3 +1,5 @@
+// Fourteen live counts over a filter's entries: entries, days, this week, today, starred,
+// attachments, media, drawings, tags and places.
 #include "QMCore/Lists/QMJournalStats.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// An entry list's attachments as one flat array in the list's order, refetched when criteria or
+// entries change.
 #include "QMCore/Lists/QMMediaResultsController.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// Result positions named by index path, flattened index and result index, and conversions between
+// them.
 #include "QMCore/Lists/QMResultPosition.h"
 
 namespace {

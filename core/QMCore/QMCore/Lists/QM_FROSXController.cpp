@@ -1,3 +1,5 @@
+// The concrete results controller: wrapped store sections, header rows, index conversions and
+// ordered change lists per cycle.
 #include "QMCore/Lists/QM_FROSXController.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

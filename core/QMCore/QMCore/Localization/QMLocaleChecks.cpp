@@ -1,3 +1,4 @@
+// Locale tests that decide which texts and consent rules apply.
 #include "QMCore/Localization/QMLocaleChecks.h"
 
 #include <QLocale>

@@ -1,3 +1,5 @@
+// Localised texts of the main program and the core: installing translators and looking keys up in
+// preferred order.
 #include "QMCore/Localization/QMLocalizedString.h"
 
 #include "QMCore/Localization/QMTranslation.h"

@@ -1,3 +1,4 @@
+// The console logger: each formatted line written to standard error, filtered by its level mask.
 #include "QMCore/Logging/QMConsoleLogger.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The shared error reporter: installing a client and reporting handled errors with a severity,
+// dropped without one.
 #include "QMCore/Logging/QMErrorReporter.h"
 
 #include <mutex>

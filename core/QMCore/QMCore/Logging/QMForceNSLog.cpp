@@ -1,3 +1,4 @@
+// A line written straight to standard error, past the logging framework.
 #include "QMCore/Logging/QMForceNSLog.h"
 
 #include <cstdio>

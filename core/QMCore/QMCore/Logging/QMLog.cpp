@@ -1,3 +1,5 @@
+// The core's log functions: every message through the framework with mask 31, errors written
+// synchronously.
 #include "QMCore/Logging/QMLog.h"
 
 #include "platform/logging/Log.h"

@@ -1,3 +1,5 @@
+// Log arguments and formats: printf conversions plus "%@" for descriptions, and argument values
+// from variants.
 #include "QMCore/Logging/QMLogArgument.h"
 
 #include <QLocale>

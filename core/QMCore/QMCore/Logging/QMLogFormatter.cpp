@@ -1,3 +1,5 @@
+// The log line format: date, queue or thread label, level letter, registered context label and
+// message.
 #include "QMCore/Logging/QMLogFormatter.h"
 
 #include "platform/logging/LogStamp.h"

@@ -1,3 +1,5 @@
+// Reporting a caller's broken precondition at critical level, so the operation is skipped and the
+// process goes on.
 #include "QMCore/Logging/QMProgrammingError.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// Routing Qt's and the platform libraries' messages into the system's loggers at their matching
+// levels.
 #include "QMCore/Logging/QMQtMessages.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// JSON property descriptors: key paths, read-only properties, JSON null and date texts, writing and
+// reading values.
 #include "QMCore/ManagedObjects/QMJSONProp.h"
 #include "platform/foundation/Archives/VariantNumbers.h"
 

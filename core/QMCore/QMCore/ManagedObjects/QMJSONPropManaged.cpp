@@ -1,3 +1,5 @@
+// Relationship descriptors: to-one objects as dictionaries, to-many as arrays, and related objects
+// made on import.
 #include "QMCore/ManagedObjects/QMJSONPropManaged.h"
 
 #include "QMCore/Logging/QMLog.h"

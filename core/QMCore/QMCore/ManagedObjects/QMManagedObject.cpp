@@ -1,3 +1,5 @@
+// The stored entity base: child-context copies, detached relationship values, and value access
+// through the original methods.
 #include "QMCore/ManagedObjects/QMManagedObject.h"
 
 #include "QMCore/Logging/QMLog.h"

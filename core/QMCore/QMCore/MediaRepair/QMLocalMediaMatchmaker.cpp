@@ -1,3 +1,4 @@
+// Repairing photos and videos without data from the photo library asset taken in the same second.
 #include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"

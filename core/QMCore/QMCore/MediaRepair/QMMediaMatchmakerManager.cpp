@@ -1,3 +1,4 @@
+// Choosing and pacing media repair: server fulfilment passes on sync polls, then local matchmaking.
 #include "QMCore/MediaRepair/QMMediaMatchmakerManager.h"
 
 #include "QMCore/Analytics/QMEventTrackingManager.h"

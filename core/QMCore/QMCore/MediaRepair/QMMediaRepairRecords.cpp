@@ -1,3 +1,5 @@
+// Media repair values: requests, the pending list, attempt outcomes with run summaries, and the
+// matchmaker's errors.
 #include "QMCore/MediaRepair/QMMediaRepairRecords.h"
 
 #include <QHash>

@@ -1,3 +1,4 @@
+// Build numbers compared as whole decimal integers.
 #include "QMCore/Migrations/QMBuildNumber.h"
 
 std::optional<qint64> QMParseBuildNumber(const QString& text)

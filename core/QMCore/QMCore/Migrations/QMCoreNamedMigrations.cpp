@@ -1,3 +1,5 @@
+// The core's built-in named migrations in the shared manager's order, each run until its first
+// success.
 #include "QMCore/Migrations/QMCoreNamedMigrations.h"
 
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"

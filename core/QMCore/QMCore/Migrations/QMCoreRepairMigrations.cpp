@@ -1,3 +1,4 @@
+// The single-pass fetch-change-save repair migrations of the core's version-based list.
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// The core's 28 version-based migrations by build number, and the
+// "migrationToMoveMigrationsToNames" block that schedules them.
 #include "QMCore/Migrations/QMCoreVersionBasedMigrations.h"
 
 #include "QMCore/Migrations/QMCoreRepairMigrations.h"

@@ -1,3 +1,4 @@
+// A named one-shot data-model migration: its construction, destruction and description.
 #include "QMCore/Migrations/QMDataModelMigration.h"
 
 QMDataModelMigration::QMDataModelMigration(const QString& name, Block block)

@@ -1,3 +1,4 @@
+// The data-model migration errors: their codes in case order from 0 and their descriptions.
 #include "QMCore/Migrations/QMDataModelMigrationErrors.h"
 
 #include <QVariantList>

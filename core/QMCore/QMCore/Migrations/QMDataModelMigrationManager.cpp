@@ -1,3 +1,5 @@
+// The migration manager: the shared and testing instances, adding migrations, its operation queue
+// and running the pending ones.
 #include "QMCore/Migrations/QMDataModelMigrationManager.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// One migration's run: its "Migration" private context, calling the block, and saving the
+// "MigrationRecord" on success.
 #include "QMCore/Migrations/QMDataModelMigrationOperation.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The version-based migration blocks that reorganise journals, tags and locations, each completing
+// exactly once.
 #include "QMCore/Migrations/QMJournalTagLocationRepairMigrations.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// The version-based migration blocks that repair media records and entry bodies, each completing
+// exactly once.
 #include "QMCore/Migrations/QMMediaRepairMigrations.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

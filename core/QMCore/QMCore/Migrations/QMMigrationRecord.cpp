@@ -1,3 +1,4 @@
+// Migration records: finding the one of a name, creating it and deleting it.
 #include "QMCore/Migrations/QMMigrationRecord.h"
 
 #include "QMCore/Migrations/QMDataModelMigrationErrors.h"

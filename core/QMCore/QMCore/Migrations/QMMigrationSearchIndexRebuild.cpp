@@ -1,3 +1,4 @@
+// The full-text index rebuild that migrations request after changing what the index holds.
 #include "QMCore/Migrations/QMMigrationSearchIndexRebuild.h"
 
 #include "QMCore/Search/QMSearchMaintainer.h"

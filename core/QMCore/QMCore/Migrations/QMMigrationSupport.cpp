@@ -1,3 +1,4 @@
+// The periodic saver the migration blocks share: counting changed objects and the final save.
 #include "QMCore/Migrations/QMMigrationSupport.h"
 
 #include "QMCore/Store/QMContextSaving.h"

@@ -1,3 +1,4 @@
+// A migration tied to a build number: its construction and factory.
 #include "QMCore/Migrations/QMVersionBasedDataModelMigration.h"
 
 #include "QMCore/Migrations/QMBuildNumber.h"

@@ -1,3 +1,4 @@
+// The host application hook: the shared instance and installing or removing it.
 #include "QMCore/Model/QMAppPlatform.h"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// A UUID in a keyed archive as "NSUUID": registering the class, and encoding and decoding its 16
+// "bytes".
 #include "QMCore/Model/QMArchivedUUID.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"

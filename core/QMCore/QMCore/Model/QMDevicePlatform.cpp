@@ -1,3 +1,4 @@
+// The device platforms the sync service knows: raw values, descriptions and lookups.
 #include "QMCore/Model/QMDevicePlatform.h"
 
 QString rawValue(QMDevicePlatform platform)

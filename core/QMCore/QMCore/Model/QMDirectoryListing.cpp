@@ -1,3 +1,5 @@
+// Shallow directory listings filtered by name prefix or suffix, hidden files included, in file-
+// system order.
 #include "QMCore/Model/QMDirectoryListing.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// Whether deleting entries and journals leaves a tombstone, read from the sync opt-out on every
+// call.
 #include "QMCore/Model/QMModelSettings.h"
 
 #include "QMCore/Logging/QMLog.h"

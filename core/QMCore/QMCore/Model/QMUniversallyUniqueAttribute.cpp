@@ -1,3 +1,5 @@
+// UUID-carrying attribute values: their factories, the atomicUnit and protectedContent subclasses,
+// equality and secure archiving.
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 
 #include "QMCore/Model/QMArchivedUUID.h"

@@ -1,3 +1,4 @@
+// The identifiers of the four widgets and their exact raw values.
 #include "QMCore/Model/QMWidgetKind.h"
 
 QString rawValue(QMWidgetKind kind)

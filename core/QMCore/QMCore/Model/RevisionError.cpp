@@ -1,3 +1,4 @@
+// The entry revision error: its description and conversion to a core error.
 #include "QMCore/Model/RevisionError.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,5 @@
+// The debouncer: its factory, scheduling that restarts a one-shot timer, and whether a run is
+// pending.
 #include "QMCore/ModelExtensions/Debouncer.h"
 
 #include "QMCore/Scheduling/QMBlockTimer.h"

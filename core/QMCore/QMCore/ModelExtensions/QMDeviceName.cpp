@@ -1,3 +1,5 @@
+// The computer's name for entries: read once from the system per process, or replaced for the rest
+// of it.
 #include "QMCore/ModelExtensions/QMDeviceName.h"
 
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"

@@ -1,3 +1,5 @@
+// The entry's weather request on an all-day change, and the replacement requester that observes or
+// redirects it.
 #include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

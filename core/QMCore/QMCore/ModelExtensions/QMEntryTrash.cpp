@@ -1,3 +1,5 @@
+// An entry's trash moves: its effective journal, whether it is trashed, trashing, restoring, moving
+// and copying between journals.
 #include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/Journals/QMJournal.h"

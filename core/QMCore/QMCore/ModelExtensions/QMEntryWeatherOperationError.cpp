@@ -1,3 +1,4 @@
+// The error domain of an entry's weather lookup.
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"
 
 QMError makeError(QMEntryWeatherOperationError error)

@@ -1,3 +1,5 @@
+// Writing streaks: the counted entries, consecutive days to a reference day, milestones and the
+// per-day display rows.
 #include "QMCore/ModelExtensions/QMStreakCalculator.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// Trashing, restoring and deleting lists of entries for the interface, saving once and registering
+// the undo.
 #include "QMCore/ModelExtensions/TrashManager.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

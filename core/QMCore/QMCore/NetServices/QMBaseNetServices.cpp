@@ -1,3 +1,5 @@
+// The process's net services: the account cache, the shared instance, the common services and the
+// ordered register.
 #include "QMCore/NetServices/QMBaseNetServices.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"

@@ -1,3 +1,5 @@
+// The client configuration service: starting with a fetch every twelve hours, stopping, resetting
+// and handling the reply.
 #include "QMCore/NetServices/QMClientConfigurationUpdater.h"
 
 #include "QMCore/ClientConfiguration/QMClientConfiguration.h"

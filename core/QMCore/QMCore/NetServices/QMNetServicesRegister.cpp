@@ -1,3 +1,5 @@
+// The register of a signed-in user's services: adding and removing them, and walking start, stop
+// and reset in order.
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 
 #include "QMCore/SyncRecords/QMSyncLog.h"

@@ -1,3 +1,5 @@
+// The process-only "allowsMediaNetworkingOverCellular" switch, the dirty-check interval and their
+// observers.
 #include "QMCore/NetServices/QMNetServicesSettings.h"
 
 QMNetServicesSettings& QMNetServicesSettings::s()

@@ -1,3 +1,4 @@
+// Removing the shared journals left in a store when nobody is signed in.
 #include "QMCore/NetServices/QMSharedJournalCleanupManager.h"
 
 #include "QMCore/Journals/QMJournal.h"

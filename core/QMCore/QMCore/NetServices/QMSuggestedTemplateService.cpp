@@ -1,3 +1,5 @@
+// Bringing one catalogue version's suggested-template gallery up to date in the store on a private
+// context.
 #include "QMCore/NetServices/QMSuggestedTemplateService.h"
 
 #include "QMCore/Body/QMTemplateFormatter.h"

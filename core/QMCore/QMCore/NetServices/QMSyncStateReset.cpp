@@ -1,3 +1,5 @@
+// Resetting each sync protocol's local state: deleting its records and setting the reset date in
+// the sync globals.
 #include "QMCore/NetServices/QMSyncStateReset.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// A paint device with a page's metrics at 72 dots per inch that drops whatever is painted on it.
 #include "QMCore/PDFContext/QMDiscardingPaintDevice.h"
 
 #include <QPaintEngine>

@@ -1,3 +1,5 @@
+// The justified photo and video group layout: rows filled in order, their fitted heights, overrides
+// and the content size.
 #include "QMCore/PDFContext/QMEditorMediaGroupLayout.h"
 
 #include "QMCore/PDFContext/QMPDFContext.h"

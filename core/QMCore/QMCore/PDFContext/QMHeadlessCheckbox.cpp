@@ -1,3 +1,4 @@
+// Drawing the checkbox of a checked-list line in the headless entry view.
 #include "QMCore/PDFContext/QMHeadlessCheckbox.h"
 
 #include "QMCore/Editor/Styles/QMTextLineStyleListSymbol.h"

@@ -1,3 +1,4 @@
+// The headless views over embedded content: their box in the text, width, height and style.
 #include "QMCore/PDFContext/QMHeadlessEmbeddedContentHandler.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"

@@ -1,3 +1,5 @@
+// The windowless entry view: loading an entry, laying it out at the frame's width and painting it
+// band by band.
 #include "QMCore/PDFContext/QMHeadlessEntryView.h"
 
 #include "QMCore/Body/QMRichTextFromDocument.h"

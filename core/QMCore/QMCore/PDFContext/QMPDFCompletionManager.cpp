@@ -1,3 +1,5 @@
+// One completion for a PDF layout request's contents: counting them, each content's completion,
+// finishing and the report.
 #include "QMCore/PDFContext/QMPDFCompletionManager.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// Drawing a queued PDF content item, and the error when there is nothing to draw.
 #include "QMCore/PDFContext/QMPDFContent.h"
 
 #include "QMCore/PDFContext/QMPDFContext.h"

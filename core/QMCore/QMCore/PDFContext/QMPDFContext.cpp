@@ -1,3 +1,5 @@
+// The paged PDF renderer's context: its default entry view, creation, configuration, progress and
+// appended content.
 #include "QMCore/PDFContext/QMPDFContext.h"
 
 #include "QMCore/Appearance/QMFont.h"

@@ -1,3 +1,5 @@
+// The PDF errors: unknown and multiple errors, descriptions for logs and users, and conversion to
+// platform errors.
 #include "QMCore/PDFContext/QMPDFContextError.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,5 @@
+// The PDF drawing style: its default, the font or system font, and the largest multi-item row
+// height.
 #include "QMCore/PDFContext/QMPDFContextStyle.h"
 
 #include "QMCore/Appearance/QMFont.h"

@@ -1,3 +1,5 @@
+// PDF destinations (a file, bytes, a paged device or nothing) and one open document's pages and
+// closing.
 #include "QMCore/PDFContext/QMPDFDocument.h"
 
 #include "QMCore/Logging/QMLog.h"

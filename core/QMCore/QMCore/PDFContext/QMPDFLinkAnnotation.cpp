@@ -1,3 +1,4 @@
+// Link annotations over a rectangle of the PDF page being drawn.
 #include "QMCore/PDFContext/QMPDFLinkAnnotation.h"
 
 #include "QMCore/Types/QMLinkSchemes.h"

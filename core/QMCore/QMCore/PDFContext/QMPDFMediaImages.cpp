@@ -1,3 +1,5 @@
+// The printed pictures of embedded media: a photo's "pdf-context" image, a video's cover, and media
+// sizes.
 #include "QMCore/PDFContext/QMPDFMediaImages.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,4 @@
+// The page setup of a paper: its standard form and one with a given size.
 #include "QMCore/PDFContext/QMPDFPageSetup.h"
 
 #include "QMCore/PDFContext/QMPDFPaper.h"

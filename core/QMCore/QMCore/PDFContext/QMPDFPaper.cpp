@@ -1,3 +1,5 @@
+// PDF papers: their generated names, the catalogue of default papers, and the default and book
+// papers.
 #include "QMCore/PDFContext/QMPDFPaper.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

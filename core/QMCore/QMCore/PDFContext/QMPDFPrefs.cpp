@@ -1,3 +1,5 @@
+// The "QMPDF" preferences seeding the default style: the paper, the font and its size, with bundle
+// defaults.
 #include "QMCore/PDFContext/QMPDFPrefs.h"
 
 #include "QMCore/Appearance/QMFont.h"

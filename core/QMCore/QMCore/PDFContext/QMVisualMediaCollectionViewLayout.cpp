@@ -1,3 +1,5 @@
+// The media group view's layout: item frames, content size, items in a rectangle, and the drop
+// insertion mark.
 #include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
 
 #include <algorithm>

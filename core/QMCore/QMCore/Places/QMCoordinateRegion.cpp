@@ -1,3 +1,5 @@
+// Map regions: centres with spans, the Web Mercator map-point space and its rectangles, and the
+// region functions.
 #include "QMCore/Places/QMCoordinateRegion.h"
 
 #include <GeographicLib/Geodesic.hpp>

@@ -1,3 +1,5 @@
+// A legacy entry file's location: read leniently from and written to its property list, with the
+// mapped key access.
 #include "QMCore/Places/QMEntryFileLocation.h"
 
 namespace {

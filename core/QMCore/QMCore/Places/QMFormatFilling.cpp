@@ -1,3 +1,5 @@
+// Filling printf-style localised formats ("%ld steps", "%@ + %d others") with values already
+// written as text.
 #include "QMCore/Places/QMFormatFilling.h"
 
 namespace format_filling {

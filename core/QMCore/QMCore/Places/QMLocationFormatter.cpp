@@ -1,3 +1,5 @@
+// Places as text: one location, lists of distinct names, GPS coordinates, state names and geocoder
+// placemarks.
 #include "QMCore/Places/QMLocationFormatter.h"
 
 #include "QMCore/Places/QMEntryFileLocation.h"

@@ -1,3 +1,4 @@
+// The kinds of saved places with the raw values and strings they are stored and synced as.
 #include "QMCore/Places/QMLocationUserType.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// A moment with the zone it was lived in: its wall-clock reading, dates in zones, components,
+// equality and order.
 #include "QMCore/Places/QMWallClockDate.h"
 
 #include "QMCore/Dates/QMDateFormatter.h"

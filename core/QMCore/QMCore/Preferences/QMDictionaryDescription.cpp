@@ -1,3 +1,4 @@
+// Stored preference values as sorted text for logs and the diagnostics report.
 #include "QMCore/Preferences/QMDictionaryDescription.h"
 
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// The namespaced defaults store: the prefixed key names and the reads, writes and registered
+// defaults under them.
 #include "QMCore/Preferences/QMNamespacedUserDefaults.h"
 
 std::shared_ptr<QMNamespacedUserDefaults> QMNamespacedUserDefaults::create(

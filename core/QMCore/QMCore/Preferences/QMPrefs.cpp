@@ -1,3 +1,5 @@
+// The core's "QM" preferences: the shared and testing instances, raw values and the suite they
+// open.
 #include "QMCore/Preferences/QMPrefs.h"
 
 #include "QMCore/Preferences/QMDictionaryDescription.h"

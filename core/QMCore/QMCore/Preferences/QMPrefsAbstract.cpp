@@ -1,3 +1,5 @@
+// The base of every preferences object: its suite, namespace and bundle, registered defaults, and
+// typed properties.
 #include "QMCore/Preferences/QMPrefsAbstract.h"
 
 #include "QMCore/Logging/QMLog.h"

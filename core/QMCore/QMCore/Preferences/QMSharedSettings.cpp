@@ -1,3 +1,5 @@
+// The user's settings kept in memory and written to both the standard defaults and the cloud key-
+// value store.
 #include "QMCore/Preferences/QMSharedSettings.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The process-only settings: the shared instance, its event-loop timers, the resume date and self-
+// expiring switches.
 #include "QMCore/Preferences/QMTempPrefs.h"
 
 #include "platform/foundation/SharedObjects.h"

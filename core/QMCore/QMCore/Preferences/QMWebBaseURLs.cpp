@@ -1,3 +1,5 @@
+// The sync service's production, staging and tunnel addresses, the legacy domain, and the account
+// pages' addresses.
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 
 namespace {

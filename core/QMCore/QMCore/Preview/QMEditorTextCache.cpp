@@ -1,3 +1,5 @@
+// The cache of entries' built editor text by object ID: storing, finding, editability and dropping
+// on body changes.
 #include "QMCore/Preview/QMEditorTextCache.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

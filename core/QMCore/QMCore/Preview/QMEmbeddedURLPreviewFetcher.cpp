@@ -1,3 +1,5 @@
+// One link preview fetch: asking the preview service, keeping its answer in the link's attributes,
+// and choosing the picture.
 #include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
 #include "QMCore/Attachments/Photos/QMPhotoProcessor.h"

@@ -1,3 +1,5 @@
+// Starting the previews of links turned into preview objects, and putting each answer back into the
+// text.
 #include "QMCore/Preview/QMEmbeddedURLPreviewStarter.h"
 
 #include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"

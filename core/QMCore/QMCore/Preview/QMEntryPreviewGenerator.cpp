@@ -1,3 +1,5 @@
+// The entry preview generator: rich previews of entry bodies, their attributes and list images, and
+// when they are disabled.
 #include "QMCore/Preview/QMEntryPreviewGenerator.h"
 
 #include "QMCore/Appearance/QMFont.h"

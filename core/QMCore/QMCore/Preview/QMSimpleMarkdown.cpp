@@ -1,3 +1,4 @@
+// Reading markdown into a small common form of nodes without the parser script.
 #include "QMCore/Preview/QMSimpleMarkdown.h"
 
 #include "QMCore/Body/QMMarkdownParserTokenConverter.h"

@@ -1,3 +1,4 @@
+// A writing reminder: its values, copies and change notices, date components and next occurrence.
 #include "QMCore/Reminders/QMReminder.h"
 #include "QMCore/Types/QMUUID.h"
 

@@ -1,3 +1,5 @@
+// The auto-styler: trigger characters, finding the styling definition of a change, and applying it
+// as one "Auto Styling" undo.
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"

@@ -1,3 +1,5 @@
+// The auto-styler's block handlers: rules, bullets, numbered lists, checkboxes, headers, quotes and
+// code blocks.
 #include "QMCore/RichEditing/QMEditorRichAutoStylerBlockHandlers.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"

@@ -1,3 +1,5 @@
+// The rich editor's editing delegate: its storage and auto-styler, header levels, and the ordered
+// checks of each proposed change.
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"

@@ -1,3 +1,5 @@
+// Named background tasks: beginning and ending them in the process-wide registry, and listing those
+// under way.
 #include "QMCore/Scheduling/QMBackgroundTask.h"
 
 #include "QMCore/Support/Threadsafe.h"

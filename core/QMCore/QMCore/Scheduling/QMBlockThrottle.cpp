@@ -1,3 +1,4 @@
+// The block throttle: an immediate first run, folding later requests into one, and its timer.
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// One-shot block timers on the calling thread's event loop: scheduling by interval or date, firing
+// and invalidating.
 #include "QMCore/Scheduling/QMBlockTimer.h"
 
 #include "QMCore/Scheduling/QMClock.h"

@@ -1,3 +1,5 @@
+// The system clock: wall-clock dates in UTC and local time, monotonic time, and blocks run after a
+// wait.
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "QMCore/Scheduling/QMDispatchAfter.h"

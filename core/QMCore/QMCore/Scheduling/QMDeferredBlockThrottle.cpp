@@ -1,3 +1,5 @@
+// The deferring coalescer: scheduling that restarts the wait, the maximum delay, cancelling and
+// running now.
 #include "QMCore/Scheduling/QMDeferredBlockThrottle.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Concurrency helpers: delayed blocks in seconds, running an operation to completion, waiting for a
+// queue marker.
 #include "QMCore/Scheduling/QMDispatchAfter.h"
 
 #include "platform/dispatch/DispatchSemaphore.h"

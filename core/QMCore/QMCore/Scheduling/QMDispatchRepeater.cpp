@@ -1,3 +1,5 @@
+// The repeater: calling a handler at once and then every interval on the shared queue until
+// stopped.
 #include "QMCore/Scheduling/QMDispatchRepeater.h"
 
 #include "QMCore/Scheduling/QMDispatchAfter.h"

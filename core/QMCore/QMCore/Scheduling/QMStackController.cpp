@@ -1,3 +1,5 @@
+// The stack controller: adding blocks as operations, each running whichever block is newest when it
+// starts.
 #include "QMCore/Scheduling/QMStackController.h"
 
 QMStackController::QMStackController(Passkey, std::shared_ptr<platform::OperationQueue> queue)

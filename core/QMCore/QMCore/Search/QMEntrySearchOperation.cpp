@@ -1,3 +1,5 @@
+// One search of the user's entries: its journal and paging, the index's entry and metadata hits,
+// and matching places.
 #include "QMCore/Search/QMEntrySearchOperation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,4 @@
+// A stored search-index request: the object ID its "update" record names.
 #include "QMCore/Search/QMPersistentSearchIndexRequest.h"
 #include "QMCore/Search/QMPersistentSearchIndexRequestKind.h"
 

@@ -1,3 +1,5 @@
+// The entries' index tables: the "entry_rows" rows, the FTS4 table "entries" and the "entry_texts"
+// view it reads.
 #include "QMCore/Search/QMSearchIndexEntryTables.h"
 #include "QMCore/Search/QMSearchTokenizer.h"
 

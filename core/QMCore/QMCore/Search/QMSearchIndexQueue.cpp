@@ -1,3 +1,5 @@
+// The serial queue owning one index file connection: one queue per file, reopening after a rebuild,
+// and blocks in the index.
 #include "QMCore/Search/QMSearchIndexQueue.h"
 
 #include "QMCore/Logging/QMLog.h"

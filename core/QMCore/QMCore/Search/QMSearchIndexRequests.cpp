@@ -1,3 +1,5 @@
+// The persisted index requests: storing updates and deletions while the index cannot be written,
+// and handing them back in pages.
 #include "QMCore/Search/QMSearchIndexRequests.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// Resolving a metadata hit into a context's objects: attachments and their entries, tags, visible
+// journals and named regions.
 #include "QMCore/Search/QMSearchMetadataObjects.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// One queued full-text search: the matching entries filtered and ordered by the store, their
+// sections and index paths.
 #include "QMCore/Search/QMSearchOperation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

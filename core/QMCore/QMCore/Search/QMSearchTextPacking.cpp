@@ -1,3 +1,5 @@
+// The packed entry texts of the index, deflated where smaller, and the SQL functions that pack and
+// unpack them.
 #include "QMCore/Search/QMSearchTextPacking.h"
 
 #include <sqlite3.h>

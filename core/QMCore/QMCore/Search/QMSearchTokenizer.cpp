@@ -1,3 +1,5 @@
+// The search tokenizer registered with FTS3: word breaks, folding, place scopes, and checks of
+// which tables use it.
 #include "QMCore/Search/QMSearchTokenizer.h"
 #include "QMCore/Search/QMSearchTokenizerLanguage.h"
 #include "QMCore/Search/QMSearchTokenizerWords.h"

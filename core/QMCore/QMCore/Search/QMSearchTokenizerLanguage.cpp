@@ -1,3 +1,5 @@
+// The language the tokenizer folds a text for, found once and kept by the text's 64-bit
+// fingerprint.
 #include "QMCore/Search/QMSearchTokenizerLanguage.h"
 
 #include <cld2/public/compact_lang_det.h>

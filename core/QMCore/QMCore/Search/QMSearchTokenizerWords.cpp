@@ -1,3 +1,4 @@
+// Word segmentation of ASCII text without ICU, giving the ranges of ICU's root word rules.
 #include "QMCore/Search/QMSearchTokenizerWords.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The installed encryption services that decrypting a deleted journal's name needs.
 #include "QMCore/Sharing/JournalNameDecryption.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// The activity event types of shared journals by the raw texts the sync service sends.
 #include "QMCore/Sharing/NotificationEventType.h"
 
 namespace {

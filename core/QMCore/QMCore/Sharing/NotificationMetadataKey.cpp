@@ -1,3 +1,4 @@
+// The keys of an activity notification's metadata by the raw texts the sync service sends.
 #include "QMCore/Sharing/NotificationMetadataKey.h"
 
 namespace {

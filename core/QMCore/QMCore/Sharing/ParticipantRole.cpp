@@ -1,3 +1,4 @@
+// The roles of a user in a shared journal by the text the sync service stores.
 #include "QMCore/Sharing/ParticipantRole.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,5 @@
+// The stored "EntryComment": fetching by journal and uuid, its comment text, reactions, journal and
+// author.
 #include "QMCore/Sharing/QMEntryComment.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

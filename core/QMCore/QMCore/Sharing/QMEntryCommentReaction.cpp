@@ -1,3 +1,4 @@
+// The stored "EntryCommentReaction": its reaction type and fetching one.
 #include "QMCore/Sharing/QMEntryCommentReaction.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -1,3 +1,4 @@
+// The participant of a shared journal who created an entry.
 #include "QMCore/Sharing/QMEntryCreatorParticipant.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

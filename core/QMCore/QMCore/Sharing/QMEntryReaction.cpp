@@ -1,3 +1,4 @@
+// The stored "EntryReaction": its type and participant, and creating a new reaction.
 #include "QMCore/Sharing/QMEntryReaction.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

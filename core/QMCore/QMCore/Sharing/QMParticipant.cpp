@@ -1,3 +1,5 @@
+// The stored "Participant": display name and initials, role, owner and member checks, membership
+// date and entry counts.
 #include "QMCore/Sharing/QMParticipant.h"
 
 #include "QMCore/Appearance/QMParticipantColors.h"

@@ -1,3 +1,5 @@
+// The stored "PendingParticipant": its unique ID and fetching the pending and visible participants
+// of journals.
 #include "QMCore/Sharing/QMPendingParticipant.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,4 @@
+// The scratch context whose saves are refused with a log line and reported as successes.
 #include "QMCore/Sharing/QMScratchManagedObjectContext.h"
 
 #include "QMCore/Logging/QMLog.h"

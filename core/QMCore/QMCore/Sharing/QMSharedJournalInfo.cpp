@@ -1,3 +1,5 @@
+// The stored "SharedJournalInfo": its participants, active invitations, owner, and the current
+// user's participant and ownership.
 #include "QMCore/Sharing/QMSharedJournalInfo.h"
 
 #include "QMCore/Journals/QMJournal.h"

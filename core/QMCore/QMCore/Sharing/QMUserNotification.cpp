@@ -1,3 +1,5 @@
+// The stored "UserNotification": its metadata JSON decoded on each access, event type, and entry,
+// journal and user IDs.
 #include "QMCore/Sharing/QMUserNotification.h"
 
 #include "QMCore/Journals/QMJournal.h"

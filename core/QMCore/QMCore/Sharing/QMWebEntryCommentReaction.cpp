@@ -1,3 +1,4 @@
+// The server's comment reaction record: decoding and encoding its JSON.
 #include "QMCore/Sharing/QMWebEntryCommentReaction.h"
 
 void QMWebEntryCommentReaction::decodeJSON(QMJSONKeyedDecoder& container)

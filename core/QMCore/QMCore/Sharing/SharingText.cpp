@@ -1,3 +1,4 @@
+// The small text rules of the shared-journal model, null versus empty strings.
 #include "QMCore/Sharing/SharingText.h"
 
 bool sameOptionalText(const QString& a, const QString& b)

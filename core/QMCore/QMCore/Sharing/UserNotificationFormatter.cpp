@@ -1,3 +1,5 @@
+// An activity notification's title and body: the chosen string, participants and journal names, and
+// filled placeholders.
 #include "QMCore/Sharing/UserNotificationFormatter.h"
 
 #include "QMCore/Body/QMRichTextFromDocument.h"

@@ -1,3 +1,4 @@
+// The seven reactions by raw text, with display names, display order and most-used summaries.
 #include "QMCore/Sharing/UserReactionType.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

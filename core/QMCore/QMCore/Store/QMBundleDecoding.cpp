@@ -1,3 +1,4 @@
+// Decoding a bundle's JSON resource into a value type, and its errors.
 #include "QMCore/Store/QMBundleDecoding.h"
 
 #include <QFile>

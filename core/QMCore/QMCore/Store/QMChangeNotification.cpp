@@ -1,3 +1,4 @@
+// Reading which stored objects, by kind, a context notification concerns.
 #include "QMCore/Store/QMChangeNotification.h"
 
 #include "platform/objectstore/model/EntityDescription.h"

@@ -1,3 +1,4 @@
+// Deciding which saves of other contexts a context must merge.
 #include "QMCore/Store/QMContextChanges.h"
 
 #include "QMCore/Store/QMStoreStack.h"

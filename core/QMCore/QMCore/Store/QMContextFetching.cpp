@@ -1,3 +1,4 @@
+// Fetching and counting off the caller's queue, and turning object IDs into objects.
 #include "QMCore/Store/QMContextFetching.h"
 
 #include "QMCore/Logging/QMLog.h"

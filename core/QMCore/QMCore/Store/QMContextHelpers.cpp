@@ -1,3 +1,4 @@
+// Small helpers on contexts, managed objects and index sets.
 #include "QMCore/Store/QMContextHelpers.h"
 
 #include "QMCore/Store/QMContextSaving.h"

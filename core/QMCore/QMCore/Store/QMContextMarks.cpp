@@ -1,3 +1,5 @@
+// The Boolean marks in a context's user information, such as automated changes, that entity code
+// reads.
 #include "QMCore/Store/QMContextMarks.h"
 
 using platform::ManagedObjectContext;

@@ -1,3 +1,4 @@
+// Tolerant saves and counts: failures are logged and the caller goes on.
 #include "QMCore/Store/QMContextSaving.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// Detached objects of an entity in no context, detached and attached copies, and copying and
+// comparing attributes.
 #include "QMCore/ManagedObjects/QMDetachedObjects.h"
 
 #include "QMCore/Logging/QMProgrammingError.h"

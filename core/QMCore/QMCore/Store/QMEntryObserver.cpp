@@ -1,3 +1,5 @@
+// The entry observer: following one, a list or all entries, turning change events into handler
+// calls, and ignoring changes.
 #include "QMCore/Store/QMEntryObserver.h"
 
 #include "QMCore/Store/QMChangeNotification.h"

@@ -1,3 +1,4 @@
+// The seeded hasher: feeding integers, Booleans, doubles, strings and data into one hash in order.
 #include "QMCore/Store/QMHasher.h"
 
 #include <QHashFunctions>

@@ -1,3 +1,4 @@
+// The core's context: a log line for every inaccessible fault.
 #include "QMCore/Store/QMManagedObjectContext.h"
 
 #include "QMCore/Logging/QMLog.h"

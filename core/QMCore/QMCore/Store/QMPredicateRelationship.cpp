@@ -1,3 +1,4 @@
+// Rewriting a predicate through a relationship, and testing a predicate against one stored object.
 #include "QMCore/Store/QMPredicateRelationship.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

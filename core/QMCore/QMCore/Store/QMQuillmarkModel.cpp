@@ -1,3 +1,4 @@
+// The process's model, read from the core bundle's "Quillmark.qmmodeld" resource.
 #include "QMCore/Store/QMQuillmarkModel.h"
 
 #include "QMCore/Logging/QMLog.h"

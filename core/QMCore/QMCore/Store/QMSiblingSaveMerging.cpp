@@ -1,3 +1,5 @@
+// Merging the saves of the process's other contexts into a context on its own queue while the token
+// lasts.
 #include "QMCore/Store/QMSiblingSaveMerging.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"

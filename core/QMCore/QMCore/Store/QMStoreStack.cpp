@@ -1,3 +1,4 @@
+// The shared store stack: installing, exchanging and releasing it, and the testing process check.
 #include "QMCore/Store/QMStoreStack.h"
 
 #include "QMCore/Support/QMTestingProcess.h"

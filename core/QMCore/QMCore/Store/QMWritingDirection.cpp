@@ -1,3 +1,4 @@
+// Text's writing direction from a character's bidirectional class and the first strong character.
 #include "QMCore/Store/QMWritingDirection.h"
 
 #include <QList>

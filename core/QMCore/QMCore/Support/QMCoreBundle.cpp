@@ -1,3 +1,4 @@
+// The core framework's bundle beside the library, and the images it carries by name.
 #include "QMCore/Support/QMCoreBundle.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// Whether a debugger or other tracer is attached to the current process.
 #include "QMCore/Support/QMDebuggerIsAttached.h"
 
 #include <QFile>

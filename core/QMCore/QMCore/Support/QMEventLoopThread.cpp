@@ -1,3 +1,4 @@
+// Threads with their own Qt event loop that all end before the application object goes.
 #include "QMCore/Support/QMEventLoopThread.h"
 
 #include <QCoreApplication>

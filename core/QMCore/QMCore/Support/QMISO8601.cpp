@@ -1,3 +1,5 @@
+// ISO-8601 date texts: the one reader by shape, the accepted shapes, and the writers of the forms
+// sent.
 #include "QMCore/Support/QMISO8601.h"
 
 namespace {

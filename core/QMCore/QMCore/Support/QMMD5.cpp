@@ -1,3 +1,4 @@
+// MD5 digests as 32 lower-case hexadecimal digits for attachment file names and sync comparisons.
 #include "QMCore/Support/QMMD5.h"
 
 #include "platform/foundation/Digests.h"

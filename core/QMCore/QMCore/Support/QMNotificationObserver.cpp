@@ -1,3 +1,4 @@
+// A notification observation that lasts until its observer is released.
 #include "QMCore/Support/QMNotificationObserver.h"
 
 std::shared_ptr<QMNotificationObserver> QMNotificationObserver::observer(platform::NotificationCenter& center,

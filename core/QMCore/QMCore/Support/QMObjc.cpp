@@ -1,3 +1,4 @@
+// Turning a thrown exception into a call of a handler, for code that reports failures as values.
 #include "QMCore/Support/QMObjc.h"
 
 #include <stdexcept>

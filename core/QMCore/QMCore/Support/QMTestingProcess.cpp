@@ -1,3 +1,5 @@
+// Whether this process is a test runner, by its executable name or "XCTestConfigurationFilePath" in
+// its environment.
 #include "QMCore/Support/QMTestingProcess.h"
 
 #include "platform/foundation/Process/ProcessInfo.h"

@@ -1,3 +1,4 @@
+// Installing the core's platform workarounds once per process, and whether they are installed.
 #include "QMCore/Support/QMWorkaroundInstaller.h"
 
 #include "QMCore/Logging/QMLog.h"

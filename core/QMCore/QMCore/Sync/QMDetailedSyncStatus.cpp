@@ -1,3 +1,5 @@
+// The diagnostic sync snapshot: collecting entry and attachment states, their weights and order,
+// and its text and JSON.
 #include "QMCore/Sync/QMDetailedSyncStatus.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

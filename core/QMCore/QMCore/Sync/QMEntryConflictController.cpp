@@ -1,3 +1,5 @@
+// Entry version conflicts: whether one is worth showing, the alert naming the other device, and
+// taking it away.
 #include "QMCore/Sync/QMEntryConflictController.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

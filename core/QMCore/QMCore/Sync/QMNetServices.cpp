@@ -1,3 +1,5 @@
+// The application's net services: the sync front end and further services in their order, sign-out
+// and state resets.
 #include "QMCore/Sync/QMNetServices.h"
 #include "QMCore/Sync/QMWeatherTokenFetcher.h"
 

@@ -1,3 +1,5 @@
+// The "RestrictedEntryIDs" list by journal: made from the resource or a file, and all its entry
+// IDs.
 #include "QMCore/Sync/QMRestrictedEntryInfo.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The sync front end: its engine, made and started per web session, its queue, and following the
+// sync opt-out.
 #include "QMCore/Sync/QMSyncer.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// Fetching weather tokens from "/api/weather/token" through the signed-in session, failing at once
+// when signed out.
 #include "QMCore/Sync/QMWeatherTokenFetcher.h"
 
 #include "QMCore/Sync/QMNetServices.h"

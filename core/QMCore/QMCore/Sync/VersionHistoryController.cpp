@@ -1,3 +1,5 @@
+// An entry's server-side history: listing and opening revisions, showing them on a throw-away copy,
+// and restoring one.
 #include "QMCore/Sync/VersionHistoryController.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

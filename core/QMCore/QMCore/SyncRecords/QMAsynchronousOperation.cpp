@@ -1,3 +1,4 @@
+// Cancelling an asynchronous operation that finishes on request.
 #include "QMCore/SyncRecords/QMAsynchronousOperation.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// Pointing one key path of many stored objects at one object in saved batches on a private context.
 #include "QMCore/SyncRecords/QMModelBatchUpdater.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// The sync errors: codes 0 to 27 with their user-visible texts in the "QMCore.QMSyncError" domain.
 #include "QMCore/SyncRecords/QMSyncError.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,5 @@
+// The sync log functions of contexts 101 and 102, written only while `dev_shouldShowSyncLogging` is
+// on.
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "QMCore/Preferences/QMPrefs.h"

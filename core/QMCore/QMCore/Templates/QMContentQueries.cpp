@@ -1,3 +1,5 @@
+// The exact GraphQL documents and operation names for templates and daily prompts sent to the
+// content endpoint.
 #include "QMCore/Templates/QMContentQueries.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The content service's answer records: prompts, schedules and templates read from the accepted
+// JSON.
 #include "QMCore/Templates/QMContentRecords.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"

@@ -1,3 +1,5 @@
+// The day change notifier: its timer to the next local midnight, capped at `maximumWait`, re-
+// checking day and zone.
 #include "QMCore/Templates/QMDayChangeNotifier.h"
 
 #include "QMCore/Scheduling/QMClock.h"

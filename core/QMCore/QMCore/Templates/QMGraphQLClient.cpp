@@ -1,3 +1,5 @@
+// The small GraphQL client: the JSON request body, the POST, reading the answer and its errors on
+// the main queue.
 #include "QMCore/Templates/QMGraphQLClient.h"
 
 #include "QMCore/HTTP/QMHTTPTransport.h"

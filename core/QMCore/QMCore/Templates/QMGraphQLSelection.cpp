@@ -1,3 +1,4 @@
+// What a GraphQL document selects, and checking that an answer holds every non-null field.
 #include "QMCore/Templates/QMGraphQLSelection.h"
 
 #include <nlohmann/json.hpp>

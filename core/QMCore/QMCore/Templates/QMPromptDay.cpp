@@ -1,3 +1,4 @@
+// Daily-prompt day strings: the shared "yyyy-MM-dd" formatter, and days to and from dates.
 #include "QMCore/Templates/QMPromptDay.h"
 
 #include "QMCore/Dates/QMCalendar.h"

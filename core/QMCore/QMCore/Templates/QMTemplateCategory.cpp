@@ -1,3 +1,5 @@
+// The stored "TemplateCategory": versions, insertion, its templates, and sorted and single category
+// fetches.
 #include "QMCore/Templates/QMTemplateCategory.h"
 
 #include "QMCore/ManagedObjects/QMObjectsAs.h"

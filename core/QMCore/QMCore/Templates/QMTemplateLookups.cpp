@@ -1,3 +1,5 @@
+// Template lookups: by identifier, user-created templates sorted, templates of a journal name, and
+// suggested templates.
 #include "QMCore/Templates/QMTemplate.h"
 
 #include "QMCore/Journals/QMJournal.h"

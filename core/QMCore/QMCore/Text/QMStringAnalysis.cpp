@@ -1,3 +1,4 @@
+// Measuring and reading text: its language, words, perceived characters and initials.
 #include "QMCore/Text/QMStringAnalysis.h"
 #include "QMCore/Text/QMICUString.h"
 

@@ -1,3 +1,4 @@
+// Case-insensitive lookup in string lists and localized sorting.
 #include "QMCore/Text/QMStringListUtilities.h"
 
 #include "QMCore/Text/QMRange.h"

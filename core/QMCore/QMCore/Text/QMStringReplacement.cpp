@@ -1,3 +1,4 @@
+// Replacing several ranges of a text in one pass, and its errors.
 #include "QMCore/Text/QMStringReplacement.h"
 
 #include <QStringView>

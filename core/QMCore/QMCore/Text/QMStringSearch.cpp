@@ -1,3 +1,4 @@
+// Walking over a search text's occurrences and testing what stands before or at a position.
 #include "QMCore/Text/QMStringSearch.h"
 
 #include <QStringView>

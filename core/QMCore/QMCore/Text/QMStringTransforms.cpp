@@ -1,3 +1,4 @@
+// Small text transforms and UTF-16 range conversions.
 #include "QMCore/Text/QMStringTransforms.h"
 
 #include "platform/foundation/Digests.h"

@@ -1,3 +1,5 @@
+// The embedded content text attachment: its cell made on the main thread, image, bounds and
+// equality.
 #include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

@@ -1,3 +1,5 @@
+// The list marker and line button images, from "editor/checked" to "editor/code-block", read from
+// the core's resources.
 #include "QMCore/TextLayout/QMPreviewImages.h"
 
 #include "QMCore/Support/QMCoreBundle.h"

@@ -1,3 +1,5 @@
+// The rich editor's layout manager: its storage and stylist, text margins, the empty last line and
+// mustache mode.
 #include "QMCore/TextLayout/QMRichLayoutManager.h"
 
 #include "QMCore/Appearance/QMFont.h"

@@ -1,3 +1,4 @@
+// The checkboxes and code block buttons the rich editor floats over its text, keyed by identifier.
 #include "QMCore/TextLayout/QMRichTextControl.h"
 
 std::optional<QMRichTextControlType> QMRichTextControlTypeFromRawValue(qint64 rawValue)

@@ -1,3 +1,5 @@
+// The one-class archive transformers for time zones, circular regions, book date selections and web
+// revisions.
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"

@@ -1,3 +1,5 @@
+// The archived time zone, circular region and web revision values, with their fixed class names and
+// keys.
 #include "QMCore/Transformers/QMArchivedValues.h"
 
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"

@@ -1,3 +1,5 @@
+// A printed book's dates: years or date ranges, archive names, reference seconds and matching
+// entries' normalised dates.
 #include "QMCore/Transformers/QMBookDateSelection.h"
 
 #include "QMCore/Dates/QMTimeZoneGMT.h"

@@ -1,3 +1,4 @@
+// Who wrote an entry, in the legacy entry file form: its generation date and archiving.
 #include "QMCore/Transformers/QMCreator.h"
 
 namespace {

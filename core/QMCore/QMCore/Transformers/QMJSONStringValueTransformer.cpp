@@ -1,3 +1,4 @@
+// Storing JSON arrays and dictionaries as compact UTF-8 text and reading them back.
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"
 
 #include "QMCore/Logging/QMLog.h"

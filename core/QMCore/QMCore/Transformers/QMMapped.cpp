@@ -1,3 +1,4 @@
+// Mapped types in QVariants, and the transformer between mapped objects and their stored data.
 #include "QMCore/Transformers/QMMapped.h"
 
 #include <QDataStream>

@@ -1,3 +1,5 @@
+// Object maps: key-to-key mappings with transforms, reversed, nested and for arrays, applied
+// between dictionaries and objects.
 #include "QMCore/Transformers/QMObjectMap.h"
 
 #include "QMCore/Transformers/QMMapped.h"

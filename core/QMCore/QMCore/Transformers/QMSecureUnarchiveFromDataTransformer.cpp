@@ -1,3 +1,5 @@
+// The secure archive transformer: its limits, archiving values, and reading back only allowed
+// classes.
 #include "QMCore/Transformers/QMSecureUnarchiveFromDataTransformer.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// Registering value transformers by name and looking them up.
 #include "QMCore/Transformers/QMValueTransformer.h"
 
 #include <QHash>

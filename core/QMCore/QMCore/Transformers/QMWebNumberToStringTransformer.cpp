@@ -1,3 +1,4 @@
+// "QMWebNumberToString": numbers to and from POSIX text, whatever the locale.
 #include "QMCore/Transformers/QMWebNumberToStringTransformer.h"
 
 #include <QLocale>

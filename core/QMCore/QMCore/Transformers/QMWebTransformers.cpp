@@ -1,3 +1,5 @@
+// The web value transformers: dates, Base64 data, URLs, Fahrenheit and Celsius, each in both
+// directions.
 #include "QMCore/Transformers/QMWebTransformers.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// Preparing text for HTML output: escaping, attribute encoding and wrapped emoji.
 #include "QMCore/Types/QMHTMLText.h"
 
 #include <QTextBoundaryFinder>

@@ -1,3 +1,4 @@
+// Which link schemes from entry text may become clickable.
 #include "QMCore/Types/QMLinkSchemes.h"
 
 const QStringList& allowedLinkSchemes()

@@ -1,3 +1,4 @@
+// The media source labels attachment creators write, each readable and replaceable thread-safely.
 #include "QMCore/Types/QMLoggedMediaSource.h"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// MIME types, extensions and type identifiers in both directions, with fixed tables before the
+// registry.
 #include "QMCore/Types/QMMIMETypes.h"
 
 #include "QMCore/Types/QMTypeIdentifiers.h"

@@ -1,3 +1,5 @@
+// Record identifiers: making, parsing with or without dashes, and writing 32 upper-case hexadecimal
+// digits.
 #include "QMCore/Types/QMUUID.h"
 
 #include <QRandomGenerator>

@@ -1,3 +1,4 @@
+// Recognising text that is exactly one web link.
 #include "QMCore/Types/QMWebLink.h"
 
 #include <QRegularExpression>

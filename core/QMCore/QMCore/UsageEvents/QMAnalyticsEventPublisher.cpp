@@ -1,3 +1,5 @@
+// The analytics event publisher: the shared instance, publishing to subscribers, and subscriptions
+// that cancel.
 #include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The event tracking logger: its shared instance, the "🔵 Tracked:" line of each event, and starting
+// it once.
 #include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 
 #include "QMCore/Logging/QMLog.h"

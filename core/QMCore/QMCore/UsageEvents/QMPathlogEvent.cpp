@@ -1,3 +1,4 @@
+// The analytics event builders for attachment uploads, downloads and imports, and entry uploads.
 #include "QMCore/UsageEvents/QMPathlogEvent.h"
 
 QVariantMap _dictof(const std::vector<QMDictionaryPair>& pairs)

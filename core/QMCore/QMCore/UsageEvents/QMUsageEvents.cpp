@@ -1,3 +1,4 @@
+// Reporting usage events through the installed tracker gate, and the account event origin.
 #include "QMCore/UsageEvents/QMUsageEvents.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// Finding or inserting this installation's stored "Device" record and keeping its name up to date.
 #include "QMCore/Users/QMCurrentDeviceRecord.h"
 
 #include "QMCore/Logging/QMLog.h"

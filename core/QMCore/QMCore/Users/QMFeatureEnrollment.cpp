@@ -1,3 +1,4 @@
+// Finding the user's "FeatureEnrollment" for a feature.
 #include "QMCore/Users/QMFeatureEnrollment.h"
 
 #include "QMCore/Logging/QMLog.h"

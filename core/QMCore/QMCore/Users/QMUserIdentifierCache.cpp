@@ -1,3 +1,4 @@
+// The process's shared cache of the last found user identifier.
 #include "QMCore/Users/QMUserIdentifierCache.h"
 
 QMUserIdentifierCache& QMUserIdentifierCache::shared()

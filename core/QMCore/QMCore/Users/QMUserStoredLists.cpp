@@ -1,3 +1,4 @@
+// Reading the user's stored lists, telling a missing list from one with elements of the wrong type.
 #include "QMCore/Users/QMUserStoredLists.h"
 
 #include <cmath>

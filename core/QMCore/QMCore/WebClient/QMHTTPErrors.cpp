@@ -1,3 +1,4 @@
+// The HTTP and web error values of unsuccessful replies, with their domains and codes.
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/Text/QMStrictUTF8.h"
 

@@ -1,3 +1,5 @@
+// The response filters: HTTP status checks, web errors with field errors and deleted accounts, and
+// their defaults.
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

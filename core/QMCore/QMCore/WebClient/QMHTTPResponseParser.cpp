@@ -1,3 +1,5 @@
+// The route-and-pipeline parser: registering routes, finding a request's route, parsing replies,
+// and the shared web parser.
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"

@@ -1,3 +1,4 @@
+// Routes of the older request layer: matching a request's method and path pattern.
 #include "QMCore/WebClient/QMHTTPRoute.h"
 
 #include <QHash>

@@ -1,3 +1,5 @@
+// A web client's URL session: its HTTP transport thread, data tasks, and completions on one serial
+// queue.
 #include "QMCore/WebClient/QMNetwork.h"
 
 #include "QMCore/HTTP/QMHTTPTransport.h"

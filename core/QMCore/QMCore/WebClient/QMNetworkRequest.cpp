@@ -1,3 +1,5 @@
+// REST request values: methods, query or body parameters, identification headers, and the URL
+// request they make.
 #include "QMCore/WebClient/QMNetworkRequest.h"
 
 #include "QMCore/Body/QMURLQueryParameters.h"

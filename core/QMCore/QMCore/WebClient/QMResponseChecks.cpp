@@ -1,3 +1,5 @@
+// The checks every web client reply passes: transport errors, non-HTTP replies, failed statuses,
+// then decoding.
 #include "QMCore/WebClient/QMResponseChecks.h"
 
 #include "QMCore/SyncRecords/QMSyncError.h"

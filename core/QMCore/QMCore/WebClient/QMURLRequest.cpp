@@ -1,3 +1,4 @@
+// The URL request and reply values' header access, with case-insensitive names.
 #include "QMCore/WebClient/QMURLRequest.h"
 
 namespace {

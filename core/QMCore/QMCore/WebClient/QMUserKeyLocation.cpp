@@ -1,3 +1,4 @@
+// Adding and dropping where the user's master key is kept at /api/users/master_key_storage.
 #include "QMCore/WebClient/QMUserKeyLocation.h"
 
 #include "QMCore/WebClient/QMWebClient.h"

@@ -1,3 +1,5 @@
+// The REST client of one web session: one client per session, its token and certificate
+// authorities, and its calls.
 #include "QMCore/WebClient/QMWebClient.h"
 
 #include "QMCore/Logging/QMLog.h"

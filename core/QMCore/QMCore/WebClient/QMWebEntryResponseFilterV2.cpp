@@ -1,3 +1,4 @@
+// The entry reply filter: the JSON line, then the entry blob, as a QMWebEntryResponseV2.
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
 
 std::optional<std::any> QMWebEntryResponseFilterV2::filterObject(

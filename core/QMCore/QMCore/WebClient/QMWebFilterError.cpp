@@ -1,3 +1,4 @@
+// The one check of a raw sync server reply through the shared default web error filter.
 #include "QMCore/WebClient/QMWebFilterError.h"
 
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"

@@ -1,3 +1,4 @@
+// A web session's base URL and token, and the token's description.
 #include "QMCore/WebClient/QMWebSession.h"
 
 size_t qHash(const QMWebAuthToken& token, size_t seed)

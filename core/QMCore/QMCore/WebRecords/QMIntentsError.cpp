@@ -1,3 +1,4 @@
+// The shortcut actions' error: its shown text resource and error value.
 #include "QMCore/WebRecords/QMIntentsError.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,4 @@
+// Multipart bodies: data and text segments, type texts, fresh boundaries, and adding parts.
 #include "QMCore/WebRecords/QMMultipartBody.h"
 
 #include <QRandomGenerator>

@@ -1,3 +1,4 @@
+// Decoding a key fingerprint from its bare JSON string.
 #include "QMCore/WebRecords/QMWebKeyLeaves.h"
 
 void QMWebFingerprint::decodeJSON(QMJSONValueDecoder& decoder)

@@ -1,3 +1,4 @@
+// Turning model names into C++ names for the generated code.
 #include "platform/objectstore/codegen/entitygen/CppNames.h"
 
 #include <QSet>

@@ -1,3 +1,5 @@
+// The entity generator: a model's entities planned, their files written in order, and put onto
+// disk.
 #include "platform/objectstore/codegen/entitygen/EntityGenerator.h"
 
 #include "platform/objectstore/codegen/entitygen/EntityWriter.h"

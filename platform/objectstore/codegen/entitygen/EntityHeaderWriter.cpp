@@ -1,3 +1,5 @@
+// The text of a generated entity class's header: key name classes, attribute and relationship
+// accessors.
 #include "platform/objectstore/codegen/entitygen/EntityWriter.h"
 
 #include "platform/objectstore/codegen/entitygen/CppNames.h"

@@ -1,3 +1,5 @@
+// Planning a generated entity class: its class names, base class, and each property's accessor
+// names and types, checked up front.
 #include "platform/objectstore/codegen/entitygen/EntityPlan.h"
 
 #include "platform/objectstore/codegen/entitygen/CppNames.h"

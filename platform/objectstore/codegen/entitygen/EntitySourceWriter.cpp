@@ -1,3 +1,5 @@
+// The text of a generated entity class's source: its attribute and relationship keys and accessor
+// bodies.
 #include "platform/objectstore/codegen/entitygen/EntityWriter.h"
 
 #include "platform/objectstore/codegen/entitygen/CppNames.h"

@@ -1,3 +1,5 @@
+// The generated-class tests' coordinator on the test model with one in-memory store, and main-queue
+// contexts.
 #include "CodegenTestSupport.h"
 
 #include "platform/objectstore/model/ModelFile.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The object store's generated-class test model: the hand-written recording class over its generated base.
 #include "_QMTestRecording.h"
 
 class QMTestRecording : public _QMTestRecording {

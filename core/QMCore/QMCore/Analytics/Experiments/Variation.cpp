@@ -1,3 +1,5 @@
+// Experiment variations: reading one from its text, its coded form, and decoding the service's
+// assignments reply.
 #include "QMCore/Analytics/Experiments/Variation.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"

@@ -1,3 +1,5 @@
+// The experiment client: the shared instance, registering experiments, and the cached assignments
+// with their remaining lifetime in user defaults.
 #include "QMCore/Analytics/Experiments/Variora.h"
 
 #include "QMCore/Entries/Concealment/QMAutomaticReconcealer.h"

@@ -1,3 +1,5 @@
+// The assignments request: its address and query items by platform and locale, and fetching it off
+// the main thread.
 #include "QMCore/Analytics/Experiments/VarioraService.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"

@@ -1,3 +1,5 @@
+// Opening the analytics event store: its model, the "Pathlog.sqlite" location under Application
+// Support, and replacing an unreadable file.
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"

@@ -1,3 +1,5 @@
+// The device facts of analytics batches: brand, system, version, model and language read from this
+// machine, plus the two network flags.
 #include "QMCore/Analytics/Pathlog/PathlogDeviceInformation.h"
 
 #include "QMCore/BuildAndDevice/QMProductInfo.h"

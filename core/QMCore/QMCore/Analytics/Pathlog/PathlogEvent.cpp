@@ -1,3 +1,5 @@
+// Analytics event validation: the identifier text, the rules an event must pass, and the package's
+// error values.
 #include "QMCore/Analytics/Pathlog/PathlogEvent.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

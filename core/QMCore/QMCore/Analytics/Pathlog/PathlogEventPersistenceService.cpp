@@ -1,3 +1,5 @@
+// Analytics events in their store: persisting, fetching, counting and removing on the private
+// context, and raising retry counts in chunks.
 #include "QMCore/Analytics/Pathlog/PathlogEventPersistenceService.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"

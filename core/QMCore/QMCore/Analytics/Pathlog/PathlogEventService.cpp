@@ -1,3 +1,5 @@
+// Making analytics events: building, validating and storing one, and the alias event linking an
+// earlier identity to a user.
 #include "QMCore/Analytics/Pathlog/PathlogEventService.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"

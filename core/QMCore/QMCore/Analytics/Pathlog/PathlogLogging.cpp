@@ -1,3 +1,5 @@
+// The analytics logging path: the process-wide delegate, setting it, and the default delegate's
+// lines written to standard error.
 #include "QMCore/Analytics/Pathlog/PathlogLogging.h"
 
 #include <cstdio>

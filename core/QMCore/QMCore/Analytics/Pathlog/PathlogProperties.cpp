@@ -1,3 +1,5 @@
+// Ordered analytics property dictionaries: building from a map, inserting, removing, merging and
+// reading values in insertion order.
 #include "QMCore/Analytics/Pathlog/PathlogProperties.h"
 
 PathlogProperties::PathlogProperties(std::initializer_list<Entry> entries)

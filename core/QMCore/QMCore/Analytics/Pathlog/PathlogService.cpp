@@ -1,3 +1,5 @@
+// The analytics service: tracking events under the current identity, the queue count, and sending
+// stored events in oldest-first batches.
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogContextManager.h"

@@ -1,3 +1,5 @@
+// Posting one analytics batch to "/rest/v1.1/pathlog/record": the body it sends and the reply check
+// for "Accepted".
 #include "QMCore/Analytics/Pathlog/PathlogServiceRemote.h"
 
 #include "QMCore/Analytics/Pathlog/PathlogEvent.h"

@@ -1,3 +1,5 @@
+// Analytics events: the validation table, the store round trip, removal, retry counts and recovery
+// from an unreadable store.
 #include "QMCore/Analytics/Pathlog/PathlogEvent.h"
 #include "QMCore/Analytics/Pathlog/PathlogEventService.h"
 #include "QMCore/Analytics/tests/PathlogTestSupport.h"

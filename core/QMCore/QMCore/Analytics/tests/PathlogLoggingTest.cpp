@@ -1,3 +1,5 @@
+// Analytics logging reaches only the installed delegate, and the device facts have their expected
+// shapes.
 #include "QMCore/Analytics/Pathlog/PathlogDeviceInformation.h"
 #include "QMCore/Analytics/tests/PathlogTestSupport.h"
 

@@ -1,3 +1,5 @@
+// The analytics service: reply checks, byte-exact delivered batches, identities and alias events,
+// refused batches and the 500-event limit.
 #include "QMCore/Analytics/Pathlog/PathlogService.h"
 #include "QMCore/Analytics/tests/PathlogTestSupport.h"
 

@@ -1,3 +1,5 @@
+// The analytics buckets: count bounds, export sizes in binary megabytes, single-precision
+// percentages and dictionaries without absent values.
 #include "QMCore/Analytics/QMAnalytics.h"
 #include "QMCore/UsageEvents/QMPathlogEvent.h"
 

@@ -1,3 +1,5 @@
+// The event-tracking manager: the consent gate, user properties, forced sends, the alias event,
+// local day stamps and launches with or without consent.
 #include "QMCore/Analytics/QMEventTrackingManager.h"
 #include "QMCore/Analytics/QMEventTrackingStart.h"
 #include "QMCore/Attachments/Records/QMAttachmentType.h"

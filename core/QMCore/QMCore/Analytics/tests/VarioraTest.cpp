@@ -1,3 +1,5 @@
+// The experiment client: cached replies and their expiry, no request without experiments, bad
+// replies, client replacement and variation texts.
 #include "QMCore/Analytics/Experiments/Variora.h"
 #include "QMCore/Analytics/tests/PathlogTestSupport.h"
 

@@ -1,3 +1,5 @@
+// Colour constructors read the documented bits, packed values truncate, hex strings round, and
+// invalid colours have no RGB form.
 #include "QMCore/Appearance/QMColor.h"
 
 #include <gtest/gtest.h>

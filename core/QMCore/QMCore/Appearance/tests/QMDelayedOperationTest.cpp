@@ -1,3 +1,4 @@
+// A delayed operation is added to its queue later and runs there.
 #include "QMCore/Appearance/QMDelayedOperation.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

@@ -1,3 +1,5 @@
+// Fonts: the weight scale in Qt weights, other weights keeping family, size and style, and lookups
+// with and without a GUI application.
 #include "QMCore/Appearance/QMFont.h"
 
 #include "QMCore/Appearance/tests/AppearanceTestSupport.h"

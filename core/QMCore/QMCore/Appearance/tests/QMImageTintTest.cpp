@@ -1,3 +1,4 @@
+// Tinting colours the opaque shape of an image and keeps its transparent parts.
 #include "QMCore/Appearance/QMImageTint.h"
 
 #include <gtest/gtest.h>

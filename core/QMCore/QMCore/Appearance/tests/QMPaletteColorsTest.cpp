@@ -1,3 +1,5 @@
+// The palette: fixed journal colours, assigned colours, dark values with light fallback, journal-
+// colour variants, hex texts and appearance-dependent colours.
 #include "QMCore/Appearance/QMColor.h"
 #include "QMCore/Appearance/QMPaletteColors.h"
 

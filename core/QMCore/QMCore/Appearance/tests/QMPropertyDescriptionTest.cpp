@@ -1,3 +1,5 @@
+// Property descriptions: padded and indented lines, self references, bytes, collections, the ignore
+// list and byte counts.
 #include "QMCore/Appearance/QMPropertyDescription.h"
 
 #include <gtest/gtest.h>

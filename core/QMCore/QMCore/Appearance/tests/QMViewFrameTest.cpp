@@ -1,3 +1,4 @@
+// Frame writers replace one part in a single frame change, and corners follow flipped coordinates.
 #include "QMCore/Appearance/QMViewFrame.h"
 
 #include <gtest/gtest.h>

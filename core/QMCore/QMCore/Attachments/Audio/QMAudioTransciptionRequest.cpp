@@ -1,3 +1,5 @@
+// Transcribing a FLAC recording: the language code, the recognition body, inline requests for short
+// recordings and uploaded long-running ones polled to completion.
 #include "QMCore/Attachments/Audio/QMAudioTransciptionRequest.h"
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"

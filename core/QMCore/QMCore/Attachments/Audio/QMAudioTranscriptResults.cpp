@@ -1,3 +1,5 @@
+// Parsing speech-service answers: the recognised text of a result list, an accepted operation's
+// name and a polled operation's state.
 #include "QMCore/Attachments/Audio/QMAudioTranscriptResults.h"
 
 #include "QMCore/JSON/QMJSONMember.h"

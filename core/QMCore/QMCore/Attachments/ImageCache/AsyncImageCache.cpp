@@ -1,3 +1,5 @@
+// The web image cache: the shared instance, its "AsyncImageCache" folder under the caches
+// directory, and reading and storing bytes in memory and on disk.
 #include "QMCore/Attachments/ImageCache/AsyncImageCache.h"
 
 #include "platform/foundation/Files/AtomicFile.h"

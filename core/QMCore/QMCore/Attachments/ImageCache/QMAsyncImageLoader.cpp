@@ -1,3 +1,5 @@
+// Loading images from web addresses through the shared cache and an HTTP client, fetched in the
+// background and answered on the main queue.
 #include "QMCore/Attachments/ImageCache/AsyncImageCache.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 

@@ -1,3 +1,5 @@
+// The memory tier of the image cache: keyed images with costs under a cap, evicting least recently
+// used first, safe from any thread.
 #include "QMCore/Attachments/ImageCache/QMImageMemoryCache.h"
 
 #include <limits>

@@ -1,3 +1,5 @@
+// Attachment candidates from files, bytes, photo assets and movies: their kind, display name and
+// whether they keep within their size rule.
 #include "QMCore/Attachments/Import/QMAttachmentContents.h"
 
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"

@@ -1,3 +1,5 @@
+// The import filter: the per-entry attachment limit by journal type, the candidates it permits, and
+// the limit-reached title and detail.
 #include "QMCore/Attachments/Import/QMAttachmentFilter.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,5 @@
+// Reporting an attachment import as "mac_attachment_import" with its "attachment_type" and
+// "status".
 #include "QMCore/Attachments/Import/QMAttachmentImportTracking.h"
 
 #include "QMCore/UsageEvents/QMPathlogEvent.h"

@@ -1,3 +1,5 @@
+// Filling missing local or cloud photo-library identifiers of attachments, and resetting local ones
+// when the device has changed.
 #include "QMCore/Attachments/PhotoLibrary/QMAppleMediaIdentifiersUpdater.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

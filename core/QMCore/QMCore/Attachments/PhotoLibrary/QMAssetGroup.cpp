@@ -1,3 +1,5 @@
+// Grouping photo-library assets into moments by day, place, or place and time, with date titles,
+// locations and geocoded place titles.
 #include "QMCore/Attachments/PhotoLibrary/QMAssetGroup.h"
 
 #include "QMCore/Places/Records/QMLocation.h"

@@ -1,3 +1,5 @@
+// Importing missing photo-library media: finding attachments that lack data and downloading their
+// assets, at most four at a time.
 #include "QMCore/Attachments/PhotoLibrary/QMLocalAppleMediaImporter.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// The download of one photo-library asset into attachments, as a photo, still image or video, with
+// progress reported on the main queue.
 #include "QMCore/Attachments/PhotoLibrary/QMPHAssetDownloadOperation.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"

@@ -1,3 +1,5 @@
+// Pictures of photo-library assets at a size: upright photos and first movie frames scaled to fill,
+// each request answered once.
 #include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,5 @@
+// The process's photo library: whether access is allowed, the authorization status, and the local
+// and cloud identifier mappings.
 #include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
 
 std::shared_ptr<QMPhotoLibrary> QMPhotoLibrary::shared()

@@ -1,3 +1,5 @@
+// Encoding images as file bytes: bitmaps as they are, vector pictures first drawn into a bitmap of
+// their own size.
 #include "QMCore/Attachments/Photos/QMImageEncoding.h"
 
 #include <QBuffer>

@@ -1,3 +1,5 @@
+// Re-importing photos and photo thumbnails flagged as missing data from the files at their own
+// storage locations.
 #include "QMCore/Attachments/Photos/QMPhotoDataFixer.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"

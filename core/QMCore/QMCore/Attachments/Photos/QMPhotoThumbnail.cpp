@@ -1,3 +1,5 @@
+// Photo thumbnail records: the "Thumbnails" folder, "<md5>.jpeg" file names and URLs, the stored
+// data and the oversize check.
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

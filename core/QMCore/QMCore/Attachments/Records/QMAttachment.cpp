@@ -1,3 +1,5 @@
+// The abstract attachment record: moment types and URLs, entity names per type, deep copies and
+// lookups of existing attachments.
 #include "QMCore/Attachments/Records/QMAttachment.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

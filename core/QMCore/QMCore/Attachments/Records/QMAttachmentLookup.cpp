@@ -1,3 +1,4 @@
+// Fetching attachments by moment URL or by identifier.
 #include "QMCore/Attachments/Records/QMAttachmentLookup.h"
 
 #include "QMCore/Editor/Embedded/QMMomentURL.h"

@@ -1,3 +1,5 @@
+// Fetching attachments together with the server's records of them, for the repairs and the library
+// import.
 #include "QMCore/Attachments/Records/QMAttachmentRemoteMoments.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// Re-measuring the pixel size of a photo or video whose stored size is unusable, on its context's
+// queue.
 #include "QMCore/Attachments/Records/QMAttachmentSizeRepair.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// The attachment kind from a raw value, a moment type, an embedded-URL type or a uniform type
+// identifier.
 #include "QMCore/Attachments/Records/QMAttachmentType.h"
 
 #include "QMCore/Types/QMTypeIdentifiers.h"

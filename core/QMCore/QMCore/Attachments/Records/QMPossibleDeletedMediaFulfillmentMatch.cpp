@@ -1,3 +1,5 @@
+// Possible-deleted-media matches: storing a server media key and fetching the next batch of them to
+// work off.
 #include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -1,3 +1,5 @@
+// Reading an MPEG-4 or QuickTime duration from the "mvhd" box inside "moov", checking every box
+// size.
 #include "QMCore/Attachments/Video/QMMP4MovieHeader.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// Reading the creation time that sound and movie containers record.
 #include "QMCore/Attachments/Video/QMMediaCreationDate.h"
 
 #include <QRegularExpression>

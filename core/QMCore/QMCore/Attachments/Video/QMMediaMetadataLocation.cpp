@@ -1,3 +1,5 @@
+// Reading a recording's ISO 6709 location text at its fixed latitude and longitude positions into a
+// location fix.
 #include "QMCore/Attachments/Video/QMMediaMetadataLocation.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Video autoplay in an entry: tracking the editor's video views, starting the first visible one,
+// pausing the last and handing over at the end.
 #include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
 
 #include "QMCore/Attachments/Video/QMVideo.h"

@@ -1,3 +1,5 @@
+// Video cover images: the shared generator's queue of at most four, one upright frame per video,
+// optionally size-bounded.
 #include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
 
 #include "QMCore/Attachments/Video/QMVideo.h"

@@ -1,3 +1,5 @@
+// Playing one video: making and releasing the player, keeping the position, restarting at the end,
+// and informing teardown observers.
 #include "QMCore/Attachments/Video/QMVideoPlayerManager.h"
 
 #include "QMCore/Attachments/Video/QMVideo.h"

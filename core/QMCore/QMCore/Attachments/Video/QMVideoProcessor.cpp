@@ -1,3 +1,5 @@
+// Preparing a chosen movie as a video: the export preset and its dimensions, the temporary export
+// and its import with a thumbnail.
 #include "QMCore/Attachments/Video/QMVideoProcessor.h"
 
 #include "QMCore/Attachments/Video/QMVideo.h"

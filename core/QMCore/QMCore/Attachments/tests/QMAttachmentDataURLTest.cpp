@@ -1,3 +1,5 @@
+// Attachment data URLs: files in the kind folder beside the store, no URL for bad digests, and
+// remembered temporary folders.
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"

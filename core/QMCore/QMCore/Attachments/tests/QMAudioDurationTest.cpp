@@ -1,3 +1,5 @@
+// Movie-header durations of well-formed, truncated and hostile files, and audio duration handlers
+// answered exactly once.
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Video/QMMP4MovieHeader.h"
 

@@ -1,3 +1,5 @@
+// Finding embedded links: moment links with UTF-16 ranges, kind filters, outside sites, entry links
+// for HTML export and overlapping definitions.
 #include "QMCore/Attachments/Records/QMAttachment.h"
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"

@@ -1,3 +1,5 @@
+// Embedded content groups: derived values, groupable types and protection, lookups by identifier,
+// markdown, placeholders and insertion rules.
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"

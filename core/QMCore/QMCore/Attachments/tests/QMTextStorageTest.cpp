@@ -1,3 +1,5 @@
+// Text storage editing: queued blocks after the outermost end, immediate and last blocks,
+// unbalanced ends and held-back post-processing.
 #include "QMCore/Editor/Storage/QMTextStorage.h"
 #include "QMCore/Editor/Content/QMEditorContentMutator.h"
 #include "QMCore/ManagedObjects/QMUndoRegistration.h"

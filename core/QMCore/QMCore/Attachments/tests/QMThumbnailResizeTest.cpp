@@ -1,3 +1,5 @@
+// Thumbnail resizing: oversized thumbnails replaced by scaled JPEGs, kept when no replacement can
+// be made, and adopted by photos missing originals.
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/Attachments/Video/QMVideo.h"

@@ -1,3 +1,4 @@
+// Body documents: hashtags follow the hashtag rules and the renderer drops markdown syntax.
 #include "QMCore/Editor/QMHashtagMatch.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"

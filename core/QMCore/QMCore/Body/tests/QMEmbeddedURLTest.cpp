@@ -1,3 +1,5 @@
+// Embedded URLs: moment URL kinds, identifiers and markdown by type, the cached moment flag,
+// equality, kept hashes and copies.
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
 #include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
 

@@ -1,3 +1,5 @@
+// The markdown parser: node trees, task-item checkboxes, HTML rendering, text-only parsing, shared
+// instances and use from two threads.
 #include "QMCore/Body/QMMarkdownParser.h"
 #include "QMCore/Body/QMMarkdownParserTokenConverter.h"
 

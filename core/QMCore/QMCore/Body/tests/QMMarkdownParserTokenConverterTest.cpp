@@ -1,3 +1,5 @@
+// Token conversion: token streams, unusable results, bounded hostile nesting, tag names and URLs,
+// and the compact token form.
 #include "QMCore/Body/QMMarkdownParserTokenConverter.h"
 #include "QMCore/Body/QMMarkdownTokenStream.h"
 

@@ -1,3 +1,4 @@
+// Markdown plain text takes the marks off one line and agrees with the renderer on common lines.
 #include "QMCore/Body/QMMarkdownPlainText.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"

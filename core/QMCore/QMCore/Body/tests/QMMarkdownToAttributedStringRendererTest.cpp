@@ -1,3 +1,5 @@
+// The markdown renderer: inline traits, joined headings and paragraphs, block styles, task items,
+// list kinds and nesting, continued item paragraphs.
 #include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"

@@ -1,3 +1,5 @@
+// Moment URLs: identifiers and kinds of every form, unreadable URLs, no path syntax, image and path
+// forms, and markdown images.
 #include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 #include "QMCore/Store/tests/LogCapture.h"

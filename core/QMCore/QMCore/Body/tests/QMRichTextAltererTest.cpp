@@ -1,3 +1,5 @@
+// The rich-text alterer: pass order, blank lines with block styles, protected line feeds, header
+// placeholders and one run per edit.
 #include "QMCore/Body/QMRichTextAlterer.h"
 
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"

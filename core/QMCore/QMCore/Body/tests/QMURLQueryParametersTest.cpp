@@ -1,3 +1,5 @@
+// URL query parameters: ordered items with bracketed list names, round trips, the dictionary form
+// and the first matching value.
 #include "QMCore/Body/QMURLQueryParameters.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// URL utilities: relative paths, quote-escaped and escaped strings, cloud placeholders, the single
+// newline byte and the exports folder.
 #include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Store/QMStoreStack.h"

@@ -1,3 +1,5 @@
+// Cover PDFs: the full sheet as one page, unwritable files, reading and writing cover designs, and
+// the non-free cover faces.
 #include "QMCore/Books/QMBookCoverPDF.h"
 #include "QMCore/Books/QMBookPageFont.h"
 #include "QMCore/Books/QMPDFCoverFonts.h"

@@ -1,3 +1,5 @@
+// Book date selections: years, ranges and their latest date, short GMT summaries, entry and tag
+// predicates, partial selections.
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Transformers/QMBookDateSelection.h"
 

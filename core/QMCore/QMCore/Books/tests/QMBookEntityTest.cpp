@@ -1,3 +1,5 @@
+// The book record: insertion values, sections by status, colours, photo visibility, copies as
+// drafts and date selections after saving.
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMBookCart.h"
 #include "QMCore/Books/QMBookOrder.h"

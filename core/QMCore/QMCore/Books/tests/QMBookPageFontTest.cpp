@@ -1,3 +1,5 @@
+// Book page fonts: Lato faces resolve to the packaged Lato and unshipped faces become the system
+// font.
 #include "QMCore/Books/QMBookPageFont.h"
 #include "QMCore/Books/QMPDFContentTitlePage.h"
 

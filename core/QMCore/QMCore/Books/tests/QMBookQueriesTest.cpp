@@ -1,3 +1,5 @@
+// Book queries: excluded entries, tag rules, non-repeating random photos, start and end date
+// fallbacks and selection tag predicates.
 #include "QMCore/Books/QMBookStats.h"
 #include "QMCore/Books/tests/QMBookStatsFixture.h"
 

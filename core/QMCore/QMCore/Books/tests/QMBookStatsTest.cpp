@@ -1,3 +1,5 @@
+// Book statistics: the page estimate, counts written back, tags sections, empty selections and
+// superseded calculations.
 #include "QMCore/Books/QMBookStats.h"
 #include "QMCore/Books/tests/QMBookStatsFixture.h"
 

@@ -1,3 +1,5 @@
+// Entry groups: none for an empty list, months in order, each entry's own time zone, statistics
+// delivered once on main.
 #include "QMCore/Books/QMEntryGroup.h"
 #include "QMCore/Books/tests/QMBookStatsFixture.h"
 

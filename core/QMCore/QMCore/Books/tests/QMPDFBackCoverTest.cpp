@@ -1,3 +1,5 @@
+// The back cover: default grid, photos and barcode box, placements and cutouts, statistics, empty
+// grids and the logo position.
 #include "QMCore/Books/QMPDFBackCover.h"
 #include "QMCore/Books/tests/QMPDFCoverTestSupport.h"
 

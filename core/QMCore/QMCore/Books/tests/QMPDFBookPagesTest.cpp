@@ -1,3 +1,5 @@
+// The final page's logo and white fallback, and blank pages that add one unnumbered page and pass
+// page-limit errors.
 #include "QMCore/Books/QMPDFBookFinalPage.h"
 #include "QMCore/Books/QMPDFContentBlankPage.h"
 #include "QMCore/PDFContext/QMPDFContext.h"

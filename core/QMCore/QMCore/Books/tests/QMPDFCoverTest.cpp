@@ -1,3 +1,5 @@
+// Cover types by exact raw value, cover defaults, redisplay marking, touch targets, centred
+// rectangles and clipped photos.
 #include "QMCore/Books/QMPDFCover.h"
 #include "QMCore/Books/tests/QMPDFCoverTestSupport.h"
 

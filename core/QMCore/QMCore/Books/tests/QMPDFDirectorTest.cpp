@@ -1,3 +1,5 @@
+// The PDF director: monthly summaries, calendar-year month titles, journal titles, and operations
+// without a shared data model.
 #include "QMCore/Books/QMBook.h"
 #include "QMCore/Books/QMBookPageFont.h"
 #include "QMCore/Books/QMBookSeries.h"

@@ -1,3 +1,5 @@
+// The front cover: default and modern layouts, wrapping long titles, capitals for title and
+// subtitle, and hidden fields.
 #include "QMCore/Books/QMPDFFrontCover.h"
 #include "QMCore/Books/tests/QMPDFCoverTestSupport.h"
 

@@ -1,3 +1,5 @@
+// The full cover: parts side by side, colour, texts, photos and switches reaching the parts, and
+// cover sheet sizes.
 #include "QMCore/Books/QMBookCoverSheet.h"
 #include "QMCore/Books/QMPDFFullCover.h"
 #include "QMCore/Books/tests/QMPDFCoverTestSupport.h"

@@ -1,3 +1,5 @@
+// The spine: bullet-joined texts, shrinking a point at a time, lines that never fit, ribbon
+// placement, text direction and no colour.
 #include "QMCore/Books/QMPDFSpine.h"
 #include "QMCore/Books/tests/QMPDFCoverTestSupport.h"
 

@@ -1,3 +1,5 @@
+// Media clean-up: unused attachments and old unreferenced files go, referenced and young files
+// stay, failures are logged, storeless models fail.
 #include "QMCore/Sync/CleanUp/QMWallE.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

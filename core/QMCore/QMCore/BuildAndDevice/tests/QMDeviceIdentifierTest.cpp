@@ -1,3 +1,5 @@
+// The device identifier's sources in order, unwritable keychains keeping the old file, and the
+// process identifier kept in the keychain.
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/BuildAndDevice/QMDeviceIdentifier.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"

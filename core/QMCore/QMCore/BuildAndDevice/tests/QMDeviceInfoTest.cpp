@@ -1,3 +1,4 @@
+// A plain device description has no field set; the current one is filled from the system facts.
 #include "QMCore/BuildAndDevice/QMDeviceInfo.h"
 
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"

@@ -1,3 +1,4 @@
+// The log header shows one instant in local and Denver time and starts with the User-Agent.
 #include "QMCore/BuildAndDevice/QMLogHeader.h"
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 

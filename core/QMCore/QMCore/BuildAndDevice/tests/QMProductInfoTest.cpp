@@ -1,3 +1,5 @@
+// Product facts: first values from the bundle with fallbacks, setters replacing them, and the core
+// bundle's build number.
 #include "QMCore/BuildAndDevice/QMProductInfo.h"
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 #include "QMCore/Support/QMCoreBundle.h"

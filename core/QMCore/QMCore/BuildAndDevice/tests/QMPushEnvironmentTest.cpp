@@ -1,3 +1,5 @@
+// The push environment: embedded, missing and malformed profiles, profile location, plist
+// extraction, texts and the fixed process value.
 #include "QMCore/BuildAndDevice/QMPushEnvironment.h"
 
 #include "ProductTestSupport.h"

@@ -1,3 +1,5 @@
+// Request headers: the User-Agent shape, Device-Info pairs, escapes and absent values, live values,
+// and build configuration headers.
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"
 #include "QMCore/BuildAndDevice/QMBuildConfiguration.h"
 #include "QMCore/BuildAndDevice/QMPushEnvironment.h"

@@ -1,3 +1,5 @@
+// System facts: the version from debian_version or os-release, device type by chassis, machine
+// facts and disk space.
 #include "QMCore/BuildAndDevice/QMSystemInfo.h"
 
 #include "ProductTestSupport.h"

@@ -1,3 +1,5 @@
+// Client configuration: internet date-time texts, snake or camel keys, absent and empty lists,
+// malformed documents and feature dates.
 #include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 
 #include "QMCore/Support/QMISO8601.h"

@@ -1,3 +1,5 @@
+// Secrets: empty without a settings file, each key from its setting, bad settings not logged,
+// values kept until reload.
 #include "QMCore/ClientConfiguration/Secrets.h"
 
 #include "platform/foundation/Files/AtomicFile.h"

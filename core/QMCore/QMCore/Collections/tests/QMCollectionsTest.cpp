@@ -1,3 +1,5 @@
+// Collection helpers: grouping caps, keyed-by, safe access and removal, sorting, joining and joined
+// attributed strings.
 #include "QMCore/Collections/QMCollectionUtilities.h"
 #include "QMCore/Collections/QMSortingAndJoining.h"
 

@@ -1,3 +1,5 @@
+// Incremental moves: documented batches, associated data in source order, and results that give the
+// new order.
 #include "QMCore/Collections/QMIncrementalMoveCalculator.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Text button styles: equality ignores only the handler, and type identifiers differ by source
+// place and image presence.
 #include "QMCore/Editor/Styles/QMTextButtonStyle.h"
 
 #include "QMCore/TextLayout/QMRichTextControl.h"

@@ -1,3 +1,5 @@
+// Crash reports: address rules, report files as fatal events, pending order, whole events with key,
+// outcomes and scrubbing.
 #include "QMCore/CrashReporting/CrashReportSender.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"

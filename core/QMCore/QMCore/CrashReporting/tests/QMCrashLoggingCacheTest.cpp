@@ -1,3 +1,5 @@
+// The crash-logging cache: empty reads, per-field setters, foreign stored values, provider answers,
+// release names and tracing rules.
 #include "QMCore/CrashReporting/QMCrashLoggingCache.h"
 #include "QMCore/ClientConfiguration/QMClientConfiguration.h"
 #include "QMCore/CrashReporting/QMCrashLoggingDataProvider.h"

@@ -1,3 +1,5 @@
+// Crash logging by the user's choice: opted-in capture, nothing sent without a choice, and helpers
+// following the main application.
 #include "QMCore/CrashReporting/QMCrashLogging.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/ClientConfiguration/Secrets.h"

@@ -1,3 +1,5 @@
+// Error reporting: levels with names, no client or no error, valid levels, dictionary helpers and
+// the log reporter's line.
 #include "QMCore/Logging/QMErrorReporter.h"
 #include "QMCore/CrashReporting/QMLogErrorReporter.h"
 #include "QMCore/Collections/QMDictionaryUtilities.h"

@@ -1,3 +1,5 @@
+// The data model: store options, history without remote changes, lock files and sentinels, lock
+// waiting, and ordered preparation blocks.
 #include "QMCore/DataModel/QMDataModel.h"
 
 #include "QMCore/DataModel/QMStoreWatching.h"

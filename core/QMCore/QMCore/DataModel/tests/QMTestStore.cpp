@@ -1,3 +1,5 @@
+// The test store: the current model, an in-memory or scratch-file coordinator, a main context,
+// private contexts and saving.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 
 #include "QMCore/Support/QMCoreBundle.h"

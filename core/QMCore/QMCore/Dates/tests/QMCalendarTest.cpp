@@ -1,3 +1,5 @@
+// The calendar: day bounds on transition days, midday, day and hour counts, additions, interval
+// dates and days-ago phrases.
 #include "QMCore/Dates/QMCalendar.h"
 #include "QMCore/Dates/QMTimeZoneGMT.h"
 

@@ -1,3 +1,5 @@
+// Date helpers: comparisons, wall-clock shifts, order-independent averages, entry components by
+// zone, GMT day bounds and given calendars.
 #include "QMCore/Dates/QMDateExtensions.h"
 #include "QMCore/Localization/QMLocaleChecks.h"
 

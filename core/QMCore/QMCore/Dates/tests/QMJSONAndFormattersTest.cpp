@@ -1,3 +1,5 @@
+// JSON equality of texts and dictionaries, the UTC JSON formatter and the EXIF formatter's current
+// zone.
 #include "QMCore/Dates/QMDateFormatter.h"
 #include "QMCore/JSON/QMJSONEquality.h"
 

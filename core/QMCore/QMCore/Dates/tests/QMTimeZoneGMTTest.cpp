@@ -1,3 +1,4 @@
+// The GMT zone has no offset at any date and is shared.
 #include "QMCore/Dates/QMTimeZoneGMT.h"
 
 #include <gtest/gtest.h>

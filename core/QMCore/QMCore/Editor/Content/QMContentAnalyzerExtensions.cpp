@@ -1,3 +1,5 @@
+// Further content-analyzer queries: new-entry caret place, line styles by identifier, groupable
+// contents, mustache-mode visible text and guarded ranges.
 #include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

@@ -1,3 +1,5 @@
+// Read-only position queries over editor text: placeholder ranges, embedded contents, lines, editor
+// paragraphs and content breaks.
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 #include "QMCore/Editor/Content/QMEditorContentAnalyzerPrivate.h"
 

@@ -1,3 +1,5 @@
+// Converting between entry markdown and editor text: segments, placeholders for embedded content,
+// sanitized text and separators between adjacent images.
 #include "QMCore/Editor/Content/QMEditorContentBuilder.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"

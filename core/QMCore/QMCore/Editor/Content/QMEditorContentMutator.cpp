@@ -1,3 +1,5 @@
+// The content mutator's core: its analyzer, undo manager and context, selection, editing brackets,
+// replacements and attribute changes.
 #include "QMCore/Editor/Content/QMEditorContentMutator.h"
 
 // The mutator's core: delegate relays, the editing bracket, the undoable

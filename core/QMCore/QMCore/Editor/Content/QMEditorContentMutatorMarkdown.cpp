@@ -1,3 +1,5 @@
+// The markdown editor's commands of the content mutator: bold and italic markers, links and
+// indentation by tabs.
 #include "QMCore/Editor/Content/QMEditorContentMutator.h"
 
 // The markdown editor's commands: bold and italic markers, links and

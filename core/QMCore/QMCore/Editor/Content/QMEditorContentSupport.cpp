@@ -1,3 +1,5 @@
+// Character-level rules of editor text: separator characters, line separators and line text, header
+// markers, and platform boundaries.
 #include "QMCore/Editor/Content/QMEditorContentSupport.h"
 
 #include "QMCore/Text/QMLineBreaks.h"

@@ -1,3 +1,5 @@
+// The rich editor's content mutator: its rich text storage, undo naming and removal, checkbox
+// clicks and forward delete at the start.
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"

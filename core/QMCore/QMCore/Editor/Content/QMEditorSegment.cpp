@@ -1,3 +1,5 @@
+// Entry content segments holding exactly one of attributed text, markdown or plain text, or
+// embedded content.
 #include "QMCore/Editor/Content/QMEditorSegment.h"
 
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"

@@ -1,3 +1,4 @@
+// The stylist options editor owners hand over, and the attributed-text check their validators use.
 #include "QMCore/Editor/Editing/QMEditorConfiguration.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

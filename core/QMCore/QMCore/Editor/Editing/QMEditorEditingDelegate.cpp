@@ -1,3 +1,5 @@
+// The editing delegate: cleaning typed and pasted text, length limits, list rules, undo, and
+// forwarding other text-view calls.
 #include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"

@@ -1,3 +1,5 @@
+// Entry formatting commands and their stable string forms ("header-3", "list-2", "bold"), and which
+// are block styles.
 #include "QMCore/Editor/Editing/QMEntryTextFormattingType.h"
 
 #include <QStringList>

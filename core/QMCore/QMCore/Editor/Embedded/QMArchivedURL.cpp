@@ -1,3 +1,5 @@
+// Archiving URLs as "NSURL" objects with their text under "NS.relative", decoding only bounded
+// texts that parse.
 #include "QMCore/Editor/Embedded/QMArchivedURL.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"

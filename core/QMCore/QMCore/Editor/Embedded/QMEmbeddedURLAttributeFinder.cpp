@@ -1,3 +1,5 @@
+// Reading a link preview's stored attributes once each: the service info, title, description, image
+// and fetch states.
 #include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"

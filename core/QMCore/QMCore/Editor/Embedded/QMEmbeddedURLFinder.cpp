@@ -1,3 +1,5 @@
+// Finding embedded objects in markdown text as embedded URLs with UTF-16 ranges, with finders for
+// each set of types.
 #include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
 
 #include "QMCore/Editor/Embedded/QMMomentURL.h"

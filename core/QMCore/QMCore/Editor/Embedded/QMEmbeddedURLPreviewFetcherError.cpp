@@ -1,3 +1,4 @@
+// The link preview fetch errors and their log texts, with the service token already redacted.
 #include "QMCore/Editor/Embedded/QMEmbeddedURLPreviewFetcherError.h"
 
 namespace {

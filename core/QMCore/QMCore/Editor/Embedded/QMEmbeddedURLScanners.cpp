@@ -1,3 +1,5 @@
+// The text scanners of embedded-URL definitions, matching leftmost first without overlap like a
+// regular-expression find loop.
 #include "QMCore/Editor/Embedded/QMEmbeddedURLScanners.h"
 
 #include <unicode/regex.h>

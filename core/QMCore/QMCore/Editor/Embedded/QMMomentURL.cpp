@@ -1,3 +1,5 @@
+// Moment URLs of attachments in entry text: reading identifier and kind from every "quillmark-
+// moment:" form and building them.
 #include "QMCore/Editor/Embedded/QMMomentURL.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The embedded content value of a placeholder: its URL list, groupable types, layout style and
+// identifier.
 #include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "QMCore/Types/QMUUID.h"
 

@@ -1,3 +1,5 @@
+// Shared URL helpers: the pending-media folder, relative paths, escaping, the temporary exports
+// folder, cloud placeholders and a lone line feed.
 #include "QMCore/Editor/Embedded/QMURLUtilities.h"
 #include "QMCore/Text/QMStrictUTF8.h"
 

@@ -1,3 +1,5 @@
+// The locked state of one link preview fetch: service configuration, embedded URL, attributes,
+// change handler and keep-alive.
 #include "QMCore/Editor/Embedded/ThreadSafePreviewURLStore.h"
 
 #include "QMCore/Preferences/QMPrefs.h"

@@ -1,3 +1,5 @@
+// Writing editor text as markdown run by run, with fenced code blocks and the markdown escape
+// vocabulary.
 #include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"

@@ -1,3 +1,5 @@
+// The markdown editor's list rules from plain text: continuing or ending lists on newline and
+// indenting on tab.
 #include "QMCore/Editor/Markdown/QMEntryTextEditingProcessor.h"
 
 #include "QMCore/Editor/Content/QMEditorContentSupport.h"

@@ -1,3 +1,5 @@
+// Markdown parser nodes: which kinds keep text or children, and the per-kind field accessors with
+// defaults.
 #include "QMCore/Editor/Markdown/QMMarkdownParserNode.h"
 
 #include <QStringList>

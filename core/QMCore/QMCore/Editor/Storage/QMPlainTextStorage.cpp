@@ -1,3 +1,5 @@
+// The plain text storage's attribute fixing: every edited character in the default font and
+// paragraph style, other attributes kept.
 #include "QMCore/Editor/Storage/QMPlainTextStorage.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The rich text storage: styling every edit, typing attributes at a position, default attributes
+// and adjusting inserted text.
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 
 #include "QMCore/Editor/Content/QMEditorContentSupport.h"

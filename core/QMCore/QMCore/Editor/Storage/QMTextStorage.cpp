@@ -1,3 +1,5 @@
+// The base text storage: nested-edit counting, processing-done blocks, undo bracketing and
+// attribute fixing.
 #include "QMCore/Editor/Storage/QMTextStorage.h"
 
 #include "QMCore/Editor/Content/QMEditorContentSupport.h"

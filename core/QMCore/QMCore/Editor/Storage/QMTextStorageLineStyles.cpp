@@ -1,3 +1,5 @@
+// Line-style runs by identifier for logs, and inline completions in marked text shown as
+// provisional and unmarked again.
 #include "QMCore/Editor/Storage/QMTextStorageLineStyles.h"
 
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"

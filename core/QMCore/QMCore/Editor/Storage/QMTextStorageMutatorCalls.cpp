@@ -1,3 +1,5 @@
+// The text storages' calls on their content mutator, each answering nothing for a null or non-rich
+// mutator.
 #include "QMCore/Editor/Storage/QMTextStorageMutatorCalls.h"
 
 // Where the text storages talk to the rich content mutator, so the storages'

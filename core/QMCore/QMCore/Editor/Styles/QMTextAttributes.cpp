@@ -1,3 +1,5 @@
+// The editor's attribute keys and own set: names, membership, removal, the horizontal rule text and
+// typing-attribute clean-up.
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"

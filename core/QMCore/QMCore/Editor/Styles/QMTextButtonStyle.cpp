@@ -1,3 +1,5 @@
+// Line buttons of the rich editor: construction, type identifiers, and equality and hash without
+// the handler.
 #include "QMCore/Editor/Styles/QMTextButtonStyle.h"
 
 #include "QMCore/Store/QMHasher.h"

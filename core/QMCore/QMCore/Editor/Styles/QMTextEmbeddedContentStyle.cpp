@@ -1,3 +1,4 @@
+// Embedded content layout styles: zero insets, mutable copies, and equality and hash by value.
 #include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include "QMCore/Store/QMHasher.h"

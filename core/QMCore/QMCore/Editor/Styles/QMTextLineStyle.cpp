@@ -1,3 +1,5 @@
+// Line styles: identifiers, automatic and explicitly-no headers, clamped levels, equality, copies
+// and the setters' rules.
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include "QMCore/Store/QMHasher.h"

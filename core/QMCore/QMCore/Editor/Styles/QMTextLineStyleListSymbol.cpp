@@ -1,3 +1,5 @@
+// List line markers as attributed text, a bullet, number or checkbox, and whether a text carries
+// any block style.
 #include "QMCore/Editor/Styles/QMTextLineStyleListSymbol.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"

@@ -1,3 +1,5 @@
+// The text stylist: turning editor attributes and line styles into fonts, colours, strikethrough,
+// kerning, links and paragraph styles.
 #include "QMCore/Editor/Styles/QMTextStylist.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,5 @@
+// The editor's named text colours for body text, completed tasks, headers, list markers and quotes,
+// light and dark.
 #include "QMCore/Editor/Styles/QMTextStylistColors.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,5 @@
+// The editor's size-dependent layout values, scaled from the 18-point reference size and rounded to
+// whole points.
 #include "QMCore/Editor/Styles/QMTextStylistMetrics.h"
 
 #include "QMCore/Support/Threadsafe.h"

@@ -1,3 +1,5 @@
+// Attribute ranges: runs merge over white space and equal values, highlights compare by colour,
+// enumerations read raw values.
 #include "QMCore/Editor/Styles/QMAttrRange.h"
 #include "QMCore/Editor/Content/QMLineStyleResult.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

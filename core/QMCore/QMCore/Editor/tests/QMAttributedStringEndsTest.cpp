@@ -1,3 +1,4 @@
+// A final line feed is ensured, and trimming keeps the attributes of what stays.
 #include "QMCore/Editor/QMAttributedStringEnds.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

@@ -1,3 +1,5 @@
+// Markdown from editor text: runs, code fences, block marks, capped levels, escaping every syntax
+// string and common unescapes.
 #include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
 
 #include "QMEditorTextFixture.h"

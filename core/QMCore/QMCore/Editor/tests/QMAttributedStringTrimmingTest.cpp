@@ -1,3 +1,5 @@
+// Trimming clean-ups remove only what they name, keep protected content and preserve remaining
+// attributes.
 #include "QMCore/Editor/QMAttributedStringTrimming.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 

@@ -1,3 +1,5 @@
+// Analyzer extensions: line starts, literal content checks, guarded ranges, mustache-mode visible
+// text, cursor placement and line styles.
 #include "QMCore/Editor/Content/QMContentAnalyzerExtensions.h"
 
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"

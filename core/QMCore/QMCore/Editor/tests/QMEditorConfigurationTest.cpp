@@ -1,3 +1,5 @@
+// The editor configuration's validator is stored and called, and auto-link detection needs a true
+// run.
 #include "QMCore/Editor/Editing/QMEditorConfiguration.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

@@ -1,3 +1,5 @@
+// The content analyzer: placeholder ranges, embedded content lookups, insertion between adjacent
+// objects, content breaks and caret rounding.
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include "QMEditorTextFixture.h"

@@ -1,3 +1,5 @@
+// The content builder: placeholder text, sanitized insertions, separators between images, markdown
+// segments, link previews and titles.
 #include "QMCore/Editor/Content/QMEditorContentBuilder.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

@@ -1,3 +1,5 @@
+// Embedded-object edits: exact URL removal, inserted images, gallery joining, removing the only
+// object, moves undone in one step.
 #include "QMCore/Editor/Content/QMEditorContentMutator.h"
 
 #include "QMEditorContentMutatorFixture.h"

@@ -1,3 +1,5 @@
+// Markdown commands: bold outside header markers, italic stepping, tab indentation, links with and
+// without titles, exact removals.
 #include "QMCore/Editor/Content/QMEditorContentMutator.h"
 
 #include "QMEditorContentMutatorFixture.h"

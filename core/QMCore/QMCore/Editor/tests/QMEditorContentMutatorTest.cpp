@@ -1,3 +1,5 @@
+// The content mutator: one-step undo and redo, unchanged replacements, action names, change reports
+// and queued selections.
 #include "QMCore/Editor/Content/QMEditorContentMutator.h"
 
 #include "QMEditorContentMutatorFixture.h"

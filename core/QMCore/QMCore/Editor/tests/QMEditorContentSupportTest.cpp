@@ -1,3 +1,5 @@
+// Content support rules: the placeholder constant, separator characters, line separators, content
+// breaks and line texts with surrogate pairs.
 #include "QMCore/Editor/Content/QMEditorContentSupport.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 

@@ -1,3 +1,5 @@
+// The editing delegate: length limits, cleaning with undo, typing over objects, list rules and
+// selection callbacks.
 #include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
 
 #include "QMEditorEditingTestView.h"

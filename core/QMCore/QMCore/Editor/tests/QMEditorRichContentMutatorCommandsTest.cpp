@@ -1,3 +1,5 @@
+// Rich commands: named undo steps per block command, no-op commands, checkbox clicks, rendered
+// markdown, bold toggling and typing attributes.
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "QMEditorRichMutatorFixture.h"

@@ -1,3 +1,5 @@
+// Rich content edits: horizontal rules, room for blocks, header levels, quotes and code blocks,
+// tall lines and highlight toggling.
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"

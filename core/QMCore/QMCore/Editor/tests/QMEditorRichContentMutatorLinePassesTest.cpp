@@ -1,3 +1,5 @@
+// Rich line passes: caret line styling, indentation, list renumbering, safe insertion locations and
+// previous styles handed on.
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "QMEditorRichMutatorFixture.h"

@@ -1,3 +1,5 @@
+// The rich mutator: line style enumeration, transcription insertion, carried line styles, the
+// content fixer, delegates and video-site previews.
 #include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"

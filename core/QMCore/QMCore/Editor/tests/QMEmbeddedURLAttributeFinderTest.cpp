@@ -1,3 +1,5 @@
+// The preview attribute finder: stored attributes, setters, values kept once read, and states from
+// raw values.
 #include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"

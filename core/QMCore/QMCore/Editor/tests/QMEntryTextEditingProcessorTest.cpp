@@ -1,3 +1,5 @@
+// List rules: keys at list and header markers, continued or ended lists, and the caret next to a
+// marker.
 #include "QMCore/Editor/Markdown/QMEntryTextEditingProcessor.h"
 
 #include "platform/text/RegularExpression.h"

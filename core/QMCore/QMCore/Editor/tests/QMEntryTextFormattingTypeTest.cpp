@@ -1,3 +1,4 @@
+// Formatting commands parse from their string forms, round-trip, and tell block styles.
 #include "QMCore/Editor/Editing/QMEntryTextFormattingType.h"
 
 #include <gtest/gtest.h>

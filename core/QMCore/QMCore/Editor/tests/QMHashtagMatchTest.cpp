@@ -1,3 +1,4 @@
+// Hashtag match ranges follow the hashtag rules, and a hashtag mentioned twice is one tag.
 #include "QMCore/Editor/QMHashtagMatch.h"
 
 #include <gtest/gtest.h>

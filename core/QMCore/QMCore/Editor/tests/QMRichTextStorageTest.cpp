@@ -1,3 +1,5 @@
+// The rich text storage: layout notifications, the automatic header, carried bold, code spans and
+// inline styles over replacements.
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"

@@ -1,3 +1,5 @@
+// Text attributes: stored key spellings, removal sparing protected runs, filtering, typing
+// attributes, appending and the horizontal rule.
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURL.h"

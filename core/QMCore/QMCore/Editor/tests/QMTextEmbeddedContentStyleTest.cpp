@@ -1,3 +1,5 @@
+// Embedded content styles: plain styles, equality over every value, independent mutable copies,
+// signed zero and NaN.
 #include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Line styles: defaults and upper-case UUIDs, the full initialiser, equality and hash, copies,
+// typing styles and one block style.
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"

@@ -1,3 +1,5 @@
+// Plain storage defaults for pasted text, marked-text completions and unmarking in rich storage,
+// and line style runs.
 #include "QMCore/Editor/Storage/QMPlainTextStorage.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Storage/QMTextStorageLineStyles.h"

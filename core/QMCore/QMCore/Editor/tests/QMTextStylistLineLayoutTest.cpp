@@ -1,3 +1,5 @@
+// Stylist line layout: indentation, right-to-left tail indents, no base style, header spacing and
+// the automatic header rule.
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"
 #include "QMCore/Editor/Styles/QMTextStylist.h"

@@ -1,3 +1,5 @@
+// Stylist metrics scale from eighteen points with halves rounded away from zero, using the base or
+// reference size.
 #include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Editor/Styles/QMTextStylistMetrics.h"
 

@@ -1,3 +1,5 @@
+// The stylist: empty ranges, neighbouring lines, header levels, refused automatic headers, checked
+// tasks, links and hashtags.
 #include "QMCore/Editor/Styles/QMTextStylist.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"

@@ -1,3 +1,5 @@
+// Writing direction from the paragraph's first letter else the last before, nothing outside the
+// text, and letter-like characters.
 #include "QMCore/Editor/QMWritingDirectionSearch.h"
 #include "QMCore/Editor/tests/QMEditorTextFixture.h"
 

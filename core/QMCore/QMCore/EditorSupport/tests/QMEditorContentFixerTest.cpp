@@ -1,3 +1,5 @@
+// The content fixer: inline styling off newlines and placeholders, placeholder marks, code blocks,
+// hashtag flags and inline-code spaces.
 #include "QMCore/EditorSupport/QMEditorContentFixer.h"
 
 #include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"

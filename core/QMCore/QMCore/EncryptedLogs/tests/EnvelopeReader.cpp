@@ -1,3 +1,5 @@
+// Test support: a sealed-box key pair and a strict envelope reader that opens logs with the private
+// key.
 #include "QMCore/EncryptedLogs/tests/EnvelopeReader.h"
 
 #include <sodium.h>

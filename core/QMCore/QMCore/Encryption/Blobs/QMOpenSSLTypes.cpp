@@ -1,3 +1,4 @@
+// The deleters of the owning key-pair and certificate handles, and their text helpers.
 #include "QMCore/Encryption/Blobs/QMOpenSSLTypes.h"
 
 #include <openssl/err.h>

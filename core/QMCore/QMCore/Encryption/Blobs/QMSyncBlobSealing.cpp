@@ -1,3 +1,5 @@
+// Sealing a payload to an RSA key pair with a fresh locked and signed blob key, and opening it
+// again.
 #include "QMCore/Encryption/Blobs/QMSyncBlobSealing.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

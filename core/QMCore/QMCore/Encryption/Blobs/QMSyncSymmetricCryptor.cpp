@@ -1,3 +1,5 @@
+// Writing and reading "Q7" blobs: AES-256-GCM, locked key copies, gzip compression, the GCM tag and
+// the MD5 trailer.
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

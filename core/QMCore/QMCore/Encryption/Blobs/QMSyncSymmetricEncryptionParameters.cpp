@@ -1,3 +1,4 @@
+// The binary form and length of a "Q7" blob's locked key information.
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricEncryptionParameters.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

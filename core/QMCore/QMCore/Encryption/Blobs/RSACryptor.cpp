@@ -1,3 +1,5 @@
+// RSA operations: locking and unlocking keys with OAEP, PKCS#1 v1.5 signatures over SHA-256, and
+// key loading.
 #include "QMCore/Encryption/Blobs/RSACryptor.h"
 
 #include "QMCore/Encryption/KeyStore/P12Handler.h"

@@ -1,3 +1,5 @@
+// The local key store: listing keys, looking them up by identifier, fingerprint or usage, caching
+// and deleting them.
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerFiles.h"

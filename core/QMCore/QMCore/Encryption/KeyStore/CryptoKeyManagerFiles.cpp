@@ -1,3 +1,4 @@
+// The key manager's key files: reading, decrypting, writing and setting one aside.
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerFiles.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"

@@ -1,3 +1,5 @@
+// Class-level key-store operations: importing PKCS#12 files, fingerprint checks, journal and total
+// key deletion, and the key folder.
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"

@@ -1,3 +1,5 @@
+// The crypto service's key store answered by the key manager: lookups, listings, imports and key
+// generation by usage.
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// PKCS#12 containers: the pass phrase, new key pairs with self-signed certificates, writing and
+// parsing containers, and key fingerprints.
 #include "QMCore/Encryption/KeyStore/P12Handler.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

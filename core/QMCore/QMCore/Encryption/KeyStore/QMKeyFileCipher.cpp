@@ -1,3 +1,4 @@
+// The fixed key-file cipher: AES-128-CBC with PKCS#7 padding and a zero IV.
 #include "QMCore/Encryption/KeyStore/QMKeyFileCipher.h"
 
 #include <openssl/err.h>

@@ -1,3 +1,5 @@
+// Key identities: usages and their descriptions and raw values, key identifiers and names, and key
+// pairs.
 #include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
 
 #include "QMCore/Encryption/KeyStore/P12Handler.h"

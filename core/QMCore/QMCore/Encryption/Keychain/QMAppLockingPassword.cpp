@@ -1,3 +1,5 @@
+// The app-locking password and hint in the keychain item "Quillmark App Locking Password": reading,
+// verifying and saving.
 #include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
 
 #include "QMCore/BuildAndDevice/QMKeychain.h"

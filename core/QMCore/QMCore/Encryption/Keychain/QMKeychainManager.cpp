@@ -1,3 +1,5 @@
+// Keychain reads and writes of secrets, falling back to the legacy keychain and copying items to
+// the modern one.
 #include "QMCore/Encryption/Keychain/QMKeychainManager.h"
 #include "QMCore/Text/QMStrictUTF8.h"
 

@@ -1,3 +1,5 @@
+// Generic-password keychain items: their attributes, and saving, finding, listing and deleting
+// them.
 #include "QMCore/Encryption/Keychain/QMKeychainQuery.h"
 
 #include "platform/keychain/Keychain.h"

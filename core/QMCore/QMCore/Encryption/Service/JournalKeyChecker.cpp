@@ -1,3 +1,5 @@
+// Deciding whether a journal key may be trusted: signatures by trusted keys, anchored at the user's
+// own key pair.
 #include "QMCore/Encryption/Service/JournalKeyChecker.h"
 
 #include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"

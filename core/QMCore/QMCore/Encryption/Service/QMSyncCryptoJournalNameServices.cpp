@@ -1,3 +1,5 @@
+// A session's journal-name decryption services: the current user, its key pair, and the RSA and
+// blob cryptors.
 #include "QMCore/Encryption/Service/QMSyncCryptoJournalNameServices.h"
 
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"

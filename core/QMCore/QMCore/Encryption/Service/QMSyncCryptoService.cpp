@@ -1,3 +1,5 @@
+// The end-to-end crypto service: the shared instance, work contexts, key unlocking and generation,
+// and sealing and opening payloads.
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 
 #include "QMCore/Encryption/Blobs/QMSyncBlobSealing.h"

@@ -1,3 +1,4 @@
+// Helpers shared by the crypto service's source files.
 #include "QMCore/Encryption/Service/QMSyncCryptoServiceSupport.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"

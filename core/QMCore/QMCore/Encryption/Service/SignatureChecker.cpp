@@ -1,3 +1,5 @@
+// Checking server key material: HMAC codes, RSA signatures over Base64 content, and pending
+// participants' HMACs.
 #include "QMCore/Encryption/Service/SignatureChecker.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"

@@ -1,3 +1,5 @@
+// Downloading the user key from "/api/users/key", opening it with the master key and storing it in
+// memory only.
 #include "QMCore/Encryption/UserKeys/QMSyncFetchUserKeyOperation.h"
 
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"

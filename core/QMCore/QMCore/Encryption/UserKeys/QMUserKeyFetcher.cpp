@@ -1,3 +1,5 @@
+// Ensuring the device holds the user key: answering from the key store or downloading it, and
+// reporting the outcome.
 #include "QMCore/Encryption/UserKeys/QMUserKeyFetcher.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"

@@ -1,3 +1,4 @@
+// The recovery kit page: filling the template with the master key, its QR code and the inline logo.
 #include "QMCore/Encryption/UserKeys/UserKeyRecoveryKit.h"
 
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"

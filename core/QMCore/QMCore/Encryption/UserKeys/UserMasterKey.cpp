@@ -1,3 +1,4 @@
+// The master key: its alphabet, random keys, user strings, links, QR codes and keychain items.
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/Text/QMStrictUTF8.h"
 

@@ -1,3 +1,5 @@
+// Key storage: access groups, service suffixes, resaving the vault key, unreadable keychains and
+// deleting all keys.
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"

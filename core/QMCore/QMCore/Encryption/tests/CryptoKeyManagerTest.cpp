@@ -1,3 +1,5 @@
+// The key manager: cached listings, one vault key across threads, kept legacy vault keys, and
+// encrypted imports by identifier and fingerprint.
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"

@@ -1,3 +1,5 @@
+// PKCS#12 containers: the pass phrase preference, reopening, replacing files, PEM private keys,
+// foreign bytes and empty common names.
 #include "QMCore/Encryption/KeyStore/P12Handler.h"
 
 #include "QMCore/Encryption/Blobs/RSACryptor.h"

@@ -1,3 +1,5 @@
+// Cloud service facts: environment tokens, settings-only API tokens, web sign-in, return URLs and
+// redirect replies.
 #include "QMCore/Encryption/QMCloudKit.h"
 
 #include "QMCore/Preferences/QMPrefs.h"

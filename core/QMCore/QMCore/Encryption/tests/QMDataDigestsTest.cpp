@@ -1,3 +1,5 @@
+// Digests: hexadecimal texts and parsing, known vectors, RFC 4231 HMACs, random bytes and file
+// digests.
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/KeyStore/QMKeyFileCipher.h"
 #include "QMCore/Support/QMMD5.h"

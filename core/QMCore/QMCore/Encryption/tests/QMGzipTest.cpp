@@ -1,3 +1,4 @@
+// Gzip: round trips with the gzip wrapper, output limits, and damaged or cut streams.
 #include "QMCore/Encryption/QMGzip.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Key identities: usage descriptions and raw values, fingerprints and key names, bare keys and
+// refused PEM input.
 #include "QMCore/Encryption/KeyStore/QMKeyIdentity.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,3 +1,5 @@
+// The keychain manager: single items, legacy fallback and copying, non-UTF-8 text, deletion from
+// both and unavailable keychains.
 #include "QMCore/Encryption/Keychain/QMKeychainManager.h"
 #include "QMCore/BuildAndDevice/QMKeychain.h"
 #include "QMCore/Encryption/tests/KeychainTestSupport.h"

@@ -1,3 +1,5 @@
+// Blob sealing: opening with the key pair, unsigned public-key blobs, tampered sections, stripped
+// signatures and foreign keys.
 #include "QMCore/Encryption/Blobs/QMSyncBlobSealing.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

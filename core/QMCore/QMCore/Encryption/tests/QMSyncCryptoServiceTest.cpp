@@ -1,3 +1,5 @@
+// The crypto service: opening blobs by named key, vault imports, user and content key checks, and
+// failing imports.
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

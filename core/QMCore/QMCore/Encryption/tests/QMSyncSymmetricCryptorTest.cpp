@@ -1,3 +1,5 @@
+// The blob cryptor: byte-exact formats 0 and 1, independent vectors, format 2 compression and
+// inflation ceilings.
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/QMDataDigests.h"
 #include "QMCore/Encryption/QMGzip.h"

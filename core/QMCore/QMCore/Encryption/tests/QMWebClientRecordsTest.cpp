@@ -1,3 +1,4 @@
+// The sync settings record round-trips through the endpoints.
 #include "QMCore/Encryption/QMWebRecord.h"
 #include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"
 #include "QMCore/WebClient/QMWebClient.h"

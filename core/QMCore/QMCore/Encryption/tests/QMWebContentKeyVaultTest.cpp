@@ -1,3 +1,5 @@
+// The content key vault record: field round trips, empty key lists, malformed fields, its kind and
+// the signed message.
 #include "QMCore/WebRecords/Records/QMWebContentKeyVault.h"
 
 #include "QMCore/Encryption/QMWebRecord.h"

@@ -1,3 +1,5 @@
+// RSA: OAEP size limits, matching private keys, public-key verification, public-only cryptors,
+// fingerprints and refused keys.
 #include "QMCore/Encryption/Blobs/RSACryptor.h"
 
 #include "QMCore/Encryption/Blobs/QMOpenSSLTypes.h"

@@ -1,3 +1,5 @@
+// The recovery kit: the template with key, QR code and inline logo, replaced placeholders, and
+// missing resources.
 #include "QMCore/Encryption/UserKeys/UserKeyRecoveryKit.h"
 
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"

@@ -1,3 +1,5 @@
+// The master key: user string rules, random keys, the keyed cryptor, test suffixes and its keychain
+// items.
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 
 #include "QMCore/BuildAndDevice/QMKeychain.h"

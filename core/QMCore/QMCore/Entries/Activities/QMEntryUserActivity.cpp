@@ -1,3 +1,4 @@
+// User activities for viewing and editing entries, and the entries an activity asks for.
 #include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// Reconcealing revealed entries after inactivity: the one-shot timer started on resigning active
+// and cancelled on return.
 #include "QMCore/Entries/Concealment/QMAutomaticReconcealer.h"
 
 #include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"

@@ -1,3 +1,5 @@
+// The in-memory reveal state of concealed journals: temporarily revealed entries and the journals
+// they belong to.
 #include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// Building a day summary on "quillmark_daySummaryQueue": entries, photo assets and the four to
+// show, visits and events.
 #include "QMCore/Entries/Days/QMDaySummaryBuilder.h"
 
 #include "QMCore/Attachments/PhotoLibrary/QMAssetGroup.h"

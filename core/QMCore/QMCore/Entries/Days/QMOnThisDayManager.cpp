@@ -1,3 +1,4 @@
+// Fetching the entries written on the same month and day in other years.
 #include "QMCore/Entries/Days/QMOnThisDayManager.h"
 
 #include "QMCore/Entries/Days/QMTodayEntriesManager.h"

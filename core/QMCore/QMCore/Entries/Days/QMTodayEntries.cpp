@@ -1,3 +1,5 @@
+// The today model's slots with titles, places and word counts, and its cache record in the shared
+// preferences.
 #include "QMCore/Entries/Days/QMTodayEntries.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// Date queries over a context's entries: on this day, a day's entries, nearest, oldest and newest,
+// random photos and today slots.
 #include "QMCore/Entries/Days/QMTodayEntriesManager.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

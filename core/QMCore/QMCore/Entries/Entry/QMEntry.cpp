@@ -1,3 +1,5 @@
+// The entry's shared pieces: ignored updated properties and the derived attributes of days, months,
+// years, sections and checklists.
 #include "QMCore/Entries/Entry/QMEntry.h"
 
 #include "QMCore/EntryContext/QMMusic.h"

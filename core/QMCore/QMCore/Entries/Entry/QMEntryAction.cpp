@@ -1,3 +1,4 @@
+// The user-interface actions on an entry, with their fixed raw values.
 #include "QMCore/Entries/Entry/QMEntryAction.h"
 
 std::optional<QMEntryAction> QMEntryActionFromRawValue(int rawValue)

@@ -1,3 +1,5 @@
+// An entry's feature flags: reading and writing their stored text, the known mask, and unknown
+// bits.
 #include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
 
 #include "QMCore/Entries/Entry/QMRichTextJSONScan.h"

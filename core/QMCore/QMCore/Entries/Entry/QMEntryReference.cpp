@@ -1,3 +1,5 @@
+// Entry references: inserting one for a linked entry identifier and finding the references to an
+// entry.
 #include "QMCore/Entries/Entry/QMEntryReference.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

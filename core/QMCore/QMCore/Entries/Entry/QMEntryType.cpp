@@ -1,3 +1,4 @@
+// Marking particular entries through their entryType attribute; ordinary entries carry none.
 #include "QMCore/Entries/Entry/QMEntryType.h"
 
 QString rawValue(QMEntryType type)

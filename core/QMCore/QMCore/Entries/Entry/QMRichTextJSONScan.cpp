@@ -1,3 +1,4 @@
+// Two partial readings of an entry body's rich-text JSON, read only as far as they need.
 #include "QMCore/Entries/Entry/QMRichTextJSONScan.h"
 
 #include <nlohmann/json.hpp>

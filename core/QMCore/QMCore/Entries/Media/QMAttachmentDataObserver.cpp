@@ -1,3 +1,5 @@
+// Watching a context's changes and calling a handler when a shown attachment gets its file or
+// thumbnail.
 #include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,4 @@
+// Finding the picture of a calendar day among the attachments.
 #include "QMCore/Entries/Media/QMAttachmentDayMedia.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// Collection utilities over stored objects: re-homing in another context, indexing by key, and
+// entry media counts.
 #include "QMCore/Entries/Media/QMCollectionUtilitiesStore.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

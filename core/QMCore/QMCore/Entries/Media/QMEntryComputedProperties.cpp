@@ -1,3 +1,5 @@
+// The process-wide key names of an entry's computed attachment sets, readable and writable from any
+// thread.
 #include "QMCore/Entries/Media/QMEntryComputedProperties.h"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// Media download requests: scopes for all media, journals, entries and photos, reasons and their
+// texts, and matching attachments.
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// Stored media download requests: finding, creating them per attachment, thumbnail or entry, and
+// the download client request.
 #include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

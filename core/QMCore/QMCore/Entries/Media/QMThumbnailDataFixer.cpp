@@ -1,3 +1,4 @@
+// Generating missing thumbnails for media whose file is present and whose thumbnail has no data.
 #include "QMCore/Attachments/Photos/QMThumbnailDataFixer.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

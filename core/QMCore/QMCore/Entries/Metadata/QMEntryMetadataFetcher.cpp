@@ -1,3 +1,5 @@
+// Per-entry place, weather and time-zone capture: queued fetch operations, superseded work
+// cancelled, weather chained after place.
 #include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

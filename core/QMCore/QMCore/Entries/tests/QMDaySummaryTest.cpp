@@ -1,3 +1,5 @@
+// Day summaries: display asset order, entries, events, visits and earlier years, disallowed sources
+// and pictures delivered once.
 #include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// Entry attachments: typed views, key-value access, orderings with favourites, and appending to
+// markdown and rich-text entries.
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"

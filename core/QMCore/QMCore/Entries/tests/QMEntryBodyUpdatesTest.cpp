@@ -1,3 +1,5 @@
+// Entry body updates: editor saves of both forms, unchanged and unreadable documents, checklist
+// counts and appended text.
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Attachments/QMEditorRichTextExporter.h"

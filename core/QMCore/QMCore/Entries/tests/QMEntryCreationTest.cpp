@@ -1,3 +1,5 @@
+// Entry creation: the default journal, body kinds, templates with tags, missing templates, creation
+// errors and activity options.
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Body/QMRichTextJSONDocument.h"

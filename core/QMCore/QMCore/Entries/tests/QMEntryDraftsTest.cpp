@@ -1,3 +1,5 @@
+// Entry drafts: change identifiers on publishing, flag-only publishes, publishing all drafts, and
+// entries from prompts.
 #include "QMCore/Body/EditorTextAttributesNode.h"
 #include "QMCore/Body/EditorTextLineNode.h"
 #include "QMCore/Body/EditorTextNode.h"

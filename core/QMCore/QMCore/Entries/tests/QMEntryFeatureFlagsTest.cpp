@@ -1,3 +1,5 @@
+// Entry feature flags: the expected text per content, developer preferences, hex parsing, the text
+// form and unknown bits.
 #include "QMCore/Entries/Entry/QMEntryFeatureFlags.h"
 #include "QMCore/Entries/Entry/QMRichTextJSONScan.h"
 #include "QMCore/Preferences/QMPrefs.h"

@@ -1,3 +1,5 @@
+// Entry media: ordering by the text, embedding unembedded attachments, detaching removed embeds,
+// photo-first entries and mapper removals.
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Attachments/Video/QMVideo.h"

@@ -1,3 +1,5 @@
+// Merging entries: date order with attachments and tags, undated entries, single and empty lists,
+// failed saves and tag unions.
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Body/EditorTextEmbeddedObjectNode.h"

@@ -1,3 +1,5 @@
+// Entry metadata: waiting blocks, chosen places cancelling fetches, hashtags becoming tags, and
+// tags ordered by use then name.
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Entries/Metadata/QMEntryMetadataFetcher.h"

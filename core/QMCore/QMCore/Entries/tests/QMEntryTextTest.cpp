@@ -1,3 +1,5 @@
+// Entry text: JSON-equal rich text, markdown refresh, both forms stored, rich-text mode, checklist
+// counts and titles.
 #include "QMCore/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "QMCore/Store/tests/LogCapture.h"

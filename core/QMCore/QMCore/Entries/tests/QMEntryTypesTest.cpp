@@ -1,3 +1,5 @@
+// Only the exact raw value names the welcome entry; journal types' raw values, positions and
+// refusals.
 #include "QMCore/Entries/Entry/QMEntryType.h"
 #include "QMCore/Journals/QMJournalType.h"
 

@@ -1,3 +1,5 @@
+// Entry activities: viewing identifiers in order, empty lists, editing activities, wrong shapes,
+// and actions finding entries newest first.
 #include "QMCore/Entries/Activities/QMEntryUserActivity.h"
 #include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
 

@@ -1,3 +1,5 @@
+// Missing metadata: geocoding GPS-only locations, visits without locations, slow lookups timing out
+// and a single repeater.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"

@@ -1,3 +1,4 @@
+// Activity feed inputs: span containment, the visits a span shows, and photo access.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMActivityFeedInputs.h"
 #include "QMCore/EntryContext/QMVisit.h"

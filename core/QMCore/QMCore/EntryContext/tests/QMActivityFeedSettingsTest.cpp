@@ -1,3 +1,5 @@
+// Activity feed settings: exact keys, wrong types as missing, whole-dictionary writes with one
+// post, and calendars.
 #include "QMCore/EntryContext/QMActivityFeedSettings.h"
 
 #include "platform/calendar/CalendarEventStore.h"

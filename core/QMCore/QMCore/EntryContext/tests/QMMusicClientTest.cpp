@@ -1,3 +1,5 @@
+// The music client: the single search term, store links with partner items, failures and
+// unreachable services.
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/EntryContext/QMMusicClient.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// Music records: legacy album years kept only as non-zero numbers, and the global identifier
+// following the entry.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMMusic.h"

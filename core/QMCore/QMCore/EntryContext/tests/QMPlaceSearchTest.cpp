@@ -1,3 +1,5 @@
+// Place search: request query items, replies and failures, no service, briefcase sections and
+// titles, and distance-sorted results.
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"

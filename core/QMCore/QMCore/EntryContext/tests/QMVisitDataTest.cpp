@@ -1,3 +1,5 @@
+// Visit data: the timestamp fallback, records without dates, and test documents read whole or not
+// at all.
 #include "QMCore/EntryContext/QMVisitData.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Visit entry text: overnight stays, lengths, visits clipped to the day with place lines, spaces
+// and span visits.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMActivityFeedDurationFormatter.h"
 #include "QMCore/EntryContext/QMVisit.h"

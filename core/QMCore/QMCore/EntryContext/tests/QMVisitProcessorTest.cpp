@@ -1,3 +1,5 @@
+// The visit processor: matching arrivals, lone departures, closing open visits, null coordinates,
+// geocoded places and timeouts.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/EntryContext/QMVisitData.h"

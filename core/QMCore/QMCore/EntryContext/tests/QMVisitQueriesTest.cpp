@@ -1,3 +1,5 @@
+// Visit queries: visits happening at a date, between dates with limits, by device, places today and
+// sorting dates.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMVisit.h"
 #include "QMCore/Places/Records/QMLocation.h"

@@ -1,3 +1,5 @@
+// Visits overlapping an entry, the latest open visit before a date, and entries without a date or
+// context.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/EntryContext/QMVisit.h"

@@ -1,3 +1,4 @@
+// The export JSON writer: the pretty form byte for byte, and refused values.
 #include "QMCore/Export/QMExportJSONWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Task lists: check-box lists from task lines, clicks flipping one task, the page script and boxes
+// per rendered page.
 #include "QMCore/Export/QMTextRenderPipeTaskList.h"
 
 #include "QMCore/Export/QMTextRenderer.h"

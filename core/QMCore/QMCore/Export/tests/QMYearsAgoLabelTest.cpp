@@ -1,3 +1,4 @@
+// Years-ago counts are spelled out and capitalised.
 #include "QMCore/Export/QMYearsAgoLabel.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// File naming: next names filling gaps, unreadable directories, missing arguments aborting and
+// subpath comparison.
 #include "QMCore/Files/QMFileNaming.h"
 
 #include "platform/testsupport/TestHome.h"

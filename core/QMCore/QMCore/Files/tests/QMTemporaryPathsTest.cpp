@@ -1,3 +1,5 @@
+// Temporary paths: exclusive private files, missing directories, the private root and its listing,
+// and the sweep's rules.
 #include "QMCore/Files/QMTemporaryPaths.h"
 #include "QMCore/Files/tests/FilesTestSupport.h"
 

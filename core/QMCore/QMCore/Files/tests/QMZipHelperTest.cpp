@@ -1,3 +1,5 @@
+// The ZIP helper: names in the archive, existing destinations, cancellation, empty archives,
+// unreadable files and unwritable destinations.
 #include "QMCore/Files/QMZipHelper.h"
 
 #include "QMCore/Files/tests/ZipTestSupport.h"

@@ -1,3 +1,5 @@
+// The columns algorithm: column counts by width, highest-ending columns, header offsets, section
+// starts and estimated sizes.
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayoutAlgorithm.h"
 #include "QMCore/FlowingColumns/tests/QMFlowingColumnsTestSupport.h"
 

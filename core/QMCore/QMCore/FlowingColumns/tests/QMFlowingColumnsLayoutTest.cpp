@@ -1,3 +1,5 @@
+// The columns layout: defaults copied to the algorithm, delegate heights, view answers and relayout
+// on a new width.
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
 #include "QMCore/FlowingColumns/tests/QMFlowingColumnsTestSupport.h"
 

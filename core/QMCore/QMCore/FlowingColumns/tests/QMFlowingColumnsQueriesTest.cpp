@@ -1,3 +1,5 @@
+// Layout queries: content headers, result order, empty areas, pinned section headers, offsets past
+// the end and header padding.
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
 #include "QMCore/FlowingColumns/QMFlowingColumnsLayoutAlgorithm.h"
 #include "QMCore/FlowingColumns/tests/QMFlowingColumnsTestSupport.h"

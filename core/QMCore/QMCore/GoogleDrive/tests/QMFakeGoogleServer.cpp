@@ -1,3 +1,4 @@
+// A fake HTTPS authorization, token and files server on 127.0.0.1 with a fake browser, for tests.
 #include "QMCore/GoogleDrive/tests/QMFakeGoogleServer.h"
 
 #include "QMCore/WebClient/QMNetwork.h"

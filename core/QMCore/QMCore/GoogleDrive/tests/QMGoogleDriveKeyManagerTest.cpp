@@ -1,3 +1,5 @@
+// The drive key backup: sign-in and upload, refused redirects, imports skipping bad files, outcomes
+// and withdrawal.
 #include "QMCore/GoogleDrive/QMGoogleDriveKeyManager.h"
 
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"

@@ -1,3 +1,5 @@
+// The OAuth sign-in: the S256 challenge, fresh secrets, state checks, the code exchange, token
+// replies and the loopback listener.
 #include "QMCore/GoogleDrive/QMGoogleOAuth.h"
 
 #include "QMCore/GoogleDrive/QMGoogleAuthError.h"

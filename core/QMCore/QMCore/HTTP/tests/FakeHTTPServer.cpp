@@ -1,3 +1,5 @@
+// A tiny HTTP/1.1 test server on 127.0.0.1 that records every request and answers through a
+// handler.
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 
 #include <QHostAddress>

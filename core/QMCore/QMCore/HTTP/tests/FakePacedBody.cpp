@@ -1,3 +1,4 @@
+// Test reply bodies written at their own pace: endless ones and ones trickling a byte at a time.
 #include "QMCore/HTTP/tests/FakePacedBody.h"
 
 #include <QPointer>

@@ -1,3 +1,5 @@
+// The address guard: the machine's own and local ranges in every notation, and a test server's one
+// loopback address.
 #include "QMCore/HTTP/QMAddressGuard.h"
 
 #include <gtest/gtest.h>

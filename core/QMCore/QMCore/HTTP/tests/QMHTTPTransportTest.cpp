@@ -1,3 +1,5 @@
+// The transport: redirects only within the origin, deadlines and the in-memory cap, and failed
+// connections.
 #include "QMCore/HTTP/QMHTTPTransport.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/HTTP/tests/ScopedReplyCap.h"

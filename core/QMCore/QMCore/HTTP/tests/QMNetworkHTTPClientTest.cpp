@@ -1,3 +1,5 @@
+// The network client: every status as a response, body caps, trickling replies timing out and
+// address-pinned requests.
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/HTTP/tests/ScopedReplyCap.h"

@@ -1,3 +1,4 @@
+// The reply cap is a core preference defaulting to 64 MiB, also before preferences are installed.
 #include "QMCore/HTTP/QMReplyGuard.h"
 #include "QMCore/HTTP/tests/ScopedReplyCap.h"
 

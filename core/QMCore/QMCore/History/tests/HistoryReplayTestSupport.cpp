@@ -1,3 +1,5 @@
+// History replay fixtures: a small model, file stores with history and remote-change notifications,
+// and a replay host.
 #include "HistoryReplayTestSupport.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

@@ -1,3 +1,5 @@
+// The toolbar text: date ranges with counts, on-this-day counts by wall-clock day, the day view and
+// per-call colours.
 #include "QMCore/Import/QMToolbarMetadataFormatter.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,3 +1,4 @@
+// JSON members are found only in objects that hold them, and chained look-ups end in null.
 #include "QMCore/JSON/QMJSONMember.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ASCII JSON text of values, values without a JSON form failing, and pretty printing.
 #include "QMCore/JSON/QMJSONSerialization.h"
 
 #include <gtest/gtest.h>

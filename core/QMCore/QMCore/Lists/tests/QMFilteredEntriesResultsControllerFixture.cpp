@@ -1,3 +1,5 @@
+// The entry-list test store: journals "Work" and "Home" with 2024 entries, and recorders of
+// notifications and plug-in calls.
 #include "QMFilteredEntriesResultsControllerFixture.h"
 
 #include "QMCore/Criteria/QMFilteredEntriesCriteria.h"

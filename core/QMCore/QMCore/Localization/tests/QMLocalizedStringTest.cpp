@@ -1,3 +1,5 @@
+// Localised strings follow the preferred order, skip missing keys and return unknown keys
+// unchanged.
 #include "QMCore/Localization/QMLocalizedString.h"
 #include "QMCore/Support/QMCoreBundle.h"
 

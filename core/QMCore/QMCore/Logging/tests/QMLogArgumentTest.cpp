@@ -1,3 +1,5 @@
+// Log arguments: "%@" descriptions, printf conversions, mismatched arguments, literal run-time
+// text, array forms and non-ASCII text.
 #include "QMCore/Logging/QMLogArgument.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The log formatter: nine-wide context labels, registered names, level letters, mask filtering,
+// full lines and date form.
 #include "QMCore/Logging/QMLogFormatter.h"
 
 #include <gtest/gtest.h>

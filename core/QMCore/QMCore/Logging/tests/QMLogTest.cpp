@@ -1,3 +1,5 @@
+// Logging: contexts and flags, synchronous errors, default levels, unformatted filtered messages,
+// variadic entry and thread labels.
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMConsoleLogger.h"
 

@@ -1,3 +1,5 @@
+// Qt messages: warnings in the log file, kept levels, category names, no self-feeding, previous
+// handlers and single installation.
 #include "QMCore/Logging/QMQtMessages.h"
 
 #include "QMCore/Logging/QMLog.h"

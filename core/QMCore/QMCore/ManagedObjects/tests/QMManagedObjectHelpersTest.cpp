@@ -1,3 +1,4 @@
+// Managed object updates reject nil and write only new values.
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"
 
 #include <gtest/gtest.h>

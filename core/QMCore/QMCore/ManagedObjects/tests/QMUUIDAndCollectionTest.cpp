@@ -1,3 +1,5 @@
+// UUIDs: 32 upper-case digit strings, non-UUID text, canonical new strings, random version 4 and
+// forked children.
 #include "QMCore/Collections/QMCollection.h"
 #include "QMCore/Support/QMObjc.h"
 #include "QMCore/Types/QMUUID.h"

@@ -1,3 +1,5 @@
+// The migration manager: order, records, reruns after failure, saving with the record, the
+// "Migration" context, one at a time.
 #include "MigrationTestSupport.h"
 
 #include "QMCore/Migrations/QMDataModelMigrationErrors.h"

@@ -1,3 +1,5 @@
+// The named migrations: attachment downloads, remote entry links, folded sync states, welcome
+// entries, the journal cursor, legacy preferences.
 #include "MigrationTestSupport.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"

@@ -1,3 +1,5 @@
+// The repair migrations: merging trimmed tags, photo types and cover photos, entry download
+// requests and related repairs.
 #include "MigrationTestSupport.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

@@ -1,3 +1,5 @@
+// Version-based migrations: which versions run and in what order, numeric comparison,
+// noCoordinator, records and reported failures.
 #include "MigrationTestSupport.h"
 
 #include "QMCore/Migrations/QMBuildNumber.h"

@@ -1,3 +1,5 @@
+// Widget kinds and device platforms: raw value round trips, near misses, descriptions, lookups and
+// hashes.
 #include "QMCore/Model/QMDevicePlatform.h"
 #include "QMCore/Model/QMWidgetKind.h"
 

@@ -1,3 +1,5 @@
+// Directory listings and their filters and errors, tombstones following the sync opt-out, and the
+// installed application hook.
 #include "QMCore/Model/QMAppPlatform.h"
 #include "QMCore/Model/QMDirectoryListing.h"
 #include "QMCore/Model/QMModelSettings.h"

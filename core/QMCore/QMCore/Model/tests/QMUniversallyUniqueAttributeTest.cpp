@@ -1,3 +1,5 @@
+// UUID attribute values: equality by class and identifier, run splitting, copies, descriptions and
+// secure archive round trips.
 #include "QMCore/Model/QMUniversallyUniqueAttribute.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"

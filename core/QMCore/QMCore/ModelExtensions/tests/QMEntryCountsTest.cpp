@@ -1,3 +1,5 @@
+// Entry counts, the first and last entries, and streak requests covering whole days to their last
+// second.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"

@@ -1,3 +1,5 @@
+// An entry's weather fetch: the exact time or 14h for all-day entries, failed lookups and missing
+// places.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/QMEntryWeatherOperationError.h"

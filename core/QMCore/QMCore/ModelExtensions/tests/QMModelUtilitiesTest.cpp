@@ -1,3 +1,5 @@
+// The model utilities' writes of equal, different and nil values, and the debouncer's bursts,
+// timers and lifetime.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/ModelExtensions/Debouncer.h"

@@ -1,3 +1,4 @@
+// Trash, restore and copy of entries, with undo and redo, deleted entries and empty lists.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Entries/Queries/QMEntryQueries.h"

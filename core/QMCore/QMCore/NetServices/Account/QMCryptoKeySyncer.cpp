@@ -1,3 +1,5 @@
+// Keeping the server's "cryptoKeys" record and the local key store in step, and the last key import
+// date.
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 
 #include "QMCore/Store/QMContextMarks.h"

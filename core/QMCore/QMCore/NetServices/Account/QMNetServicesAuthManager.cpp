@@ -1,3 +1,5 @@
+// The sign-in flows: e-mail and password checks, the web sign-in with its code challenge, SIWA, and
+// the unavailable cloud-account sign-in.
 #include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

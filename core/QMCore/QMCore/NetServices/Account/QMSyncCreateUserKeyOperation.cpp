@@ -1,3 +1,5 @@
+// Creating the account's user key on first encryption: finding or generating the pair, the master
+// key, and registering it.
 #include "QMCore/NetServices/Account/QMSyncCreateUserKeyOperation.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"

@@ -1,3 +1,5 @@
+// Keeping the local user in step with the server's account at each start and poll, and the user's
+// key pair.
 #include "QMCore/NetServices/Account/QMUserRefresher.h"
 
 #include "QMCore/Encryption/QMCloudKit.h"

@@ -1,3 +1,5 @@
+// The session token in the keychain: its query, saving over older tokens, reading and deleting
+// saved tokens.
 #include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
 
 #include "QMCore/BuildAndDevice/QMKeychain.h"

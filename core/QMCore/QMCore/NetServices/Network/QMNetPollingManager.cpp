@@ -1,3 +1,5 @@
+// The poll heartbeat: criteria handles, starting, stopping and resetting, and posting
+// QMNetServicesPollNowNotification once per interval.
 #include "QMCore/NetServices/Network/QMNetPollingManager.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

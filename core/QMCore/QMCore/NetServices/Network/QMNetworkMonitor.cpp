@@ -1,3 +1,4 @@
+// The shared network monitor and its installation.
 #include "QMCore/NetServices/Network/QMNetworkMonitor.h"
 
 #include "QMCore/NetServices/Network/QMPathNetworkMonitor.h"

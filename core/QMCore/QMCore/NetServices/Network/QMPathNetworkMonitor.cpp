@@ -1,3 +1,5 @@
+// The network monitor following the system's path: reachability, Wi-Fi or wired links and Low Data
+// Mode from each path.
 #include "QMCore/NetServices/Network/QMPathNetworkMonitor.h"
 
 #include "QMCore/NetServices/Network/QMReachability.h"

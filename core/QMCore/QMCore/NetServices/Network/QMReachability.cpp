@@ -1,3 +1,5 @@
+// One host's reachability: the platform target, starting and stopping monitoring, and posting
+// "reachabilityStatusDidChange" on changes.
 #include "QMCore/NetServices/Network/QMReachability.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// One download into a file on its own URL session, waiting for the end, for large fetches outside
+// the media clients.
 #include "QMCore/NetServices/Sessions/QMNSFileDownload.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// The session client request for one media request: its identifier, copies sharing the media
+// request, and archiving.
 #include "QMCore/NetServices/Sessions/QMNSURLMediaSessionClientRequest.h"
 
 #include "platform/foundation/Archives/KeyedArchiver.h"

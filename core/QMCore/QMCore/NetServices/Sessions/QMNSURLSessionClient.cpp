@@ -1,3 +1,5 @@
+// The session client: queuing requests, starting tasks as capacity allows, collecting replies,
+// retrying and reporting each finished request once.
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"
 
 #include "QMCore/NetServices/Sessions/QMNSRequestThrottle.h"

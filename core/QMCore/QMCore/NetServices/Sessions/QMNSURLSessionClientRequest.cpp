@@ -1,3 +1,5 @@
+// A session client request: registering decodable classes, copying, and archiving into and out of a
+// task's description.
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClientRequest.h"
 
 #include "platform/foundation/Archives/QMBase64.h"

@@ -1,3 +1,5 @@
+// A URL session task: its identifier, kind, request and upload file, with state, response and
+// description under a lock.
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClientRequest.h"
 #include "QMCore/NetServices/Sessions/QMURLSession.h"
 

@@ -1,3 +1,5 @@
+// The background session's task table: one JSON file per identifier, loaded and saved atomically
+// without credential headers.
 #include "QMCore/NetServices/Sessions/QMURLSessionTaskTable.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

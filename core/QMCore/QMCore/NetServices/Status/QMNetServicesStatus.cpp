@@ -1,3 +1,5 @@
+// The status board: each service's reported status under one lock, the summary for the interface,
+// and change notifications.
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 
 #include "QMCore/Model/QMAppPlatform.h"

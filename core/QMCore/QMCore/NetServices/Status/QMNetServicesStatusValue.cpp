@@ -1,3 +1,4 @@
+// One service's status value: its nine cases and payloads, fatal errors, equality and description.
 #include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
 
 #include "QMCore/NetServices/Sessions/QMURLSession.h"

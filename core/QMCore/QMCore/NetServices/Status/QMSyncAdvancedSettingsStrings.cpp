@@ -1,3 +1,5 @@
+// The advanced sync pane's texts: buttons, recommendations, headers and footers of the sync and key
+// backup switches.
 #include "QMCore/NetServices/Status/QMSyncAdvancedSettingsStrings.h"
 
 #include "QMCore/Appearance/QMPreviewColors.h"

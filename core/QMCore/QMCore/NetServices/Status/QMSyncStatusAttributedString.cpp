@@ -1,3 +1,5 @@
+// A sync status as label text: the red dot when the user must act, the coloured status word, and
+// the summaries.
 #include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"

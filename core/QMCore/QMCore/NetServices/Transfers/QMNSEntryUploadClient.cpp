@@ -1,3 +1,5 @@
+// The entry upload client: preparing and removing upload files, the PUT on its session client, and
+// reporting each upload once.
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"

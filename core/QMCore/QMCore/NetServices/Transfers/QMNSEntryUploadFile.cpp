@@ -1,3 +1,5 @@
+// The entry upload file's multipart body: the envelope, the plain or sealed content and the
+// moments' thumbnails.
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadFile.h"
 
 #include "QMCore/SyncRecords/QMSyncLog.h"

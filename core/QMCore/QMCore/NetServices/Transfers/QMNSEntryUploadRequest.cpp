@@ -1,3 +1,5 @@
+// An entry upload and its session request: the "entry-upload/<journal ID>/<entry ID>" identifier,
+// copies and class registration.
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadRequest.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The media clients' common base: its session client, adding requests, asking whether to start
+// them, and reporting responses.
 #include "QMCore/NetServices/Transfers/QMNSMediaClient.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"

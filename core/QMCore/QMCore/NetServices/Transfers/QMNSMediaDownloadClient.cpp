@@ -1,3 +1,5 @@
+// The media download client: one download task per request into a temporary file, and reading the
+// completed task's response.
 #include "QMCore/NetServices/Transfers/QMNSMediaDownloadClient.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The media upload client: the PUT of each file to object storage with its headers, and its
+// completed response.
 #include "QMCore/NetServices/Transfers/QMNSMediaUploadClient.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

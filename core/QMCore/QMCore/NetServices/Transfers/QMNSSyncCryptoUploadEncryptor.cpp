@@ -1,3 +1,5 @@
+// The upload client's crypto: whether a journal is encrypted, sealing entries and thumbnails, and
+// opening returned entries.
 #include "QMCore/NetServices/Transfers/QMNSSyncCryptoUploadEncryptor.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

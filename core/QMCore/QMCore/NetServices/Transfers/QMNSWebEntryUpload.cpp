@@ -1,3 +1,5 @@
+// The upload client's wire records: entry content, length and moments, revision envelopes and
+// deletions, and reply reading.
 #include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 
 #include "QMCore/NetServices/Sessions/QMURLSession.h"

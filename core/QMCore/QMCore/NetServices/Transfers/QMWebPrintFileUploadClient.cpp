@@ -1,3 +1,5 @@
+// Uploading a print order's rendered files: one PUT per file to its given URL, with progress and
+// errors.
 #include "QMCore/NetServices/Transfers/QMWebPrintFileUploadClient.h"
 
 #include "QMCore/WebClient/QMHTTPErrors.h"

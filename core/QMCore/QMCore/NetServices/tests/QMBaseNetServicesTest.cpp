@@ -1,3 +1,5 @@
+// The base net services: token validation, launch starts, shared journal cleanup, sign-in token
+// saving and token change notices.
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/Journals/QMJournal.h"
 

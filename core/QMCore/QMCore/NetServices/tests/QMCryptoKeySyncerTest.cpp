@@ -1,3 +1,5 @@
+// The key syncer: first records by POST, missing records, push decisions, replacing differing
+// records, and the user's choice.
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"

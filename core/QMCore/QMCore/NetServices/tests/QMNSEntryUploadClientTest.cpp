@@ -1,3 +1,5 @@
+// The entry upload client: puts and reports, replies, replaced uploads, failed starts and
+// preparations, and cancelling.
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadFile.h"

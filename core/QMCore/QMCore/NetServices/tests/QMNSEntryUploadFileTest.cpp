@@ -1,3 +1,5 @@
+// The entry upload file: byte-exact plain bodies, sealed content and thumbnails, deletions,
+// boundaries and unsafe moment identifiers.
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadFile.h"
 #include "QMCore/NetServices/tests/QMNSEntryUploadFakes.h"
 

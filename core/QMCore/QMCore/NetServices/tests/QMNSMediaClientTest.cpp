@@ -1,3 +1,5 @@
+// The media clients: upload headers without credentials, base URLs, requests without tasks,
+// download files and refused downloads.
 #include "QMCore/NetServices/Transfers/QMNSMediaDownloadClient.h"
 #include "QMCore/NetServices/Transfers/QMNSMediaUploadClient.h"
 #include "QMCore/NetServices/Sessions/QMNSURLMediaSessionClientRequest.h"

@@ -1,3 +1,5 @@
+// Progress objects: cancelling reaches children, observers see changes while their handle lives,
+// and keyed progresses.
 #include "QMCore/NetServices/Sessions/QMNSProgress.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The request throttle: retry intervals, how many start, growing back-off, suspending and resuming,
+// and removal.
 #include "QMCore/NetServices/Sessions/QMNSRequestThrottle.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 

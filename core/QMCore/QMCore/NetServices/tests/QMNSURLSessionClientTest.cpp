@@ -1,3 +1,5 @@
+// The session client: state names, managed identifiers, re-adding during reports, suspension,
+// outcomes and retries of server errors.
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/NetServices/tests/QMFakeURLSession.h"

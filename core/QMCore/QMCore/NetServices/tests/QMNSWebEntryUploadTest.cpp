@@ -1,3 +1,5 @@
+// Entry uploads over verified TLS through the web client, sealed for encrypted journals, reaching
+// another store.
 #include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

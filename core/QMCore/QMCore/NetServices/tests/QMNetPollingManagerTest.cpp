@@ -1,3 +1,5 @@
+// The poll manager: accepted intervals, polling once per interval, imported keys, reachability
+// nudges and extra-long mode.
 #include "QMCore/NetServices/Network/QMNetPollingManager.h"
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/NetServices/Network/QMNetworkMonitor.h"

@@ -1,3 +1,5 @@
+// The services register: walking services in order one after another, empty registers, and
+// registration by identity.
 #include "QMCore/NetServices/QMNetServicesRegister.h"
 
 #include "platform/dispatch/DispatchQueue.h"

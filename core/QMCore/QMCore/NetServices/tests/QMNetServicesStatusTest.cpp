@@ -1,3 +1,5 @@
+// The status board: fatal errors, fresh boards, when notifications are requested, time-outs and the
+// board's clock.
 #include "QMCore/NetServices/Status/QMNetServicesStatus.h"
 #include "QMCore/NetServices/QMBaseNetServices.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"

@@ -1,3 +1,4 @@
+// The status texts: labels and the red dot per status, error strings and unknown fatal errors.
 #include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
 #include "QMCore/NetServices/Sessions/QMURLSession.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -1,3 +1,5 @@
+// The net services: their start order, shared record sync configuration, installation at launch and
+// signing out.
 #include "QMCore/Sync/QMNetServices.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"

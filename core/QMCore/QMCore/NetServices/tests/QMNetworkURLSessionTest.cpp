@@ -1,3 +1,5 @@
+// The URL session: requests and tasks adopted by the next process, finishing tasks after the
+// client, damaged task tables.
 #include "QMCore/HTTP/tests/FakeHTTPServer.h"
 #include "QMCore/NetServices/Transfers/QMNSEntryUploadClient.h"
 #include "QMCore/NetServices/Sessions/QMNSURLSessionClient.h"

@@ -1,3 +1,5 @@
+// Creating the user key: new and stored master keys, recorded fingerprints, and the early endings
+// with 23 and 5.
 #include "QMCore/NetServices/Account/QMSyncCreateUserKeyOperation.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"

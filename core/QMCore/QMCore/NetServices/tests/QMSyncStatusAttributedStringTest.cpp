@@ -1,3 +1,5 @@
+// Sync status text: each status, the dot and its spacing, and the summary with and without net
+// services.
 #include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"

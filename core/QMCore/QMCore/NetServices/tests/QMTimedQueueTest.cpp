@@ -1,3 +1,5 @@
+// The timed queue: due order, re-adding, zero delays, firing everything now, cancelling and
+// suspension.
 #include "QMCore/NetServices/Sessions/QMTimedQueue.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 

@@ -1,3 +1,5 @@
+// The web client's sync endpoints: each request, encoded identifiers, entry fetch errors, permanent
+// deletion, uploads and journal feeds.
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"
 #include "QMCore/WebClient/tests/QMWebClientFakeServerTest.h"
 #include "QMCore/WebClient/QMWebClient.h"

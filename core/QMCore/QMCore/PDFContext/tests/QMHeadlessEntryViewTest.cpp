@@ -1,3 +1,5 @@
+// The headless entry view: laying out and painting one band, printed media and grey boxes, and
+// being the default view.
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"

@@ -1,3 +1,5 @@
+// PDF documents: no pages without content, the hard page limit, paged devices, no document
+// information, probes and margins.
 #include "QMCore/PDFContext/QMDiscardingPaintDevice.h"
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"

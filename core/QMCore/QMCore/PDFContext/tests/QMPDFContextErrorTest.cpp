@@ -1,3 +1,5 @@
+// PDF errors' equality, preference fallbacks, the default style's paper, row heights, the debug log
+// and progress credit.
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/QMPDFPaper.h"
 #include "QMCore/PDFContext/QMPDFPrefs.h"

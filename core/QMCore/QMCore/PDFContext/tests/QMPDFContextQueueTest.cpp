@@ -1,3 +1,5 @@
+// The PDF queue: probing between page limits, order, kept styles, cancelling and documents that
+// cannot start.
 #include "QMCore/PDFContext/QMPDFContext.h"
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
 

@@ -1,3 +1,5 @@
+// PDF links: annotations over allowed links per line and page, their escaped targets, and no mark
+// outside a PDF.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// Rendering entries to PDF: numbered pages without cut lines, joined letters, page breaks, headers
+// and stuck render loops.
 #include "QMCore/Body/QMEditorTextToNodes.h"
 #include "QMCore/Editor/Embedded/QMMomentURL.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"

@@ -1,3 +1,5 @@
+// The PDF tests' shared pieces: documents read back, a capturing logger, the main-queue loop and
+// scripted content items.
 #include "QMCore/PDFContext/tests/QMPDFTestSupport.h"
 
 #include "QMCore/Body/QMEditorTextToNodes.h"

@@ -1,3 +1,5 @@
+// Reverse geocoding: the installed geocoding service, and the geocoder that updates a location from
+// a coordinate.
 #include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
 
 #include "QMCore/Logging/QMLog.h"

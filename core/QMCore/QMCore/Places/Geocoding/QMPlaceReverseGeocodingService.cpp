@@ -1,3 +1,5 @@
+// Reverse geocoding through the place search service: its address from settings, the request, and
+// placemarks with offline zones.
 #include "QMCore/Places/Geocoding/QMPlaceReverseGeocodingService.h"
 
 #include "QMCore/BuildAndDevice/QMRequestHeaders.h"

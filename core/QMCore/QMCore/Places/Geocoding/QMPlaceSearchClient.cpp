@@ -1,3 +1,5 @@
+// The location picker's place search: availability from settings, search and nearby addresses, and
+// reading results.
 #include "QMCore/Places/Geocoding/QMPlaceSearchClient.h"
 
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"

@@ -1,3 +1,4 @@
+// Reading a place service reply: the places of its "results" array, and its errors.
 #include "QMCore/Places/Geocoding/QMPlaceServiceReply.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"

@@ -1,3 +1,5 @@
+// The visit processor's operation that reverse geocodes a visit's coordinate-only location and
+// saves the result.
 #include "QMCore/Places/Geocoding/QMVisitReverseGeoOperation.h"
 
 #include "QMCore/Places/Records/QMLocation.h"

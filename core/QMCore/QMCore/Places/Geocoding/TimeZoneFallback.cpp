@@ -1,3 +1,4 @@
+// The offline time zone of a coordinate, from the "tz-lookup/tz.js" tables.
 #include "QMCore/Places/Geocoding/TimeZoneFallback.h"
 
 #include "QMCore/Places/Positioning/QMLocationFix.h"

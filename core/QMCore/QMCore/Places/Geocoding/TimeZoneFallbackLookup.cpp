@@ -1,3 +1,5 @@
+// The shared lookup running "tz-lookup/tz.js" in its own script context: loading it on first use
+// and zone names.
 #include "QMCore/Places/Geocoding/TimeZoneFallbackLookup.h"
 
 #include "QMCore/Body/QMMarkdownParserScriptContext.h"

@@ -1,3 +1,5 @@
+// A new entry's place and weather: starting and cancelling the fetch, provisional values first,
+// then final ones.
 #include "QMCore/Places/Positioning/QMLocationAndWeatherProvider.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The one owner of the position service: its source, authorization and its observers, and one
+// search shared by every caller.
 #include "QMCore/Places/Positioning/QMLocationManager.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The minutely repair of place data stored without details: starting, stopping, its passes and what
+// is pending.
 #include "QMCore/Places/Positioning/QMMissingMetadataFetcher.h"
 
 #include "QMCore/Scheduling/QMDispatchRepeater.h"

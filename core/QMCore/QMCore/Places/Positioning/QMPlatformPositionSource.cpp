@@ -1,3 +1,4 @@
+// The platform's default position source as the location manager sees it.
 #include "QMCore/Places/Positioning/QMPlatformPositionSource.h"
 
 #ifdef QM_HAVE_QT_POSITIONING

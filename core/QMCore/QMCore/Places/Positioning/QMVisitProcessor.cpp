@@ -1,3 +1,5 @@
+// The visit processor: its operation queue and the record queue through which reported stays become
+// stored visits.
 #include "QMCore/Places/Positioning/QMVisitProcessor.h"
 
 QMVisitProcessor::QMVisitProcessor(platform::ManagedObjectContext& context)

@@ -1,3 +1,5 @@
+// The stored "NamedRegion": its notification and key paths, the "namedRegion" record kind, default
+// radius, insertion and centre.
 #include "QMCore/Places/Records/QMNamedRegion.h"
 
 #include "QMCore/Places/Records/QMLocation.h"

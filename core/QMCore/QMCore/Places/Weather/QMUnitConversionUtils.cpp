@@ -1,3 +1,4 @@
+// Converting temperatures between Celsius and Fahrenheit and wind bearings to and from directions.
 #include "QMCore/Places/Weather/QMUnitConversionUtils.h"
 
 #include <QStringList>

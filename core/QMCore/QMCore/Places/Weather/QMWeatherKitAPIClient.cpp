@@ -1,3 +1,5 @@
+// The weather REST client: its shared instance, the server-issued bearer token, the service address
+// and lookups.
 #include "QMCore/Places/Weather/QMWeatherKitAPIClient.h"
 
 #include "QMCore/HTTP/QMHTTPClient.h"

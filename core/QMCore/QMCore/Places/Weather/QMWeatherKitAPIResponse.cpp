@@ -1,3 +1,5 @@
+// Reading the weather service's reply: condition and moon-phase codes, and the weather of
+// "currentWeather" and "forecastDaily".
 #include "QMCore/Places/Weather/QMWeatherKitAPIResponse.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// Choosing the weather client for a date, the installable chooser, and the weather lookup.
 #include "QMCore/Places/Weather/QMWeatherManager.h"
 
 #include "QMCore/Places/Weather/QMWeatherKitAPIClient.h"

@@ -1,3 +1,5 @@
+// The preferences tests' shared pieces: a preferences class of every type, suite names, waiting and
+// a helper process.
 #include "QMCore/Preferences/tests/PrefsTestSupport.h"
 
 #include "platform/dispatch/MainQueueRunner.h"

@@ -1,3 +1,5 @@
+// Namespaced defaults: how keys are formed, absent namespaces and refused suites, typed reads and
+// writes, registered defaults.
 #include "QMCore/Preferences/QMNamespacedUserDefaults.h"
 #include "QMCore/Preferences/tests/PrefsTestSupport.h"
 

@@ -1,3 +1,5 @@
+// The preferences base: absent values, round trips, wrong types, shared suites, capitalised names
+// and observers.
 #include "QMCore/Preferences/QMPrefsAbstract.h"
 #include "QMCore/Preferences/tests/PrefsTestSupport.h"
 #include "platform/dispatch/DispatchQueue.h"

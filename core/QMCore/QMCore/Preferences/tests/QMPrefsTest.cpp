@@ -1,3 +1,5 @@
+// The core preferences: the bundle's defaults, the "QM" namespace, declared types, Fahrenheit by
+// locale and usage metrics.
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMDictionaryDescription.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"

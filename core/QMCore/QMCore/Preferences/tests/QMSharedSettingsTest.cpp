@@ -1,3 +1,5 @@
+// Shared settings: loading from either store, setters writing both, the analytics identifier and
+// location history sync.
 #include "QMCore/Preferences/QMSharedSettings.h"
 #include "QMCore/Preferences/tests/PrefsTestSupport.h"
 #include "platform/defaults/UbiquitousKeyValueStore.h"

@@ -1,3 +1,5 @@
+// Process-only settings: switches turning off after 300 seconds, their independence and events, the
+// resume date and timers.
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Preferences/tests/PrefsTestSupport.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,5 @@
+// The web base addresses: absolute https roots, three distinct servers, and account pages on the
+// production site.
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/Preferences/QMWebBaseURLs.h"
 #include "QMCore/Preferences/tests/PrefsTestSupport.h"

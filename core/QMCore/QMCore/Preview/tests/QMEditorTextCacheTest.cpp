@@ -1,3 +1,5 @@
+// The editor text cache: finding text through any object of an entry, what drops it, clearing, and
+// editability.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Preview/QMEditorTextCache.h"
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// The link preview fetcher: the request's items, logos and icons, refused schemes, redirects,
+// oversized and local pictures.
 #include "QMCore/Preview/QMEmbeddedURLPreviewFetcher.h"
 
 #include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"

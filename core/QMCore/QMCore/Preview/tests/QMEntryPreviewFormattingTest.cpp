@@ -1,3 +1,5 @@
+// Preview formatting: absent text, uncoloured links, highlights, automatic headers, first-line
+// headers, quotes and level six headers.
 #include "QMCore/Preview/QMEntryPreviewGenerator.h"
 
 #include "QMCore/Appearance/QMPreviewColors.h"

@@ -1,3 +1,5 @@
+// The preview generator: truncation with an ellipsis, rich previews of JSON bodies, no limit at
+// zero, and the caller's cache.
 #include "QMCore/Preview/QMEntryPreviewGenerator.h"
 
 #include "platform/text/AttributedString.h"

@@ -1,3 +1,4 @@
+// Previews of markdown bodies as the parser makes them, and of the common form without it.
 #include "QMCore/Preview/QMEntryPreviewGenerator.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"

@@ -1,3 +1,4 @@
+// Image flipping: rows reversed pixel for pixel, other formats and null images.
 #include "QMCore/Preview/QMEntryPreviewGenerator.h"
 
 #include <QColor>

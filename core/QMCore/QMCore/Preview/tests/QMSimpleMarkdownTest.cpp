@@ -1,3 +1,4 @@
+// The simple markdown reader: the common form read as the parser does, and the rest left alone.
 #include "QMCore/Preview/QMSimpleMarkdown.h"
 
 #include "QMCore/Body/QMMarkdownParser.h"

@@ -1,3 +1,5 @@
+// Reminders: their starting values, next occurrences across zones and clocks, matching times, and
+// the next enabled reminder.
 #include "QMCore/Reminders/QMReminder.h"
 
 #include "QMCore/Scheduling/tests/QMFakeClock.h"

@@ -1,3 +1,4 @@
+// The auto-styler's line steps: numbered list steps, and the checked, header and block flags.
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"

@@ -1,3 +1,5 @@
+// The auto-styler: inline and block syntax with one undo, trimmed link targets, declines, undoing,
+// rules and toggles.
 #include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

@@ -1,3 +1,5 @@
+// The editing delegate: key and backspace rules with undo, pass-through, the owner hook first,
+// typed markdown and storage set-up.
 #include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
 
 #include "QMCore/Editor/Styles/QMTextAttributes.h"

@@ -1,3 +1,5 @@
+// The async queue: buffered elements in order then the end, consumers waiting on other threads, and
+// callback consumers.
 #include "QMCore/Scheduling/AsyncQueue.h"
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 

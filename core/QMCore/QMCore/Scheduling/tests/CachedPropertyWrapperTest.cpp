@@ -1,3 +1,5 @@
+// Cached properties: first reads compute, writes and refreshes, modification, per-owner caches, and
+// reads without an owner.
 #include "QMCore/Scheduling/CachedPropertyWrapper.h"
 
 #include <gtest/gtest.h>

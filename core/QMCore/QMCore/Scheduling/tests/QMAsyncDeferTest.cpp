@@ -1,3 +1,5 @@
+// The async defer: its block runs once after the last capturing closure goes, and can be replaced
+// before.
 #include "QMCore/Scheduling/QMAsyncDefer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Background tasks: distinct registered identifiers until ended, the registry keeping tasks alive,
+// upper-case UUIDs and equality.
 #include "QMCore/Scheduling/QMBackgroundTask.h"
 
 #include <gtest/gtest.h>

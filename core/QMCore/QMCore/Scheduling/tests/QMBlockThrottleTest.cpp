@@ -1,3 +1,5 @@
+// The block throttle: the first run, folded requests, runs during and after a run, scheduling from
+// the work, and cancelling.
 #include "QMCore/Scheduling/QMBlockThrottle.h"
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 

@@ -1,3 +1,5 @@
+// Block timers: firing once on the scheduling thread, fire dates past and far, invalidation, and
+// executing carried blocks.
 #include "QMCore/Scheduling/QMBlockTimer.h"
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 

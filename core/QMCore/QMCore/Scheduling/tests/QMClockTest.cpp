@@ -1,3 +1,5 @@
+// The clock: UTC and monotonic time, scheduled blocks, system timers under suspension and cancel,
+// and fake wall clocks.
 #include "QMCore/Scheduling/QMClock.h"
 
 #include "QMCore/Scheduling/tests/QMFakeClock.h"

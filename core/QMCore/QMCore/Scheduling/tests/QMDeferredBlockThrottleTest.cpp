@@ -1,3 +1,5 @@
+// The deferred throttle: each request pushing the run back, cancelling, running now, and release
+// while waiting.
 #include "QMCore/Scheduling/QMDeferredBlockThrottle.h"
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 

@@ -1,3 +1,5 @@
+// The dispatch helpers: seconds to nanoseconds without overflow, delayed blocks, running operations
+// to the end and queue waits.
 #include "QMCore/Scheduling/QMDispatchAfter.h"
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 

@@ -1,3 +1,5 @@
+// The repeater: its leeway, ticks at once then every interval, stopping and release, and handlers
+// one at a time.
 #include "QMCore/Scheduling/QMDispatchRepeater.h"
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 

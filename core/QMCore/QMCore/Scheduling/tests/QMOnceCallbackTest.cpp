@@ -1,3 +1,4 @@
+// The once callback: it runs once, with the first arguments or the fallback.
 #include "QMCore/Scheduling/QMOnceCallback.h"
 
 #include <gtest/gtest.h>

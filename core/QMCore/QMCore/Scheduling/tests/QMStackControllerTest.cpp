@@ -1,3 +1,5 @@
+// The stack controller: newest blocks first, empty operations, blocks adding blocks, and the
+// controller kept by pending work.
 #include "QMCore/Scheduling/QMStackController.h"
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 

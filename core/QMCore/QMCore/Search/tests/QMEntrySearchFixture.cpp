@@ -1,3 +1,5 @@
+// The search tests' fixture: a store and scratch index of journals, entries, places, tags, photos
+// and named regions.
 #include "QMEntrySearchFixture.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"

@@ -1,3 +1,5 @@
+// The search maintainer: preparing index files, rebuilds from the store, progress, corrupt and
+// current files at creation.
 #include "QMSearchMaintainerTestSupport.h"
 
 #include "QMCore/Search/QMSearchIndex.h"

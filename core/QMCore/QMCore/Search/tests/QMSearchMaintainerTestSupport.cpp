@@ -1,3 +1,5 @@
+// The search maintainer tests' helpers: recording progress, looking into the index, and the stored
+// request records.
 #include "QMSearchMaintainerTestSupport.h"
 
 #include "QMCore/ManagedObjects/QMObjectsAs.h"

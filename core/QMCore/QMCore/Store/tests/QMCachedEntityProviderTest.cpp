@@ -1,3 +1,5 @@
+// The cached entity provider: one fetch for the same object, remembered misses, stored objects and
+// empty arrays as found values.
 #include "QMCore/Store/QMCachedEntityProvider.h"
 
 #include "StoreSideTestSupport.h"

@@ -1,3 +1,5 @@
+// Change notifications: fixed names, deletions by ID and kind, empty or foreign information, kinds
+// and subkinds, unions and senders.
 #include "QMCore/Store/QMChangeNotification.h"
 #include "QMCore/Store/QMNotificationNames.h"
 

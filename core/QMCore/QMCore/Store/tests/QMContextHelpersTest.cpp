@@ -1,3 +1,5 @@
+// Context helpers: marks and their defaults, values that are not Booleans, throwing performs,
+// persisted existence and index removal.
 #include "QMCore/Store/QMContextHelpers.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMContextSaving.h"

@@ -1,3 +1,5 @@
+// The entry observer: saved inserts, changes and deletions, bookkeeping updates, trashed entries,
+// other contexts and ignored changes.
 #include "QMCore/Store/QMChangeNotification.h"
 #include "QMCore/Store/QMContextMarks.h"
 #include "QMCore/Store/QMEntryNotificationNames.h"

@@ -1,3 +1,5 @@
+// The hasher's equal and different inputs, and predicates rewritten through a relationship and
+// evaluated against stored objects.
 #include "QMCore/Store/QMBundleDecoding.h"
 #include "QMCore/Store/QMHasher.h"
 #include "QMCore/Store/QMPredicateRelationship.h"

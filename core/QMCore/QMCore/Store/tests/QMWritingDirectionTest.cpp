@@ -1,3 +1,4 @@
+// The writing direction of single characters.
 #include "QMCore/Store/QMWritingDirection.h"
 
 #include <gtest/gtest.h>

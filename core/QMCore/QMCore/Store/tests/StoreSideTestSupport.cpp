@@ -1,3 +1,5 @@
+// The store-side tests' stand-in model of journals, entries, tags and attachments, with an in-
+// memory store per fixture.
 #include "StoreSideTestSupport.h"
 
 #include "platform/objectstore/model/ModelFile.h"

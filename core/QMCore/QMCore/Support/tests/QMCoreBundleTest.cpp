@@ -1,3 +1,5 @@
+// The core bundle: it is the core's own, both forms of a name give the same image, unknown names
+// give none.
 #include "QMCore/Support/QMCoreBundle.h"
 
 #include "platform/foundation/Process/Bundle.h"

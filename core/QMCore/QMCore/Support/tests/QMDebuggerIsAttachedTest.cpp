@@ -1,3 +1,4 @@
+// Debugger detection decided by the tracer line of the process status.
 #include "QMCore/Support/QMDebuggerIsAttached.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// ISO-8601 texts: each shape reads its own forms only, writers give UTC, and written texts read
+// back.
 #include "QMCore/Support/QMISO8601.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Notification observers: observing until released with name and sender filters, and blocks run on
+// a queue.
 #include "QMCore/Support/QMNotificationObserver.h"
 #include "QMCore/Scheduling/tests/TimingTestSupport.h"
 

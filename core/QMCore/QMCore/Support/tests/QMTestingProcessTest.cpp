@@ -1,3 +1,4 @@
+// Test runner detection by name or configuration key, read from the environment on every call.
 #include "QMCore/Support/QMTestingProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The thread-safe wrapper: access returns its result, its changes are read, and concurrent accesses
+// are serialised.
 #include "QMCore/Support/Threadsafe.h"
 
 #include <gtest/gtest.h>

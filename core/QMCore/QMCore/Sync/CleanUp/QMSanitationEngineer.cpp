@@ -1,3 +1,5 @@
+// The sanitation engineer: collecting orphaned metadata at every save while started, and what
+// counts as an orphan.
 #include "QMCore/Sync/CleanUp/QMSanitationEngineer.h"
 
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"

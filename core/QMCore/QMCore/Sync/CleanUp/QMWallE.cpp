@@ -1,3 +1,5 @@
+// The local clean-up's temporary files: collecting and deleting the migrations' leftovers, and its
+// errors.
 #include "QMCore/Sync/CleanUp/QMWallE.h"
 #include "QMCore/Sync/CleanUp/QMWallEWorkContext.h"
 

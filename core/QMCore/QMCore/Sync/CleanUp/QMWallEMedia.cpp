@@ -1,3 +1,5 @@
+// The local clean-up of media: live attachment objects and the unreferenced files in the media
+// storage folders.
 #include "QMCore/Sync/CleanUp/QMWallE.h"
 #include "QMCore/Scheduling/QMClock.h"
 #include "QMCore/Sync/CleanUp/QMWallEWorkContext.h"

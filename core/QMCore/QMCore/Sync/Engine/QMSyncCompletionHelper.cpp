@@ -1,3 +1,5 @@
+// The one-shot sync completion tracker: observed parts, callbacks and their queue, the 28 s time-
+// out, and one report.
 #include "QMCore/Sync/Engine/QMSyncCompletionHelper.h"
 
 #include "QMCore/WebClient/QMHTTPErrors.h"

@@ -1,3 +1,5 @@
+// The sync completion vocabulary: the parts of a pass to wait for, what the helper is told, and its
+// status.
 #include "QMCore/Sync/Engine/QMSyncCompletionHelperTypes.h"
 
 QString QMSyncCompletionHelperTypeRawValue(QMSyncCompletionHelperType type)

@@ -1,3 +1,5 @@
+// The engine's completion observers: making and arming them for a caller, and feeding them what the
+// engine does.
 #include "QMCore/Sync/Engine/QMSyncCompletionObservers.h"
 
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,3 +1,5 @@
+// The dirty-check batcher: entries waiting, and throttled runs of at most 100 identifiers per
+// interval.
 #include "QMCore/Sync/Engine/QMSyncDirtyCheckBatcher.h"
 
 #include "QMCore/SyncRecords/QMSyncLog.h"

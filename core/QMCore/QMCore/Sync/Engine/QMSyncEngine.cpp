@@ -1,3 +1,4 @@
+// The sync engine of one web session: making it, starting and stopping it, and its operation count.
 #include "QMCore/Sync/Engine/QMSyncEngine.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// The adapters that put the real feed puller, journal updater, deferred items, user-key fetcher and
+// media clients behind the engine.
 #include "QMCore/Sync/Engine/QMSyncEngineCollaboratorAdapters.h"
 
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"

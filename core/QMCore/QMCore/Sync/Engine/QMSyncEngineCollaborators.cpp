@@ -1,3 +1,5 @@
+// The engine's collaborator interfaces, user key results, and the factory that makes each
+// collaborator.
 #include "QMCore/Sync/Engine/QMSyncEngineCollaborators.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

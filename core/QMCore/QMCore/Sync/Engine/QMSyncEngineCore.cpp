@@ -1,3 +1,5 @@
+// The sync engine's state: its queues, inputs and working directories, held weakly by the blocks
+// that outlive a call.
 #include "QMCore/Sync/Engine/QMSyncEngineCore.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"

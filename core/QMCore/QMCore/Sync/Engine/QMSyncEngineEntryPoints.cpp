@@ -1,3 +1,5 @@
+// The engine's entry points: adding named operations, syncing entries and journals now, and
+// processing pending sync requests.
 #include "QMCore/Sync/Engine/QMSyncEngineCore.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The engine's log texts for revisions and results: UTF-16 text lengths and readable advance and
+// fetch results.
 #include "QMCore/Sync/Engine/QMSyncEngineLogText.h"
 
 qsizetype QMSyncRevisionMarkdownLength(const QMWebRevision& revision)

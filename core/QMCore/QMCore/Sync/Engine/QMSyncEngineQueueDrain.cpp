@@ -1,3 +1,4 @@
+// Waiting without blocking for the work an operation queue holds now to let go.
 #include "QMCore/Sync/Engine/QMSyncEngineQueueDrain.h"
 
 #include "QMCore/Sync/Operations/QMBlockOperation.h"

@@ -1,3 +1,5 @@
+// What sets the engine working: context saves, poll notices, imported keys, reachability and Low
+// Data Mode changes.
 #include "QMCore/Sync/Engine/QMSyncEngineCore.h"
 
 #include "QMCore/Store/QMContextChanges.h"

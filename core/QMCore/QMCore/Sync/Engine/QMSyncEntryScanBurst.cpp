@@ -1,3 +1,5 @@
+// The entries waiting for one scan of a kind: adding them, taking them all, and their journal
+// parts.
 #include "QMCore/Sync/Engine/QMSyncEntryScanBurst.h"
 
 #include <QHash>

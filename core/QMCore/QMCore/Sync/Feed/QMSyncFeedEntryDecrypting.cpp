@@ -1,3 +1,4 @@
+// The entry feed's crypto: the entry carried by a record's payload bytes.
 #include "QMCore/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

@@ -1,3 +1,5 @@
+// One fetch per kind of the entries, remote entries and tombstones a feed page names, entered into
+// each advance's cache.
 #include "QMCore/Sync/Feed/QMSyncFeedPageLookups.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// The streaming entry feed reader: JSON record lines, their payload bytes, opened entries and
+// records skipped on errors.
 #include "QMCore/Sync/Feed/QMSyncFeedParser.h"
 
 #include "QMCore/HTTP/QMReplyGuard.h"

@@ -1,3 +1,4 @@
+// Applying one unified-feed item: the handler for its kind upserts or deletes it.
 #include "QMCore/Sync/Feed/QMSyncFeedProcessor.h"
 
 #include "QMCore/SyncRecords/QMSyncLog.h"

@@ -1,3 +1,5 @@
+// Pulling one journal's entry feed after its stored position with one streaming GET, handed out in
+// batches.
 #include "QMCore/Sync/Feed/QMSyncFeedPullOperation.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The feed puller: the visible journals it manages, its context and queues, and one feed pull per
+// journal from its cursor.
 #include "QMCore/Sync/Feed/QMSyncFeedPuller.h"
 
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"

@@ -1,3 +1,5 @@
+// Pulling the unified feed page by page from "unifiedFeedSync", applying items and deferring those
+// without a journal key.
 #include "QMCore/Sync/Feed/QMSyncUnifiedFeedPullOperation.h"
 
 #include "QMCore/Sync/Feed/QMSyncCursorPages.h"

@@ -1,3 +1,4 @@
+// Moving a local, visible journal's feed cursor to the applied page's cursor, without saving.
 #include "QMCore/Sync/Feed/QMSyncUpdateJournalCursor.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,4 @@
+// The journal sync result: whether it failed, and merging flags and errors.
 #include "QMCore/Sync/Journals/JournalSyncResult.h"
 
 JournalSyncResult JournalSyncResult::failed(QList<QMError> errors)

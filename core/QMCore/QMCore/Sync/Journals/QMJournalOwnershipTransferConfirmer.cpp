@@ -1,3 +1,5 @@
+// Taking over an offered shared journal: signing the previous owner's key when trusted, and telling
+// the server.
 #include "QMCore/Sync/Journals/QMJournalOwnershipTransferConfirmer.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"

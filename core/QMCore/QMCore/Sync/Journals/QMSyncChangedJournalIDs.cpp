@@ -1,3 +1,5 @@
+// The sync journal identifiers a save touches, from inserted, updated and deleted journals and
+// tombstones.
 #include "QMCore/Sync/Journals/QMSyncChangedJournalIDs.h"
 
 #include "QMCore/Journals/QMJournal.h"

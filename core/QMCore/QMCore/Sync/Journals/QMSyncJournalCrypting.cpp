@@ -1,3 +1,5 @@
+// The journal crypto service: opening and sealing journal records, and importing or extracting a
+// record's vault keys.
 #include "QMCore/Sync/Journals/QMSyncJournalCrypting.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

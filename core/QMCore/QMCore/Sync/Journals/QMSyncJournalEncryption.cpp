@@ -1,3 +1,4 @@
+// Whether a journal's content must travel encrypted: it wants encryption or has an active key.
 #include "QMCore/Sync/Journals/QMSyncJournalEncryption.h"
 
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// The journal updater: one pass at a time on its own queue and context, its delegate and handlers,
+// and completions.
 #include "QMCore/Sync/Journals/QMSyncJournalUpdater.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"

@@ -1,3 +1,5 @@
+// Matching never-synced local journals to server journals by entries, name or emptiness, and
+// marking the rest checked.
 #include "QMCore/Sync/Journals/QMSyncMatchJournalsOperation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

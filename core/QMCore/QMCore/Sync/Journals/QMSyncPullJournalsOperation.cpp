@@ -1,3 +1,5 @@
+// Pulling the server's journal list: creating, deleting and updating local journals, with
+// placeholders while keys are missing.
 #include "QMCore/Sync/Journals/QMSyncPullJournalsOperation.h"
 
 #include "QMCore/Journals/QMJournal.h"

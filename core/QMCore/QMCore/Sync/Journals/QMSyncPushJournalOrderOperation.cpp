@@ -1,3 +1,5 @@
+// Pushing the user's journal order when a change is pending: gathering the server IDs and sending
+// them.
 #include "QMCore/Sync/Journals/QMSyncPushJournalOrderOperation.h"
 
 #include "QMCore/Journals/QMJournal.h"

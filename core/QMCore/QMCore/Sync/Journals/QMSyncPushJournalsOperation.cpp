@@ -1,3 +1,5 @@
+// Pushing local journal changes: creating server journals, deletions and settings, sealed and
+// signed when required.
 #include "QMCore/Sync/Journals/QMSyncPushJournalsOperation.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"

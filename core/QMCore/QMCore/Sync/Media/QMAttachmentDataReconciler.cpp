@@ -1,3 +1,5 @@
+// Reconciling media records with the disk: marking attachments and thumbnails missing their files
+// so they download again.
 #include "QMCore/Sync/Media/QMAttachmentDataReconciler.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// Making a downloaded file the data of every attachment waiting for it, and removing unshared
+// previous files.
 #include "QMCore/Sync/Media/QMAttachmentDataUpdater.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

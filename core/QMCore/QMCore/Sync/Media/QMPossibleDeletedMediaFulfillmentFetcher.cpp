@@ -1,3 +1,5 @@
+// Fetching the server's possible fulfilment matches and storing each media identifier once as a
+// local row.
 #include "QMCore/Sync/Media/QMPossibleDeletedMediaFulfillmentFetcher.h"
 
 #include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"

@@ -1,3 +1,5 @@
+// Working off fulfilment rows in batches: obtaining each media file, importing it into matching
+// attachments, and marking the row.
 #include "QMCore/Sync/Media/QMServerMediaMatchmaker.h"
 
 #include "QMCore/Files/QMWholeFile.h"

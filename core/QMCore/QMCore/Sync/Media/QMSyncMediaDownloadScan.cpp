@@ -1,3 +1,5 @@
+// The media download scan: the downloads one request needs, with hashes, digests and owners, and
+// day-long waits after failures.
 #include "QMCore/Sync/Media/QMSyncMediaDownloadScan.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

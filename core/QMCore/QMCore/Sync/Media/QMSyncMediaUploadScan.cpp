@@ -1,3 +1,5 @@
+// The media upload scan: the promised moments whose data this device holds, marked available and
+// turned into upload requests.
 #include "QMCore/Sync/Media/QMSyncMediaUploadScan.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

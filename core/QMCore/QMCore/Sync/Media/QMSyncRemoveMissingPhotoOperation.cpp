@@ -1,3 +1,5 @@
+// Handling a photo the server has no file for: recording when it went missing and removing its
+// stored download request.
 #include "QMCore/Sync/Media/QMSyncRemoveMissingPhotoOperation.h"
 
 #include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"

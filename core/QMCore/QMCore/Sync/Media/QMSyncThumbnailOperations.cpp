@@ -1,3 +1,5 @@
+// The thumbnail operations: the download scan of missing thumbnail images, and updating thumbnail
+// data from downloads.
 #include "QMCore/Sync/Media/QMSyncThumbnailOperations.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

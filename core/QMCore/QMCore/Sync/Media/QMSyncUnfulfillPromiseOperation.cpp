@@ -1,3 +1,4 @@
+// Telling the server an entry's promised media file will not come, and waiting for its answer.
 #include "QMCore/Sync/Media/QMSyncUnfulfillPromiseOperation.h"
 
 #include "QMCore/WebClient/QMWebClient.h"

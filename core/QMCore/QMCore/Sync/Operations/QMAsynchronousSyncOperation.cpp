@@ -1,3 +1,4 @@
+// The asynchronous sync operation's construction, holding its store context.
 #include "QMCore/NetServices/QMAsynchronousSyncOperation.h"
 
 #include "QMCore/Sync/Operations/QMSyncOperationContext.h"

@@ -1,3 +1,4 @@
+// An operation that runs one stored block in its main(): its construction and factory.
 #include "QMCore/Sync/Operations/QMBlockOperation.h"
 
 QMBlockOperation::QMBlockOperation(std::function<void()> block)

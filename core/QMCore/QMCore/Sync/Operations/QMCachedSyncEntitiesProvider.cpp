@@ -1,3 +1,5 @@
+// The cached store objects of one entry identifier for a sync operation: entry, remote entry,
+// tombstones and journals.
 #include "QMCore/Sync/Operations/QMCachedSyncEntitiesProvider.h"
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"

@@ -1,3 +1,5 @@
+// The entries changed only by the sync's own adjustment: noting, checking and forgetting them by
+// change identifier.
 #include "QMCore/Sync/Operations/QMSyncAdjustedEntries.h"
 
 QString QMSyncAdjustedEntries::key(const QMSyncEntryIdentifier& entry)

@@ -1,3 +1,5 @@
+// The revision advance: bringing the remote entry, its moments and then the local entry to a server
+// revision.
 #include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

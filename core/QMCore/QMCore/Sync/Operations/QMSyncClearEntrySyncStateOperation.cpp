@@ -1,3 +1,5 @@
+// Clearing an entry's remote revision and change identifiers so that it is dirty again, without
+// saving.
 #include "QMCore/Sync/Operations/QMSyncClearEntrySyncStateOperation.h"
 
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"

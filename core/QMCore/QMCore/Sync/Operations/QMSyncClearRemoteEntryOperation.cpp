@@ -1,3 +1,4 @@
+// Deleting one entry's remote entry record from the engine's context, without saving.
 #include "QMCore/Sync/Operations/QMSyncClearRemoteEntryOperation.h"
 
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"

@@ -1,3 +1,5 @@
+// The dirty check of one entry identifier: present and deleted entries, and the upload request when
+// asked.
 #include "QMCore/Sync/Operations/QMSyncDirtyCheckOperation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,4 @@
+// The text each dirty check decision prints in the sync log.
 #include "QMCore/Sync/Operations/QMSyncDirtyCheckResult.h"
 
 QString QMSyncDirtyCheckResult::description() const

@@ -1,3 +1,5 @@
+// The dirty scan: entries and deletions the server has not accepted yet, reported as identifiers,
+// with counts per journal.
 #include "QMCore/Logging/QMErrorReporter.h"
 #include "QMCore/Sync/Operations/QMSyncDirtyScanOperation.h"
 

@@ -1,3 +1,5 @@
+// An entry upload request carrying its "changeID" and "proposedRevisionType" in the user
+// information.
 #include "QMCore/Sync/Operations/QMSyncEntryUploadRequest.h"
 
 #include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"

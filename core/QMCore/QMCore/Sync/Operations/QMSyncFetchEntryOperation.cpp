@@ -1,3 +1,4 @@
+// Fetching one entry's current server revision outside the feeds and opening its content.
 #include "QMCore/Sync/Operations/QMSyncFetchEntryOperation.h"
 
 #include "QMCore/Sync/Journals/QMSyncJournalEncryption.h"

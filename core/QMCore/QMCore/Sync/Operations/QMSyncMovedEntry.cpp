@@ -1,3 +1,4 @@
+// Following an entry's journal moves through the tombstones of the identities it gave up.
 #include "QMCore/Sync/Operations/QMSyncMovedEntry.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,4 @@
+// The construction of the sync operation base that works on one fixed store context.
 #include "QMCore/Sync/Operations/QMSyncOperation.h"
 
 #include "QMCore/Sync/Operations/QMSyncOperationContext.h"

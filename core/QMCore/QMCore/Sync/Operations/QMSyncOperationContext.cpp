@@ -1,3 +1,5 @@
+// How sync operations hold their context, strongly or borrowed, stopping the process when it is
+// missing.
 #include "QMCore/Sync/Operations/QMSyncOperationContext.h"
 
 #include <QtGlobal>

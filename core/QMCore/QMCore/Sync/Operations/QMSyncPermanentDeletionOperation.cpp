@@ -1,3 +1,4 @@
+// Deleting one entry on the server for good, then dropping the local state kept of it for sync.
 #include "QMCore/Sync/Operations/QMSyncPermanentDeletionOperation.h"
 
 #include "QMCore/Logging/QMLog.h"

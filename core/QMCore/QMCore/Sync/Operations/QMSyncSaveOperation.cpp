@@ -1,3 +1,4 @@
+// A throttled save of the engine's context when it has changes.
 #include "QMCore/Sync/Operations/QMSyncSaveOperation.h"
 
 #include "QMCore/Store/QMContextSaving.h"

@@ -1,3 +1,5 @@
+// Validating one entry's attachments: comparing the server's digests with the local files and
+// handling the reply.
 #include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// The record syncers' base: description, starting, stopping and resetting, children, and finishing
+// context work.
 #include "QMCore/Sync/Records/QMRecordSyncer.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"

@@ -1,3 +1,4 @@
+// The stored "SyncDeferredItem": fetching a row by uuid and upserting its text.
 #include "QMCore/Sync/Requests/QMSyncDeferredItem.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"

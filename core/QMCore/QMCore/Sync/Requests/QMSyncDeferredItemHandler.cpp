@@ -1,3 +1,4 @@
+// The unified-feed handler of deferred items: applying a row, or saying it must wait or never can.
 #include "QMCore/Sync/Requests/QMSyncDeferredItemHandler.h"
 
 #include "QMCore/Sync/Requests/QMSyncDeferredItem.h"

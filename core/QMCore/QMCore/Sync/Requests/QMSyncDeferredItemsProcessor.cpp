@@ -1,3 +1,5 @@
+// Re-applying deferred items at engine start and after key imports, debounced, deleting rows that
+// are done.
 #include "QMCore/Sync/Requests/QMSyncDeferredItemsProcessor.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

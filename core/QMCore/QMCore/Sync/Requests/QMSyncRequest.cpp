@@ -1,3 +1,4 @@
+// The stored "SyncRequest": its kind and metadata, inserting requests and fetching them.
 #include "QMCore/Sync/Requests/QMSyncRequest.h"
 
 #include "QMCore/ManagedObjects/QMObjectsAs.h"

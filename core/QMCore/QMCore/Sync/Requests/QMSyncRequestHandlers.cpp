@@ -1,3 +1,4 @@
+// The sync request handlers for marking notifications read and fetching journal keys.
 #include "QMCore/Sync/Requests/QMSyncRequestHandlers.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

@@ -1,3 +1,4 @@
+// The kinds of persisted sync requests: their stored raw values and localised display names.
 #include "QMCore/Sync/Requests/QMSyncRequestKind.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

@@ -1,3 +1,4 @@
+// The sync requests' JSON payload records: their unique keys, decoding and encoding for each kind.
 #include "QMCore/Sync/Requests/QMSyncRequestMetadata.h"
 
 #include "QMCore/Sharing/NotificationEventType.h"

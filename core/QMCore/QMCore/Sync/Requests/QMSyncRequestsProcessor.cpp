@@ -1,3 +1,5 @@
+// The sync requests processor: its default handlers, resuming and stopping, processing now, and
+// resetting the requests' state.
 #include "QMCore/Sync/Requests/QMSyncRequestsProcessor.h"
 
 #include "QMCore/Store/QMChangeNotification.h"

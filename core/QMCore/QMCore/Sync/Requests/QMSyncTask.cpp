@@ -1,3 +1,4 @@
+// A sync request's value snapshot, and choosing the handler for it.
 #include "QMCore/Sync/Requests/QMSyncTask.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

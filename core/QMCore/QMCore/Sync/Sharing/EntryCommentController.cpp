@@ -1,3 +1,5 @@
+// The user's comment actions: writing, deleting and reacting, with the persisted requests they
+// queue.
 #include "QMCore/Sync/Sharing/EntryCommentController.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// Fetching an entry's comments from the server, decrypting them and storing them as the unified
+// feed does.
 #include "QMCore/Sync/Sharing/EntryCommentsRefresh.h"
 
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

@@ -1,3 +1,4 @@
+// The unified-feed handlers that upsert and remove comments and reactions.
 #include "QMCore/Sync/Sharing/QMEntryCommentFeedHandler.h"
 
 #include "QMCore/Sync/Sharing/EntryCommentsRefresh.h"

@@ -1,3 +1,5 @@
+// The notification syncer service: starting, stopping and resetting, and queuing passes on poll
+// notices.
 #include "QMCore/Sync/Sharing/QMNotificationSyncer.h"
 
 #include "QMCore/NetServices/Network/QMNetPollingManager.h"

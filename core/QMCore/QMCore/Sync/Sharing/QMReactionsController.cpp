@@ -1,3 +1,4 @@
+// Creating and removing the signed-in user's reaction on an entry and queuing it for the server.
 #include "QMCore/Sync/Sharing/QMReactionsController.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,4 @@
+// The default session the sharing controllers use.
 #include "QMCore/Sync/Sharing/QMSharedWebSession.h"
 
 #include "QMCore/NetServices/QMBaseNetServices.h"

@@ -1,3 +1,5 @@
+// One pass over the notification feed from "notificationsSync": pulling pages, applying them and
+// storing the cursor.
 #include "QMCore/Sync/Sharing/QMSyncNotificationsOperation.h"
 
 #include "QMCore/Sync/Feed/QMSyncCursorPages.h"

@@ -1,3 +1,5 @@
+// Pulling the server's unread entries of shared journals and setting or clearing each entry's
+// unreadMarkerID.
 #include "QMCore/Sync/Sharing/QMSyncPullUnreadMarkersOperation.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,4 @@
+// Sending pending unread-marker removals in one request and deleting those the server settled.
 #include "QMCore/Sync/Sharing/QMSyncPushUnreadMarkersOperation.h"
 
 #include "QMCore/ManagedObjects/QMObjectsAs.h"

@@ -1,3 +1,4 @@
+// Inserting a stored "SyncUnreadMarker" deletion marker.
 #include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,4 @@
+// Leaving a shared journal on the server, then removing it and its remote record locally.
 #include "QMCore/Sync/Sharing/SharedJournalController.h"
 
 #include "QMCore/Journals/QMJournal.h"

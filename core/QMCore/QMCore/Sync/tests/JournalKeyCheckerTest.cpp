@@ -1,3 +1,5 @@
+// The journal key checker: untrusted keys, signatures by the user's key, refused keys, anchored
+// walks and trusted keys.
 #include "QMCore/Encryption/Service/JournalKeyChecker.h"
 
 #include "QMCore/Encryption/tests/JournalKeyCheckTestSupport.h"

@@ -1,3 +1,5 @@
+// Lenient fields: mismatches, logging, absent values, equality and paths; and internet date-times
+// with and without fractions.
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"

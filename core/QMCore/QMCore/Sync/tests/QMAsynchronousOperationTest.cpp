@@ -1,3 +1,4 @@
+// Cancelling an asynchronous operation logs verbosely and leaves it running.
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"
 #include "QMCore/Store/tests/LogCapture.h"

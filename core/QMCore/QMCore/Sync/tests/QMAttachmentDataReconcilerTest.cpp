@@ -1,3 +1,5 @@
+// The attachment reconciler: records claiming absent files marked missing, quiet consistent stores,
+// and unlistable thumbnail folders.
 #include "QMCore/Sync/Media/QMAttachmentDataReconciler.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

@@ -1,3 +1,5 @@
+// The attachment data updater: filling waiting and named attachments, failed imports, shared files,
+// and the reported results.
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Support/QMMD5.h"

@@ -1,3 +1,4 @@
+// Counts for a key: numbers become integers and anything else zero.
 #include "QMCore/SyncRecords/Coding/QMCountForKey.h"
 
 #include <gtest/gtest.h>

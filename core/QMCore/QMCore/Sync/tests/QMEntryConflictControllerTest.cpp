@@ -1,3 +1,5 @@
+// The conflict controller: what is a conflict, no store stack, taking either version, and switching
+// entries.
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

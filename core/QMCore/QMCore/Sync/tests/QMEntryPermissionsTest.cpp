@@ -1,3 +1,5 @@
+// Entry permissions: ownership and actions, signed-out users, feature flags, read markers, markdown
+// and display values.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Journals/QMJournal.h"

@@ -1,3 +1,5 @@
+// A server-side reader of multipart/form-data bodies for tests: the boundary, and each part's name,
+// type and bytes.
 #include "QMCore/Sync/tests/QMFakeMultipart.h"
 
 namespace testsupport {

@@ -1,3 +1,5 @@
+// The fulfilment fetcher: each named media stored once and counted, repeated runs, and unreadable
+// lists or error statuses.
 #include "QMCore/Sync/Media/QMPossibleDeletedMediaFulfillmentFetcher.h"
 #include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,3 +1,5 @@
+// Response check log lines: missing responses follow the sync log switch, and updates without a
+// sync ID are refused.
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/SyncRecords/QMSyncLog.h"

@@ -1,3 +1,5 @@
+// The restriction list: well-formed journals loaded, malformed ones skipped with a warning, and bad
+// roots or missing files.
 #include "QMCore/Sync/QMRestrictedEntryInfo.h"
 
 #include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"

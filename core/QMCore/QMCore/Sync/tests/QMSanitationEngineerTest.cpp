@@ -1,3 +1,5 @@
+// The sanitation engineer: orphans deleted by the save that makes them, other coordinators, private
+// contexts and tagless entries.
 #include "QMCore/Sync/CleanUp/QMSanitationEngineer.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"

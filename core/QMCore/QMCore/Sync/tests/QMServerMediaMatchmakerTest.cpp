@@ -1,3 +1,5 @@
+// The media matchmaker: empty batches, recovered media repairing attachments, cached rows, failures
+// for good or for now, sealed media.
 #include "QMCore/Attachments/Records/QMPossibleDeletedMediaFulfillmentMatch.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Support/QMMD5.h"

@@ -1,3 +1,5 @@
+// The revision advance: outcome mapping, known feed revisions, purges, clean uploads, and newer
+// local edits winning.
 #include "QMCore/Sync/Operations/QMSyncAdvanceOperation.h"
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"

@@ -1,3 +1,5 @@
+// The dirty-check batcher: immediate and waiting runs, folded and duplicate requests, sync off, and
+// its interval.
 #include "QMCore/Scheduling/tests/QMFakeClock.h"
 #include "QMCore/Sync/Engine/QMSyncDirtyCheckBatcher.h"
 

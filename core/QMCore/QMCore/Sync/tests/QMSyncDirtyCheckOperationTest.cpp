@@ -1,3 +1,5 @@
+// The dirty check: result descriptions and equality, the decision table, its log lines, missing
+// tombstones and cancellation.
 #include "QMCore/Sync/Operations/QMSyncDirtyCheckOperation.h"
 
 #include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"

@@ -1,3 +1,5 @@
+// The dirty scan: entry states, dirty entries and drafts, trashed entries' journals, tombstones and
+// the per-journal counter.
 #include "QMCore/Sync/Operations/QMSyncDirtyScanOperation.h"
 
 #include "QMCore/Sync/tests/QMSyncEntryFixture.h"

@@ -1,3 +1,5 @@
+// Feed batches in the engine: advancing records, moving the cursor after the save, later revisions,
+// pull endings and fetch results.
 #include "QMCore/Attachments/Records/QMPersistentUnfulfillMediaRequest.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Feed/QMSyncFeedPullOperation.h"

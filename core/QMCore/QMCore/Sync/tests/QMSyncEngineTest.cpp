@@ -1,3 +1,5 @@
+// The sync engine's life cycle: starting services and work, stops and restarts, work reaching a
+// stopped engine, failed clients.
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Sharing/QMSyncUnreadMarker.h"

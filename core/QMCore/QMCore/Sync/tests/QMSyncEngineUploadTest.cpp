@@ -1,3 +1,5 @@
+// Engine uploads: dirty entries in multipart bodies, waiting for journal keys, sealed uploads,
+// refusals and reply advances.
 #include "QMCore/HTTP/QMNetworkHTTPClient.h"
 #include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
 #include "QMCore/Sync/Requests/QMSyncRequest.h"

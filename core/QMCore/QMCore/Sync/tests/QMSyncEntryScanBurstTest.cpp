@@ -1,3 +1,5 @@
+// The scan burst: one scan taking every entry added before it, entries added later, and parts cut
+// per journal.
 #include "QMCore/Sync/Engine/QMSyncEntryScanBurst.h"
 
 #include "platform/dispatch/Operation.h"

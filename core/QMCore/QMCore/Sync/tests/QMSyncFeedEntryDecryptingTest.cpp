@@ -1,3 +1,5 @@
+// The feed entry decryptor: opening sealed entries, refusing plain ones where encryption is
+// required, and feed order.
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
 #include "QMCore/SyncRecords/QMSyncError.h"

@@ -1,3 +1,5 @@
+// Feed page lookups: one fetch per page, repeated new entries, refetching after other operations,
+// tombstones and moved entries.
 #include "QMCore/Sync/Feed/QMSyncFeedPageLookups.h"
 
 #include "QMCore/Entries/Queries/QMEntryQueries.h"

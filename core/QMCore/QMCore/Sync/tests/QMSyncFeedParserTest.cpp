@@ -1,3 +1,5 @@
+// The feed parser: record lines and payloads, every split point, the 100000-byte wait, long lines,
+// leftovers and orphan payloads.
 #include "QMCore/Sync/Feed/QMSyncFeedParser.h"
 #include "QMCore/HTTP/tests/ScopedReplyCap.h"
 #include "QMCore/Sync/tests/QMSyncFeedTestSupport.h"

@@ -1,3 +1,5 @@
+// The feed pull: streaming after the cursor, batches, trash-only pulls, target cursors, rejected
+// replies and dropped connections.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Journals/QMJournal.h"
 #include "QMCore/Sync/Feed/QMSyncFeedPullOperation.h"

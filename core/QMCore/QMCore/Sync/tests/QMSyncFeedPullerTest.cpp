@@ -1,3 +1,5 @@
+// The feed puller: status texts, pulls of visible journals from their cursors, start and stop,
+// added and hidden journals, targets.
 #include "QMCore/Sync/Feed/QMSyncFeedPuller.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/NetServices/Account/QMCryptoKeySyncer.h"

@@ -1,3 +1,5 @@
+// Fetching one entry: the request and opened record, cancellation before start, failures, and
+// sealed, damaged or plain content.
 #include "QMCore/Sync/Operations/QMSyncFetchEntryOperation.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"

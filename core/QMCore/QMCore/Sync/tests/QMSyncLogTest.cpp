@@ -1,3 +1,4 @@
+// The sync log: nothing written or formatted while off, and the level mask while on.
 #include "QMCore/SyncRecords/QMSyncLog.h"
 #include "QMCore/Preferences/QMPrefs.h"
 #include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"

@@ -1,3 +1,4 @@
+// Sync log warnings: one warning handed to the log, and silence while sync logging is off.
 #include "QMCore/SyncRecords/QMSyncLog.h"
 
 #include "QMCore/SyncRecords/tests/QMSyncLogCapture.h"

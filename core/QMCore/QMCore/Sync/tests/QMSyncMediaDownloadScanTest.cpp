@@ -1,3 +1,5 @@
+// The media download scan: known files and recent failures, digest retries every two days,
+// priorities, trashed entries and bursts.
 #include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
 #include "QMCore/Preferences/QMTempPrefs.h"
 #include "QMCore/Sync/Media/QMSyncMediaDownloadScan.h"

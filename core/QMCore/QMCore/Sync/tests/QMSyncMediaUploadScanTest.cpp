@@ -1,3 +1,5 @@
+// The media upload scan: no promised moments, available data files, journal upload bases, scans of
+// some entries, cancellation.
 #include "QMCore/Sync/Media/QMSyncMediaUploadScan.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"
 #include "QMCore/Scheduling/tests/QMFakeClock.h"

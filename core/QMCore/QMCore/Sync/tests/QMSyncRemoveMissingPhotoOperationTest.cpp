@@ -1,3 +1,5 @@
+// Missing photos: each file kind's recorded date, the fallback keeping its request, and unknown
+// photos or cancellation.
 #include "QMCore/Entries/Media/QMPersistentMediaDownloadRequest.h"
 #include "QMCore/Sync/Media/QMSyncRemoveMissingPhotoOperation.h"
 #include "QMCore/Sync/tests/QMSyncMediaFixture.h"

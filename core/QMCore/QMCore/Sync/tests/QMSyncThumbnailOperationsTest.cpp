@@ -1,3 +1,5 @@
+// Thumbnail operations: downloads of missing thumbnails, what gives none, bursts, and filling every
+// waiting thumbnail.
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/tests/QMImageFixtures.h"
 #include "QMCore/Sync/Media/QMSyncThumbnailOperations.h"

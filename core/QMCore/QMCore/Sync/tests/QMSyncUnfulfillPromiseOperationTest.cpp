@@ -1,3 +1,5 @@
+// Withdrawing a media promise: the server's answer as the result, and a cancelled withdrawal
+// sending nothing.
 #include "QMCore/Sync/Media/QMSyncUnfulfillPromiseOperation.h"
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/QMWebClient.h"

@@ -1,3 +1,5 @@
+// Attachment validation: the media information reply decides the result, and a cancelled operation
+// sends nothing.
 #include "QMCore/Encryption/Service/QMSyncCryptoService.h"
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/Sync/Operations/QMSyncValidateAttachmentsOperation.h"

@@ -1,3 +1,5 @@
+// The sync front end: one engine per session, repeated starts, opting out and in, error 6,
+// stopping, and requests without an engine.
 #include "QMCore/Sync/QMSyncer.h"
 
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,3 +1,5 @@
+// The user key fetcher: no fingerprint, stored keys, downloaded keys opened with the master key,
+// server replies and kept master keys.
 #include "QMCore/Encryption/UserKeys/QMUserKeyFetcher.h"
 
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"

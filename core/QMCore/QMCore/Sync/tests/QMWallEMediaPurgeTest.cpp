@@ -1,3 +1,5 @@
+// The media purge: one journal only, pending uploads kept, no deleted files after a failed save,
+// and no store.
 #include "QMCore/Sync/CleanUp/QMWallE.h"
 
 #include "QMCore/Attachments/Photos/QMPhoto.h"

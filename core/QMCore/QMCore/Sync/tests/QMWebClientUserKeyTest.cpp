@@ -1,3 +1,5 @@
+// User key uploads: the PUT body with keys, a fresh nonce and signature, uploads that cannot be
+// made, and failures.
 #include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "QMCore/Encryption/Blobs/RSACryptor.h"
 #include "QMCore/Encryption/UserKeys/UserMasterKey.h"

@@ -1,3 +1,5 @@
+// Feed records read strictly and encoded in order, and entry revision dates needing the fixed
+// pattern.
 #include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
 #include "QMCore/Sync/tests/QMWebEntryTestSupport.h"
 

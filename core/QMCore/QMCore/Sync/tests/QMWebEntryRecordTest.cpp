@@ -1,3 +1,5 @@
+// Entry records: lenient reading, encoding present fields, equality, and records made from local
+// entries with their media and tags.
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// Applying entry records: unchanged records, saved places, missing dates, fields, moments and
+// attachments, and detached values.
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,3 +1,5 @@
+// Journal key records: sealed keys and signatures, wrong vault key lengths, update records, empty
+// and mistyped fields, fingerprints.
 #include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
 #include "QMCore/Encryption/KeyStore/P12Handler.h"

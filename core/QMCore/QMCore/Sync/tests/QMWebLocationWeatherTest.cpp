@@ -1,3 +1,5 @@
+// Location records: made from local locations, reading and absorbing fields, the record sync form,
+// detached copies, equality and hash.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/Entries/Entry/QMEntry.h"
 #include "QMCore/Places/Records/QMLocation.h"

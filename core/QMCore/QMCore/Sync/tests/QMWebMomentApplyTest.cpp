@@ -1,3 +1,5 @@
+// Applying moments: unchanged moments, audio locations, cleared fields, attachments per kind,
+// unknown kinds and truncation.
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"

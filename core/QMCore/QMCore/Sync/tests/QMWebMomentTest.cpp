@@ -1,3 +1,5 @@
+// Moment records: picking the kind, sketch flags, lenient base fields, written keys, round trips of
+// every kind and equality.
 #include "QMCore/Attachments/Audio/QMAudio.h"
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"

@@ -1,3 +1,5 @@
+// Steps and music records: made only from activities with steps or music with a track, and decoded
+// leniently.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/EntryContext/QMMusic.h"
 #include "QMCore/EntryContext/QMUserActivity.h"

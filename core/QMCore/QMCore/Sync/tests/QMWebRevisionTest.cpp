@@ -1,3 +1,5 @@
+// Revision records: strict reading, encoded fields, payloads kept out, descriptions, moment
+// summaries and entry reply splitting.
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
 #include "QMCore/Attachments/Photos/QMPhoto.h"
 #include "QMCore/DataModel/tests/QMTestStore.h"

@@ -1,3 +1,5 @@
+// The signature checker: HMAC codes, signatures with PEM keys, pending participants and invitation
+// keys.
 #include "QMCore/Encryption/Service/SignatureChecker.h"
 
 #include "QMCore/Encryption/QMDataDigests.h"

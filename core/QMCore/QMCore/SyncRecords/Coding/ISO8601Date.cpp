@@ -1,3 +1,5 @@
+// ISO-8601 dates: parsing internet date-times with or without fractions, writing whole UTC seconds,
+// and their JSON coding.
 #include "QMCore/SyncRecords/Coding/ISO8601Date.h"
 
 #include "QMCore/Support/QMISO8601.h"

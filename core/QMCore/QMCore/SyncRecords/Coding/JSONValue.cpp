@@ -1,3 +1,5 @@
+// JSON values: their kinds and typed accessors, conversion from platform values, comparison and
+// coding.
 #include "QMCore/SyncRecords/Coding/JSONValue.h"
 
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"

@@ -1,3 +1,4 @@
+// The message and sync debug line of a lenient field's absorbed error.
 #include "QMCore/SyncRecords/Coding/Lenient.h"
 
 #include "QMCore/SyncRecords/QMSyncLog.h"

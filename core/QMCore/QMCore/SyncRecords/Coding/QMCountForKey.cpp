@@ -1,3 +1,4 @@
+// Reading counts from fetched dictionaries and server payloads, finite numbers only.
 #include "QMCore/SyncRecords/Coding/QMCountForKey.h"
 
 #include "platform/foundation/Archives/VariantNumbers.h"

@@ -1,3 +1,5 @@
+// The JSON coding errors: type mismatches, missing values and keys, corrupt data, their full paths
+// and descriptions.
 #include "QMCore/SyncRecords/Coding/QMJSONCoding.h"
 
 #include <cxxabi.h>

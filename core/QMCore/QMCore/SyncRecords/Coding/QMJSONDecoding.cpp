@@ -1,3 +1,5 @@
+// Decoding wire records from JSON: the value, keyed and unkeyed decoders, their failures and the
+// plain types.
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"

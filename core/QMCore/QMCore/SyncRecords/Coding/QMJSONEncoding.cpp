@@ -1,3 +1,4 @@
+// Encoding wire records as compact JSON: the value, keyed and unkeyed encoders and the plain types.
 #include "QMCore/SyncRecords/Coding/QMJSONEncoding.h"
 
 #include "QMCore/Logging/QMLog.h"

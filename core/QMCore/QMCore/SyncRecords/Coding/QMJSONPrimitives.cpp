@@ -1,3 +1,4 @@
+// Dates as the coders' milliseconds since 1970.
 #include "QMCore/SyncRecords/Coding/QMJSONPrimitives.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Record-sync content dates in "yyyy-MM-dd'T'HH:mm:ss.SSSZ" GMT and the shorter "yyyy-MM-
+// dd'T'HH:mm".
 #include "QMCore/SyncRecords/Coding/QMRecordDates.h"
 
 #include "QMCore/Support/QMISO8601.h"

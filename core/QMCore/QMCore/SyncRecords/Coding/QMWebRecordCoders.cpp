@@ -1,3 +1,5 @@
+// The record-sync JSON coders: declared keys, padded Base64 bytes, GMT date texts, and the
+// "QMSyncCryptoService" user information.
 #include "QMCore/SyncRecords/Coding/QMWebRecordCoders.h"
 
 #include "QMCore/SyncRecords/Coding/QMRecordDates.h"

@@ -1,3 +1,4 @@
+// The process's one "com.fernwright.juniper-sync" serial queue for every record syncer's work.
 #include "QMCore/SyncRecords/RecordSync/QMJuniperSyncQueue.h"
 
 platform::DispatchQueue juniperSyncQueue()

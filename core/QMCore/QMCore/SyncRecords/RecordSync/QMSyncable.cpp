@@ -1,3 +1,5 @@
+// The record-sync view of local entities: the predicates the syncer uses to find the objects to
+// send.
 #include "QMCore/SyncRecords/RecordSync/QMSyncable.h"
 
 #include "platform/objectstore/predicate/Expression.h"

@@ -1,3 +1,5 @@
+// The record-synced entity base: its remote record, edit date key path, and what saving and
+// deletion record for sync.
 #include "QMCore/SyncRecords/RecordSync/QMSyncableManagedObject.h"
 
 #include "QMCore/Scheduling/QMClock.h"

@@ -1,3 +1,4 @@
+// The shared record crypto service and its installation, and the record coders that carry it.
 #include "QMCore/SyncRecords/RecordSync/QMWebRecordCrypting.h"
 
 #include <QMutex>

@@ -1,3 +1,5 @@
+// The unsealed "syncSettings" record content: its kind, made from the local settings and applied
+// back to them.
 #include "QMCore/SyncRecords/RecordSync/QMWebSyncSettings.h"
 
 #include "QMCore/SyncRecords/Stored/QMSyncSettings.h"

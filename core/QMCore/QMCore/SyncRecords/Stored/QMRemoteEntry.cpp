@@ -1,3 +1,4 @@
+// The stored "RemoteEntry" lookups: by entry uuid, and a remote moment by its identifier.
 #include "QMCore/SyncRecords/Stored/QMRemoteEntry.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,4 @@
+// The stored "RemoteJournal" lookups: by server identifier, and every remote journal of a context.
 #include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The stored "RemoteMoment": its entry, the upload grace period, lookups by identifier, and the
+// promised moments.
 #include "QMCore/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include <QHash>

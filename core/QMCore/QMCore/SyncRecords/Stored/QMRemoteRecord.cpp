@@ -1,3 +1,5 @@
+// The stored "RemoteRecord" lookups: by client identifier, by sync identifier, and every record of
+// a context.
 #include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
 
 #include "QMCore/Logging/QMLog.h"

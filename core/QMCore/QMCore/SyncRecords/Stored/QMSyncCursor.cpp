@@ -1,3 +1,4 @@
+// Reading a stored "SyncCursor" feed position by its name.
 #include "QMCore/SyncRecords/Stored/QMSyncCursor.h"
 
 QMSyncCursor* QMSyncCursor::cursor(const QString& name, platform::ManagedObjectContext& context)

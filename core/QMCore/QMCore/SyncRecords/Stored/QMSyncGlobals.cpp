@@ -1,3 +1,4 @@
+// The store's one "SyncGlobals" record: finding or making it, and resetting a sync state's date.
 #include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"
 
 #include "QMCore/Logging/QMLog.h"

@@ -1,3 +1,5 @@
+// The stored "SyncSettings": the cached shared settings context, access, the opt-out and local-only
+// master key switches.
 #include "QMCore/SyncRecords/Stored/QMSyncSettings.h"
 
 #include "QMCore/Store/QMContextMarks.h"

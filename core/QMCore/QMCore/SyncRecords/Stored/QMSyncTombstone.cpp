@@ -1,3 +1,5 @@
+// The stored "SyncTombstone" lookups: every tombstone of a context, one by uuid, and those among a
+// list.
 #include "QMCore/SyncRecords/Stored/QMSyncTombstone.h"
 
 #include "QMCore/SyncRecords/RecordSync/QMRecordFetching.h"

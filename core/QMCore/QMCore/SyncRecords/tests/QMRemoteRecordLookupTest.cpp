@@ -1,3 +1,5 @@
+// Remote record lookups by client or sync identifier only, unsaved records, and listing every
+// record.
 #include "QMCore/DataModel/tests/QMTestStore.h"
 #include "QMCore/SyncRecords/Stored/QMRemoteRecord.h"
 

@@ -1,3 +1,4 @@
+// Line break classes: each character answers once.
 #include "QMCore/Text/QMLineBreaks.h"
 
 #include <gtest/gtest.h>

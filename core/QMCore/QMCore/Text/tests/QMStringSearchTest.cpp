@@ -1,3 +1,5 @@
+// String search: occurrences never overlap, UTF-16 positions, the stop flag, and prefixes and
+// suffixes at a location.
 #include "QMCore/Text/QMStringSearch.h"
 
 #include <gtest/gtest.h>

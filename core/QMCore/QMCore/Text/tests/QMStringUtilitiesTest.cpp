@@ -1,3 +1,5 @@
+// Range replacement and its invalid arguments, case-insensitive list lookup, localized sorting,
+// word counts and languages.
 #include "QMCore/Text/QMNumericStringCompare.h"
 #include "QMCore/Text/QMStringAnalysis.h"
 #include "QMCore/Text/QMStringListUtilities.h"

@@ -1,3 +1,5 @@
+// Embedded content attachments: their box with margins, default boxes, cells only on the main
+// thread, and pasted text.
 #include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
 
 #include "QMCore/Editor/Storage/QMTextStorage.h"

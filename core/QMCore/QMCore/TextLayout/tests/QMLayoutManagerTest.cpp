@@ -1,3 +1,5 @@
+// The layout manager: views over placeholders, insets, pooled views, one update per edit,
+// remeasured margins and moved content.
 #include "QMCore/TextLayout/QMLayoutManager.h"
 
 #include "QMCore/Editor/Storage/QMTextStorage.h"

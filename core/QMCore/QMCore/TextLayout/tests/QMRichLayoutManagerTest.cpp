@@ -1,3 +1,5 @@
+// The rich layout manager: control types, form feeds, last-line heights, base indents and right-to-
+// left paragraphs.
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextAttributes.h"
 #include "QMCore/Editor/Storage/QMTextStorage.h"

@@ -1,3 +1,5 @@
+// Placing rich text controls: marker origins by indent and list kind, buttons, and checkbox
+// padding.
 #include "QMCore/Editor/Styles/QMTextButtonStyle.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"

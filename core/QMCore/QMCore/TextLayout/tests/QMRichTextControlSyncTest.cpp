@@ -1,3 +1,5 @@
+// Keeping controls in step: one button per code block, resized containers, checkboxes made once,
+// and no layout.
 #include "QMCore/Editor/Styles/QMTextButtonStyle.h"
 #include "QMCore/Editor/Storage/QMRichTextStorage.h"
 #include "QMCore/Editor/Styles/QMTextLineStyle.h"

@@ -1,3 +1,5 @@
+// Value transformers: compact JSON and its failures, archive round trips of each class, time zones
+// and refused classes.
 #include "QMCore/Transformers/QMArchiveTransformers.h"
 #include "QMCore/Transformers/QMArchivedValues.h"
 #include "QMCore/Transformers/QMJSONStringValueTransformer.h"

@@ -1,3 +1,5 @@
+// HTML text: escaping four characters once, both quotes in attributes, and emoji sequences wrapped
+// once.
 #include "QMCore/Types/QMHTMLText.h"
 
 #include <gtest/gtest.h>

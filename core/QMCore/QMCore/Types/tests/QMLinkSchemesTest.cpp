@@ -1,3 +1,4 @@
+// Link schemes: only web, mail and app links are clickable, and other value types are no links.
 #include "QMCore/Types/QMLinkSchemes.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Type identifiers: the URL type, extensions both ways, upward conformance, and MIME types through
+// table and database.
 #include "QMCore/Types/QMTypeIdentifiers.h"
 
 #include <gtest/gtest.h>

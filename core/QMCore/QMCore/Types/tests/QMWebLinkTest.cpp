@@ -1,3 +1,4 @@
+// Web links: only text that is exactly one web link.
 #include "QMCore/Types/QMWebLink.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The event tracking logger: name and sorted properties, events logged once after a second start,
+// and cancelled subscriptions.
 #include "QMCore/UsageEvents/QMEventTrackingLogger.h"
 #include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
 #include "QMCore/Logging/QMLog.h"

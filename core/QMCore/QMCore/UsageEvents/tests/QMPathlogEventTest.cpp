@@ -1,3 +1,4 @@
+// The analytics event dictionary builders drop absent values.
 #include "QMCore/UsageEvents/QMPathlogEvent.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// A local HTTPS test server with a self-signed certificate: recorded requests, scripted replies,
+// streams and failures.
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include <QDateTime>

@@ -1,3 +1,5 @@
+// The fake HTTPS server: scripted replies in order, header case, drops and silence, streamed
+// bodies, untrusting clients and 404s.
 #include "QMCore/WebClient/tests/QMFakeHTTPSServer.h"
 
 #include <QEventLoop>

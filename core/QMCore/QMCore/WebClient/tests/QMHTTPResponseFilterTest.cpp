@@ -1,3 +1,5 @@
+// Response filters: web errors, unchanged successes, renamed field errors, success codes, JSON
+// fragments and entry reply splitting.
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
 

@@ -1,3 +1,5 @@
+// The response parser: method bits, the twenty-five routes in order, first matches, route chains
+// and random requests.
 #include "QMCore/WebClient/QMHTTPResponseParser.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"
 

@@ -1,3 +1,5 @@
+// Network requests: method raw values, paths and query parameters, bodies and content types,
+// headers and time-outs.
 #include "QMCore/WebClient/QMNetworkRequest.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Response checks: the order of failures, body texts of failed replies, route table checks and JSON
+// user information.
 #include "QMCore/SyncRecords/QMSyncError.h"
 #include "QMCore/WebClient/QMResponseChecks.h"
 #include "QMCore/WebClient/QMWebEntryResponseFilterV2.h"

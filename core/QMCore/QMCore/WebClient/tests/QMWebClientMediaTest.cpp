@@ -1,3 +1,5 @@
+// The web client's media calls: direct uploads and their IDs, withdrawn promises and refusals, and
+// media information.
 #include "QMCore/WebClient/QMHTTPErrors.h"
 #include "QMCore/WebClient/tests/QMWebClientFakeServerTest.h"
 

@@ -1,3 +1,5 @@
+// The web client: one per session, identification headers and the bare token, checks, time-outs,
+// untrusted certificates and completions.
 #include "QMCore/WebClient/QMWebClient.h"
 #include "QMCore/Logging/QMLog.h"
 #include "QMCore/Logging/QMLogFormatter.h"

@@ -1,3 +1,5 @@
+// The web filter check: successful replies pass, non-HTTP replies are refused, error statuses give
+// the filter's error.
 #include "QMCore/WebClient/QMWebFilterError.h"
 
 #include "QMCore/WebClient/QMHTTPResponseFilter.h"

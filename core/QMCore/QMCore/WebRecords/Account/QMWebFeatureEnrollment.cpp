@@ -1,3 +1,5 @@
+// Feature enrollment records: reading them from JSON, making them from stored ones, and updating or
+// inserting them.
 #include "QMCore/WebRecords/Account/QMWebFeatureEnrollment.h"
 
 #include "QMCore/Users/QMFeatureEnrollment.h"

@@ -1,3 +1,5 @@
+// A journal's linked Instagram account: its user name with the at sign, and whether its token
+// expired.
 #include "QMCore/WebRecords/Account/QMWebInstagramAccount.h"
 
 #include <QHashFunctions>

@@ -1,3 +1,4 @@
+// Making the server's e-mail or text message reminder record.
 #include "QMCore/WebRecords/Account/QMWebReminder.h"
 
 QString QMWebReminderTypeRawValue(QMWebReminderType type)

@@ -1,3 +1,4 @@
+// Decoding the "/api/v1/templates" gallery strictly: its templates, categories and wrapper.
 #include "QMCore/WebRecords/Account/QMWebSuggestedTemplates.h"
 
 #include <QHash>

@@ -1,3 +1,5 @@
+// The signed-in user's account record: raw values, key fingerprint and storage, feature
+// enrollments, and its JSON coding.
 #include "QMCore/WebRecords/Account/QMWebUser.h"
 
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"

@@ -1,3 +1,4 @@
+// The server's copy of the account's RSA user key and the reply to uploading it.
 #include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 size_t qHash(const QMWebUserKey& key, size_t seed)

@@ -1,3 +1,4 @@
+// The entry record: lenient JSON coding, client meta hashes, its moment list and time zone.
 #include "QMCore/WebRecords/Entries/QMWebEntry.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,4 @@
+// Entry feed records: their cursor text and JSON coding, and revision dates in readable form.
 #include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
 
 #include "QMCore/Support/QMISO8601.h"

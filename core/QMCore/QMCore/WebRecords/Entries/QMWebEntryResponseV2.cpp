@@ -1,3 +1,4 @@
+// Reading an entry upload reply: the JSON line, then the stored entry, and cleaned revision IDs.
 #include "QMCore/WebRecords/Entries/QMWebEntryResponseV2.h"
 
 #include "QMCore/WebRecords/Entries/QMWebEntryCodingSupport.h"

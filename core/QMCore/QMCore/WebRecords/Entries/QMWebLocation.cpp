@@ -1,3 +1,5 @@
+// Entry and audio locations on the wire: made from local locations, applied back, and coded with a
+// required coordinate.
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
 
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"

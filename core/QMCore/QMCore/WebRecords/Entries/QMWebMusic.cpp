@@ -1,3 +1,4 @@
+// An entry's "music" object: made from local music, turned into entry music, and coded leniently.
 #include "QMCore/WebRecords/Entries/QMWebMusic.h"
 
 #include "QMCore/EntryContext/QMMusic.h"

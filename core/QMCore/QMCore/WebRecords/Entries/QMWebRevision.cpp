@@ -1,3 +1,5 @@
+// The revision record: its JSON coding without the entry, made from entries and tombstones, and its
+// description.
 #include "QMCore/WebRecords/Entries/QMWebRevision.h"
 
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,3 +1,5 @@
+// An entry's "steps" object: made from user activity, with a lenient "ignore" and required
+// "stepCount".
 #include "QMCore/WebRecords/Entries/QMWebSteps.h"
 
 #include "QMCore/EntryContext/QMUserActivity.h"

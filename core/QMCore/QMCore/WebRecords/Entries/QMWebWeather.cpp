@@ -1,3 +1,4 @@
+// An entry's weather on the wire: fourteen lenient values made from and turned into local weather.
 #include "QMCore/WebRecords/Entries/QMWebWeather.h"
 
 #include "QMCore/Places/Weather/QMWeather.h"

@@ -1,3 +1,4 @@
+// The journal record: its colour, active key fingerprint, hashed name and JSON coding.
 #include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include "QMCore/Appearance/QMColor.h"

@@ -1,3 +1,4 @@
+// An invitation's details before acceptance: decoding them, and the owner and members.
 #include "QMCore/WebRecords/Journals/QMWebJournalInviteDetails.h"
 
 void QMWebJournalInviteDetails::decodeJSON(QMJSONKeyedDecoder& container)

@@ -1,3 +1,4 @@
+// The signed update message of a journal key pair in its vault.
 #include "QMCore/WebRecords/Journals/QMWebJournalKey.h"
 
 std::optional<QByteArray> QMWebJournalKey::signedUpdateMessage() const

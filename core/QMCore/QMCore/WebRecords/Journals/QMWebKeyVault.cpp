@@ -1,3 +1,5 @@
+// A journal's key vault: whether it holds a participant's grant, and coding its "encryption"
+// member.
 #include "QMCore/WebRecords/Journals/QMWebKeyVault.h"
 
 bool QMWebKeyVault::hasGrant(const QString& userID) const

@@ -1,3 +1,5 @@
+// The stored "RemoteDeletedMedia": replacing the whole report at once, and its date in the sync
+// globals.
 #include "QMCore/WebRecords/Moments/QMRemoteDeletedMedia.h"
 
 #include "QMCore/Logging/QMLog.h"

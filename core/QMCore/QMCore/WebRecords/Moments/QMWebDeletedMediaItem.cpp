@@ -1,3 +1,4 @@
+// Decoding one item of the server's deleted media report.
 #include "QMCore/WebRecords/Moments/QMWebDeletedMediaItem.h"
 
 void QMWebDeletedMediaItem::decodeJSON(QMJSONKeyedDecoder& container)

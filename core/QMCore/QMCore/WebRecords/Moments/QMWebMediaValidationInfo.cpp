@@ -1,3 +1,4 @@
+// Decoding the server's account of one stored media file: digest, encryption and a sample of bytes.
 #include "QMCore/WebRecords/Moments/QMWebMediaValidationInfo.h"
 
 void QMWebMediaValidationInfo::decodeJSON(QMJSONKeyedDecoder& container)

@@ -1,3 +1,5 @@
+// Moments: their types, made from attachments, updating local attachments, and the base fields'
+// coding.
 #include "QMCore/WebRecords/Moments/QMWebMoment.h"
 
 #include "QMCore/Attachments/Records/QMAttachment.h"

@@ -1,3 +1,5 @@
+// A moment list element: picking its kind by "type", empty wrappers with a warning, coding and
+// hashing.
 #include "QMCore/WebRecords/Moments/QMWebMomentDecodingWrapper.h"
 
 #include "QMCore/SyncRecords/QMSyncLog.h"

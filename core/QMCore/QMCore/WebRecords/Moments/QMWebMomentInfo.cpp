@@ -1,3 +1,4 @@
+// The construction of a revision's moment and thumbnail summaries.
 #include "QMCore/WebRecords/Moments/QMWebMomentInfo.h"
 
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"

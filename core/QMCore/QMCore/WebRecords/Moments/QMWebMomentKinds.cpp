@@ -1,3 +1,5 @@
+// The photo, audio and video moments: strict fields, updating or creating their attachments, clones
+// and coding.
 #include "QMCore/WebRecords/Moments/QMWebMomentKinds.h"
 
 #include "QMCore/Attachments/Audio/QMAudio.h"

@@ -1,3 +1,4 @@
+// A moment's thumbnail on the wire: its size, reading its Base64 bytes, coding and hashing.
 #include "QMCore/WebRecords/Moments/QMWebMomentThumbnail.h"
 
 #include "QMCore/WebRecords/Entries/QMWebEntryCodingSupport.h"

@@ -1,3 +1,4 @@
+// The PDF moment: its document name, updating or creating the attachment, clones and coding.
 #include "QMCore/WebRecords/Moments/QMWebPDFAttachment.h"
 
 #include "QMCore/Attachments/Records/QMPDFAttachment.h"

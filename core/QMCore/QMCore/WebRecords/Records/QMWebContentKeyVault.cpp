@@ -1,3 +1,4 @@
+// The signed message of a content key in the account's "contentKeys" vault.
 #include "QMCore/WebRecords/Records/QMWebContentKeyVault.h"
 
 std::optional<QByteArray> QMJuniperContentKey::signedMessage() const

@@ -1,3 +1,4 @@
+// The sealed "namedRegion" content: its kind, made from the local region and applied back.
 #include "QMCore/WebRecords/Records/QMWebNamedRegion.h"
 
 #include "QMCore/Places/Records/QMNamedRegion.h"

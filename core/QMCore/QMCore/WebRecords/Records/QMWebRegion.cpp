@@ -1,3 +1,4 @@
+// The wire forms of circular regions: hashing and the circular region of a visit's location.
 #include "QMCore/WebRecords/Records/QMWebRegion.h"
 
 #include "QMCore/Transformers/QMArchivedValues.h"

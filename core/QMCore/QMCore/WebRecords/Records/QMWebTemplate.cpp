@@ -1,3 +1,4 @@
+// The sealed "template" content: its kind, made from the local template and applied back.
 #include "QMCore/WebRecords/Records/QMWebTemplate.h"
 
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"

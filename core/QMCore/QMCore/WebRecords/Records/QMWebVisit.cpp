@@ -1,3 +1,5 @@
+// The sealed "visit" content: its kind, made from the local visit and applied back with its
+// location.
 #include "QMCore/WebRecords/Records/QMWebVisit.h"
 
 #include "QMCore/EntryContext/QMVisit.h"

@@ -1,3 +1,4 @@
+// The sealed "device" content: its kind, made from the local device and applied back.
 #include "QMCore/WebRecords/Records/QMWebVisitDevice.h"
 
 #include "QMCore/ManagedObjects/QMManagedObjectHelpers.h"

@@ -1,3 +1,4 @@
+// Shared journal comments on the wire: their JSON coding, description and wrapper.
 #include "QMCore/WebRecords/Sharing/QMWebEntryComment.h"
 
 void QMWebEntryComment::decodeJSON(QMJSONKeyedDecoder& container)

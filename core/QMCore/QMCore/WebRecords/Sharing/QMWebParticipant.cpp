@@ -1,3 +1,4 @@
+// Decoding shared journal members and invitations, with their roles, display names and initials.
 #include "QMCore/WebRecords/Sharing/QMWebParticipant.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"

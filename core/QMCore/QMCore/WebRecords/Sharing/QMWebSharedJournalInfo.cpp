@@ -1,3 +1,5 @@
+// Decoding a shared journal's membership: invitations, ownership transfers, pending participants
+// and the whole info.
 #include "QMCore/WebRecords/Sharing/QMWebSharedJournalInfo.h"
 
 namespace {

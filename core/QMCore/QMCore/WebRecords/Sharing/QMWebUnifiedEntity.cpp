@@ -1,3 +1,5 @@
+// Unified feed items and pages: their JSON coding and the log line of a payload that fails to
+// decode.
 #include "QMCore/WebRecords/Sharing/QMWebUnifiedEntity.h"
 
 #include "QMCore/SyncRecords/QMSyncLog.h"

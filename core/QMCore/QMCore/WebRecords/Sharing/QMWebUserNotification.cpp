@@ -1,3 +1,4 @@
+// The activity-notification feed page and its notifications, read with the basalt decoder.
 #include "QMCore/WebRecords/Sharing/QMWebUserNotification.h"
 
 size_t qHash(const QMWebUserNotification& notification, size_t seed)

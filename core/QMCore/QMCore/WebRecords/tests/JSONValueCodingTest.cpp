@@ -1,3 +1,5 @@
+// JSON value coding: kinds kept apart, lookups by kind, non-JSON platform values, equality, text
+// form and records.
 #include "QMCore/SyncRecords/Coding/JSONValue.h"
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 

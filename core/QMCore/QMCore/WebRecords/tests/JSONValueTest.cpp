@@ -1,3 +1,5 @@
+// JSON values: platform values both ways, large unsigned values, non-JSON failures, comparison and
+// bounded nesting.
 #include "QMCore/SyncRecords/Coding/JSONValue.h"
 
 #include <QDate>

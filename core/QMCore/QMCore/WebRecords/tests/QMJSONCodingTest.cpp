@@ -1,3 +1,5 @@
+// JSON coding: snake case both ways, strict plain values, exact integers, compact ordered output
+// and non-finite numbers.
 #include "QMCore/SyncRecords/Coding/QMJSONCodable.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// JSON decoding under fuzzing: the fixture whole, truncated and mutated input, and refused deep
+// nesting.
 #include "QMCore/SyncRecords/Coding/JSONValue.h"
 #include "QMCore/WebRecords/Entries/QMWebLocation.h"
 #include "QMCore/WebRecords/Entries/QMWebMusic.h"

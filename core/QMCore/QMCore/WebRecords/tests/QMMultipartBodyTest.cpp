@@ -1,3 +1,5 @@
+// Multipart bodies: type texts, empty bodies, framed parts, the content type, fresh boundaries and
+// unsafe names.
 #include "QMCore/WebRecords/QMMultipartBody.h"
 
 #include <QRegularExpression>

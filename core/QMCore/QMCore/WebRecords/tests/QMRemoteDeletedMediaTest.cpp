@@ -1,3 +1,5 @@
+// The deleted media report: replacing the stored one, plain digests, empty reports, and the date in
+// the sync globals.
 #include "QMCore/WebRecords/Moments/QMRemoteDeletedMedia.h"
 #include "QMCore/DataModel/tests/QMTestStoreStack.h"
 #include "QMCore/SyncRecords/Stored/QMSyncGlobals.h"

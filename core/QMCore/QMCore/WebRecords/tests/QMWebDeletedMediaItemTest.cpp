@@ -1,3 +1,5 @@
+// Deleted media items: digests when present, the required encryption flag, and one bad item failing
+// the report.
 #include "QMCore/WebRecords/Moments/QMWebDeletedMediaItem.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 

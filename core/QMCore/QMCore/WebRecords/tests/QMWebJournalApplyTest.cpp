@@ -1,3 +1,5 @@
+// Applying journal records: unchanged round trips, overwriting what differs, and shared records
+// staying shared.
 #include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include "QMCore/Journals/tests/JournalTestSupport.h"

@@ -1,3 +1,5 @@
+// Journal records: absent fields, decoding errors and absorbed values, encryption, both decoders,
+// sharing state and encoding.
 #include "QMCore/WebRecords/Journals/QMWebJournal.h"
 
 #include <gtest/gtest.h>

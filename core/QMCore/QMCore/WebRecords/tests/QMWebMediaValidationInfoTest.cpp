@@ -1,3 +1,5 @@
+// Media validation records: required and optional fields, replies keyed by moment, and one bad
+// record failing all.
 #include "QMCore/WebRecords/Moments/QMWebMediaValidationInfo.h"
 #include "QMCore/SyncRecords/Coding/QMJSONDecoding.h"
 

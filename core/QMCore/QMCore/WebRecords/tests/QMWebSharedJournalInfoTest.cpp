@@ -1,3 +1,5 @@
+// Shared journal info: key forms, invite lists that are no object, bad elements, dropped dates, and
+// participant names.
 #include "QMCore/WebRecords/Sharing/QMWebSharedJournalInfo.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// User key records: lower-cased fingerprints, non-string values, empty bytes, equality and hash,
+// and field round trips.
 #include "QMCore/WebRecords/Account/QMWebUserKey.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// One device of the end-to-end sync test: its container, store and keychain, signed in by token or
+// new.
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EDevice.h"
 
 #include "QMCore/Encryption/KeyStore/CryptoKeyManagerSyncStore.h"

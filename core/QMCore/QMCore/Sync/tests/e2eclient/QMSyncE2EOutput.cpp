@@ -1,3 +1,5 @@
+// The end-to-end device program's output: one JSON line per command, the ending failure, and the
+// main-queue wait.
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EOutput.h"
 
 #include "platform/dispatch/DispatchQueue.h"

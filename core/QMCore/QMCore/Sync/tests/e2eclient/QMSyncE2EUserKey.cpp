@@ -1,3 +1,5 @@
+// The end-to-end device's user key: downloading the registered key and opening it with the given
+// master key.
 #include "QMCore/Sync/tests/e2eclient/QMSyncE2EUserKey.h"
 
 #include "QMCore/Encryption/UserKeys/QMSyncFetchUserKeyOperation.h"

@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Checks that every C++ source of the repository opens by saying what it
+is for: its first line (a header's first line after `#pragma once`) is a
+comment. A reader then sees a file's job without reading its code.
+
+Usage:
+  check-openings.py              check the repository, exit 1 on a finding
+  check-openings.py --self-test  run the checker over made-up trees
+"""
+
+import os
+import sys
+import tempfile
+
+SOURCE_SUFFIXES = (".cpp", ".cc", ".mm", ".h", ".hpp")
+
+# Top folders that hold no source of the system.
+SKIPPED_TOP_FOLDERS = ("docs", "files", "scripts", "info", "translations")
+
+
+def sources(repo):
+    for directory, subdirs, files in os.walk(repo):
+        relative = os.path.relpath(directory, repo).replace(os.sep, "/")
+        parts = [] if relative == "." else relative.split("/")
+        if parts and (parts[0].startswith(("build", ".")) or parts[0] in SKIPPED_TOP_FOLDERS
+                      or "node_modules" in parts):
+            subdirs[:] = []
+            continue
+        subdirs.sort()
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                yield "/".join(parts + [name])
+
+
+def opening(text):
+    """The first line that is neither blank nor `#pragma once`."""
+    for line in text.splitlines():
+        stripped = line.strip()
+        if stripped and stripped != "#pragma once":
+            return stripped
+    return ""
+
+
+def check(repo):
+    findings = []
+    for path in sources(repo):
+        with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
+            first = opening(handle.read())
+        if not first.startswith(("//", "/*")):
+            findings.append(f"{path}: opens without a comment saying what it is for")
+    return findings
+
+
+SELF_TEST_CLEAN = {
+    "platform/text/Layout.h": "#pragma once\n// The layout of one paragraph.\n",
+    "platform/text/Layout.cpp": "// Lines broken at the view's width.\n#include \"Layout.h\"\n",
+    "platform/text/tests/LayoutTest.cpp": "/* The layout's lines. */\n",
+    "build-x/gen.cpp": "int generated;\n",
+    "scripts/tool.cpp": "int tool;\n",
+}
+
+SELF_TEST_CASES = [
+    ("clean tree", {}, []),
+    ("files that open with code", {
+        "platform/text/Layout.cpp": "#include \"Layout.h\"\n// Lines broken at the view's width.\n",
+        "platform/text/Layout.h": "#pragma once\n\nclass Layout;\n",
+        "helper/main.mm": "\n\nint main() {}\n",
+    }, [
+        "helper/main.mm: opens without a comment saying what it is for",
+        "platform/text/Layout.cpp: opens without a comment saying what it is for",
+        "platform/text/Layout.h: opens without a comment saying what it is for",
+    ]),
+]
+
+
+def self_test():
+    failures = 0
+    for name, changes, expected in SELF_TEST_CASES:
+        with tempfile.TemporaryDirectory() as repo:
+            for path, text in {**SELF_TEST_CLEAN, **changes}.items():
+                full = os.path.join(repo, path)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, "w", encoding="utf-8") as handle:
+                    handle.write(text)
+            findings = check(repo)
+        if sorted(findings) != sorted(expected):
+            failures += 1
+            print(f"self-test '{name}' failed:\n  expected: {sorted(expected)}\n  got: {sorted(findings)}")
+    if failures:
+        return 1
+    print(f"openings self-test: {len(SELF_TEST_CASES)} fixtures passed")
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    findings = check(repo)
+    for finding in findings:
+        print(finding)
+    print(f"openings: {len(findings)} sources open without saying what they are for")
+    return 1 if findings else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
