@@ -6,10 +6,10 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Logging/QMLog.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Logging/QMLog.h"
 
 void AppendToEntryIntentHandler::resolveEntries(
     const AppendToEntryIntent& intent, QMCompletion<QList<QMEntryIntentResolutionResult>> completion)

@@ -5,7 +5,7 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 CreateTemplateEntryIntentHandler::CreateTemplateEntryIntentHandler(
     std::shared_ptr<QMDataModel> dataModel, std::unique_ptr<QMManagedObjectContext> context)

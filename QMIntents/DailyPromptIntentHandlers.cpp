@@ -4,8 +4,8 @@
 
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Templates/QMPrompt.h"
-#include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
+#include "core/entities/Templates/QMPrompt.h"
+#include "core/entities/Templates/QMSuggestedTemplateAndPromptManager.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

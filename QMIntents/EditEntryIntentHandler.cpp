@@ -5,8 +5,8 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Activities/QMEntryUserActivity.h"
 
 void EditEntryIntentHandler::resolveEntry(
     const EditEntryIntent& intent, QMCompletion<QMEntryIntentResolutionResult> completion)

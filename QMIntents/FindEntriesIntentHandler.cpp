@@ -7,11 +7,11 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <QTimeZone>
 

@@ -12,7 +12,7 @@
 #include "QMIntents/RecordIntentHandler.h"
 #include "QMIntents/ShowIntentHandlers.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
+#include "core/services/DataModel/QMDataModel.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "QMIntents/QMIntentObjectConversions.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournal.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // file.
 #include "QMIntents/QMIntentAttachments.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Files/QMTemporaryPaths.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/foundation/Files/QMTemporaryPaths.h"
 
 #include "platform/uniformtypes/TypeIdentifiers.h"
 

@@ -8,7 +8,7 @@
 #include "QMIntents/QMIntentObjects.h"
 #include "QMIntents/QMIntentValues.h"
 
-#include "QMCore/Entries/Activities/UserActivity.h"
+#include "core/entities/Entries/Activities/UserActivity.h"
 
 #include <QList>
 #include <QString>

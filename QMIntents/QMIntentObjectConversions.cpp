@@ -2,12 +2,12 @@
 // identifier or template.
 #include "QMIntents/QMIntentObjectConversions.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 

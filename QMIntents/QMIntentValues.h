@@ -4,7 +4,7 @@
 // them from a request and hands them to a handler.
 
 #include "qmintents_export.h"
-#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
+#include "core/entities/Places/Geocoding/QMLocationGeocoder.h"
 
 #include <QByteArray>
 #include <QString>

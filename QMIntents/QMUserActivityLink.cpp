@@ -2,8 +2,8 @@
 // not running.
 #include "QMIntents/QMUserActivityLink.h"
 
-#include "QMCore/HTTP/QMHTTPClient.h"
-#include "QMCore/Types/QMURLScheme.h"
+#include "core/model/HTTP/QMHTTPClient.h"
+#include "core/foundation/Types/QMURLScheme.h"
 
 #include "platform/foundation/Archives/QMVariantJSON.h"
 

@@ -11,7 +11,7 @@
 // types.
 
 #include "qmintents_export.h"
-#include "QMCore/Entries/Activities/UserActivity.h"
+#include "core/entities/Entries/Activities/UserActivity.h"
 
 #include <QUrl>
 

@@ -7,7 +7,7 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournal.h"
 
 void RecordIntentHandler::resolveMedia(const RecordIntent& intent, QMCompletion<MediaTypeResolutionResult> completion)
 {

@@ -5,9 +5,9 @@
 #include "QMIntents/QMIntentObjectConversions.h"
 #include "QMIntents/QMIntentRunTracking.h"
 
-#include "QMCore/Dates/QMCalendar.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
+#include "core/foundation/Dates/QMCalendar.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Activities/QMEntryUserActivity.h"
 
 QMDateComponents QMTodaysDateComponents(const QDateTime& now)
 {

@@ -8,7 +8,7 @@
 
 #include "qmintents_export.h"
 #include "QMIntents/StoreBoundIntentHandler.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 class QMINTENTS_TESTING_EXPORT ShowEntriesIntentHandler : public StoreBoundIntentHandler,
                                                           public ShowEntriesIntentHandling {

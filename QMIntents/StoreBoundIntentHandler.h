@@ -6,7 +6,7 @@
 #include "qmintents_export.h"
 #include "QMIntents/QMIntentHandling.h"
 
-#include "QMCore/Store/QMManagedObjectContext.h"
+#include "core/model/Store/QMManagedObjectContext.h"
 
 #include <memory>
 

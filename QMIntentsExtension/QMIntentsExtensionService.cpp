@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

@@ -33,12 +33,12 @@
 #include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
-#include "QMCore/Analytics/QMEventTrackingStart.h"
-#include "QMCore/DataModel/QMSearchCatchUpDeferral.h"
-#include "QMCore/Lists/QMJournalStats.h"
-#include "QMCore/UsageEvents/QMEventTrackingLogger.h"
-#include "QMCore/Logging/QMQtMessages.h"
-#include "QMCore/Sync/CleanUp/QMWallE.h"
+#include "core/services/Analytics/QMEventTrackingStart.h"
+#include "core/services/DataModel/QMSearchCatchUpDeferral.h"
+#include "core/services/Lists/QMJournalStats.h"
+#include "core/model/UsageEvents/QMEventTrackingLogger.h"
+#include "core/foundation/Logging/QMQtMessages.h"
+#include "core/sync/Sync/CleanUp/QMWallE.h"
 
 #include "platform/logging/Log.h"
 #include "platform/ui/PaintMarks.h"

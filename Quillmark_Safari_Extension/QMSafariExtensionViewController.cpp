@@ -9,7 +9,7 @@
 #include "QMXKit/QuickEntry/QMXQuickEntryHostView.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/foundation/SharedObjects.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -18,8 +18,8 @@
 #include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
-#include "QMCore/Analytics/QMEventTrackingStart.h"
-#include "QMCore/Logging/QMQtMessages.h"
+#include "core/services/Analytics/QMEventTrackingStart.h"
+#include "core/foundation/Logging/QMQtMessages.h"
 
 #include "platform/logging/Log.h"
 #include "platform/ui/Window.h"

@@ -3,8 +3,8 @@
 // against a raw SQLite insert and commit of the same row, in the same run.
 //   analytics_event_bench --benchmark_filter=...
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

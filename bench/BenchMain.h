@@ -5,7 +5,7 @@
 
 #include "BenchMean.h"
 
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,15 +8,15 @@
 //
 //   build/bin/csv_bench     (QM_CSV_BENCH_ENTRIES makes the store smaller)
 
-#include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Export/QMCSVExporter.h"
-#include "QMCore/Export/QMPlainTextExporter.h"
-#include "QMCore/Import/QMCSVImporter.h"
-#include "QMCore/Import/QMCSVText.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Weather/QMWeather.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/services/DataModel/tests/QMTestStoreStack.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Export/QMCSVExporter.h"
+#include "core/services/Export/QMPlainTextExporter.h"
+#include "core/services/Import/QMCSVImporter.h"
+#include "core/services/Import/QMCSVText.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Weather/QMWeather.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/objectstore/sql/SQLFunctions.h"
 

@@ -12,11 +12,11 @@
 
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Store/QMQuillmarkModel.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/model/Store/QMQuillmarkModel.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"

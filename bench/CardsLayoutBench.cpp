@@ -19,13 +19,13 @@
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Preview/QMEditorTextCache.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Store/QMQuillmarkModel.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/FlowingColumns/QMFlowingColumnsLayout.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/entities/Preview/QMEditorTextCache.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/model/Store/QMQuillmarkModel.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"

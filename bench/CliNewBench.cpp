@@ -10,9 +10,9 @@
 #include "BenchMean.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Store/QMQuillmarkModel.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/QMQuillmarkModel.h"
 
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/sql/SchemaMapping.h"

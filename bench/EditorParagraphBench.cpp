@@ -12,7 +12,7 @@
 
 #include "BenchEditorText.h"
 
-#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include "platform/text/AttributedString.h"
 

@@ -1,7 +1,7 @@
 // Cost of finding the embedded URLs of an entry at its longest (409,600
 // UTF-16 units): an ordinary entry, and single lines built to make a
 // backtracking search start over at every position.
-#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURLFinder.h"
 
 #include <benchmark/benchmark.h>
 

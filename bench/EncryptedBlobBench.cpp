@@ -3,7 +3,7 @@
 // GCM plus the MD5 of the result: the cost the format itself cannot avoid.
 // Each iteration times all three on the same data, so the counters
 // vs_gcm and vs_gcm_md5 (blob throughput over theirs) come from one run.
-#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "core/sync/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -21,11 +21,11 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/FakeUiClock.h"

@@ -6,14 +6,14 @@
 //
 //   build/bin/export_bench --benchmark_filter=...
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Export/QMJSONExporter.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/services/DataModel/tests/QMTestStoreStack.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Export/QMJSONExporter.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 #include "platform/foundation/Archives/QMVariantJSON.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -16,9 +16,9 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Store/QMQuillmarkModel.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/model/Store/QMQuillmarkModel.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

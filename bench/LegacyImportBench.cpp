@@ -5,11 +5,11 @@
 //
 //   build/bin/legacy_import_bench   (QM_LEGACY_IMPORT_BENCH_ENTRIES changes the count)
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Import/JournalImporter.h"
-#include "QMCore/Import/TXTJournalImporter.h"
-#include "QMCore/Legacy/QMJournalPackageImporter.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/services/Import/JournalImporter.h"
+#include "core/services/Import/TXTJournalImporter.h"
+#include "core/services/Legacy/QMJournalPackageImporter.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/foundation/Archives/PropertyList.h"

@@ -1,7 +1,7 @@
 // Cost of a log call: formatting a line, and a filtered call that must stay
 // nearly free because hot paths log at debug and verbose level.
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Logging/QMLogFormatter.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/Logging/QMLogFormatter.h"
 #include "platform/logging/LogMessage.h"
 
 #include <benchmark/benchmark.h>

@@ -15,12 +15,12 @@
 #include "QMXKit/Map/QMMAnnotationClustering.h"
 #include "QMXKit/Map/QMMMapGeometry.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMEntryAnnotationProvider.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Store/QMQuillmarkModel.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMEntryAnnotationProvider.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/model/Store/QMQuillmarkModel.h"
 
 #include "platform/objectstore/model/EntityDescription.h"
 #include "platform/objectstore/predicate/Expression.h"

@@ -9,9 +9,9 @@
 
 #include "BenchMean.h"
 
-#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "core/entities/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Editor/Styles/QMTextLineStyle.h"
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextAttributeObject.h"

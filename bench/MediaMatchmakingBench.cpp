@@ -7,12 +7,12 @@
 // files; the ratio matchmaker / baseline is printed at the end.
 //   media_matchmaking_bench --benchmark_filter=...
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/MediaRepair/QMLocalMediaMatchmaker.h"
-#include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/MediaRepair/QMLocalMediaMatchmaker.h"
+#include "core/foundation/Preferences/QMPrefs.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/images/ExifMetadata.h"
 #include "platform/images/ImageMetadataKeys.h"

@@ -11,12 +11,12 @@
 
 #include "SyncBenchDevice.h"
 
-#include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
-#include "QMCore/Sync/Records/QMRecordSyncerTypes.h"
-#include "QMCore/Sync/tests/QMFakeSyncServer.h"
-#include "QMCore/Sync/tests/QMRecordSyncTestSupport.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/EntryContext/QMVisit.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
+#include "core/sync/Sync/Records/QMRecordSyncerTypes.h"
+#include "core/sync/Sync/tests/QMFakeSyncServer.h"
+#include "core/sync/Sync/tests/QMRecordSyncTestSupport.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/foundation/Archives/QMBase64.h"
 

@@ -14,7 +14,7 @@
 
 #include "BenchMedian.h"
 #include "SearchBenchCorpus.h"
-#include "QMCore/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchIndex.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,12 +15,12 @@
 
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Search/QMSearchIndex.h"
-#include "QMCore/Search/QMSearchIndexQueue.h"
-#include "QMCore/Search/QMSearchMaintainer.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Store/QMQuillmarkModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchIndexQueue.h"
+#include "core/services/Search/QMSearchMaintainer.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/model/Store/QMQuillmarkModel.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"

@@ -2,10 +2,10 @@
 // the fake server.
 #include "SyncBenchDevice.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Store/QMQuillmarkModel.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
-#include "QMCore/Users/QMUser.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMQuillmarkModel.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
+#include "core/entities/Users/QMUser.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/store/StoreConstants.h"

@@ -6,15 +6,15 @@
 // certificate, the network monitor and the dirty-check clock are the
 // benchmark's own.
 
-#include "QMCore/Encryption/Service/QMSyncCryptoService.h"
-#include "QMCore/Encryption/tests/QMSyncCryptoTestSupport.h"
-#include "QMCore/NetServices/QMNetServicesSettings.h"
-#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
-#include "QMCore/Scheduling/tests/QMFakeClock.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Sync/Engine/QMSyncEngine.h"
-#include "QMCore/Sync/tests/QMSyncRealCollaborators.h"
-#include "QMCore/WebClient/QMWebSession.h"
+#include "core/sync/Encryption/Service/QMSyncCryptoService.h"
+#include "core/sync/Encryption/tests/QMSyncCryptoTestSupport.h"
+#include "core/sync/NetServices/QMNetServicesSettings.h"
+#include "core/sync/NetServices/Status/QMNetServicesStatus.h"
+#include "core/foundation/Scheduling/tests/QMFakeClock.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/sync/Sync/Engine/QMSyncEngine.h"
+#include "core/sync/Sync/tests/QMSyncRealCollaborators.h"
+#include "core/sync/WebClient/QMWebSession.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 

@@ -14,16 +14,16 @@
 #include "SyncBenchDevice.h"
 #include "ObjectStoreBenchSupport.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/NetServices/Transfers/QMNSEntryUploadFile.h"
-#include "QMCore/NetServices/Transfers/QMNSSyncCryptoUploadEncryptor.h"
-#include "QMCore/NetServices/Transfers/QMNSWebEntryUpload.h"
-#include "QMCore/Sync/tests/QMFakeSyncServer.h"
-#include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/Entries/QMWebEntry.h"
-#include "QMCore/WebRecords/Entries/QMWebRevision.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/sync/NetServices/Transfers/QMNSEntryUploadFile.h"
+#include "core/sync/NetServices/Transfers/QMNSSyncCryptoUploadEncryptor.h"
+#include "core/sync/NetServices/Transfers/QMNSWebEntryUpload.h"
+#include "core/sync/Sync/tests/QMFakeSyncServer.h"
+#include "core/sync/WebClient/QMWebClient.h"
+#include "core/sync/WebRecords/Entries/QMWebEntry.h"
+#include "core/sync/WebRecords/Entries/QMWebRevision.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,10 +8,10 @@
 //
 //   build/bin/text_import_bench   (QM_TEXT_IMPORT_BENCH_ENTRIES makes it smaller)
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Import/JournalImporter.h"
-#include "QMCore/Import/TXTJournalImporter.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/services/Import/JournalImporter.h"
+#include "core/services/Import/TXTJournalImporter.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 

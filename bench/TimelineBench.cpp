@@ -20,13 +20,13 @@
 
 #include "QMXKit/Controls/InteractionTableView.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Preview/QMEntryPreviewCache.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Store/QMQuillmarkModel.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/entities/Preview/QMEntryPreviewCache.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/model/Store/QMQuillmarkModel.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"

@@ -2,7 +2,7 @@
 // locale and zone.
 #include "AgentDateFormatting.h"
 
-#include "QMCore/Dates/QMRelativeDateFormatting.h"
+#include "core/foundation/Dates/QMRelativeDateFormatting.h"
 
 #include <QTimeZone>
 

@@ -2,8 +2,8 @@
 // the reminder's message and snooze.
 #include "AgentEntryViews.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>

@@ -7,7 +7,7 @@
 
 #include "QMXKit/Reminders/RemindersManager.h"
 
-#include "QMCore/Reminders/QMReminder.h"
+#include "core/entities/Reminders/QMReminder.h"
 
 #include <QList>
 

@@ -4,9 +4,9 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Text/QMStringAnalysis.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Text/QMStringAnalysis.h"
 
 #include "platform/ui/Alert.h"
 

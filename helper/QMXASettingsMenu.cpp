@@ -8,7 +8,7 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

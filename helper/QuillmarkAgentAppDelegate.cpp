@@ -7,9 +7,9 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Analytics/QMEventTrackingStart.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Logging/QMLog.h"
+#include "core/services/Analytics/QMEventTrackingStart.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Logging/QMLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Process/Bundle.h"

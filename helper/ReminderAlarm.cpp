@@ -2,8 +2,8 @@
 // wake events, and reminder changes.
 #include "ReminderAlarm.h"
 
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"

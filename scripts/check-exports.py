@@ -38,8 +38,7 @@ VARIABLE_RE = re.compile(r"\$\{(\w+)\}")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 # Folders the libraries' headers are included from (INCLUDE_ROOT).
 NAMED_ROOTS = {
-    "${QMCORE_SOURCE_ROOT}": "core/QMCore/QMCore",
-    "${QMCORE_SOURCE_ROOT}/..": "core/QMCore",
+    "${QMCORE_SOURCE_ROOT}": "core",
 }
 
 
@@ -101,10 +100,7 @@ def libraries(repo):
                         current = groups.setdefault(word, [])
                     elif current is not None:
                         current.append(word)
-                if command == "qm_add_core_library":
-                    root = os.path.join(repo, "core/QMCore")
-                else:
-                    root = (groups.get("INCLUDE_ROOT") or [repo])[0]
+                root = (groups.get("INCLUDE_ROOT") or [repo])[0]
                 sources = []
                 for source in groups.get("SOURCES", []):
                     path = source if os.path.isabs(source) else os.path.join(here, source)

@@ -880,7 +880,7 @@ SELF_TEST_CASES = [
                                       '#include "Quillmark/Shell/QuillmarkAppDelegate.h"\n'
                                       '#include "QMXKit/Controls/QMXButtons.h"\n',
         "platform/foundation/Archives/PropertyList.cpp": '#include "platform/foundation/QMError.h"\n'
-                                                '#include "QMCore/Entries/Entry/QMEntry.h"\n',
+                                                '#include "core/entities/Entries/Entry/QMEntry.h"\n',
         "QMIntents/Intent.h": '#include <Quillmark/Shell/App.h>\n',
     }, [
         CORE + "Entries/Entry/QMEntry.cpp:2: core/QMCore/ includes Quillmark/Shell/QuillmarkAppDelegate.h of "
@@ -888,7 +888,7 @@ SELF_TEST_CASES = [
         CORE + "Entries/Entry/QMEntry.cpp:3: core/QMCore/ includes QMXKit/QMXKit/Controls/QMXButtons.h of "
                "QMXKit/ (higher tree, kit)",
         "platform/foundation/Archives/PropertyList.cpp:2: platform/foundation/ includes "
-        "core/QMCore/QMCore/Entries/Entry/QMEntry.h of core/QMCore/ (higher tree, core)",
+        "core/entities/Entries/Entry/QMEntry.h of core/QMCore/ (higher tree, core)",
         "QMIntents/Intent.h:1: QMIntents/ includes Quillmark/Shell/App.h of Quillmark/ (higher tree, programs)",
     ]),
     ("trees that include what they do not link", {

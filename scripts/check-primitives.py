@@ -36,10 +36,10 @@ SKIPPED_TOP_FOLDERS = ("docs", "files", "scripts", "cmake", "info")
 PRIMITIVES = (
     ("the system's clock", re.compile(r"\bQDateTime::current\w+|\bQDate::currentDate\b|\bQTime::currentTime\b"),
      ("platform/foundation/WallClock.cpp",),
-     "QMClock's shorthands (QMCore/Scheduling/QMClock.h), or platform::WallClock in platform code"),
+     "QMClock's shorthands (core/foundation/Scheduling/QMClock.h), or platform::WallClock in platform code"),
     ("Qt's hash", re.compile(r"\bQCryptographicHash\b"),
      ("platform/foundation/Digests.h", "platform/foundation/Digests.cpp"),
-     "platform/foundation/Digests.h, QMCore/Support/QMMD5.h or QMCore/Encryption/QMDataDigests.h"),
+     "platform/foundation/Digests.h, core/foundation/Support/QMMD5.h or core/sync/Encryption/QMDataDigests.h"),
     ("Qt's Base64 decoder", re.compile(r"\bfromBase64(Encoding)?\b"),
      ("platform/foundation/Archives/QMBase64.cpp",),
      "QMBase64Decode (platform/foundation/Archives/QMBase64.h), or QMBase64DecodeLenient where a format asks for it"),
@@ -57,11 +57,11 @@ ERROR_NAMES = (
      ("platform/foundation/QMError.h", "platform/foundation/tests/QMErrorTest.cpp"),
      "QMUserCancelledError (platform/foundation/QMError.h)"),
     ("the sync error domain's text", re.compile(r'"QMCore\.QMSyncError"'), "literals",
-     ("core/QMCore/QMCore/SyncRecords/QMSyncError.h", "core/QMCore/QMCore/Sync/tests/QMSyncErrorTextsTest.cpp"),
-     "QMSyncErrorDomain (QMCore/SyncRecords/QMSyncError.h)"),
+     ("core/model/SyncRecords/QMSyncError.h", "core/sync/Sync/tests/QMSyncErrorTextsTest.cpp"),
+     "QMSyncErrorDomain (core/model/SyncRecords/QMSyncError.h)"),
     ("a sync error code by number",
      re.compile(r"\bQMSyncErrorDomain\s*,\s*-?\d+|\bQMSyncErrorDomain\b[^;]*?\bcode\(\)\s*[=!]=\s*-?\d+"), "code",
-     ("core/QMCore/QMCore/Sync/tests/QMSyncErrorTextsTest.cpp",),
+     ("core/sync/Sync/tests/QMSyncErrorTextsTest.cpp",),
      "the QMSyncError case (QMSyncErrorIs, QMSyncErrorMake or int(QMSyncError::...))"),
 )
 

@@ -118,7 +118,7 @@ SELF_TEST_CLEAN = {
         "set(TEXT_SOURCES\n  Layout.cpp\n  internal/Runs.cpp)\n"
         "qm_add_library(platform_text SOURCES ${TEXT_SOURCES})\n"
         "qm_add_test(platform_text_tests\n"
-        "  SOURCES tests/LayoutTest.cpp ${PROJECT_SOURCE_DIR}/core/QMCore/QMCore/Store/tests/TestStore.cpp)\n",
+        "  SOURCES tests/LayoutTest.cpp ${PROJECT_SOURCE_DIR}/core/model/Store/tests/TestStore.cpp)\n",
     "platform/text/Layout.cpp": "",
     "platform/text/Layout.h": "",
     "platform/text/internal/Runs.cpp": "",
@@ -132,9 +132,9 @@ SELF_TEST_CLEAN = {
     "translations/quillmark_fr.ts": "",
     # The trees that still glob are left out, their globs too.
     "core/QMCore/CMakeLists.txt": "set(QMCORE_SOURCE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/QMCore)\n",
-    "core/QMCore/libraries/model/CMakeLists.txt": "set(MODEL_SOURCES\n  ${QMCORE_SOURCE_ROOT}/Store/QMStore.cpp)\n",
-    "core/QMCore/QMCore/Store/QMStore.cpp": "",
-    "core/QMCore/QMCore/Store/tests/TestStore.cpp": "",
+    "core/model/CMakeLists.txt": "set(MODEL_SOURCES\n  ${QMCORE_SOURCE_ROOT}/model/Store/QMStore.cpp)\n",
+    "core/model/Store/QMStore.cpp": "",
+    "core/model/Store/tests/TestStore.cpp": "",
     # Built trees and scripts are no sources.
     "build-x/gen.cpp": "",
     "scripts/tool.cpp": "",

@@ -2,8 +2,8 @@
 // page results.
 #include "share-extension/QMXShareItems.h"
 
-#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
-#include "QMCore/Text/QMTextPrefix.h"
+#include "core/entities/Editor/Editing/QMEditorEditingDelegate.h"
+#include "core/foundation/Text/QMTextPrefix.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"

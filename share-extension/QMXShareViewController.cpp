@@ -10,10 +10,10 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryHostView.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

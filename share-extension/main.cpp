@@ -16,10 +16,10 @@
 #include "QMXKit/Logging/QMXProcessLogging.h"
 #include "QMXKit/Logging/QMXProcessCrashReporting.h"
 
-#include "QMCore/Analytics/QMEventTrackingStart.h"
-#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
-#include "QMCore/Logging/QMQtMessages.h"
-#include "QMCore/Text/QMTextPrefix.h"
+#include "core/services/Analytics/QMEventTrackingStart.h"
+#include "core/entities/Editor/Editing/QMEditorEditingDelegate.h"
+#include "core/foundation/Logging/QMQtMessages.h"
+#include "core/foundation/Text/QMTextPrefix.h"
 
 #include "platform/logging/Log.h"
 #include "platform/ui/Window.h"

@@ -7,7 +7,7 @@
 #include "widgets/QMWidgetLinkTarget.h"
 #include "widgets/QMWidgetStyle.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QApplication>
 #include <QBitmap>

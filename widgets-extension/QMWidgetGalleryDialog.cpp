@@ -4,7 +4,7 @@
 
 #include "widgets/QMWidgetStyle.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "QMXKit/DataModel/QMXStoreOpenFailure.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>

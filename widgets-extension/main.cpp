@@ -18,7 +18,7 @@
 #include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
 
-#include "QMCore/Logging/QMQtMessages.h"
+#include "core/foundation/Logging/QMQtMessages.h"
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/logging/Log.h"

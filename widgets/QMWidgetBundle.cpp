@@ -1,7 +1,7 @@
 // The widgets framework's own bundle, "com.fernwright.QMWidgets", with its images and texts.
 #include "widgets/QMWidgetBundle.h"
 
-#include "QMCore/Localization/QMTranslation.h"
+#include "core/foundation/Localization/QMTranslation.h"
 
 #include "platform/foundation/Process/Bundle.h"
 

@@ -1,7 +1,7 @@
 // Sending widget timeline reload requests as a distributed notification on the session bus.
 #include "widgets/QMWidgetCenter.h"
 
-#include "QMCore/Logging/QMLog.h"
+#include "core/foundation/Logging/QMLog.h"
 
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 

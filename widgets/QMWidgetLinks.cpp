@@ -1,7 +1,7 @@
 // The widgets' in-app links, each with its "source" query item, handed on as text.
 #include "widgets/QMWidgetLinks.h"
 
-#include "QMCore/Types/QMURLScheme.h"
+#include "core/foundation/Types/QMURLScheme.h"
 
 #include <QTimeZone>
 

@@ -4,10 +4,10 @@
 
 #include "widgets/QMWidgetCenter.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Store/QMChangeNotification.h"
-#include "QMCore/Templates/QMPromptSchedule.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/model/Store/QMChangeNotification.h"
+#include "core/entities/Templates/QMPromptSchedule.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/SharedObjects.h"

@@ -18,8 +18,8 @@
 // the main queue, never inside the save.
 
 #include "qmwidgets_export.h"
-#include "QMCore/Model/QMWidgetKind.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/model/Model/QMWidgetKind.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

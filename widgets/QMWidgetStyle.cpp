@@ -4,9 +4,9 @@
 
 #include "widgets/QMWidgetBundle.h"
 
-#include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Appearance/QMSystemAppearance.h"
+#include "core/foundation/Appearance/QMFont.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/foundation/Appearance/QMSystemAppearance.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -2,7 +2,7 @@
 // midnight, and the next reload moment.
 #include "widgets/QMWidgetTimeline.h"
 
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 QMWidgetContextProvider QMNoWidgetContext()
 {

@@ -7,7 +7,7 @@
 #include "qmwidgets_export.h"
 #include "widgets/QMWidgetFamily.h"
 
-#include "QMCore/Dates/QMCalendar.h"
+#include "core/foundation/Dates/QMCalendar.h"
 
 #include <QDateTime>
 #include <QList>

@@ -9,13 +9,13 @@
 
 #include "QMIntentsTestSupport.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Support/tests/QMTestImages.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/foundation/Support/tests/QMTestImages.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <QColor>
 #include <QFile>

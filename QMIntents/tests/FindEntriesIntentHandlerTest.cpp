@@ -7,9 +7,9 @@
 
 #include "QMIntentsTestSupport.h"
 
-#include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/services/Analytics/tests/QMUsageEventListener.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <QTimeZone>
 

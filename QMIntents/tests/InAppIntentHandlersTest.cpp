@@ -14,11 +14,11 @@
 
 #include "QMIntentsTestSupport.h"
 
-#include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
-#include "QMCore/Templates/QMPrompt.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/services/Analytics/tests/QMUsageEventListener.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Activities/QMEntryUserActivity.h"
+#include "core/entities/Templates/QMPrompt.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -9,7 +9,7 @@
 
 #include "QMIntentsTestSupport.h"
 
-#include "QMCore/Analytics/tests/QMUsageEventListener.h"
+#include "core/services/Analytics/tests/QMUsageEventListener.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "QMIntentsTestSupport.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // attachments get their pending-media folder beside it), with helpers to
 // make journals and run the main queue until an answer came.
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 

@@ -8,10 +8,10 @@
 
 #include "QMIntents/QMUserActivityLink.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 

@@ -1,6 +1,6 @@
 // The user-interface kit library; its code lives in the feature folders beside this file.
 
-#include "QMCore/Preview/QMEmbeddedURLPreviewStarter.h"
+#include "core/entities/Preview/QMEmbeddedURLPreviewStarter.h"
 
 #include "platform/capture/QtAudioRecorder.h"
 #include "platform/capture/QtVideoRecorder.h"

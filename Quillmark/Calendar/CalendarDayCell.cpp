@@ -3,8 +3,8 @@
 
 #include "Quillmark/Calendar/QMXCalendarColors.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include <QFont>
 #include <QFontMetricsF>

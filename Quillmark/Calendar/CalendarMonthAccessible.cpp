@@ -5,7 +5,7 @@
 #include "Quillmark/Calendar/CalendarMonthMatrix.h"
 #include "Quillmark/Calendar/CalendarTableView.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QAccessibleWidget>
 #include <QLocale>

@@ -8,9 +8,9 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
-#include "QMCore/Lists/QMCalendarImageFetcher.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/services/Lists/QMCalendarImageFetcher.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QPaintEvent>
 #include <QPainter>

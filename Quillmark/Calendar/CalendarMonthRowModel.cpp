@@ -2,8 +2,8 @@
 // day.
 #include "Quillmark/Calendar/CalendarMonthRowModel.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
 
 #include <QLocale>
 #include <QTimeZone>

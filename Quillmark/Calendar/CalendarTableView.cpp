@@ -7,10 +7,10 @@
 #include "Quillmark/Calendar/CalendarMonthViewCell.h"
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/entities/Places/QMWallClockDate.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -11,13 +11,13 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Lists/QMFetchedResultsChange.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Lists/QMFetchedResultsChange.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -20,7 +20,7 @@
 #include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QDateTime>
 #include <QPointer>

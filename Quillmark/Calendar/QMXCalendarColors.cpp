@@ -3,7 +3,7 @@
 
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
-#include "QMCore/Appearance/QMSystemAppearance.h"
+#include "core/foundation/Appearance/QMSystemAppearance.h"
 
 #include "platform/ui/Contrast.h"
 

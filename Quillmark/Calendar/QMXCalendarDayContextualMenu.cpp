@@ -4,13 +4,13 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -4,14 +4,14 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Lists/QMFetchedResultsChange.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Store/QMEntryChangeHandler.h"
-#include "QMCore/Store/QMEntryObserver.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Lists/QMFetchedResultsChange.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/model/Store/QMEntryChangeHandler.h"
+#include "core/model/Store/QMEntryObserver.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/FetchRequest.h"

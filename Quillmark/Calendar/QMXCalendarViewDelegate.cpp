@@ -9,9 +9,9 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/entities/Places/QMWallClockDate.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/ui/Responder.h"
 #include "platform/ui/ResponderChain.h"

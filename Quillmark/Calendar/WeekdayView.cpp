@@ -5,7 +5,7 @@
 #include "Quillmark/Calendar/CalendarMonthRowModel.h"
 #include "Quillmark/Calendar/QMXCalendarColors.h"
 
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

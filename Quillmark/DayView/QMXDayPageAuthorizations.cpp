@@ -4,8 +4,8 @@
 
 #include "Quillmark/DayView/QMXIndividualDaySections.h"
 
-#include "QMCore/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
-#include "QMCore/Places/Positioning/QMLocationManager.h"
+#include "core/entities/Attachments/PhotoLibrary/QMPhotoLibraryAccess.h"
+#include "core/entities/Places/Positioning/QMLocationManager.h"
 
 #include "platform/calendar/CalendarEventStore.h"
 #include "platform/dispatch/DispatchQueue.h"

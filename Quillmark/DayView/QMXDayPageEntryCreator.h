@@ -12,8 +12,8 @@
 //
 // Main thread.
 
-#include "QMCore/EntryContext/QMDaySummary.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/entities/EntryContext/QMDaySummary.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/calendar/CalendarEvent.h"
 #include "platform/photos/PhotoAsset.h"

@@ -9,8 +9,8 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"

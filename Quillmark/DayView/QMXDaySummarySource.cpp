@@ -2,11 +2,11 @@
 // main one.
 #include "Quillmark/DayView/QMXDaySummarySource.h"
 
-#include "QMCore/Entries/Days/QMDaySummaryBuilder.h"
-#include "QMCore/EntryContext/QMDaySummary.h"
-#include "QMCore/EntryContext/QMVisit.h"
-#include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/entities/Entries/Days/QMDaySummaryBuilder.h"
+#include "core/entities/EntryContext/QMDaySummary.h"
+#include "core/entities/EntryContext/QMVisit.h"
+#include "core/entities/Places/QMLocationFormatter.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

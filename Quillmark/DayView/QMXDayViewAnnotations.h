@@ -8,7 +8,7 @@
 
 #include "QMXKit/Map/QMMAnnotation.h"
 
-#include "QMCore/Places/QMLocationCoordinate.h"
+#include "core/entities/Places/QMLocationCoordinate.h"
 
 #include <QColor>
 #include <QImage>

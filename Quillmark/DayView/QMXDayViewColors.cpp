@@ -3,8 +3,8 @@
 
 #include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Appearance/QMSystemAppearance.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/foundation/Appearance/QMSystemAppearance.h"
 
 #include "platform/ui/Contrast.h"
 

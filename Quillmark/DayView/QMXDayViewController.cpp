@@ -8,12 +8,12 @@
 
 #include "QMXKit/Controls/QMXColorViews.h"
 
-#include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Dates/QMCalendar.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Appearance/QMFont.h"
+#include "core/foundation/Dates/QMCalendar.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 #include "platform/ui/AppearanceFollower.h"
 
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
 
 #include "platform/ui/ViewController.h"
 

@@ -8,9 +8,9 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Controls/QMXColorViews.h"
 
-#include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Appearance/QMFont.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Contrast.h"
 

@@ -7,8 +7,8 @@
 #include "QMXKit/Controls/QMXColorViews.h"
 #include "QMXKit/Controls/QMXImageViews.h"
 
-#include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Appearance/QMPaletteColors.h"
+#include "core/foundation/Appearance/QMFont.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Contrast.h"
 

@@ -3,7 +3,7 @@
 
 #include "Quillmark/DayView/QMXIndividualDayLayout.h"
 
-#include "QMCore/FlowingColumns/QMFlowingColumnsLayoutAlgorithm.h"
+#include "core/services/FlowingColumns/QMFlowingColumnsLayoutAlgorithm.h"
 
 namespace QMXIndividualDayColumns {
 

@@ -2,7 +2,7 @@
 // height.
 #include "Quillmark/DayView/QMXIndividualDayLayout.h"
 
-#include "QMCore/Appearance/QMFont.h"
+#include "core/foundation/Appearance/QMFont.h"
 
 #include <QLabel>
 

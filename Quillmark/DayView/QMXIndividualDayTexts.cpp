@@ -1,10 +1,10 @@
 // The individual-day page's texts: item titles, permission rows and the on-this-day line.
 #include "Quillmark/DayView/QMXIndividualDayTexts.h"
 
-#include "QMCore/Dates/QMRelativeDateFormatting.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Text/QMICUString.h"
+#include "core/foundation/Dates/QMRelativeDateFormatting.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Text/QMICUString.h"
 
 #include <unicode/dtitvfmt.h>
 #include <unicode/locid.h>

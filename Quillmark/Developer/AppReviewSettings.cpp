@@ -7,7 +7,7 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

@@ -4,7 +4,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/CrashReporting/CrashLogging.h"
+#include "core/services/CrashReporting/CrashLogging.h"
 
 #include "platform/foundation/Files/AtomicFile.h"
 #include "platform/ui/Window.h"

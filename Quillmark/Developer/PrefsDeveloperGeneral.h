@@ -9,7 +9,7 @@
 //
 // Main thread only; the error-reporting buttons' actions run on a worker.
 
-#include "QMCore/WebRecords/Account/QMWebUser.h"
+#include "core/sync/WebRecords/Account/QMWebUser.h"
 
 #include "platform/foundation/QMError.h"
 

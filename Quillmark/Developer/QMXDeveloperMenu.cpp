@@ -5,7 +5,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Responder.h"

@@ -2,7 +2,7 @@
 // thumbnail states.
 #include "Quillmark/Developer/QMXDeveloperSyncStatusViewController.h"
 
-#include "QMCore/Model/QMAppPlatform.h"
+#include "core/model/Model/QMAppPlatform.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -8,7 +8,7 @@
 //
 // Main thread only; the status is gathered on a private context's queue.
 
-#include "QMCore/Sync/QMDetailedSyncStatus.h"
+#include "core/sync/Sync/QMDetailedSyncStatus.h"
 
 #include "platform/ui/ViewController.h"
 

@@ -3,8 +3,8 @@
 
 #include "QMXKit/Preferences/QMXMacDiagnosticReport.h"
 
-#include "QMCore/Diagnostics/QMDiagnosticsUploader.h"
-#include "QMCore/NetServices/QMClientConfigurationUpdater.h"
+#include "core/services/Diagnostics/QMDiagnosticsUploader.h"
+#include "core/sync/NetServices/QMClientConfigurationUpdater.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

@@ -4,7 +4,7 @@
 // core's encrypted log upload. One upload at a time: a request that finds
 // the uploader busy does nothing.
 
-#include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
+#include "core/services/Diagnostics/QMDiagnosticReportGenerator.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 

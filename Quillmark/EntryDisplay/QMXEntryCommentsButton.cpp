@@ -2,11 +2,11 @@
 // it opens.
 #include "Quillmark/EntryDisplay/QMXEntryCommentsButton.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Sharing/QMEntryComment.h"
-#include "QMCore/Store/QMChangeNotification.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Sharing/QMEntryComment.h"
+#include "core/model/Store/QMChangeNotification.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -17,8 +17,8 @@
 //
 // Main thread only; the entry's context must be a main-queue context.
 
-#include "QMCore/Sync/Sharing/EntryCommentController.h"
-#include "QMCore/WebClient/QMWebSession.h"
+#include "core/sync/Sync/Sharing/EntryCommentController.h"
+#include "core/sync/WebClient/QMWebSession.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/Notifications/ObserverToken.h"

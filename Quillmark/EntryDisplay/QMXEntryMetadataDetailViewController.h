@@ -20,7 +20,7 @@
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
-#include "QMCore/Import/QMEntryMetadataFormatter.h"
+#include "core/services/Import/QMEntryMetadataFormatter.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/photos/PhotoAsset.h"

@@ -11,9 +11,9 @@
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Types/QMLoggedMediaSource.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include <QApplication>
 #include <QPointer>

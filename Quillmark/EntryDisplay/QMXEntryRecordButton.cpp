@@ -5,9 +5,9 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -9,9 +9,9 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Window.h"

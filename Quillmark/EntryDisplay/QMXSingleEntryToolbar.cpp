@@ -13,10 +13,10 @@
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Store/QMEntryObserver.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/model/Store/QMEntryObserver.h"
 
 #include <QHBoxLayout>
 #include <QStyle>

@@ -9,7 +9,7 @@
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
-#include "QMCore/Import/QMEntryMetadataFormatter.h"
+#include "core/services/Import/QMEntryMetadataFormatter.h"
 
 #include <QObject>
 #include <QPointer>

@@ -12,11 +12,11 @@
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/ModelExtensions/Debouncer.h"
-#include "QMCore/Store/QMEntryObserver.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/ModelExtensions/Debouncer.h"
+#include "core/model/Store/QMEntryObserver.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"

@@ -1,9 +1,9 @@
 // An entry window's title: up to five words of the title's first line, else its date and time.
 #include "Quillmark/EntryDisplay/QMXSingleEntryWindowTitle.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QTextBoundaryFinder>
 

@@ -5,7 +5,7 @@
 #include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
 #include "Quillmark/EntryDisplay/QMXVersionsViews.h"
 
-#include "QMCore/Sync/VersionHistoryController.h"
+#include "core/sync/Sync/VersionHistoryController.h"
 
 #include "platform/ui/ViewController.h"
 

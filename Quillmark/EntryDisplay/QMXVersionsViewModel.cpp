@@ -2,10 +2,10 @@
 // text and restore.
 #include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Sync/VersionHistoryController.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/sync/Sync/VersionHistoryController.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/foundation/QMError.h"
 
-#include "QMCore/WebRecords/Entries/QMWebEntryFeed.h"
+#include "core/sync/WebRecords/Entries/QMWebEntryFeed.h"
 
 #include <QList>
 #include <QObject>

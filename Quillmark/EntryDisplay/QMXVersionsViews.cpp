@@ -7,8 +7,8 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -3,11 +3,11 @@
 
 #include "Quillmark/EntryDisplay/Pictures/QMXWeatherPopoverPictures.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/EntryContext/QMActivityConstants.h"
-#include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/Weather/QMWeather.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/EntryContext/QMActivityConstants.h"
+#include "core/entities/EntryContext/QMUserActivity.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Places/Weather/QMWeather.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,7 +9,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Import/QMWeatherFormatter.h"
+#include "core/services/Import/QMWeatherFormatter.h"
 
 #include "platform/ui/ViewController.h"
 

@@ -1,8 +1,8 @@
 // The word count hover popover: the entry's words and characters as pluralised, grouped numbers.
 #include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -1,9 +1,9 @@
 // Starting a new entry from its journal's template: the template, its tags and its body.
 #include "Quillmark/EntryEvents/QMXJournalTemplate.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

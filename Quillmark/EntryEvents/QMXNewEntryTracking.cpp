@@ -1,9 +1,9 @@
 // Usage analytics of a new window entry: its creation, template content, and the applied template.
 #include "Quillmark/EntryEvents/QMXNewEntryTracking.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // template's content when the entry starts from one, and the applied
 // template itself.
 
-#include "QMCore/Analytics/QMAnalyticsVocabulary.h"
+#include "core/services/Analytics/QMAnalyticsVocabulary.h"
 
 class QMEntry;
 

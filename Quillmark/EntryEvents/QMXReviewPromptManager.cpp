@@ -3,9 +3,9 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

@@ -6,14 +6,14 @@
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Days/QMTodayEntriesManager.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/entities/Places/QMWallClockDate.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"
 

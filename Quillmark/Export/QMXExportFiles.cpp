@@ -1,14 +1,14 @@
 // Writing entries for File > Export: one plain-text file or one HTML page with a media folder.
 #include "Quillmark/Export/QMXExportFiles.h"
 
-#include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Export/QMExportHTMLAttachmentBlock.h"
-#include "QMCore/Export/QMExportHTMLGenerator.h"
-#include "QMCore/Export/QMPlainTextExporter.h"
-#include "QMCore/Import/QMWeatherFormatter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Types/QMHTMLText.h"
+#include "core/entities/Body/QMMarkdownParser.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/services/Export/QMExportHTMLAttachmentBlock.h"
+#include "core/services/Export/QMExportHTMLGenerator.h"
+#include "core/services/Export/QMPlainTextExporter.h"
+#include "core/services/Import/QMWeatherFormatter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Types/QMHTMLText.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Files/AtomicFile.h"

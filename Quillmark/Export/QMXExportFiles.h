@@ -12,7 +12,7 @@
 //
 // Completions run on the main queue.
 
-#include "QMCore/Export/QMTextRenderOption.h"
+#include "core/services/Export/QMTextRenderOption.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
 

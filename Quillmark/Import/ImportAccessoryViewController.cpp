@@ -1,9 +1,9 @@
 // The import panel's format chooser, keeping allowed files in step and handing over an importer.
 #include "Quillmark/Import/ImportAccessoryViewController.h"
 
-#include "QMCore/Import/Quillmark1xImporter.h"
-#include "QMCore/Import/TXTJournalImporter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Import/Quillmark1xImporter.h"
+#include "core/services/Import/TXTJournalImporter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QComboBox>
 #include <QFileDialog>

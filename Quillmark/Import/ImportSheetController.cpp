@@ -4,12 +4,12 @@
 
 #include "Quillmark/Errors/QMMPresentError.h"
 
-#include "QMCore/Import/QMEntryMetadataFormatter.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Import/JournalImporter.h"
-#include "QMCore/Import/TXTJournalImporter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Import/QMEntryMetadataFormatter.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Import/JournalImporter.h"
+#include "core/services/Import/TXTJournalImporter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,10 +1,10 @@
 // The words for an import failure, naming the file and the row or column concerned.
 #include "Quillmark/Import/QMXCSVImportErrorText.h"
 
-#include "QMCore/Import/QMCSVError.h"
-#include "QMCore/Import/QMImportJSONReader.h"
-#include "QMCore/Import/QMImporterError.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Import/QMCSVError.h"
+#include "core/services/Import/QMImportJSONReader.h"
+#include "core/services/Import/QMImporterError.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QLocale>
 

@@ -5,10 +5,10 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Legacy/QMJournalEntryFile.h"
-#include "QMCore/Legacy/QMJournalPackageImporter.h"
-#include "QMCore/Types/QMUUID.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/services/Legacy/QMJournalEntryFile.h"
+#include "core/services/Legacy/QMJournalPackageImporter.h"
+#include "core/foundation/Types/QMUUID.h"
 
 #include "platform/foundation/WallClock.h"
 

@@ -17,8 +17,8 @@
 // serial queue, where all scheduling state lives; the pass runs on the
 // utility-priority global queue with the requests it took.
 
-#include "QMCore/Legacy/QMJournalPackageChangeNotifier.h"
-#include "QMCore/Legacy/QMJournalPackageFile.h"
+#include "core/services/Legacy/QMJournalPackageChangeNotifier.h"
+#include "core/services/Legacy/QMJournalPackageFile.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

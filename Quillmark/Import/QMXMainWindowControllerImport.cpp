@@ -7,9 +7,9 @@
 #include "Quillmark/Migration/QMXDataMigrationSheetController.h"
 #include "Quillmark/Migration/QMXLegacyMigrationAdapters.h"
 
-#include "QMCore/Import/JournalImporter.h"
-#include "QMCore/Import/Quillmark1xImporter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Import/JournalImporter.h"
+#include "core/services/Import/Quillmark1xImporter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"

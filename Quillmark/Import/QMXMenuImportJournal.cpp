@@ -9,10 +9,10 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Import/QMCSVImporter.h"
-#include "QMCore/Import/QMImportJSON.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Import/QMCSVImporter.h"
+#include "core/services/Import/QMImportJSON.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"

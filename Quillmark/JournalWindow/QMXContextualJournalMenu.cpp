@@ -18,10 +18,10 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"

@@ -9,10 +9,10 @@
 
 #include "QMXKit/Extensions/NoKeyboardTabView.h"
 
-#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

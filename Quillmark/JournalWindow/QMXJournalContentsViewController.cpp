@@ -10,17 +10,17 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
-#include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Tags/QMTag.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
+#include "core/entities/Places/QMWallClockDate.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Tags/QMTag.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
 
 #include <QAction>
 #include <QEvent>

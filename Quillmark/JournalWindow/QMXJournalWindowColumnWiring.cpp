@@ -18,8 +18,8 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Dates/QMCalendar.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/foundation/Preferences/QMPrefs.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/foundation/Dates/QMCalendar.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

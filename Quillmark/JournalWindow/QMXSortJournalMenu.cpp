@@ -1,9 +1,9 @@
 // The "Sort By" submenu of one journal: entry date or edit date, stored and saved.
 #include "Quillmark/JournalWindow/QMXSortJournalMenu.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

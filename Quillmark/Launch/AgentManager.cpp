@@ -8,7 +8,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/Reminders/RemindersManager.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/OperationQueue.h"

@@ -4,9 +4,9 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
 
-#include "QMCore/NetServices/QMBaseNetServices.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/CommandRouter.h"

@@ -1,12 +1,12 @@
 // Ending the shared data model on quit, after the net services working on it.
 #include "Quillmark/Launch/QMXDataModelExit.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/Search/QMSearchMaintainer.h"
-#include "QMCore/Store/QMStoreStack.h"
-#include "QMCore/Sync/QMNetServices.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
+#include "core/services/Search/QMSearchMaintainer.h"
+#include "core/model/Store/QMStoreStack.h"
+#include "core/sync/Sync/QMNetServices.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -6,8 +6,8 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/BuildAndDevice/QMProductInfo.h"
-#include "QMCore/Support/QMTestingProcess.h"
+#include "core/foundation/BuildAndDevice/QMProductInfo.h"
+#include "core/foundation/Support/QMTestingProcess.h"
 
 #include "platform/foundation/Files/AtomicFile.h"
 #include "platform/foundation/Process/Bundle.h"

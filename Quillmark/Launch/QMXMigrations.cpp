@@ -8,12 +8,12 @@
 #include "QMXKit/Reminders/QMXReminderMigrator1_to_2.h"
 #include "QMXKit/Reminders/RemindersManager.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
-#include "QMCore/Migrations/QMDataModelMigrationManager.h"
-#include "QMCore/Reminders/QMReminder.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
+#include "core/services/Migrations/QMDataModelMigrationManager.h"
+#include "core/entities/Reminders/QMReminder.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Process/Bundle.h"

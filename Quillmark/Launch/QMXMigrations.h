@@ -6,7 +6,7 @@
 // date"), and the build-based fixes themselves (the done count reset, the
 // old backup folder removed, reminder templates turned into templates).
 
-#include "QMCore/Migrations/QMVersionBasedDataModelMigration.h"
+#include "core/services/Migrations/QMVersionBasedDataModelMigration.h"
 
 #include <QDate>
 #include <QList>

@@ -5,9 +5,9 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/BuildAndDevice/QMProductInfo.h"
-#include "QMCore/Text/QMNumericStringCompare.h"
-#include "QMCore/Support/QMTestingProcess.h"
+#include "core/foundation/BuildAndDevice/QMProductInfo.h"
+#include "core/foundation/Text/QMNumericStringCompare.h"
+#include "core/foundation/Support/QMTestingProcess.h"
 
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/Process/Container.h"

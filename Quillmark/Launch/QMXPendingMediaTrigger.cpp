@@ -1,7 +1,7 @@
 // Taking in media other programs hand over as soon as their entry reaches the store.
 #include "Quillmark/Launch/QMXPendingMediaTrigger.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/history/HistoryConstants.h"

@@ -3,12 +3,12 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Body/QMURLQueryParameters.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Store/QMEntryChangeHandler.h"
-#include "QMCore/Store/QMEntryObserver.h"
+#include "core/entities/Body/QMURLQueryParameters.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/model/Store/QMEntryChangeHandler.h"
+#include "core/model/Store/QMEntryObserver.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -5,8 +5,8 @@
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
-#include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/sync/Encryption/Keychain/QMAppLockingPassword.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/ui/Alert.h"
 

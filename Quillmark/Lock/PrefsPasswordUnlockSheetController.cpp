@@ -6,7 +6,7 @@
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/ui/Alert.h"
 

@@ -11,7 +11,7 @@
 #include "QMXKit/Locking/QMXLockScreenViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>

@@ -5,9 +5,9 @@
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocationFormatter.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/QMLocationFormatter.h"
 
 #include "platform/ui/ResponderChain.h"
 

@@ -24,8 +24,8 @@
 
 #include "QMXKit/Map/QMMMapView.h"
 
-#include "QMCore/Lists/QMEntryAnnotationProvider.h"
-#include "QMCore/Places/Positioning/QMLocationFix.h"
+#include "core/services/Lists/QMEntryAnnotationProvider.h"
+#include "core/entities/Places/Positioning/QMLocationFix.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/objectstore/value/ManagedObjectID.h"

@@ -1,12 +1,12 @@
 // One entry in the map's hover popover: date line, day and time, collapsed text and photo.
 #include "Quillmark/Map/QMMEntryAndPhotoCell.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Attachments/ImageCache/QMImageCacheTypes.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/entities/Places/QMLocationFormatter.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include <QGridLayout>
 #include <QLabel>

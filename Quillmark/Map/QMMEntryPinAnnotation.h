@@ -6,7 +6,7 @@
 
 #include "QMXKit/Map/QMMAnnotation.h"
 
-#include "QMCore/Lists/QMEntryAnnotationProvider.h"
+#include "core/services/Lists/QMEntryAnnotationProvider.h"
 
 inline const QString QMMEntryPinClusteringIdentifier = QStringLiteral("entries");
 

@@ -7,12 +7,12 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Journals/QMJournalsObserver.h"
-#include "QMCore/ModelExtensions/QMStreakCalculator.h"
-#include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Store/QMNotificationNames.h"
-#include "QMCore/Users/QMUser.h"
+#include "core/entities/Journals/QMJournalsObserver.h"
+#include "core/entities/ModelExtensions/QMStreakCalculator.h"
+#include "core/foundation/Preferences/QMPrefs.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/model/Store/QMNotificationNames.h"
+#include "core/entities/Users/QMUser.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"

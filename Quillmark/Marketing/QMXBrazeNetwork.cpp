@@ -2,10 +2,10 @@
 // user.
 #include "Quillmark/Marketing/QMXBrazeNetwork.h"
 
-#include "QMCore/BuildAndDevice/QMProductInfo.h"
-#include "QMCore/ClientConfiguration/Secrets.h"
-#include "QMCore/HTTP/QMNetworkHTTPClient.h"
-#include "QMCore/NetServices/Sessions/QMURLSession.h"
+#include "core/foundation/BuildAndDevice/QMProductInfo.h"
+#include "core/model/ClientConfiguration/Secrets.h"
+#include "core/model/HTTP/QMNetworkHTTPClient.h"
+#include "core/sync/NetServices/Sessions/QMURLSession.h"
 
 #include <QHostAddress>
 #include <QThreadPool>

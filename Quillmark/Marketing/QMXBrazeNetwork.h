@@ -12,8 +12,8 @@
 
 #include "Quillmark/Marketing/QMXBrazeRecords.h"
 
-#include "QMCore/HTTP/QMHTTPClient.h"
-#include "QMCore/WebClient/QMNetworkRequest.h"
+#include "core/model/HTTP/QMHTTPClient.h"
+#include "core/sync/WebClient/QMNetworkRequest.h"
 
 #include <QUrl>
 

@@ -5,12 +5,12 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/Reminders/RemindersManager.h"
 
-#include "QMCore/Encryption/QMDataDigests.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Users/QMUser.h"
+#include "core/sync/Encryption/QMDataDigests.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/entities/Users/QMUser.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

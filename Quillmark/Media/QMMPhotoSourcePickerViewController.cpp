@@ -1,7 +1,7 @@
 // The photo source picker popover: view, take with the camera, choose files, remove or cancel.
 #include "Quillmark/Media/QMMPhotoSourcePickerViewController.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"

@@ -1,8 +1,8 @@
 // The mark over a picker photo already in the journal: a dark frame with a checked corner.
 #include "Quillmark/Media/QMXBorderCheckView.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Support/QMCoreBundle.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/foundation/Support/QMCoreBundle.h"
 
 #include "platform/foundation/Process/Bundle.h"
 

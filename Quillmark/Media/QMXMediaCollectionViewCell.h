@@ -8,7 +8,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
+#include "core/entities/Entries/Media/QMAttachmentDataObserver.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
 

@@ -4,7 +4,7 @@
 #include "Quillmark/Media/QMXMediaInfoViews.h"
 #include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
 
 #include <QPainter>
 #include <QPainterPath>

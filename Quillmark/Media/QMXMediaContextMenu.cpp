@@ -8,8 +8,8 @@
 
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include <QPointer>
 

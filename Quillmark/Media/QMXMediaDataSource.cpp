@@ -5,11 +5,11 @@
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 #include "_QMEntry.h"
 

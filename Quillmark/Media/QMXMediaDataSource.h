@@ -11,7 +11,7 @@
 #include "Quillmark/Media/QMXMediaCollectionView.h"
 #include "Quillmark/Media/QMXMediaCollectionViewCell.h"
 
-#include "QMCore/Lists/QMMediaResultsController.h"
+#include "core/services/Lists/QMMediaResultsController.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
 

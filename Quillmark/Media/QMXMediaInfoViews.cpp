@@ -2,9 +2,9 @@
 // badge.
 #include "Quillmark/Media/QMXMediaInfoViews.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // A media grid cell's hover video: muted, playing under the pointer, pausing on leave, looping.
 #include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
-#include "QMCore/Attachments/Video/QMVideo.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
 
 #include "platform/player/QtPlayer.h"
 

@@ -9,14 +9,14 @@
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/ResponderChain.h"

@@ -6,9 +6,9 @@
 
 #include "QMXKit/Controls/QMXImageViews.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
-#include "QMCore/DataModel/QMDataModel.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/PhotoLibrary/QMPhotoImageManager.h"
+#include "core/services/DataModel/QMDataModel.h"
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"

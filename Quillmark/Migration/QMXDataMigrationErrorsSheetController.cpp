@@ -1,8 +1,8 @@
 // The sheet listing legacy entries that failed to import, and saving copies of their files.
 #include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"
 
-#include "QMCore/Files/QMFileNaming.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Files/QMFileNaming.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QDesktopServices>
 #include <QDir>

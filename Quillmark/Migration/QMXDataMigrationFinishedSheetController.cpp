@@ -3,7 +3,7 @@
 
 #include "Quillmark/Migration/QMXDataMigrationErrorsSheetController.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

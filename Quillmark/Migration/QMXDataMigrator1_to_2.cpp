@@ -2,13 +2,13 @@
 // progress.
 #include "Quillmark/Migration/QMXDataMigrator1_to_2.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Legacy/QMJournalPackageImporter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Legacy/QMJournalPackageImporter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -13,10 +13,10 @@
 // There is no version-1 application on this system to ask for its journal:
 // journalURLForImporting() answers none, and the user picks the package.
 
-#include "QMCore/Legacy/QMJournalPackageFile.h"
-#include "QMCore/Legacy/QMv1SecureKeyContainer.h"
-#include "QMCore/NetServices/Sessions/QMNSProgress.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
+#include "core/services/Legacy/QMJournalPackageFile.h"
+#include "core/services/Legacy/QMv1SecureKeyContainer.h"
+#include "core/sync/NetServices/Sessions/QMNSProgress.h"
+#include "core/model/Store/QMManagedObjectContext.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/value/ManagedObjectID.h"

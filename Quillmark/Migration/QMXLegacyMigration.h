@@ -5,7 +5,7 @@
 // password store behind them (QMXLegacyMigrationAdapters.h), and tests hand
 // it fakes.
 
-#include "QMCore/NetServices/Sessions/QMNSProgress.h"
+#include "core/sync/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/objectstore/value/ManagedObjectID.h"

@@ -7,8 +7,8 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 
-#include "QMCore/Legacy/QMJournalPackageImporter.h"
-#include "QMCore/Legacy/QMv1SecureKeyContainer.h"
+#include "core/services/Legacy/QMJournalPackageImporter.h"
+#include "core/services/Legacy/QMv1SecureKeyContainer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Appearance/QMSystemAppearance.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/foundation/Appearance/QMSystemAppearance.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -5,7 +5,7 @@
 
 #include "QMXKit/Controls/QMXColorViews.h"
 
-#include "QMCore/Appearance/QMFont.h"
+#include "core/foundation/Appearance/QMFont.h"
 #include "platform/ui/AppearanceFollower.h"
 
 #include <QEvent>

@@ -5,7 +5,7 @@
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Preview/QMEditorTextCache.h"
+#include "core/entities/Preview/QMEditorTextCache.h"
 
 #include <QCoreApplication>
 #include <QWidget>

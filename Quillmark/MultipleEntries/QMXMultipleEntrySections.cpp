@@ -1,10 +1,10 @@
 // The multiple-entry view's sections: up to 200 selected entries, or one per year on this day.
 #include "Quillmark/MultipleEntries/QMXMultipleEntrySections.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Export/QMMultiEntryTextRenderer.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Export/QMMultiEntryTextRenderer.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QDate>
 

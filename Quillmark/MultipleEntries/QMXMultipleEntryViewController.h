@@ -14,7 +14,7 @@
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 #include "QMXKit/Extensions/QMXViewController.h"
 
-#include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
+#include "core/services/FlowingColumns/QMFlowingColumnsLayout.h"
 
 #include <QList>
 

@@ -1,15 +1,15 @@
 // What the on-this-day view shows: the month and day's entries per year, year colours and sections.
 #include "Quillmark/OnThisDay/QMXOnThisDayModel.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Collections/QMCollectionUtilities.h"
-#include "QMCore/Collections/QMSortingAndJoining.h"
-#include "QMCore/Dates/QMCalendar.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Days/QMTodayEntriesManager.h"
-#include "QMCore/Export/QMMultiEntryTextRenderer.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/foundation/Collections/QMCollectionUtilities.h"
+#include "core/foundation/Collections/QMSortingAndJoining.h"
+#include "core/foundation/Dates/QMCalendar.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Days/QMTodayEntriesManager.h"
+#include "core/services/Export/QMMultiEntryTextRenderer.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -9,7 +9,7 @@
 // Main thread.
 
 #include "Quillmark/OnThisDay/QMIOnThisDaySection.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QColor>
 #include <QDateTime>

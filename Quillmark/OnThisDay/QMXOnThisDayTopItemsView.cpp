@@ -6,8 +6,8 @@
 #include "Quillmark/DayView/QMXDayViewViews.h"
 #include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 #include "platform/ui/AppearanceFollower.h"

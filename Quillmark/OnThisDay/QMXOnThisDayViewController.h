@@ -19,7 +19,7 @@
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 
-#include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
+#include "core/services/FlowingColumns/QMFlowingColumnsLayout.h"
 
 #include "platform/ui/ViewController.h"
 

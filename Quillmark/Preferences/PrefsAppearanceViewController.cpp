@@ -4,8 +4,8 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/TextStyles/TextStyles.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Preferences/QM_PFBlockObserver.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Preferences/QM_PFBlockObserver.h"
 
 #include "platform/dispatch/OperationQueue.h"
 

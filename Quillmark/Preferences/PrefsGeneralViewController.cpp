@@ -8,10 +8,10 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/Shortcuts/QMXShortcutRecorder.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Preferences/QMSharedSettings.h"
-#include "QMCore/Preferences/QM_PFBlockObserver.h"
-#include "QMCore/Journals/QMJournalDisplayName.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Preferences/QMSharedSettings.h"
+#include "core/foundation/Preferences/QM_PFBlockObserver.h"
+#include "core/entities/Journals/QMJournalDisplayName.h"
 
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

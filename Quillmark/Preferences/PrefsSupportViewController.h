@@ -10,7 +10,7 @@
 
 #include "QMXKit/PreferencesWindow/QMXPrefsAbstractVC.h"
 
-#include "QMCore/Search/QMSearchMaintainer.h"
+#include "core/services/Search/QMSearchMaintainer.h"
 
 #include <QDate>
 #include <QIcon>

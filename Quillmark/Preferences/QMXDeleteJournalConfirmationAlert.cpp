@@ -5,10 +5,10 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -9,8 +9,8 @@
 #include "QMXKit/Controls/QMXJournalNameFormatter.h"
 #include "QMXKit/Pickers/QMXJournalColorPickerButton.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"

@@ -2,14 +2,14 @@
 // or decline.
 #include "Quillmark/Preferences/QMXJournalMembersView.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Sharing/ParticipantRole.h"
-#include "QMCore/Sharing/QMParticipant.h"
-#include "QMCore/Sharing/QMPendingParticipant.h"
-#include "QMCore/Sharing/QMSharedJournalInfo.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/Requests/QMSyncRequestMetadata.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Sharing/ParticipantRole.h"
+#include "core/entities/Sharing/QMParticipant.h"
+#include "core/entities/Sharing/QMPendingParticipant.h"
+#include "core/entities/Sharing/QMSharedJournalInfo.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/sync/Sync/Requests/QMSyncRequestMetadata.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

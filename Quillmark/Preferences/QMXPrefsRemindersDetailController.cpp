@@ -8,11 +8,11 @@
 #include "QMXKit/Pickers/QMXJournalPickerViewController.h"
 #include "QMXKit/Pickers/QMXJournalPickerViewModel.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Templates/QMTemplate.h"
-#include "QMCore/Journals/QMJournalDisplayName.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/entities/Templates/QMTemplate.h"
+#include "core/entities/Journals/QMJournalDisplayName.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -8,7 +8,7 @@
 
 #include "QMXKit/Pickers/QMXJournalPickerPopover.h"
 
-#include "QMCore/Reminders/QMReminder.h"
+#include "core/entities/Reminders/QMReminder.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/ViewController.h"

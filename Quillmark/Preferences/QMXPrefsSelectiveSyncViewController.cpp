@@ -1,12 +1,12 @@
 // The sheet choosing which journals this device keeps, checking uploads before one is hidden.
 #include "Quillmark/Preferences/QMXPrefsSelectiveSyncViewController.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Sync/Operations/QMSyncDirtyScanOperation.h"
-#include "QMCore/Sync/Media/QMSyncMediaUploadScan.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/sync/Sync/Operations/QMSyncDirtyScanOperation.h"
+#include "core/sync/Sync/Media/QMSyncMediaUploadScan.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Contrast.h"

@@ -2,8 +2,8 @@
 // copies.
 #include "Quillmark/Preferences/QMXPrefsStore.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Journals/QMJournal.h"
 
 std::unique_ptr<platform::ManagedObjectContext> QMXNewPrefsContext(const QString& name)
 {

@@ -1,7 +1,7 @@
 // The Reminders pane's conversions: hour and minute to a time of today, and tag names to "a, b".
 #include "Quillmark/Preferences/QMXReminderValueTransformers.h"
 
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 std::optional<QDateTime> QMXTimeComponentsToDateValueTransformer::transformedValue(
     const std::optional<QMReminderDateComponents>& components)

@@ -2,7 +2,7 @@
 // The conversions the Reminders pane's fields use: a reminder's hour and
 // minute to a time of today and back, and tag names to "a, b" and back.
 
-#include "QMCore/Reminders/QMReminder.h"
+#include "core/entities/Reminders/QMReminder.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/dispatch/OperationQueue.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QPointer>
 #include <QTime>

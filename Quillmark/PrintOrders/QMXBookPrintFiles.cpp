@@ -1,9 +1,9 @@
 // A book's two print files in a folder of its own: "body.pdf" and then the wrap-around "cover.pdf".
 #include "Quillmark/PrintOrders/QMXBookPrintFiles.h"
 
-#include "QMCore/Books/QMBook.h"
-#include "QMCore/Books/QMBookCoverPDF.h"
-#include "QMCore/PDFContext/QMPDFContext.h"
+#include "core/services/Books/QMBook.h"
+#include "core/services/Books/QMBookCoverPDF.h"
+#include "core/services/PDFContext/QMPDFContext.h"
 
 #include "platform/foundation/Process/Container.h"
 #include "platform/foundation/Digests.h"

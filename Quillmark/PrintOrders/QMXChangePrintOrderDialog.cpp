@@ -3,8 +3,8 @@
 
 #include "Quillmark/PrintOrders/QMXPrintOrderShippingFields.h"
 
-#include "QMCore/Books/QMBookOrder.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Books/QMBookOrder.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

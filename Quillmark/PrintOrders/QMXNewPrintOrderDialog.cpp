@@ -5,14 +5,14 @@
 #include "Quillmark/PrintOrders/QMXBookPrintFiles.h"
 #include "Quillmark/PrintOrders/QMXPrintOrderShippingFields.h"
 
-#include "QMCore/Books/QMBook.h"
-#include "QMCore/Books/QMBookCart.h"
-#include "QMCore/Books/QMBookOrder.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Transformers/QMBookDateSelection.h"
-#include "QMCore/WebRecords/Print/QMBookOrderStatus.h"
+#include "core/services/Books/QMBook.h"
+#include "core/services/Books/QMBookCart.h"
+#include "core/services/Books/QMBookOrder.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/model/Transformers/QMBookDateSelection.h"
+#include "core/sync/WebRecords/Print/QMBookOrderStatus.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -4,10 +4,10 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Books/QMBook.h"
-#include "QMCore/Books/QMBookOrder.h"
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Books/QMBook.h"
+#include "core/services/Books/QMBookOrder.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/Files/AtomicFile.h"
 #include "platform/foundation/Process/Container.h"

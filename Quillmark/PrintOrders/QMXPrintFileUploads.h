@@ -12,8 +12,8 @@
 //
 // Main thread only; the store's context is the main one.
 
-#include "QMCore/NetServices/Transfers/QMWebPrintFileUploadClient.h"
-#include "QMCore/WebRecords/Print/QMWebPrintOrder.h"
+#include "core/sync/NetServices/Transfers/QMWebPrintFileUploadClient.h"
+#include "core/sync/WebRecords/Print/QMWebPrintOrder.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
 // A print order's shipping and contact lines as form fields, read into and out of an order.
 #include "Quillmark/PrintOrders/QMXPrintOrderShippingFields.h"
 
-#include "QMCore/Books/QMBookOrder.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Books/QMBookOrder.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

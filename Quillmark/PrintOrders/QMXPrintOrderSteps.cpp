@@ -2,11 +2,11 @@
 // payment.
 #include "Quillmark/PrintOrders/QMXPrintOrderSteps.h"
 
-#include "QMCore/Books/QMBook.h"
-#include "QMCore/Books/QMBookOrder.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/WebClient/QMWebClient.h"
-#include "QMCore/WebRecords/Print/QMWebPrintRecords.h"
+#include "core/services/Books/QMBook.h"
+#include "core/services/Books/QMBookOrder.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/sync/WebClient/QMWebClient.h"
+#include "core/sync/WebRecords/Print/QMWebPrintRecords.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -5,7 +5,7 @@
 // scheme through the handler the program gives (the running copy's
 // dispatcher, not a second start).
 
-#include "QMCore/Model/QMAppPlatform.h"
+#include "core/model/Model/QMAppPlatform.h"
 
 #include <functional>
 

@@ -9,9 +9,9 @@
 
 #include "QMXKit/EntryActions/ExportUtils.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/FileChoice.h"

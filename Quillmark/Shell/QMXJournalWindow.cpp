@@ -9,10 +9,10 @@
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Places/QMWallClockDate.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
 
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"

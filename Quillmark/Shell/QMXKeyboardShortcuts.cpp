@@ -2,7 +2,7 @@
 // window keys.
 #include "Quillmark/Shell/QMXKeyboardShortcuts.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "Quillmark/Shell/QMXKeyboardShortcuts.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

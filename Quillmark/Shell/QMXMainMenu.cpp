@@ -12,7 +12,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/ui/CommandActionSelector.h"
 #include "platform/ui/CommandRouter.h"

@@ -14,12 +14,12 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Encryption/KeyStore/CryptoKeyManagerObjC.h"
-#include "QMCore/Encryption/KeyStore/P12Handler.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/HTTP/QMHTTPClient.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Users/QMUser.h"
+#include "core/sync/Encryption/KeyStore/CryptoKeyManagerObjC.h"
+#include "core/sync/Encryption/KeyStore/P12Handler.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/HTTP/QMHTTPClient.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Users/QMUser.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/text/RTFReader.h"

@@ -18,7 +18,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Types/QMURLScheme.h"
+#include "core/foundation/Types/QMURLScheme.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -12,7 +12,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Entries/Activities/UserActivity.h"
+#include "core/entities/Entries/Activities/UserActivity.h"
 
 #include <QList>
 #include <QString>

@@ -8,8 +8,8 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -8,9 +8,9 @@
 
 #include "widgets/QMWidgetManager.h"
 
-#include "QMCore/Diagnostics/QMDiagnosticServices.h"
-#include "QMCore/Diagnostics/QMDiagnosticSyncStatusFileGenerator.h"
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "core/services/Diagnostics/QMDiagnosticServices.h"
+#include "core/services/Diagnostics/QMDiagnosticSyncStatusFileGenerator.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/ui/ResponderChain.h"
 

@@ -2,11 +2,11 @@
 // context menu with its outline.
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Journals/QMJournalDisplayName.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Journals/QMJournalDisplayName.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 

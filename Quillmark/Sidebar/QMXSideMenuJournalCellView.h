@@ -10,7 +10,7 @@
 //
 // Main thread only.
 
-#include "QMCore/Journals/JournalSortMode.h"
+#include "core/entities/Journals/JournalSortMode.h"
 
 #include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"
 

@@ -6,7 +6,7 @@
 
 #include "Quillmark/Windows/QMXTextScale.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/ContextMenuKeys.h"

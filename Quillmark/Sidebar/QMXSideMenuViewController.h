@@ -23,7 +23,7 @@
 
 #include "QMXKit/Extensions/QMXViewController.h"
 
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/Notifications/ObserverToken.h"

@@ -4,7 +4,7 @@
 
 #include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 #include "platform/ui/Mnemonics.h"
 
 #include <QLayout>

@@ -2,9 +2,9 @@
 // set.
 #include "Quillmark/Templates/QMXPrefsTemplatesModel.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"

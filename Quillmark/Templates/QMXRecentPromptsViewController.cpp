@@ -9,13 +9,13 @@
 #include "QMXKit/Popovers/QMXPopover.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Templates/QMPrompt.h"
-#include "QMCore/Templates/QMPromptSchedule.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/entities/Templates/QMPrompt.h"
+#include "core/entities/Templates/QMPromptSchedule.h"
 
 #include <QLabel>
 #include <QStandardItemModel>

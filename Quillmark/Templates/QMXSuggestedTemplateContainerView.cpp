@@ -2,8 +2,8 @@
 // corners, and clicks told to the delegate.
 #include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
 
-#include "QMCore/HTTP/QMNetworkHTTPClient.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/model/HTTP/QMNetworkHTTPClient.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -7,15 +7,15 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Body/QMTemplateFormatter.h"
-#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Tags/QMTag.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Body/QMTemplateFormatter.h"
+#include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Tags/QMTag.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include <QComboBox>
 #include <QFormLayout>

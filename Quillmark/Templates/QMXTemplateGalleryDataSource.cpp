@@ -5,8 +5,8 @@
 #include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
 #include "Quillmark/Templates/QMXTemplateGalleryCellView.h"
 
-#include "QMCore/Templates/QMTemplate.h"
-#include "QMCore/Templates/QMTemplateCategory.h"
+#include "core/entities/Templates/QMTemplate.h"
+#include "core/entities/Templates/QMTemplateCategory.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

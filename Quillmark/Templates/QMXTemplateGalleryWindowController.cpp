@@ -4,13 +4,13 @@
 
 #include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/NetServices/QMSuggestedTemplateService.h"
-#include "QMCore/Templates/QMTemplate.h"
-#include "QMCore/Templates/QMTemplateCategory.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/sync/NetServices/QMSuggestedTemplateService.h"
+#include "core/entities/Templates/QMTemplate.h"
+#include "core/entities/Templates/QMTemplateCategory.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "Quillmark/Windows/QMXActionIcons.h"
 #include "Quillmark/Windows/QMXTextScale.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // view's time zone.
 #include "Quillmark/Timeline/QMXDaySummaryPopover.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QLabel>
 #include <QLocale>

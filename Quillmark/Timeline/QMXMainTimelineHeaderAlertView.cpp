@@ -4,7 +4,7 @@
 
 #include "Quillmark/Windows/QMXActionIcons.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The timeline's date button: the day texts it shows and its screen reader label and hint.
 #include "Quillmark/Timeline/QMXTimeLineDateButton.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QLabel>
 

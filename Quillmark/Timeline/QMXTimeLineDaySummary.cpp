@@ -12,7 +12,7 @@
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/ViewController.h"
 

@@ -7,8 +7,8 @@
 
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Entry/QMPasteboardItem.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMPasteboardItem.h"
 
 #include "platform/ui/Dragging.h"
 

@@ -6,7 +6,7 @@
 
 #include "Quillmark/Windows/QMXTextScale.h"
 
-#include "QMCore/Appearance/QMFont.h"
+#include "core/foundation/Appearance/QMFont.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -12,10 +12,10 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/ui/ResponderChain.h"
 

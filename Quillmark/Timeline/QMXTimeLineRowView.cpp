@@ -5,9 +5,9 @@
 
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -4,7 +4,7 @@
 
 #include "Quillmark/EntryEvents/QMXReviewPromptManager.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "Quillmark/Timeline/QMXTimelineContextMenu.h"
 #include "Quillmark/Timeline/QMXTimelineDropTarget.h"
@@ -17,13 +17,13 @@
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMResultPosition.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMResultPosition.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/AppearanceFollower.h"

@@ -17,7 +17,7 @@
 
 #include "QMXKit/Controls/InteractionTableView.h"
 
-#include "QMCore/Preview/QMEntryPreviewCache.h"
+#include "core/entities/Preview/QMEntryPreviewCache.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Pasteboard.h"

@@ -2,8 +2,8 @@
 // colour.
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Appearance/QMSystemAppearance.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/foundation/Appearance/QMSystemAppearance.h"
 
 #include "platform/ui/Contrast.h"
 

@@ -7,8 +7,8 @@
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardItemReading.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Types/QMLoggedMediaSource.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"

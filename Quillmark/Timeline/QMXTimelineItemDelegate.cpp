@@ -10,8 +10,8 @@
 
 #include "Quillmark/Windows/QMXTextScale.h"
 
-#include "QMCore/Appearance/QMSystemAppearance.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/foundation/Appearance/QMSystemAppearance.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include <QPainter>
 #include <QPersistentModelIndex>

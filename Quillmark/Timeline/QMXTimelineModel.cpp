@@ -4,7 +4,7 @@
 
 #include "Quillmark/Windows/QMXTextScale.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -15,10 +15,10 @@
 #include "QMXKit/Controls/InteractionTableView.h"
 #include "QMXKit/Extensions/QMXEntryAccessibleDetails.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsControllerMonthTitles.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesResultsControllerMonthTitles.h"
 
 #include <QSet>
 #include <QSize>

@@ -15,8 +15,8 @@
 //
 // Main thread only.
 
-#include "QMCore/Lists/QMFetchedResultsChange.h"
-#include "QMCore/Lists/QMFetchedResultsRun.h"
+#include "core/services/Lists/QMFetchedResultsChange.h"
+#include "core/services/Lists/QMFetchedResultsRun.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 // The Trash strip built: its line of text and the button that empties the Trash.
 #include "Quillmark/Timeline/QMXTrashHeaderView.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

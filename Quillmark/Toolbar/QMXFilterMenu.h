@@ -14,7 +14,7 @@
 
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 
-#include "QMCore/Analytics/QMAnalyticsVocabulary.h"
+#include "core/services/Analytics/QMAnalyticsVocabulary.h"
 
 #include "platform/ui/Responder.h"
 

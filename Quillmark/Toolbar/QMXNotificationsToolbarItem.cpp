@@ -7,8 +7,8 @@
 #include "QMXKit/Popovers/QMXPopover.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Sharing/QMUserNotification.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Sharing/QMUserNotification.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

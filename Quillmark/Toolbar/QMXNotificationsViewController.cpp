@@ -2,17 +2,17 @@
 // chosen one marked read and shown.
 #include "Quillmark/Toolbar/QMXNotificationsViewController.h"
 
-#include "QMCore/Dates/QMCalendar.h"
-#include "QMCore/Dates/QMRelativeDateFormatting.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Sharing/QMParticipant.h"
-#include "QMCore/Sharing/QMUserNotification.h"
-#include "QMCore/Sharing/UserNotificationFormatter.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/foundation/Dates/QMCalendar.h"
+#include "core/foundation/Dates/QMRelativeDateFormatting.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/entities/Sharing/QMParticipant.h"
+#include "core/entities/Sharing/QMUserNotification.h"
+#include "core/entities/Sharing/UserNotificationFormatter.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

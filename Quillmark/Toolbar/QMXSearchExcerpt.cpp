@@ -2,7 +2,7 @@
 // text left.
 #include "Quillmark/Toolbar/QMXSearchExcerpt.h"
 
-#include "QMCore/Body/QMMarkdownPlainText.h"
+#include "core/entities/Body/QMMarkdownPlainText.h"
 
 #include <QStringList>
 

@@ -7,11 +7,11 @@
 #include "QMXKit/Extensions/QMXEntryAccessibleDetails.h"
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

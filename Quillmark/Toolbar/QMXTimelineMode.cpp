@@ -1,7 +1,7 @@
 // The switcher's panes: from raw values, to and from work-pane tags, and their titles.
 #include "Quillmark/Toolbar/QMXTimelineMode.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 std::optional<QMXTimelineMode> QMXTimelineModeFromRawValue(qint64 rawValue)
 {

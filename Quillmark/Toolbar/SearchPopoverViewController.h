@@ -21,7 +21,7 @@
 
 #include "Quillmark/Toolbar/SearchPopoverResult.h"
 
-#include "QMCore/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchIndex.h"
 
 #include "platform/dispatch/OperationQueue.h"
 #include "platform/foundation/Notifications/ObserverToken.h"

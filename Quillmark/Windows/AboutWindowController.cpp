@@ -6,8 +6,8 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/ui/Window.h"

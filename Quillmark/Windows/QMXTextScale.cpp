@@ -1,7 +1,7 @@
 // The font and layout scales read from the application font and font resolution, never below 1.
 #include "Quillmark/Windows/QMXTextScale.h"
 
-#include "QMCore/Appearance/QMFont.h"
+#include "core/foundation/Appearance/QMFont.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,8 +4,8 @@
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Preferences/QMPrefProperty.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Preferences/QMPrefProperty.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -2,7 +2,7 @@
 // or the tests' finder.
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
 
 #include <QTimeZone>
 

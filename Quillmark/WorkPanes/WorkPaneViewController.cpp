@@ -4,7 +4,7 @@
 
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 WorkPaneViewController::WorkPaneViewController(QObject* parent)
     : platform::ViewController(parent)

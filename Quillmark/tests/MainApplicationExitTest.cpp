@@ -3,7 +3,7 @@
 
 #include "HelperOfferAnswered.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
+#include "core/services/DataModel/QMDataModel.h"
 
 #include "platform/objectstore/sql/SQLiteConnection.h"
 #include "platform/testsupport/SelfProcess.h"

@@ -7,12 +7,12 @@
 
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Store/tests/LogCapture.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/tests/LogCapture.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 

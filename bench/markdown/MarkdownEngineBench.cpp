@@ -11,9 +11,9 @@
 
 #include "bench/BenchMean.h"
 
-#include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Body/QMMarkdownTokenStream.h"
-#include "QMCore/Support/QMCoreBundle.h"
+#include "core/entities/Body/QMMarkdownParser.h"
+#include "core/entities/Body/QMMarkdownTokenStream.h"
+#include "core/foundation/Support/QMCoreBundle.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -26,7 +26,7 @@
 #include "ProgramWindowBenchHome.h"
 #include "ProgramWindowBenchProcess.h"
 
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include "platform/ui/PaintMarks.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -7,8 +7,8 @@
 
 #include "Quillmark/tests/HelperOfferAnswered.h"
 
-#include "QMCore/Search/QMSearchMaintainer.h"
-#include "QMCore/Store/QMQuillmarkModel.h"
+#include "core/services/Search/QMSearchMaintainer.h"
+#include "core/model/Store/QMQuillmarkModel.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/objectstore/store/StoreConstants.h"

@@ -7,12 +7,12 @@
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/Embedded/QMURLUtilities.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Editor/Embedded/QMURLUtilities.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
 

@@ -4,8 +4,8 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
 

@@ -4,12 +4,12 @@
 
 #include "share-extension/QMXShareItemLoader.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
-#include "QMCore/Text/QMTextPrefix.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Editor/Editing/QMEditorEditingDelegate.h"
+#include "core/foundation/Text/QMTextPrefix.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/photos/tests/PhotoLibraryFixtures.h"

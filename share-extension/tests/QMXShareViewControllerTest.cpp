@@ -6,11 +6,11 @@
 #include "share-extension/QMXShareItemLoader.h"
 #include "share-extension/QMXShareViewController.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 #include "platform/photos/tests/PhotoLibraryFixtures.h"

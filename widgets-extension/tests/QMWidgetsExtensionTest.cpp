@@ -6,8 +6,8 @@
 #include "widgets-extension/QMWidgetStoreAccess.h"
 #include "widgets-extension/QMWidgetsExtension.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Store/tests/LogCapture.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/tests/LogCapture.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 

@@ -2,7 +2,7 @@
 // timeline entries until midnight.
 #include "widgets/DailyPrompt/DailyPromptProvider.h"
 
-#include "QMCore/Templates/QMPromptSchedule.h"
+#include "core/entities/Templates/QMPromptSchedule.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -8,9 +8,9 @@
 #include "widgets/QMWidgetStyle.h"
 #include "widgets/QMWidgetSurface.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Templates/QMPrompt.h"
-#include "QMCore/Templates/QMPromptSchedule.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Templates/QMPrompt.h"
+#include "core/entities/Templates/QMPromptSchedule.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,9 +3,9 @@
 
 #include "widgets/DailyPrompt/DailyPromptViews.h"
 
-#include "QMCore/Localization/QMLocaleChecks.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Model/QMWidgetKind.h"
+#include "core/foundation/Localization/QMLocaleChecks.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/model/Model/QMWidgetKind.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -4,11 +4,11 @@
 
 #include "widgets/QMWidgetLinks.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Days/QMOnThisDayManager.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Days/QMOnThisDayManager.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

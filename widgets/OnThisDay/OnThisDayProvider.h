@@ -12,8 +12,8 @@
 #include "qmwidgets_export.h"
 #include "widgets/QMWidgetTimeline.h"
 
-#include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/entities/Places/QMWallClockDate.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QDateTime>
 #include <QList>

@@ -8,9 +8,9 @@
 #include "widgets/QMWidgetStyle.h"
 #include "widgets/QMWidgetSurface.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Import/QMStrings.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/services/Import/QMStrings.h"
 
 #include <QLabel>
 #include <QLinearGradient>

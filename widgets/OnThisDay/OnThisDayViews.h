@@ -12,7 +12,7 @@
 #include "widgets/OnThisDay/OnThisDayProvider.h"
 #include "widgets/QMCollage.h"
 #include "widgets/QMWidgetFamily.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 
 #include "widgets/OnThisDay/OnThisDayViews.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Model/QMWidgetKind.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/model/Model/QMWidgetKind.h"
 
 OnThisDayWidget::OnThisDayWidget()
     : OnThisDayWidget(QMNoWidgetContext())

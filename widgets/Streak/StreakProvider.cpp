@@ -2,7 +2,7 @@
 // rebuilt half-hourly and at midnight.
 #include "widgets/Streak/StreakProvider.h"
 
-#include "QMCore/Logging/QMLog.h"
+#include "core/foundation/Logging/QMLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -11,7 +11,7 @@
 #include "qmwidgets_export.h"
 #include "widgets/QMWidgetTimeline.h"
 
-#include "QMCore/ModelExtensions/QMStreakCalculator.h"
+#include "core/entities/ModelExtensions/QMStreakCalculator.h"
 
 #include <QDateTime>
 #include <QList>

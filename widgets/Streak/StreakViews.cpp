@@ -8,9 +8,9 @@
 #include "widgets/QMWidgetStyle.h"
 #include "widgets/QMWidgetSurface.h"
 
-#include "QMCore/Dates/QMDateFormatter.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Import/QMStrings.h"
+#include "core/foundation/Dates/QMDateFormatter.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/services/Import/QMStrings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

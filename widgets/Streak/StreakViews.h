@@ -11,7 +11,7 @@
 #include "qmwidgets_export.h"
 #include "widgets/QMWidgetFamily.h"
 #include "widgets/Streak/StreakProvider.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 
 #include "widgets/Streak/StreakViews.h"
 
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Model/QMWidgetKind.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/model/Model/QMWidgetKind.h"
 
 StreakWidget::StreakWidget()
     : StreakWidget(QMNoWidgetContext())

@@ -4,7 +4,7 @@
 
 #include "widgets/QMWidgetBundle.h"
 
-#include "QMCore/Entries/Days/QMDaySummaryBuilder.h"
+#include "core/entities/Entries/Days/QMDaySummaryBuilder.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -12,8 +12,8 @@
 #include "qmwidgets_export.h"
 #include "widgets/QMWidgetTimeline.h"
 
-#include "QMCore/EntryContext/QMDaySummary.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/entities/EntryContext/QMDaySummary.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "widgets/QMWidgetStyle.h"
 #include "widgets/QMWidgetSurface.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
 
 #include <QLabel>
 #include <QResizeEvent>

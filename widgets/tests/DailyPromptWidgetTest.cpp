@@ -8,9 +8,9 @@
 
 #include "widgets/tests/QMWidgetTestSupport.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Templates/QMPrompt.h"
-#include "QMCore/Templates/QMPromptSchedule.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Templates/QMPrompt.h"
+#include "core/entities/Templates/QMPromptSchedule.h"
 
 #include "platform/testsupport/ProcessTimeZone.h"
 

@@ -5,11 +5,11 @@
 
 #include "widgets/QMWidgetCenter.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Scheduling/tests/QMFakeClock.h"
-#include "QMCore/Templates/QMPromptSchedule.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Scheduling/tests/QMFakeClock.h"
+#include "core/entities/Templates/QMPromptSchedule.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"

@@ -9,13 +9,13 @@
 #include "widgets/QMWidgetStyle.h"
 #include "widgets/QMWidgetTimeline.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Support/tests/QMTestImages.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Support/tests/QMTestImages.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 

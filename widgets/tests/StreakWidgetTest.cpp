@@ -9,8 +9,8 @@
 
 #include "widgets/tests/QMWidgetTestSupport.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Import/QMStrings.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/services/Import/QMStrings.h"
 
 #include "platform/testsupport/ProcessTimeZone.h"
 

@@ -8,10 +8,10 @@
 
 #include "widgets/tests/QMWidgetTestSupport.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/PhotoLibrary/QMPhotoImageManager.h"
-#include "QMCore/Entries/Days/QMDaySummaryBuilder.h"
-#include "QMCore/EntryContext/QMVisit.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Attachments/PhotoLibrary/QMPhotoImageManager.h"
+#include "core/entities/Entries/Days/QMDaySummaryBuilder.h"
+#include "core/entities/EntryContext/QMVisit.h"
 
 #include "platform/testsupport/ProcessTimeZone.h"
 #include "platform/testsupport/TestHome.h"

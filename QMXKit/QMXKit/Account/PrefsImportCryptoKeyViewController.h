@@ -14,8 +14,8 @@
 // to the main thread before anything reads or changes the state.
 
 #include "qmxkit_export.h"
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
-#include "QMCore/WebRecords/Account/QMWebUserKey.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
+#include "core/sync/WebRecords/Account/QMWebUserKey.h"
 
 #include "platform/foundation/QMError.h"
 

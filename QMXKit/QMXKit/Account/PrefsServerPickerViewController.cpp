@@ -6,8 +6,8 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/Preferences/QMWebBaseURLs.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
+#include "core/foundation/Preferences/QMWebBaseURLs.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>

@@ -9,7 +9,7 @@
 // the main thread before anything is shown.
 
 #include "qmxkit_export.h"
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/ui/Sheet.h"

@@ -9,7 +9,7 @@
 // answers the value last computed on the main thread).
 
 #include "qmxkit_export.h"
-#include "QMCore/NetServices/Network/QMNetPollingManager.h"
+#include "core/sync/NetServices/Network/QMNetPollingManager.h"
 
 #include <QObject>
 

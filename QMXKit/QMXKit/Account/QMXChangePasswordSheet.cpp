@@ -6,9 +6,9 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
-#include "QMCore/WebClient/QMWebClient.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
+#include "core/sync/NetServices/Account/QMNetServicesAuthManager.h"
+#include "core/sync/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -5,11 +5,11 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
-#include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/Users/QMUser.h"
-#include "QMCore/WebClient/QMWebClient.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
+#include "core/sync/NetServices/Account/QMNetServicesAuthManager.h"
+#include "core/model/SyncRecords/QMSyncError.h"
+#include "core/entities/Users/QMUser.h"
+#include "core/sync/WebClient/QMWebClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"

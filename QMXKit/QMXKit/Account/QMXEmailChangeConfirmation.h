@@ -10,7 +10,7 @@
 // Main thread only; completions run on the main thread.
 
 #include "qmxkit_export.h"
-#include "QMCore/WebRecords/Account/QMWebUser.h"
+#include "core/sync/WebRecords/Account/QMWebUser.h"
 
 #include "platform/foundation/QMError.h"
 

@@ -1,7 +1,7 @@
 // How many bytes of attachment media this computer keeps, each stored file counted once.
 #include "QMXKit/Account/QMXLocalMediaStorage.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -4,9 +4,9 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/WebClient/QMHTTPErrors.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/sync/WebClient/QMHTTPErrors.h"
 
 #include "platform/ui/Alert.h"
 

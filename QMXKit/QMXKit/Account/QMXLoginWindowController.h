@@ -16,7 +16,7 @@
 #include "qmxkit_export.h"
 #include "QMXKit/Account/QMXEmailedCodeSheet.h"
 
-#include "QMCore/WebRecords/Account/QMWebUser.h"
+#include "core/sync/WebRecords/Account/QMWebUser.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"

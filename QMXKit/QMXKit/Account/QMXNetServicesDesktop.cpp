@@ -7,11 +7,11 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/NetServices/Network/QMNetPollingManager.h"
-#include "QMCore/NetServices/Account/QMUserRefresher.h"
-#include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/SyncRecords/QMSyncError.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/sync/NetServices/Network/QMNetPollingManager.h"
+#include "core/sync/NetServices/Account/QMUserRefresher.h"
+#include "core/sync/Sync/QMNetServices.h"
+#include "core/model/SyncRecords/QMSyncError.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -6,14 +6,14 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
-#include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
-#include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
-#include "QMCore/Store/QMBundleDecoding.h"
-#include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/QMSyncer.h"
-#include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/WebClient/QMHTTPErrors.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
+#include "core/sync/NetServices/Status/QMNetServicesStatus.h"
+#include "core/sync/NetServices/Status/QMNetServicesStatusValue.h"
+#include "core/model/Store/QMBundleDecoding.h"
+#include "core/sync/Sync/QMNetServices.h"
+#include "core/sync/Sync/QMSyncer.h"
+#include "core/model/SyncRecords/QMSyncError.h"
+#include "core/sync/WebClient/QMHTTPErrors.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -5,12 +5,12 @@
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
-#include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
-#include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/WebClient/QMHTTPErrors.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
+#include "core/sync/NetServices/Status/QMNetServicesStatus.h"
+#include "core/sync/NetServices/Status/QMSyncStatusAttributedString.h"
+#include "core/sync/Sync/QMNetServices.h"
+#include "core/model/SyncRecords/QMSyncError.h"
+#include "core/sync/WebClient/QMHTTPErrors.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -12,7 +12,7 @@
 #include "QMXKit/Account/QMXSyncStatusPopover.h"
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"
 
-#include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
+#include "core/sync/NetServices/Status/QMNetServicesStatusValue.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Popover.h"

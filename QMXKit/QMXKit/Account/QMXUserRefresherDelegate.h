@@ -5,7 +5,7 @@
 // upgrade form, on the main thread, at most once per launch.
 
 #include "qmxkit_export.h"
-#include "QMCore/NetServices/Account/QMUserRefresherDelegate.h"
+#include "core/sync/NetServices/Account/QMUserRefresherDelegate.h"
 
 #include <atomic>
 #include <functional>

@@ -1,8 +1,8 @@
 // The version-conflict line saying when and on which device the other version was last edited.
 #include "QMXKit/Alerts/QMEntryVersionConflictDescription.h"
 
-#include "QMCore/Places/QMFormatFilling.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/entities/Places/QMFormatFilling.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // analytics.
 #include "QMXKit/Alerts/QMEntryVersionConflictHeaderView.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "QMXKit/Alerts/QMEntryVersionConflictDescription.h"
 #include "QMXKit/Alerts/QMEntryVersionConflictHeaderView.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Sync/QMEntryConflictController.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/sync/Sync/QMEntryConflictController.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,7 +3,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include <QWidget>
 

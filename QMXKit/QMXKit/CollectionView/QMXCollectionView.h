@@ -14,7 +14,7 @@
 #include "qmxkit_export.h"
 #include "QMXKit/CollectionView/QMXCollectionViewItem.h"
 
-#include "QMCore/FlowingColumns/QMCollectionViewLayout.h"
+#include "core/services/FlowingColumns/QMCollectionViewLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>

@@ -2,7 +2,7 @@
 // keeping the file format.
 #include "QMXKit/Configuration/PersistentPropertyList.h"
 
-#include "QMCore/Logging/QMLog.h"
+#include "core/foundation/Logging/QMLog.h"
 
 #include "platform/foundation/Files/AtomicFile.h"
 

@@ -2,8 +2,8 @@
 // folders.
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Preferences/QMPrefsAbstract.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/Preferences/QMPrefsAbstract.h"
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Process/Bundle.h"

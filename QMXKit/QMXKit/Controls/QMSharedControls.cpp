@@ -4,9 +4,9 @@
 
 #include "QMXKit/Controls/QMViewModifiers.h"
 
-#include "QMCore/Appearance/QMImageTint.h"
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Logging/QMLog.h"
+#include "core/foundation/Appearance/QMImageTint.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/foundation/Logging/QMLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -3,7 +3,7 @@
 
 #include "QMXKit/Layout/QMXLayoutExtensions.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
 
 #include <QPaintEngine>
 #include <QPaintEvent>

@@ -4,7 +4,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 // Main thread only.
 
 #include "qmxkit_export.h"
-#include "QMCore/TextLayout/QMLayoutView.h"
+#include "core/entities/TextLayout/QMLayoutView.h"
 
 #include <QPointer>
 #include <QWidget>

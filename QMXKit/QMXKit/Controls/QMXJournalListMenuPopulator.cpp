@@ -4,9 +4,9 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Appearance/QMColor.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Appearance/QMColor.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

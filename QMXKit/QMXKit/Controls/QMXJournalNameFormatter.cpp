@@ -2,7 +2,7 @@
 // the journal's limits.
 #include "QMXKit/Controls/QMXJournalNameFormatter.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

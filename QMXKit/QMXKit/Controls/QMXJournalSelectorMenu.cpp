@@ -4,8 +4,8 @@
 
 #include "QMXKit/Controls/QMXJournalListMenuPopulator.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include <QAction>
 

@@ -1,7 +1,7 @@
 // The glanceable sync status: a red dot when the user must act, then the short status word.
 #include "QMXKit/Controls/SyncStatusView.h"
 
-#include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
+#include "core/sync/NetServices/Status/QMSyncStatusAttributedString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,7 +6,7 @@
 // Main thread only.
 
 #include "qmxkit_export.h"
-#include "QMCore/NetServices/Status/QMNetServicesStatusValue.h"
+#include "core/sync/NetServices/Status/QMNetServicesStatusValue.h"
 
 #include <QWidget>
 

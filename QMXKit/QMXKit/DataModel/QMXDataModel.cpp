@@ -5,9 +5,9 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Store/QMContextChanges.h"
-#include "QMCore/Sync/CleanUp/QMWallE.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/QMContextChanges.h"
+#include "core/sync/Sync/CleanUp/QMWallE.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"

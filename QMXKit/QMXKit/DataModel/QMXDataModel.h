@@ -15,7 +15,7 @@
 // only reports success; a failed one leaves nothing installed.
 
 #include "qmxkitbase_export.h"
-#include "QMCore/DataModel/QMDataModel.h"
+#include "core/services/DataModel/QMDataModel.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 

@@ -4,7 +4,7 @@
 #include "QMXKit/Controls/QMXImageDrawing.h"
 #include "QMXKit/MediaViews/QMXPhotoPlaceholder.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
 
 #include "platform/foundation/Files/AtomicFile.h"
 

@@ -5,7 +5,7 @@
 // always under the cache's ".jpg" names) and read.
 
 #include "qmxkitbase_export.h"
-#include "QMCore/Attachments/ImageCache/QMImageCacheDatasource.h"
+#include "core/entities/Attachments/ImageCache/QMImageCacheDatasource.h"
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 #include <QSize>

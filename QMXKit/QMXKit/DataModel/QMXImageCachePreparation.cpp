@@ -5,7 +5,7 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
 
 void QMXPrepareSharedImageCache()
 {

@@ -6,7 +6,7 @@
 // Main thread only.
 
 #include "qmxkit_export.h"
-#include "QMCore/Sync/QMEntryConflictController.h"
+#include "core/sync/Sync/QMEntryConflictController.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -22,9 +22,9 @@
 #include "platform/ui/ModalResponse.h"
 #include "platform/ui/UiClock.h"
 #include "platform/ui/ViewController.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Entries/Activities/UserActivity.h"
-#include "QMCore/Sync/QMEntryConflictController.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Entries/Activities/UserActivity.h"
+#include "core/sync/Sync/QMEntryConflictController.h"
 
 #include <QPointer>
 #include <QSet>

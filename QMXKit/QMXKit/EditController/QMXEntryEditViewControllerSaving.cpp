@@ -10,11 +10,11 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Store/QMEntryObserver.h"
-#include "QMCore/Scheduling/QMBlockThrottle.h"
-#include "QMCore/Scheduling/QMDeferredBlockThrottle.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMEntryObserver.h"
+#include "core/foundation/Scheduling/QMBlockThrottle.h"
+#include "core/foundation/Scheduling/QMDeferredBlockThrottle.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/ResponderChain.h"

@@ -13,17 +13,17 @@
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/EditController/QMXMediaContextMenu.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
-#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Editor/Embedded/QMMomentURL.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Photos/QMPhotoProcessor.h"
+#include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMMomentURL.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <QBuffer>
 #include <QImage>

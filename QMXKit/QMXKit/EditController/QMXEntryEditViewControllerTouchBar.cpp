@@ -5,8 +5,8 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Store/QMChangeNotification.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMChangeNotification.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -10,7 +10,7 @@
 // Main thread only.
 
 #include "qmxkit_export.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
 
 class QMenu;
 class QWidget;

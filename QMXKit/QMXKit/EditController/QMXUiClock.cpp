@@ -3,7 +3,7 @@
 #include "QMXKit/EditController/QMXUiClock.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // Main thread only.
 
 #include "qmxkit_export.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/ui/UiClock.h"
 

@@ -6,9 +6,9 @@
 #include "QMXKit/EditorControls/QMXEmojiPicker.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Editor/Storage/QMTextStorage.h"
+#include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Editor/Storage/QMTextStorage.h"
 
 #include <QHBoxLayout>
 

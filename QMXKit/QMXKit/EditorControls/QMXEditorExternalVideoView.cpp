@@ -3,10 +3,10 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
-#include "QMCore/Logging/QMLog.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Editor/Styles/QMTextEmbeddedContentStyle.h"
+#include "core/foundation/Logging/QMLog.h"
 
 #include "platform/web/WebView.h"
 

@@ -1,7 +1,7 @@
 // A horizontal rule in the editor: a 2-point bar across the column, centred in its box.
 #include "QMXKit/EditorControls/QMXEditorHorizonalRuleLineView.h"
 
-#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
+#include "core/entities/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <QPainter>
 

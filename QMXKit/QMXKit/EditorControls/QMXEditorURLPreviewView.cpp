@@ -5,11 +5,11 @@
 #include "QMXKit/Controls/QMXImageViews.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedURLFinder.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include "platform/ui/Pasteboard.h"
 #include "platform/web/WebView.h"

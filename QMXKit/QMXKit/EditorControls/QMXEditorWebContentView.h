@@ -11,7 +11,7 @@
 #include "qmxkit_export.h"
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
 
 namespace platform {
 class WebView;

@@ -3,10 +3,10 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/Appearance/QMImageTint.h"
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Editor/Styles/QMTextButtonStyle.h"
-#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "core/foundation/Appearance/QMImageTint.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Editor/Styles/QMTextButtonStyle.h"
+#include "core/entities/Editor/Styles/QMTextLineStyle.h"
 
 #include "platform/text/TextContainer.h"
 

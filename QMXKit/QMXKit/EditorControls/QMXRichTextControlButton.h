@@ -13,7 +13,7 @@
 // Main thread only.
 
 #include "qmxkit_export.h"
-#include "QMCore/TextLayout/QMRichTextControl.h"
+#include "core/entities/TextLayout/QMRichTextControl.h"
 
 #include <QAbstractButton>
 #include <QImage>

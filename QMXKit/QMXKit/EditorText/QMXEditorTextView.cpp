@@ -5,11 +5,11 @@
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Editor/Editing/QMEditorEditingDelegateTextView.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
-#include "QMCore/ManagedObjects/QMUndoRegistration.h"
-#include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
+#include "core/entities/Editor/Editing/QMEditorEditingDelegateTextView.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedContentTextAttachment.h"
+#include "core/model/ManagedObjects/QMUndoRegistration.h"
+#include "core/entities/RichEditing/QMRichEditorEditingDelegate.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"

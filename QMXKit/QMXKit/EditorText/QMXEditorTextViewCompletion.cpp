@@ -3,10 +3,10 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
-#include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/RichEditing/QMEditorRichAutoStyler.h"
+#include "core/entities/RichEditing/QMRichEditorEditingDelegate.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <algorithm>
 

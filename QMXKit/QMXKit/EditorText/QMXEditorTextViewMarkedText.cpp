@@ -2,8 +2,8 @@
 // marked range.
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Editor/Storage/QMTextStorageLineStyles.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Editor/Storage/QMTextStorageLineStyles.h"
 
 void QMXEditorTextView::setMarkedText(
     const platform::AttributedString& text, platform::TextRange selectedRange, platform::TextRange replacementRange)

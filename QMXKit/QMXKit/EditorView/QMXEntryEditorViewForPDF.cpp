@@ -4,7 +4,7 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
+#include "core/entities/Attachments/ImageCache/QMImageCacheTypes.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -5,8 +5,8 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
-#include "QMCore/Editor/Styles/QMTextLineStyle.h"
+#include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
+#include "core/entities/Editor/Styles/QMTextLineStyle.h"
 
 void QMXEntryEditorView::doBold()
 {

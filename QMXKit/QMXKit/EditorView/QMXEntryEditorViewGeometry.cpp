@@ -7,12 +7,12 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Editor/Styles/QMTextLineStyle.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
-#include "QMCore/TextLayout/QMRichTextContainer.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Editor/Styles/QMTextLineStyle.h"
+#include "core/entities/TextLayout/QMRichLayoutManager.h"
+#include "core/entities/TextLayout/QMRichTextContainer.h"
 
 #include <QCoreApplication>
 #include <QLayout>

@@ -11,9 +11,9 @@
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
-#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Types/QMLoggedMediaSource.h"
+#include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include "platform/ui/Pasteboard.h"
 

@@ -6,9 +6,9 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
-#include "QMCore/TextLayout/QMRichTextContainer.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/TextLayout/QMRichLayoutManager.h"
+#include "core/entities/TextLayout/QMRichTextContainer.h"
 
 #include <QCoreApplication>
 #include <QLayout>

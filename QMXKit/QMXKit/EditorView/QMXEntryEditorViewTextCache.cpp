@@ -6,10 +6,10 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Preview/QMEditorTextCache.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Editor/Content/QMEditorContentBuilder.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Preview/QMEditorTextCache.h"
 
 void QMXEntryEditorView::loadEntryTextThroughCache(QMEntry* entry)
 {

@@ -1,7 +1,7 @@
 // A beep and a notice under the caret once an entry reaches the editor's length limit.
 #include "QMXKit/EditorView/QMXLengthLimitNotice.h"
 
-#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
+#include "core/entities/Editor/Editing/QMEditorEditingDelegate.h"
 
 #include "platform/textview/TextView.h"
 

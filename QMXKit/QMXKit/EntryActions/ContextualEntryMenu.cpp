@@ -15,9 +15,9 @@
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/NetServices/QMBaseNetServices.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"

@@ -8,8 +8,8 @@
 #include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

@@ -5,11 +5,11 @@
 #include "QMXKit/EntryActions/QMXLocationConsumer.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Positioning/QMLocationFix.h"
-#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Positioning/QMLocationFix.h"
+#include "core/entities/Places/Geocoding/QMLocationGeocoder.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -17,8 +17,8 @@
 #include "QMXKit/EntryActions/QMXEntryMapAnnotationView.h"
 #include "QMXKit/Map/QMMMapView.h"
 
-#include "QMCore/Places/QMCoordinateRegion.h"
-#include "QMCore/Transformers/QMArchivedValues.h"
+#include "core/entities/Places/QMCoordinateRegion.h"
+#include "core/model/Transformers/QMArchivedValues.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,10 +5,10 @@
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/ManagedObjects/QMDetachedObjects.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Weather/QMWeather.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/ManagedObjects/QMDetachedObjects.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Weather/QMWeather.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"

@@ -6,8 +6,8 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/TextStyles/TextStyles.h"
 
-#include "QMCore/PDFContext/QMPDFPaper.h"
-#include "QMCore/PDFContext/QMPDFPrefs.h"
+#include "core/services/PDFContext/QMPDFPaper.h"
+#include "core/services/PDFContext/QMPDFPrefs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,7 +9,7 @@
 
 #include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXJournalExporter.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/ModelExtensions/TrashManager.h"
+#include "core/entities/ModelExtensions/TrashManager.h"
 
 #include "platform/ui/Window.h"
 

@@ -2,7 +2,7 @@
 // application.
 #include "QMXKit/EntryActions/QMXDesktopHandoff.h"
 
-#include "QMCore/Model/QMAppPlatform.h"
+#include "core/model/Model/QMAppPlatform.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -6,10 +6,10 @@
 #include "QMXKit/Foundation/QMXNotificationObserver.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Appearance/QMDelayedOperation.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/EntryContext/QMPlaceSearchSquad.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/foundation/Appearance/QMDelayedOperation.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/EntryContext/QMPlaceSearchSquad.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"

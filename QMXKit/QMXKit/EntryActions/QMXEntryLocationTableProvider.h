@@ -16,7 +16,7 @@
 #include "qmxkit_export.h"
 #include "QMXKit/Controls/NotifyingTextField.h"
 
-#include "QMCore/EntryContext/QMPlaceSearchBriefcase.h"
+#include "core/entities/EntryContext/QMPlaceSearchBriefcase.h"
 
 #include "platform/ui/Responder.h"
 

@@ -4,11 +4,11 @@
 
 #include "QMXKit/Map/QMXMapPinImages.h"
 
-#include "QMCore/Appearance/QMImageTint.h"
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/foundation/Appearance/QMImageTint.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include <QPainter>
 #include <QSet>

@@ -12,7 +12,7 @@
 #include "QMXKit/Map/QMMAnnotation.h"
 #include "QMXKit/Map/QMMAnnotationView.h"
 
-#include "QMCore/ManagedObjects/QMJSONPropTable.h"
+#include "core/model/ManagedObjects/QMJSONPropTable.h"
 
 #include <QColor>
 #include <QImage>

@@ -15,7 +15,7 @@
 #include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXJournalExporter.h"
 
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
 #include "platform/ui/Alert.h"

@@ -6,10 +6,10 @@
 #include "QMXKit/EntryActions/QMXMenuOpenWithEntry.h"
 #include "QMXKit/EntryActions/QMXRemoveLocationConfirmationAlert.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/QMLocationFormatter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Pasteboard.h"

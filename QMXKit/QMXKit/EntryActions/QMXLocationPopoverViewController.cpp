@@ -12,11 +12,11 @@
 #include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Pickers/QMXNamedRegionEditor.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/QMLocationFormatter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"

@@ -3,7 +3,7 @@
 
 #include "QMXKit/EntryActions/ExportUtils.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/CommandRouter.h"
 

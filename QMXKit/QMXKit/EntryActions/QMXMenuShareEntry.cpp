@@ -5,8 +5,8 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Files/QMTemporaryPaths.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Files/QMTemporaryPaths.h"
 
 #include "platform/ui/CommandRouter.h"
 

@@ -7,8 +7,8 @@
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

@@ -5,10 +5,10 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/NetServices/Sessions/QMNSProgress.h"
-#include "QMCore/Scheduling/QMBlockThrottle.h"
-#include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/QMSyncer.h"
+#include "core/sync/NetServices/Sessions/QMNSProgress.h"
+#include "core/foundation/Scheduling/QMBlockThrottle.h"
+#include "core/sync/Sync/QMNetServices.h"
+#include "core/sync/Sync/QMSyncer.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

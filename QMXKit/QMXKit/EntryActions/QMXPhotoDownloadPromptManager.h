@@ -15,7 +15,7 @@
 // Main thread only.
 
 #include "qmxkit_export.h"
-#include "QMCore/Entries/Media/QMMediaDownloadRequest.h"
+#include "core/entities/Entries/Media/QMMediaDownloadRequest.h"
 
 #include "platform/ui/Alert.h"
 

@@ -7,9 +7,9 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Files/QMTemporaryPaths.h"
-#include "QMCore/PDFContext/QMPDFContext.h"
-#include "QMCore/PDFContext/QMPDFDocument.h"
+#include "core/foundation/Files/QMTemporaryPaths.h"
+#include "core/services/PDFContext/QMPDFContext.h"
+#include "core/services/PDFContext/QMPDFDocument.h"
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ui/Alert.h"

@@ -17,7 +17,7 @@
 #include "qmxkit_export.h"
 #include "QMXKit/EntryActions/QMXJournalExporter.h"
 
-#include "QMCore/PDFContext/QMPDFContextError.h"
+#include "core/services/PDFContext/QMPDFContextError.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressSheet.h"

@@ -5,8 +5,8 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"

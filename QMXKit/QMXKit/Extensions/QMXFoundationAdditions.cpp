@@ -6,7 +6,7 @@
 
 #include "platform/text/TextValues.h"
 
-#include "QMCore/Encryption/QMDataDigests.h"
+#include "core/sync/Encryption/QMDataDigests.h"
 
 #include <QGuiApplication>
 #include <QLocale>

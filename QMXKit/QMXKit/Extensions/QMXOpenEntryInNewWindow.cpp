@@ -2,8 +2,8 @@
 // asking view.
 #include "QMXKit/Extensions/QMXOpenEntryInNewWindow.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Types/QMURLScheme.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Types/QMURLScheme.h"
 
 #include <QDesktopServices>
 #include <QUrlQuery>

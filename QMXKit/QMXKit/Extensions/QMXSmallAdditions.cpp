@@ -4,7 +4,7 @@
 
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 
-#include "QMCore/Appearance/QMFont.h"
+#include "core/foundation/Appearance/QMFont.h"
 
 #include "platform/foundation/Process/Bundle.h"
 

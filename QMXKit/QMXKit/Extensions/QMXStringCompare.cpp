@@ -2,7 +2,7 @@
 // breaker.
 #include "QMXKit/Extensions/QMXStringCompare.h"
 
-#include "QMCore/Text/QMNumericStringCompare.h"
+#include "core/foundation/Text/QMNumericStringCompare.h"
 
 #include "platform/objectstore/value/TextFolding.h"
 

@@ -2,7 +2,7 @@
 // reported as activated().
 #include "QMXKit/Foundation/QMXDesktopNotificationCenter.h"
 
-#include "QMCore/Logging/QMLog.h"
+#include "core/foundation/Logging/QMLog.h"
 
 #include <QDBusMessage>
 #include <QVariantMap>

@@ -11,7 +11,7 @@
 // name.
 
 #include "qmxkit_export.h"
-#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
+#include "core/entities/Attachments/ImageCache/QMImageCacheTypes.h"
 
 #include <QSize>
 #include <QString>

@@ -2,7 +2,7 @@
 // with usage metrics allowed.
 #include "QMXKit/Foundation/QMXSessionEvents.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // One usage session's start and end reported once each, with its duration in whole seconds.
 #include "QMXKit/Foundation/QMXUsageSession.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
 
 #include <QElapsedTimer>
 

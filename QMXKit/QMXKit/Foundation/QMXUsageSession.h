@@ -8,7 +8,7 @@
 // process that ends right after still reports them, in order.
 
 #include "qmxkit_export.h"
-#include "QMCore/Analytics/QMAnalyticsVocabulary.h"
+#include "core/services/Analytics/QMAnalyticsVocabulary.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -2,7 +2,7 @@
 // as fallback.
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Localization/QMTranslation.h"
+#include "core/foundation/Localization/QMTranslation.h"
 
 #include "platform/foundation/Process/Bundle.h"
 

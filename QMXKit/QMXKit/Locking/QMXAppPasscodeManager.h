@@ -17,7 +17,7 @@
 // Main thread only; changes are announced by the signals below.
 
 #include "qmxkit_export.h"
-#include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
+#include "core/sync/Encryption/Keychain/QMAppLockingPassword.h"
 #include "QMXKit/Locking/QMXSystemIdleTimer.h"
 
 #include "platform/foundation/QMError.h"

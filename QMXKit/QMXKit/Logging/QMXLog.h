@@ -5,7 +5,7 @@
 // written. Formats follow QMLog.h.
 
 #include "qmxkitbase_export.h"
-#include "QMCore/Logging/QMLog.h"
+#include "core/foundation/Logging/QMLog.h"
 
 inline constexpr int32_t QMXLogContext = 300;
 

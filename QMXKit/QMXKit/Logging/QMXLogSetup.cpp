@@ -1,8 +1,8 @@
 // Per-process logging: console and rolling file loggers, and the lines that open every session.
 #include "QMXKit/Logging/QMXLogSetup.h"
 
-#include "QMCore/Logging/QMConsoleLogger.h"
-#include "QMCore/BuildAndDevice/QMLogHeader.h"
+#include "core/foundation/Logging/QMConsoleLogger.h"
+#include "core/foundation/BuildAndDevice/QMLogHeader.h"
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "platform/foundation/Process/PrivateFolders.h"

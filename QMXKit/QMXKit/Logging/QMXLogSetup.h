@@ -7,7 +7,7 @@
 // console.
 
 #include "qmxkitbase_export.h"
-#include "QMCore/Logging/QMLogFormatter.h"
+#include "core/foundation/Logging/QMLogFormatter.h"
 
 #include <QUrl>
 

@@ -4,8 +4,8 @@
 
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
-#include "QMCore/CrashReporting/QMCrashLogging.h"
-#include "QMCore/CrashReporting/QMCrashLoggingCache.h"
+#include "core/services/CrashReporting/QMCrashLogging.h"
+#include "core/services/CrashReporting/QMCrashLoggingCache.h"
 
 #include "platform/defaults/UserDefaults.h"
 

@@ -7,7 +7,7 @@
 #include "QMXKit/Logging/QMXLogSetup.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Logging/QMQtMessages.h"
+#include "core/foundation/Logging/QMQtMessages.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 // Main thread only (the map reads them while it lays out).
 
 #include "qmxkit_export.h"
-#include "QMCore/Places/QMLocationCoordinate.h"
+#include "core/entities/Places/QMLocationCoordinate.h"
 
 #include <QString>
 

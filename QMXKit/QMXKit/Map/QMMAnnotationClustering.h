@@ -14,7 +14,7 @@
 #include "qmxkit_export.h"
 #include "QMXKit/Map/QMMAnnotation.h"
 
-#include "QMCore/Places/QMCoordinateRegion.h"
+#include "core/entities/Places/QMCoordinateRegion.h"
 
 #include <QHash>
 #include <QList>

@@ -10,7 +10,7 @@
 // latitude, that the view's height covers.
 
 #include "qmxkit_export.h"
-#include "QMCore/Places/QMCoordinateRegion.h"
+#include "core/entities/Places/QMCoordinateRegion.h"
 
 #include <QList>
 #include <QMarginsF>

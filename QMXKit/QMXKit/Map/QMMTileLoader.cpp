@@ -4,9 +4,9 @@
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "QMCore/HTTP/QMHTTPTransport.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Support/QMMD5.h"
+#include "core/model/HTTP/QMHTTPTransport.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/foundation/Support/QMMD5.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

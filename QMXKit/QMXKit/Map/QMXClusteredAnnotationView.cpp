@@ -3,8 +3,8 @@
 
 #include "QMXKit/Map/QMXMapPinImages.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Appearance/QMImageTint.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/foundation/Appearance/QMImageTint.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

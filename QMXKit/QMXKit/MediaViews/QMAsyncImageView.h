@@ -8,7 +8,7 @@
 // Main thread only.
 
 #include "qmxkit_export.h"
-#include "QMCore/Attachments/ImageCache/AsyncImageCache.h"
+#include "core/entities/Attachments/ImageCache/AsyncImageCache.h"
 
 #include <QByteArray>
 #include <QImage>

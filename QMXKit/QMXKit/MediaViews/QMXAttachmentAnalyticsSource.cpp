@@ -2,7 +2,7 @@
 // source.
 #include "QMXKit/MediaViews/QMXAttachmentAnalyticsSource.h"
 
-#include "QMCore/Types/QMLoggedMediaSource.h"
+#include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include <utility>
 

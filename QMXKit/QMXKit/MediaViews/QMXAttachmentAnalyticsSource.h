@@ -4,7 +4,7 @@
 // no user's adding (rotation, copies, imports) have none.
 
 #include "qmxkit_export.h"
-#include "QMCore/Analytics/QMAnalyticsVocabulary.h"
+#include "core/services/Analytics/QMAnalyticsVocabulary.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Attachments/Records/QMPDFAttachment.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/entities/Attachments/Records/QMPDFAttachment.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include <QLocale>
 #include <QPushButton>

@@ -13,8 +13,8 @@
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
-#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
-#include "QMCore/NetServices/Sessions/QMNSProgress.h"
+#include "core/entities/Entries/Media/QMAttachmentDataObserver.h"
+#include "core/sync/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/Pasteboard.h"

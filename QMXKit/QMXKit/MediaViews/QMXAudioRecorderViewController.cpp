@@ -5,10 +5,10 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/Audio/QMAudioTransciptionRequest.h"
-#include "QMCore/EntryContext/QMEntryContextQueue.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Audio/QMAudioTransciptionRequest.h"
+#include "core/entities/EntryContext/QMEntryContextQueue.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/av/AVEngine.h"
 #include "platform/dispatch/DispatchQueue.h"

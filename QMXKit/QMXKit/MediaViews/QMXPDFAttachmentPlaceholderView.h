@@ -12,7 +12,7 @@
 #include "QMXKit/Controls/QMXEmbeddedContentView.h"
 #include "QMXKit/MediaViews/QMMQuickLookProvider.h"
 
-#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
+#include "core/entities/Entries/Media/QMAttachmentDataObserver.h"
 
 #include "platform/pdf/PdfDocument.h"
 #include "platform/ui/QuickLookPanel.h"

@@ -3,7 +3,7 @@
 
 #include "QMXKit/MediaViews/QMXPhotoPlaceholder.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -5,8 +5,8 @@
 #include "QMXKit/MediaViews/QMXVideoPreviewView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include <QMenu>
 

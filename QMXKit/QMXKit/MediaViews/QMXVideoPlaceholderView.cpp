@@ -3,12 +3,12 @@
 
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
-#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Attachments/Video/QMVideoCoverGenerator.h"
-#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/PDFContext/QMPDFContext.h"
+#include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Attachments/Video/QMVideoCoverGenerator.h"
+#include "core/entities/Attachments/Video/QMVideoPlayerNotifications.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/services/PDFContext/QMPDFContext.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -12,7 +12,7 @@
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
 #include "QMXKit/MediaViews/QMXVideoPlayerView.h"
 
-#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
+#include "core/entities/Attachments/Video/QMVideoAutoplayManager.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/ui/UiClock.h"

@@ -3,8 +3,8 @@
 
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Attachments/Video/QMVideoPlayerNotifications.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/player/QtPlayer.h"

@@ -4,8 +4,8 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Attachments/Video/QMVideoProcessor.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Attachments/Video/QMVideoProcessor.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

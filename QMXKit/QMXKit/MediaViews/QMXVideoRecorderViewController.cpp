@@ -10,11 +10,11 @@
 #include "QMXKit/MediaViews/QMXVideoProcessor.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Types/QMLoggedMediaSource.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include "platform/foundation/Files/TemporaryFiles.h"
 #include "platform/ui/Alert.h"

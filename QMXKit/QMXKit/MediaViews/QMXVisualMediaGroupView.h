@@ -15,12 +15,12 @@
 #include "QMXKit/MediaViews/QMXQuickLookDelegate.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
-#include "QMCore/Entries/Media/QMAttachmentDataObserver.h"
-#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
-#include "QMCore/Attachments/Video/QMVideoAutoplayManager.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/NetServices/Sessions/QMNSProgress.h"
-#include "QMCore/PDFContext/QMVisualMediaCollectionViewLayout.h"
+#include "core/entities/Entries/Media/QMAttachmentDataObserver.h"
+#include "core/entities/Attachments/ImageCache/QMImageCacheTypes.h"
+#include "core/entities/Attachments/Video/QMVideoAutoplayManager.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/sync/NetServices/Sessions/QMNSProgress.h"
+#include "core/services/PDFContext/QMVisualMediaCollectionViewLayout.h"
 
 #include "platform/ui/Dragging.h"
 #include "platform/ui/QuickLookPanel.h"

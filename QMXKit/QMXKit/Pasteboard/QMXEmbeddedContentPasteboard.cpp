@@ -1,7 +1,7 @@
 // Embedded content on the clipboard or in a drag: its file as plain text and its own archive.
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
-#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
+#include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
 
 #include "platform/text/TextRange.h"
 

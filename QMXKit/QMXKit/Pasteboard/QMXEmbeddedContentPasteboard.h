@@ -5,7 +5,7 @@
 // content. Main thread only.
 
 #include "qmxkit_export.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/foundation/QMError.h"
 #include "platform/text/AttributedString.h"

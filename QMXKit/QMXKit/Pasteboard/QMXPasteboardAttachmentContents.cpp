@@ -2,7 +2,7 @@
 // filter over a list.
 #include "QMXKit/Pasteboard/QMXPasteboardAttachmentContents.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
 
 QMXPasteboardAttachmentContents::QMXPasteboardAttachmentContents(
     QMXPasteboardResult result, QMAttachmentType type, std::optional<QString> displayName, bool sizeAllowed)

@@ -6,7 +6,7 @@
 #include "qmxkit_export.h"
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 
-#include "QMCore/Attachments/Import/QMAttachmentFilter.h"
+#include "core/entities/Attachments/Import/QMAttachmentFilter.h"
 
 #include <QList>
 

@@ -6,10 +6,10 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Attachments/Records/QMAttachmentType.h"
-#include "QMCore/Files/QMTemporaryPaths.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Records/QMAttachmentType.h"
+#include "core/foundation/Files/QMTemporaryPaths.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/foundation/Files/AtomicFile.h"

@@ -5,8 +5,8 @@
 #include "QMXKit/Pasteboard/QMXPasteboardImageRetriever.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
-#include "QMCore/Attachments/Photos/QMPhotoProcessor.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/entities/Attachments/Photos/QMPhotoProcessor.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/uniformtypes/TypeIdentifiers.h"
 

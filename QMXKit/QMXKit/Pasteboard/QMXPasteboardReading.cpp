@@ -1,8 +1,8 @@
 // Reading archived rich text and RTFD text with attached files from the pasteboard.
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
-#include "QMCore/Attachments/QMEditorRichTextExporter.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/entities/Attachments/QMEditorRichTextExporter.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include <QFileInfo>
 

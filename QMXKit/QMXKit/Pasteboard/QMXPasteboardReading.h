@@ -4,7 +4,7 @@
 // text with the files attached to it.
 
 #include "qmxkit_export.h"
-#include "QMCore/Body/QMRTFDDocument.h"
+#include "core/entities/Body/QMRTFDDocument.h"
 
 #include "platform/text/AttributedString.h"
 

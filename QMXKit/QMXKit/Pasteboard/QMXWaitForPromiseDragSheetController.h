@@ -9,7 +9,7 @@
 // the main queue.
 
 #include "qmxkit_export.h"
-#include "QMCore/NetServices/Sessions/QMNSProgress.h"
+#include "core/sync/NetServices/Sessions/QMNSProgress.h"
 
 #include "platform/ui/ModalResponse.h"
 #include "platform/ui/ProgressSheet.h"

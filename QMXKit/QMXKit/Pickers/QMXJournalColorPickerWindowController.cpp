@@ -4,7 +4,7 @@
 
 #include "QMXKit/Pickers/QMXJournalColorOptionsView.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

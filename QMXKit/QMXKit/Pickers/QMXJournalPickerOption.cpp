@@ -1,9 +1,9 @@
 // One journal picker row, or "All Entries": building it from a journal, copying it, and its count.
 #include "QMXKit/Pickers/QMXJournalPickerOption.h"
 
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Journals/QMJournalDisplayName.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournalDisplayName.h"
 
 #include "platform/dispatch/OperationQueue.h"
 

@@ -4,12 +4,12 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Localization/QMLocalizedString.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Places/QMLocationFormatter.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 

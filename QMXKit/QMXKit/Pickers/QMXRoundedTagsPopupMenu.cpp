@@ -3,7 +3,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Tags/QMTag.h"
 #include "platform/ui/Mnemonics.h"
 
 QMXRoundedTagsPopupMenu::QMXRoundedTagsPopupMenu(QWidget* parent)

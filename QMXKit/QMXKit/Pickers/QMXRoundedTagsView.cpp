@@ -8,7 +8,7 @@
 #include "QMXKit/Pickers/QMXRoundedTagsPopupMenu.h"
 #include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
 
-#include "QMCore/Appearance/QMImageTint.h"
+#include "core/foundation/Appearance/QMImageTint.h"
 
 #include <QApplication>
 #include <QCollator>

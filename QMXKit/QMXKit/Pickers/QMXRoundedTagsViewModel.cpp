@@ -1,10 +1,10 @@
 // What a rounded tags view shows of an entry, kept in step with it or managed by hand.
 #include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"

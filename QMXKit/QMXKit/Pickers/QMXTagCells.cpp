@@ -4,7 +4,7 @@
 
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 
-#include "QMCore/Appearance/QMColor.h"
+#include "core/foundation/Appearance/QMColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The tag picker's command strip row: rounded labels in a scrolling row, chosen ones highlighted.
 #include "QMXKit/Pickers/QMXTagScrubber.h"
 
-#include "QMCore/Appearance/QMColor.h"
+#include "core/foundation/Appearance/QMColor.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 // counts.
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/QMLocationFormatter.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <functional>
 

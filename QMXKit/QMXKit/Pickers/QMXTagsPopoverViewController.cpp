@@ -9,12 +9,12 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/value/TextFolding.h"

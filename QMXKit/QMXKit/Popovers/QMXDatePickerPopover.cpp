@@ -4,9 +4,9 @@
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/ModelExtensions/QMEntryModelExtensions.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

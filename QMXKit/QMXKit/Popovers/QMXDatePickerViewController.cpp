@@ -6,7 +6,7 @@
 #include "QMXKit/Popovers/QMXDatePickerCalendarAccessible.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -12,7 +12,7 @@
 #include "QMXKit/Controls/QMXTextFields.h"
 #include "QMXKit/Extensions/QMXViewController.h"
 #include "QMXKit/Popovers/QMXTimezoneNameTransformer.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

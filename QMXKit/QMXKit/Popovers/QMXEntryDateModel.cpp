@@ -1,7 +1,7 @@
 // An entry's creation date as text in its own time zone, announced whenever either changes.
 #include "QMXKit/Popovers/QMXEntryDateModel.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 // Copying the application's look onto a popover or view and following the user's switches.
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
-#include "QMCore/Appearance/QMSystemAppearance.h"
+#include "core/foundation/Appearance/QMSystemAppearance.h"
 
 #include "platform/ui/Popover.h"
 #include "platform/ui/ViewController.h"

@@ -5,8 +5,8 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Preferences/QMDictionaryDescription.h"
-#include "QMCore/Store/QMStoreStack.h"
+#include "core/foundation/Preferences/QMDictionaryDescription.h"
+#include "core/model/Store/QMStoreStack.h"
 
 #include "platform/defaults/UbiquitousKeyValueStore.h"
 #include "platform/defaults/UserDefaults.h"

@@ -9,7 +9,7 @@
 // present but redacted in every section (QMXDiagnosticSecretPreferenceNames).
 
 #include "qmxkit_export.h"
-#include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
+#include "core/services/Diagnostics/QMDiagnosticReportGenerator.h"
 
 #include <QStringList>
 

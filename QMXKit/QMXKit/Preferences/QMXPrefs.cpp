@@ -4,7 +4,7 @@
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "QMCore/Logging/QMLog.h"
+#include "core/foundation/Logging/QMLog.h"
 
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/Archives/PropertyList.h"

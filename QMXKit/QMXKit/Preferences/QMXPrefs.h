@@ -14,7 +14,7 @@
 // only in the running process.
 
 #include "qmxkitbase_export.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 // One quick-entry editing period: whether a reminder opened it and how long it lasted.
 #include "QMXKit/QuickEntry/QMXQuickEntryEditingStatistics.h"
 
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 QMXQuickEntryEditingStatistics::QMXQuickEntryEditingStatistics(bool createdFromReminder, std::function<QDateTime()> now)
     : fromReminder(createdFromReminder)

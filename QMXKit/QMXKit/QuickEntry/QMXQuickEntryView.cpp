@@ -8,11 +8,11 @@
 #include "QMXKit/QuickEntry/QMXSharedAttachementCollectionViewItem.h"
 #include "QMXKit/Controls/QMXImageViews.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Editor/Styles/QMTextStylist.h"
-#include "QMCore/Localization/QMLocalizedString.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Editor/Styles/QMTextStylist.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/textview/TextView.h"

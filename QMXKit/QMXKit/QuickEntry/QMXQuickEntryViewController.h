@@ -18,7 +18,7 @@
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryViewModel.h"
 
-#include "QMCore/Places/QMLocationCoordinate.h"
+#include "core/entities/Places/QMLocationCoordinate.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"

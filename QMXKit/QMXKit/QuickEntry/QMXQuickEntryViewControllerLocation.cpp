@@ -6,10 +6,10 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Positioning/QMLocationAndWeatherProvider.h"
-#include "QMCore/Places/Positioning/QMLocationManager.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Positioning/QMLocationAndWeatherProvider.h"
+#include "core/entities/Places/Positioning/QMLocationManager.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -2,10 +2,10 @@
 // as texts.
 #include "QMXKit/QuickEntry/QMXQuickEntryViewModel.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Places/QMLocationFormatter.h"
-#include "QMCore/Import/QMWeatherFormatter.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/entities/Places/QMLocationFormatter.h"
+#include "core/services/Import/QMWeatherFormatter.h"
 
 QMXQuickEntryViewModel::QMXQuickEntryViewModel(QMEntry& entry)
 {

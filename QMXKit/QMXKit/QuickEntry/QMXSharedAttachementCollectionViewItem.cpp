@@ -3,7 +3,7 @@
 
 #include "QMXKit/Controls/QMXImageViews.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // The next time of a version-1 reminder interval, always strictly after the asked date.
 #include "QMXKit/Reminders/ReminderCalculator.h"
 
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QTimeZone>
 

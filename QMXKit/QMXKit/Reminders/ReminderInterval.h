@@ -10,7 +10,7 @@
 // 1024, quarter 2048, week of month 4096, week of year 8192.
 
 #include "qmxkit_export.h"
-#include "QMCore/Dates/QMCalendar.h"
+#include "core/foundation/Dates/QMCalendar.h"
 
 #include <QDateTime>
 #include <QMap>

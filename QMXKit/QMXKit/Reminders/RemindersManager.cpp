@@ -5,7 +5,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <algorithm>
 

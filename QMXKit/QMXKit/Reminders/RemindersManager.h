@@ -15,7 +15,7 @@
 // thread the distributed notification centre delivers on (the main thread).
 
 #include "qmxkit_export.h"
-#include "QMCore/Reminders/QMReminder.h"
+#include "core/entities/Reminders/QMReminder.h"
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
 #include "platform/foundation/Executor.h"

@@ -4,8 +4,8 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Appearance/QMFont.h"
-#include "QMCore/Appearance/QMFontLoader.h"
+#include "core/foundation/Appearance/QMFont.h"
+#include "core/foundation/Appearance/QMFontLoader.h"
 
 #include "platform/foundation/Process/Bundle.h"
 

@@ -4,8 +4,8 @@
 // derived from it, a fixed "now" (20 March 2024, 12:00) and helpers that
 // save and let the store's change reports arrive.
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 #include <gtest/gtest.h>
 

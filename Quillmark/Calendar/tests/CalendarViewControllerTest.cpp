@@ -16,10 +16,10 @@
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 #include "Quillmark/Calendar/QMXCalendarViewDelegate.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include <QAccessible>
 #include <QLocale>

@@ -6,9 +6,9 @@
 
 #include "Quillmark/Calendar/QMXCalendarViewDataSource.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
 
 #include <QAbstractItemModelTester>
 #include <QLocale>

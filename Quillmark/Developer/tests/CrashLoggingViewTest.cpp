@@ -5,10 +5,10 @@
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/CrashReporting/CrashLogging.h"
-#include "QMCore/CrashReporting/CrashSignalHandler.h"
-#include "QMCore/CrashReporting/tests/CrashLoggingTestSupport.h"
-#include "QMCore/HTTP/QMNetworkHTTPClient.h"
+#include "core/services/CrashReporting/CrashLogging.h"
+#include "core/services/CrashReporting/CrashSignalHandler.h"
+#include "core/services/CrashReporting/tests/CrashLoggingTestSupport.h"
+#include "core/model/HTTP/QMNetworkHTTPClient.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/CommandRouter.h"

@@ -5,9 +5,9 @@
 
 #include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

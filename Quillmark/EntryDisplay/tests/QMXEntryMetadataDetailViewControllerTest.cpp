@@ -16,11 +16,11 @@
 #include "QMXKit/Popovers/QMXHoverPopoverController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Weather/QMWeather.h"
-#include "QMCore/Scheduling/tests/QMFakeClock.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/EntryContext/QMUserActivity.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Weather/QMWeather.h"
+#include "core/foundation/Scheduling/tests/QMFakeClock.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/ui/Alert.h"
 

@@ -11,10 +11,10 @@
 
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
-#include "QMCore/Attachments/Import/QMAttachmentFilter.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Types/QMLoggedMediaSource.h"
+#include "core/entities/Attachments/Import/QMAttachmentFilter.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include "platform/images/ExifMetadata.h"
 #include "platform/images/ImageMetadataKeys.h"

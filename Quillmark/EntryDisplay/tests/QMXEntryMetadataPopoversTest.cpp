@@ -8,8 +8,8 @@
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
 #include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
 
-#include "QMCore/EntryContext/QMUserActivity.h"
-#include "QMCore/Places/Weather/QMWeather.h"
+#include "core/entities/EntryContext/QMUserActivity.h"
+#include "core/entities/Places/Weather/QMWeather.h"
 
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -5,10 +5,10 @@
 #include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
 #include "Quillmark/EntryDisplay/QMXVersionsViews.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Sync/VersionHistoryController.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/sync/Sync/VersionHistoryController.h"
 
 #include "platform/ui/ViewController.h"
 #include "platform/ui/testing/DesktopLook.h"

@@ -9,17 +9,17 @@
 #include "Quillmark/Import/ImportAccessoryViewController.h"
 #include "Quillmark/Import/ImportSheetController.h"
 
-#include "QMCore/Import/QMEntryMetadataFormatter.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Import/JournalImporter.h"
-#include "QMCore/Import/Quillmark1xImporter.h"
-#include "QMCore/Import/TXTJournalImporter.h"
+#include "core/services/Import/QMEntryMetadataFormatter.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/services/Import/JournalImporter.h"
+#include "core/services/Import/Quillmark1xImporter.h"
+#include "core/services/Import/TXTJournalImporter.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/testing/WindowTexts.h"
 
-#include "QMCore/Localization/QMTranslation.h"
+#include "core/foundation/Localization/QMTranslation.h"
 
 #include <QTranslator>
 

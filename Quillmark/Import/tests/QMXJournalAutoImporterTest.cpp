@@ -2,10 +2,10 @@
 // names.
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Legacy/QMJournalEntryFile.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Legacy/QMJournalEntryFile.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

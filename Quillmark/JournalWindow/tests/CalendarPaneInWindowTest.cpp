@@ -13,8 +13,8 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 

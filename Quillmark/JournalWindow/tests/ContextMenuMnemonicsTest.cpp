@@ -14,7 +14,7 @@
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 #include "QMXKit/Pickers/QMXRoundedTagsPopupMenu.h"
 
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/Mnemonics.h"
 

@@ -24,16 +24,16 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMLocation.h"
 #include "platform/ui/CommandRouter.h"
 
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/NetServices/tests/QMNetServicesTestSupport.h"
-#include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/sync/NetServices/tests/QMNetServicesTestSupport.h"
+#include "core/foundation/Preferences/QMPrefs.h"
+#include "core/entities/Tags/QMTag.h"
 
-#include "QMCore/Model/QMAppPlatform.h"
-#include "QMCore/Model/tests/QMRecordingAppPlatform.h"
+#include "core/model/Model/QMAppPlatform.h"
+#include "core/model/Model/tests/QMRecordingAppPlatform.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"

@@ -15,7 +15,7 @@
 #include "Quillmark/Windows/QMXTextScale.h"
 #include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/TextContrast.h"

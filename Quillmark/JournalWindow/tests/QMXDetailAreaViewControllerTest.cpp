@@ -12,9 +12,9 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 
-#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
-#include "QMCore/NetServices/Sessions/QMNSProgress.h"
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "core/sync/NetServices/Sessions/QMNSProgress.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

@@ -22,7 +22,7 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/ui/testing/FakeUiClock.h"
 

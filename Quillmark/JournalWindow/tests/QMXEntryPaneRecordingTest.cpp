@@ -15,10 +15,10 @@
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/MediaViews/tests/SyntheticVideoRecorder.h"
 
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/capture/AudioRecorder.h"
 

@@ -19,11 +19,11 @@
 #include "QMXKit/EntryActions/QMXEntryMapAnnotationView.h"
 #include "QMXKit/Map/QMMMapView.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/tests/QMPhotoFixtures.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/tests/QMPhotoFixtures.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -13,8 +13,8 @@
 #include "QMXKit/Controls/QMXImageViews.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/EntryContext/QMDaySummary.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/EntryContext/QMDaySummary.h"
 
 #include "platform/photos/PhotoLibrary.h"
 

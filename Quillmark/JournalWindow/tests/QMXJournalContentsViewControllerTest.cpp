@@ -10,9 +10,9 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <QLabel>
 #include <QLocale>

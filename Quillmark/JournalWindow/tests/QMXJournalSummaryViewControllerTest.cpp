@@ -6,12 +6,12 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMJournalStats.h"
-#include "QMCore/Templates/QMPrompt.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMJournalStats.h"
+#include "core/entities/Templates/QMPrompt.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/testing/PalettedTest.h"

@@ -14,12 +14,12 @@
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMMediaResultsController.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMMediaResultsController.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/ViewController.h"

@@ -5,7 +5,7 @@
 
 #include "Quillmark/MultipleEntries/QMXMultipleEntrySections.h"
 
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include <algorithm>
 #include <random>

@@ -10,7 +10,7 @@
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewController.h"
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"

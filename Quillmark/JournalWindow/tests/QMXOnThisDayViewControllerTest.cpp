@@ -15,10 +15,10 @@
 #include "Quillmark/OnThisDay/QMXOnThisDayTopItemsView.h"
 #include "Quillmark/OnThisDay/QMXOnThisDayViewController.h"
 
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
-#include "QMCore/Export/QMYearsAgoLabel.h"
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/services/Export/QMYearsAgoLabel.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include <QLabel>
 #include <QTest>

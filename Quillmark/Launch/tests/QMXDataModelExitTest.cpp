@@ -7,12 +7,12 @@
 
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Search/QMSearchMaintainer.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
-#include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/services/Search/QMSearchMaintainer.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/sync/Sync/QMNetServices.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/LetTimePass.h"

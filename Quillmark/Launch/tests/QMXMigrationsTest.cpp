@@ -6,10 +6,10 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/Reminders/RemindersManager.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Migrations/QMDataModelMigrationManager.h"
-#include "QMCore/Reminders/QMReminder.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/services/Migrations/QMDataModelMigrationManager.h"
+#include "core/entities/Reminders/QMReminder.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/defaults/UserDefaults.h"
 

@@ -4,8 +4,8 @@
 
 #include "QMXKit/Foundation/tests/FakeNotificationServer.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

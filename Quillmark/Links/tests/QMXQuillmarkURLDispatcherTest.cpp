@@ -7,12 +7,12 @@
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Tags/QMTag.h"
-#include "QMCore/Templates/QMPrompt.h"
-#include "QMCore/Templates/QMSuggestedTemplateAndPromptManager.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Tags/QMTag.h"
+#include "core/entities/Templates/QMPrompt.h"
+#include "core/entities/Templates/QMSuggestedTemplateAndPromptManager.h"
 
 #include <gtest/gtest.h>
 

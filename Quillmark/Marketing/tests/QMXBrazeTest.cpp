@@ -7,12 +7,12 @@
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Store/QMNotificationNames.h"
-#include "QMCore/Users/QMUser.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/HTTP/tests/FakeHTTPServer.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/QMNotificationNames.h"
+#include "core/entities/Users/QMUser.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"

@@ -4,8 +4,8 @@
 // and 5 March 2024 (PDF d1, photo p3), journal "Home" with photo h1 on
 // 1 February, and the Trash; a filter over Work, newest first.
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 #include <gtest/gtest.h>
 

@@ -8,16 +8,16 @@
 #include "Quillmark/Media/QMXMediaInfoViews.h"
 #include "Quillmark/Media/QMXMediaTimelineVideoPlayerView.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Attachments/Records/QMPDFAttachment.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Attachments/tests/QMFakePlayer.h"
-#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Attachments/Records/QMPDFAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Attachments/tests/QMFakePlayer.h"
+#include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include <QBuffer>
 #include <QLabel>

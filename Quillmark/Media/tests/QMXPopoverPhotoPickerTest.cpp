@@ -6,9 +6,9 @@
 #include "Quillmark/Media/QMXBorderCheckView.h"
 #include "Quillmark/Media/QMXPopoverPhotoPicker.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include <QLabel>
 #include <QScrollArea>

@@ -5,13 +5,13 @@
 
 #include "Quillmark/Migration/QMXDataMigrator1_to_2.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Legacy/QMJournalPackageImporter.h"
-#include "QMCore/Legacy/tests/LegacyPackageFixture.h"
-#include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Legacy/QMJournalPackageImporter.h"
+#include "core/services/Legacy/tests/LegacyPackageFixture.h"
+#include "core/foundation/Preferences/QMPrefs.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Preview/QMEditorTextCache.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/FlowingColumns/QMFlowingColumnsLayout.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Preview/QMEditorTextCache.h"
 
 #include "platform/ui/testing/Screenshots.h"
 

@@ -8,9 +8,9 @@
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Preview/QMEditorTextCache.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Preview/QMEditorTextCache.h"
 
 #include <gtest/gtest.h>
 

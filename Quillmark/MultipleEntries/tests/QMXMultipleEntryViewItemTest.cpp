@@ -10,14 +10,14 @@
 #include "QMXKit/Controls/QMXColorViews.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Entries/Concealment/QMConcealedJournalsManager.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
-#include "QMCore/Import/QMEntryMetadataFormatter.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Store/QMEntryObserver.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/FlowingColumns/QMFlowingColumnsLayout.h"
+#include "core/services/Import/QMEntryMetadataFormatter.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/QMEntryObserver.h"
 
 #include "platform/ui/testing/DesktopLook.h"
 

@@ -1,11 +1,11 @@
 // The on-this-day model: the empty-day message and links, an empty current year, and year titles.
 #include "Quillmark/OnThisDay/QMXOnThisDayModel.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include <QTimeZone>
 

@@ -5,8 +5,8 @@
 
 #include "Quillmark/Preferences/QMXEditJournalViewController.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"

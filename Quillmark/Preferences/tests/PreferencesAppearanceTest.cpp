@@ -12,9 +12,9 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMTranslation.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMTranslation.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Window.h"

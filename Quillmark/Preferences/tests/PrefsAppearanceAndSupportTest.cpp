@@ -6,9 +6,9 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/TextStyles/TextStyles.h"
 
-#include "QMCore/CrashReporting/QMCrashLoggingCache.h"
-#include "QMCore/Diagnostics/QMDiagnosticReport.h"
-#include "QMCore/Logging/QMLogFormatter.h"
+#include "core/services/CrashReporting/QMCrashLoggingCache.h"
+#include "core/services/Diagnostics/QMDiagnosticReport.h"
+#include "core/foundation/Logging/QMLogFormatter.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

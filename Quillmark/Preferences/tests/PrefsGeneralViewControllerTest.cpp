@@ -7,10 +7,10 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/Shortcuts/QMXShortcutRecorder.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Localization/QMTranslation.h"
-#include "QMCore/Preferences/QMSharedSettings.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMTranslation.h"
+#include "core/foundation/Preferences/QMSharedSettings.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"

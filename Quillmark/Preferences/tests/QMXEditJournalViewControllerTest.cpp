@@ -7,9 +7,9 @@
 #include "QMXKit/Pickers/QMXJournalColorOptionsView.h"
 #include "QMXKit/Pickers/QMXJournalColorPickerWindowController.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournalTombstone.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournalTombstone.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

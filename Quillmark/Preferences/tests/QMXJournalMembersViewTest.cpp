@@ -9,16 +9,16 @@
 
 #include "JournalSettingsTestSupport.h"
 
-#include "QMCore/Appearance/QMParticipantColors.h"
-#include "QMCore/Sharing/QMEntryReaction.h"
-#include "QMCore/Sharing/QMPendingParticipant.h"
-#include "QMCore/Sharing/tests/SharingTestFixtures.h"
-#include "QMCore/Sync/Requests/QMSyncRequest.h"
-#include "QMCore/Sync/Sharing/SharedJournalController.h"
-#include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
-#include "QMCore/Sync/tests/QMSyncRequestsServerFixture.h"
-#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
-#include "QMCore/Users/QMUserIdentifierCache.h"
+#include "core/foundation/Appearance/QMParticipantColors.h"
+#include "core/entities/Sharing/QMEntryReaction.h"
+#include "core/entities/Sharing/QMPendingParticipant.h"
+#include "core/entities/Sharing/tests/SharingTestFixtures.h"
+#include "core/sync/Sync/Requests/QMSyncRequest.h"
+#include "core/sync/Sync/Sharing/SharedJournalController.h"
+#include "core/sync/Sync/tests/QMFakeSyncServerTestSupport.h"
+#include "core/sync/Sync/tests/QMSyncRequestsServerFixture.h"
+#include "core/model/SyncRecords/Stored/QMRemoteJournal.h"
+#include "core/entities/Users/QMUserIdentifierCache.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -9,10 +9,10 @@
 
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/SyncRecords/Stored/QMRemoteJournal.h"
-#include "QMCore/Templates/QMTemplate.h"
-#include "QMCore/Users/QMUser.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/SyncRecords/Stored/QMRemoteJournal.h"
+#include "core/entities/Templates/QMTemplate.h"
+#include "core/entities/Users/QMUser.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

@@ -4,10 +4,10 @@
 
 #include "Quillmark/PrintOrders/QMXPrintFileUploads.h"
 
-#include "QMCore/Books/QMBook.h"
-#include "QMCore/Books/QMBookOrder.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Sync/tests/QMFakeSyncServerTestSupport.h"
+#include "core/services/Books/QMBook.h"
+#include "core/services/Books/QMBookOrder.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/sync/Sync/tests/QMFakeSyncServerTestSupport.h"
 
 #include "platform/ui/Alert.h"
 

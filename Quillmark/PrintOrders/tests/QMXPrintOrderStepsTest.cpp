@@ -10,10 +10,10 @@
 #include "Quillmark/PrintOrders/QMXPrintOrdersWindow.h"
 #include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
 
-#include "QMCore/Model/tests/QMRecordingAppPlatform.h"
-#include "QMCore/Books/QMBookCart.h"
-#include "QMCore/Model/QMAppPlatform.h"
-#include "QMCore/WebRecords/Print/QMWebPrintRecords.h"
+#include "core/model/Model/tests/QMRecordingAppPlatform.h"
+#include "core/services/Books/QMBookCart.h"
+#include "core/model/Model/QMAppPlatform.h"
+#include "core/sync/WebRecords/Print/QMWebPrintRecords.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -15,7 +15,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Alert.h"
 
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
 
 #include <QPushButton>
 

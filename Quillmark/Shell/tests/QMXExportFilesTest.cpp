@@ -5,12 +5,12 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Shell/QMXExportWiring.h"
 
-#include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/services/DataModel/tests/QMTestStoreStack.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Preferences/QMPrefs.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 

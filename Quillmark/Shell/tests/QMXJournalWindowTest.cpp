@@ -15,8 +15,8 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Localization/QMTranslation.h"
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/foundation/Localization/QMTranslation.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"

@@ -13,10 +13,10 @@
 #include "Quillmark/Shell/QMXImportWiring.h"
 #include "Quillmark/Shell/QMXMainMenu.h"
 
-#include "QMCore/Import/QMCSVError.h"
-#include "QMCore/Import/tests/ImportTestSupport.h"
-#include "QMCore/Import/QMImportJSON.h"
-#include "QMCore/Import/QMImporterError.h"
+#include "core/services/Import/QMCSVError.h"
+#include "core/services/Import/tests/ImportTestSupport.h"
+#include "core/services/Import/QMImportJSON.h"
+#include "core/services/Import/QMImporterError.h"
 
 #include "platform/testsupport/WaitUntil.h"
 #include "platform/ui/Alert.h"

@@ -7,8 +7,8 @@
 
 #include "Quillmark/Shell/QMXOpenedFileKinds.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"
 

@@ -1,7 +1,7 @@
 // The requested diagnostics upload: no report while one runs, one report for an idle uploader.
 #include "Quillmark/Developer/QMXRequestedDiagnosticsUpload.h"
 
-#include "QMCore/Diagnostics/QMDiagnosticsUploader.h"
+#include "core/services/Diagnostics/QMDiagnosticsUploader.h"
 
 #include <QTest>
 

@@ -23,11 +23,11 @@
 #include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/tests/QMPhotoFixtures.h"
-#include "QMCore/Import/QMLocalizedDateFormatter.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/ModelExtensions/Debouncer.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/tests/QMPhotoFixtures.h"
+#include "core/services/Import/QMLocalizedDateFormatter.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/entities/ModelExtensions/Debouncer.h"
 
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/Window.h"
@@ -35,7 +35,7 @@
 #include "platform/ui/testing/FakeUiClock.h"
 #include "platform/ui/testing/WindowTexts.h"
 
-#include "QMCore/Localization/QMTranslation.h"
+#include "core/foundation/Localization/QMTranslation.h"
 
 #include <QTranslator>
 

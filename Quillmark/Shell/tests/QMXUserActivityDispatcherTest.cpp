@@ -6,11 +6,11 @@
 
 #include "Quillmark/Shell/QMXUserActivityDispatcher.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Activities/QMEntryUserActivity.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/QMWallClockDate.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Activities/QMEntryUserActivity.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/QMWallClockDate.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include <gtest/gtest.h>
 

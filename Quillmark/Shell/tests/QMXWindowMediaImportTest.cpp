@@ -8,11 +8,11 @@
 #include "Quillmark/Shell/QMXEntryWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/Records/QMPDFAttachment.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Records/QMPDFAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Window.h"

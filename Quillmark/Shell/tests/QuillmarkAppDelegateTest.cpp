@@ -10,12 +10,12 @@
 #include "QMXKit/Locking/tests/TurnableLockingManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Entries/Concealment/QMAutomaticReconcealer.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Preferences/QMTempPrefs.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/SyncRecords/QMSyncError.h"
+#include "core/services/Analytics/tests/QMUsageEventListener.h"
+#include "core/entities/Entries/Concealment/QMAutomaticReconcealer.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/foundation/Preferences/QMTempPrefs.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/model/SyncRecords/QMSyncError.h"
 
 #include "QMIntents/QMUserActivityLink.h"
 

@@ -8,12 +8,12 @@
 
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"
 
-#include "QMCore/Diagnostics/QMDiagnosticReportGenerator.h"
-#include "QMCore/Diagnostics/QMDiagnosticServices.h"
-#include "QMCore/Model/QMAppPlatform.h"
-#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
-#include "QMCore/NetServices/Sessions/QMURLSession.h"
-#include "QMCore/WebClient/QMNetwork.h"
+#include "core/services/Diagnostics/QMDiagnosticReportGenerator.h"
+#include "core/services/Diagnostics/QMDiagnosticServices.h"
+#include "core/model/Model/QMAppPlatform.h"
+#include "core/sync/NetServices/Status/QMNetServicesStatus.h"
+#include "core/sync/NetServices/Sessions/QMURLSession.h"
+#include "core/sync/WebClient/QMNetwork.h"
 
 #include "widgets/QMWidgetManager.h"
 

@@ -3,9 +3,9 @@
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 #include "Quillmark/Sidebar/QMXSyncStatusCell.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Entries/tests/QMEntryQueriesTestSupport.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
 

@@ -7,9 +7,9 @@
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 #include "Quillmark/Sidebar/QMXSideMenuViewController.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/tests/QMEntryQueriesTestSupport.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 

@@ -11,8 +11,8 @@
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Pasteboard/QMXWaitForPromiseDragSheetController.h"
 
-#include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/NetServices/QMBaseNetServices.h"
+#include "core/services/Analytics/tests/QMUsageEventListener.h"
+#include "core/sync/NetServices/QMBaseNetServices.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"

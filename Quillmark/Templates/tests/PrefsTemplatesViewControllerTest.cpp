@@ -6,9 +6,9 @@
 #include "Quillmark/Templates/QMXTemplateEditorWindowController.h"
 #include "TemplateTestSupport.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Store/QMManagedObjectContext.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMManagedObjectContext.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

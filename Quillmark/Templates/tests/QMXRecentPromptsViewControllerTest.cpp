@@ -8,15 +8,15 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Scheduling/QMClock.h"
-#include "QMCore/Store/QMContextSaving.h"
-#include "QMCore/Templates/QMPrompt.h"
-#include "QMCore/Templates/QMPromptSchedule.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/model/Store/QMContextSaving.h"
+#include "core/entities/Templates/QMPrompt.h"
+#include "core/entities/Templates/QMPromptSchedule.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

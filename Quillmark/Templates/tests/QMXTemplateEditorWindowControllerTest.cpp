@@ -7,8 +7,8 @@
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
 
 #include "platform/ui/testing/FakeUiClock.h"
 

@@ -7,10 +7,10 @@
 #include "Quillmark/Templates/QMXTemplateGalleryCellView.h"
 #include "TemplateTestSupport.h"
 
-#include "QMCore/NetServices/QMSuggestedTemplateService.h"
-#include "QMCore/Templates/QMTemplateCategory.h"
-#include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Templates/tests/QMContentServiceFake.h"
+#include "core/sync/NetServices/QMSuggestedTemplateService.h"
+#include "core/entities/Templates/QMTemplateCategory.h"
+#include "core/model/HTTP/tests/FakeHTTPServer.h"
+#include "core/entities/Templates/tests/QMContentServiceFake.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -2,10 +2,10 @@
 // A store with journals and templates for the template windows' tests, and
 // a shown window for sheets to attach to.
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Tags/QMTag.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Tags/QMTag.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Window.h"

@@ -4,7 +4,7 @@
 
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
-#include "QMCore/Appearance/QMColor.h"
+#include "core/foundation/Appearance/QMColor.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -8,12 +8,12 @@
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Preview/QMEntryPreviewCache.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Preview/QMEntryPreviewCache.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

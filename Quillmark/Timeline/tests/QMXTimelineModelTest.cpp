@@ -10,10 +10,10 @@
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/Windows/QMXTextScale.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Transformers/QMArchiveTransformers.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/objectstore/history/PersistentHistoryChangeRequest.h"

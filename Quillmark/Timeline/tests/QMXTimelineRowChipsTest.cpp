@@ -17,9 +17,9 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"

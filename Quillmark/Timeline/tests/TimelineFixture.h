@@ -7,8 +7,8 @@
 
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Search/QMSearchIndex.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Search/QMSearchIndex.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
 

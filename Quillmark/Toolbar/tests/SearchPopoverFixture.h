@@ -2,8 +2,8 @@
 // A file store with two journals, a few entries and tags, and a search index
 // holding their texts, for the search popover's tests.
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Search/QMSearchIndexQueue.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/services/Search/QMSearchIndexQueue.h"
 
 #include "platform/ui/Responder.h"
 

@@ -8,10 +8,10 @@
 #include "Quillmark/Toolbar/QMXSearchResultsView.h"
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Search/QMEntrySearchOperation.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Search/QMEntrySearchOperation.h"
 
 #include "platform/dispatch/OperationQueue.h"
 

@@ -6,8 +6,8 @@
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -9,9 +9,9 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Preferences/QMPrefProperty.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Preferences/QMPrefProperty.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
+#include "core/services/DataModel/QMDataModel.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

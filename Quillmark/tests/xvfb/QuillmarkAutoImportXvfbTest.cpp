@@ -4,9 +4,9 @@
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Legacy/QMJournalEntryFile.h"
-#include "QMCore/Legacy/QMJournalPackageFile.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Legacy/QMJournalEntryFile.h"
+#include "core/services/Legacy/QMJournalPackageFile.h"
 
 #include "platform/ui/testing/XvfbSupport.h"
 

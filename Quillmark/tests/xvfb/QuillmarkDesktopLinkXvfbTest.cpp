@@ -5,7 +5,7 @@
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/testing/XvfbSupport.h"
 

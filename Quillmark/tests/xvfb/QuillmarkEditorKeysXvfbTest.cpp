@@ -10,8 +10,8 @@
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/HTTP/tests/FakeHTTPServer.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/model/HTTP/tests/FakeHTTPServer.h"
 
 #include "platform/defaults/DomainFile.h"
 #include "platform/ui/testing/XvfbSupport.h"

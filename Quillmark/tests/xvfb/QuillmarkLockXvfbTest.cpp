@@ -7,7 +7,7 @@
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Encryption/Keychain/QMAppLockingPassword.h"
+#include "core/sync/Encryption/Keychain/QMAppLockingPassword.h"
 
 #include "platform/defaults/DomainFile.h"
 #include "platform/keychain/Keychain.h"

@@ -9,8 +9,8 @@
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/model/HTTP/tests/FakeHTTPServer.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

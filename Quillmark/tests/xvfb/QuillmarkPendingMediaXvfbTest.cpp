@@ -6,7 +6,7 @@
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

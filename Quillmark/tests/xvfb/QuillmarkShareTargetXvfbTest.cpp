@@ -4,8 +4,8 @@
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/photos/tests/PhotoLibraryFixtures.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -12,11 +12,11 @@
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "QMCore/NetServices/Account/QMWebAuthTokenKeychain.h"
-#include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/tests/QMFakeSyncServer.h"
-#include "QMCore/Users/QMUser.h"
-#include "QMCore/WebRecords/Account/QMWebUser.h"
+#include "core/sync/NetServices/Account/QMWebAuthTokenKeychain.h"
+#include "core/sync/Sync/QMNetServices.h"
+#include "core/sync/Sync/tests/QMFakeSyncServer.h"
+#include "core/entities/Users/QMUser.h"
+#include "core/sync/WebRecords/Account/QMWebUser.h"
 
 #include "platform/defaults/DomainFile.h"
 #include "platform/keychain/Keychain.h"

@@ -7,8 +7,8 @@
 
 #include "Quillmark/tests/HelperOfferAnswered.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/foundation/Process/RuntimeSocket.h"
 #include "platform/testsupport/TestHome.h"

@@ -7,8 +7,8 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
-#include "QMCore/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/testing/Screenshots.h"

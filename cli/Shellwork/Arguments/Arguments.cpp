@@ -7,8 +7,8 @@
 
 #include "QMXKit/Logging/QMXLogSetup.h"
 
-#include "QMCore/Logging/QMLog.h"
-#include "QMCore/Logging/QMLogFormatter.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/Logging/QMLogFormatter.h"
 
 #include "platform/logging/Log.h"
 

@@ -9,10 +9,10 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/Records/QMAttachment.h"
-#include "QMCore/Editor/Embedded/QMMomentURL.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Editor/Embedded/QMMomentURL.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include <QFile>
 

@@ -10,11 +10,11 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Logging/QMXLogSetup.h"
 
-#include "QMCore/DataModel/QMStoreWatching.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Logging/QMLogFormatter.h"
-#include "QMCore/Logging/QMQtMessages.h"
-#include "QMCore/Preferences/QMSharedSettings.h"
+#include "core/services/DataModel/QMStoreWatching.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Logging/QMLogFormatter.h"
+#include "core/foundation/Logging/QMQtMessages.h"
+#include "core/foundation/Preferences/QMSharedSettings.h"
 
 #include "platform/logging/Log.h"
 #include "platform/objectstore/store/PersistentStore.h"

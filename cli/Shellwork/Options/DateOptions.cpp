@@ -3,7 +3,7 @@
 
 #include "Shellwork/Options/DateDetector.h"
 #include "Shellwork/Options/NumberReading.h"
-#include "QMCore/Scheduling/QMClock.h"
+#include "core/foundation/Scheduling/QMClock.h"
 
 #include <QRegularExpression>
 

@@ -5,8 +5,8 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Logging/QMXLog.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -14,7 +14,7 @@
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
 
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"
 #include "platform/objectstore/store/StoreConstants.h"

@@ -7,15 +7,15 @@
 #include "AgentTestSupport.h"
 #include "QMXAEntryViewController.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Places/tests/QMFakeLocationServices.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Tags/QMTag.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Places/tests/QMFakeLocationServices.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Tags/QMTag.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include <QApplication>
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "AgentTestSupport.h"
 #include "QMXAStatusBarController.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
 
 #include <QAccessible>
 #include <QApplication>

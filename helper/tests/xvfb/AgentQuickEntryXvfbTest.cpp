@@ -14,7 +14,7 @@
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/testsupport/LetTimePass.h"
 #include "platform/testsupport/TestHome.h"

@@ -8,7 +8,7 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
 
-#include "QMCore/Reminders/QMReminder.h"
+#include "core/entities/Reminders/QMReminder.h"
 
 #include "platform/defaults/DomainFile.h"
 #include "platform/testsupport/TestHome.h"

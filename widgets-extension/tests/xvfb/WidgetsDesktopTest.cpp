@@ -14,13 +14,13 @@
 #include "widgets/QMWidgetManager.h"
 #include "widgets/Today/TodayProvider.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Templates/QMPrompt.h"
-#include "QMCore/Templates/QMPromptDay.h"
-#include "QMCore/Templates/QMPromptSchedule.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Templates/QMPrompt.h"
+#include "core/entities/Templates/QMPromptDay.h"
+#include "core/entities/Templates/QMPromptSchedule.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 

@@ -11,8 +11,8 @@
 #include "QMXKit/Account/QRScanningView.h"
 #include "QMXKit/Account/QRScreenScanningView.h"
 
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
-#include "QMCore/Store/QMNotificationNames.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
+#include "core/model/Store/QMNotificationNames.h"
 
 #include "platform/cloudkit/CloudDatabase.h"
 #include "platform/dispatch/MainQueueRunner.h"

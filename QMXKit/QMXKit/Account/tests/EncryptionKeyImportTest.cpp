@@ -8,8 +8,8 @@
 #include "QMXKit/Account/QRCodeReader.h"
 #include "QMXKit/Account/QRScanningView.h"
 
-#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "core/sync/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/dispatch/MainQueueRunner.h"

@@ -5,7 +5,7 @@
 #include "QMXKit/Account/PrefsServerPickerViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Preferences/QMWebBaseURLs.h"
+#include "core/foundation/Preferences/QMWebBaseURLs.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "QMXKit/Account/QMXEmailChangeConfirmation.h"
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 
-#include "QMCore/SyncRecords/QMSyncError.h"
+#include "core/model/SyncRecords/QMSyncError.h"
 
 #include <gtest/gtest.h>
 

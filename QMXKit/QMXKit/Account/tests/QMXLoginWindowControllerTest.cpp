@@ -14,9 +14,9 @@
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/text/TextStorage.h"
 
-#include "QMCore/NetServices/Account/QMNetServicesAuthManager.h"
-#include "QMCore/Preferences/QMWebBaseURLs.h"
-#include "QMCore/WebClient/QMHTTPErrors.h"
+#include "core/sync/NetServices/Account/QMNetServicesAuthManager.h"
+#include "core/foundation/Preferences/QMWebBaseURLs.h"
+#include "core/sync/WebClient/QMHTTPErrors.h"
 
 #include <gtest/gtest.h>
 

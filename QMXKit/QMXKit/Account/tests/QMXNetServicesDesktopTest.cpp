@@ -6,11 +6,11 @@
 #include "QMXKit/Account/QMXUserRefresherDelegate.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Preferences/QMWebBaseURLs.h"
-#include "QMCore/NetServices/Account/QMUserRefresher.h"
-#include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/SyncRecords/QMSyncError.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/foundation/Preferences/QMWebBaseURLs.h"
+#include "core/sync/NetServices/Account/QMUserRefresher.h"
+#include "core/sync/Sync/QMNetServices.h"
+#include "core/model/SyncRecords/QMSyncError.h"
 
 #include <gtest/gtest.h>
 

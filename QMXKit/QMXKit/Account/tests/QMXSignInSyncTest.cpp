@@ -8,13 +8,13 @@
 #include "QMXKit/Account/QMXNetServicesDesktop.h"
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Sync/QMNetServices.h"
-#include "QMCore/Sync/Engine/QMSyncEngine.h"
-#include "QMCore/Sync/QMSyncer.h"
-#include "QMCore/Users/QMUser.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/sync/Sync/QMNetServices.h"
+#include "core/sync/Sync/Engine/QMSyncEngine.h"
+#include "core/sync/Sync/QMSyncer.h"
+#include "core/entities/Users/QMUser.h"
 
 #include <gtest/gtest.h>
 

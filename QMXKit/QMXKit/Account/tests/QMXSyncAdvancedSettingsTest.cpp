@@ -5,9 +5,9 @@
 
 #include "QMXKit/Account/QMXSyncAdvancedSettingsViewController.h"
 
-#include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
-#include "QMCore/Store/QMNotificationNames.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
+#include "core/model/Store/QMNotificationNames.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/dispatch/MainQueueRunner.h"

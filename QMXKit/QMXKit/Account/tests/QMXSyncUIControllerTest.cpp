@@ -7,10 +7,10 @@
 #include "QMXKit/Account/QMXSyncUIController.h"
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"
 
-#include "QMCore/NetServices/Status/QMNetServicesStatus.h"
-#include "QMCore/Store/QMBundleDecoding.h"
-#include "QMCore/SyncRecords/QMSyncError.h"
-#include "QMCore/WebClient/QMHTTPErrors.h"
+#include "core/sync/NetServices/Status/QMNetServicesStatus.h"
+#include "core/model/Store/QMBundleDecoding.h"
+#include "core/model/SyncRecords/QMSyncError.h"
+#include "core/sync/WebClient/QMHTTPErrors.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 

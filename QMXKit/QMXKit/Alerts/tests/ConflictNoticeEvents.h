@@ -3,8 +3,8 @@
 // lives ("tap:<identifier>", "screen:<name>") with usage reporting on, and
 // whatever a test appends itself, so the order of actions and reports shows.
 
-#include "QMCore/UsageEvents/QMAnalyticsEventPublisher.h"
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/model/UsageEvents/QMAnalyticsEventPublisher.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include <QStringList>
 

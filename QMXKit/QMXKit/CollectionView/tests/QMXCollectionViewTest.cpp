@@ -5,7 +5,7 @@
 
 #include "QMXKit/CollectionView/QMXCollectionView.h"
 
-#include "QMCore/FlowingColumns/QMFlowingColumnsLayout.h"
+#include "core/services/FlowingColumns/QMFlowingColumnsLayout.h"
 
 #include <QLabel>
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 // directory making.
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/foundation/Process/Container.h"

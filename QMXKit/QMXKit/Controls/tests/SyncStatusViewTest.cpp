@@ -1,8 +1,8 @@
 // The sync status view: a dot only when the user must act.
 #include "QMXKit/Controls/SyncStatusView.h"
 
-#include "QMCore/NetServices/Status/QMSyncStatusAttributedString.h"
-#include "QMCore/SyncRecords/QMSyncError.h"
+#include "core/sync/NetServices/Status/QMSyncStatusAttributedString.h"
+#include "core/model/SyncRecords/QMSyncError.h"
 
 #include <QLabel>
 

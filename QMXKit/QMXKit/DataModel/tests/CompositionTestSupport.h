@@ -10,13 +10,13 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Body/QMMarkdownParser.h"
-#include "QMCore/Logging/QMErrorReporter.h"
-#include "QMCore/Encryption/KeyStore/CryptoKeyManager.h"
-#include "QMCore/NetServices/Network/QMNetworkMonitor.h"
-#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
-#include "QMCore/Preferences/QMTempPrefs.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Body/QMMarkdownParser.h"
+#include "core/foundation/Logging/QMErrorReporter.h"
+#include "core/sync/Encryption/KeyStore/CryptoKeyManager.h"
+#include "core/sync/NetServices/Network/QMNetworkMonitor.h"
+#include "core/entities/Places/Geocoding/QMLocationGeocoder.h"
+#include "core/foundation/Preferences/QMTempPrefs.h"
 
 #include "platform/foundation/SharedObjects.h"
 #include "platform/keychain/Keychain.h"

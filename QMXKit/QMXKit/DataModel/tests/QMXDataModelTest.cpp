@@ -5,8 +5,8 @@
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/MainQueueRunner.h"

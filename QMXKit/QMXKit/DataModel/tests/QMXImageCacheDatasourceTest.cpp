@@ -9,7 +9,7 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
 
 #include "platform/testsupport/TestHome.h"
 

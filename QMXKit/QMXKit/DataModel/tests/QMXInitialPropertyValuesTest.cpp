@@ -13,7 +13,7 @@
 #include "QMXKit/Pasteboard/QMXPasteboardResult.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
 
 #include <gtest/gtest.h>
 

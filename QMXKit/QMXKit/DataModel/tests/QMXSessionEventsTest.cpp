@@ -4,7 +4,7 @@
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Analytics/QMEventTrackingManager.h"
+#include "core/services/Analytics/QMEventTrackingManager.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/ModelExtensions/QMDeviceName.h"
-#include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/Store/QMEntryNotificationNames.h"
+#include "core/services/DataModel/tests/QMTestStoreStack.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/ModelExtensions/QMDeviceName.h"
+#include "core/model/Store/QMContextMarks.h"
+#include "core/model/Store/QMEntryNotificationNames.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Window.h"

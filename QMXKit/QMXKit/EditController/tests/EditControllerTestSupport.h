@@ -6,9 +6,9 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"

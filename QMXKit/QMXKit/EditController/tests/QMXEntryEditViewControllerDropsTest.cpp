@@ -6,11 +6,11 @@
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/ui/Pasteboard.h"
 

@@ -5,8 +5,8 @@
 
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
 
-#include "QMCore/Body/tests/RTFDFixtures.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/entities/Body/tests/RTFDFixtures.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Pasteboard.h"

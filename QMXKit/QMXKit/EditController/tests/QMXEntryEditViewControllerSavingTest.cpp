@@ -5,10 +5,10 @@
 #include "QMXKit/EditorView/QMXLengthLimitNotice.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Editor/Editing/QMEditorEditingDelegate.h"
+#include "core/entities/Editor/Editing/QMEditorEditingDelegate.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Alert.h"

@@ -2,12 +2,12 @@
 // saving.
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
 
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Attachments/Photos/QMPhotoThumbnail.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <gtest/gtest.h>
 

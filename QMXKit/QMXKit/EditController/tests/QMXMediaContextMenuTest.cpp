@@ -6,13 +6,13 @@
 #include "QMXKit/EditController/QMXMediaContextMenu.h"
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
 
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/tests/QMPhotoFixtures.h"
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/tests/QMPhotoFixtures.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/uniformtypes/TypeIdentifiers.h"
 

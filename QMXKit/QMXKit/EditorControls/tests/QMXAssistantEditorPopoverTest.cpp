@@ -6,7 +6,7 @@
 #include "QMXKit/EditorControls/QMXAssistantEditorPopover.h"
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
-#include "QMCore/Editor/Content/QMEditorRichContentMutator.h"
+#include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
 
 #include "platform/ui/testing/FakeUiClock.h"
 

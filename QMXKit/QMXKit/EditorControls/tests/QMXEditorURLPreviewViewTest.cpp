@@ -2,9 +2,9 @@
 // size.
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include "platform/ui/Pasteboard.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"

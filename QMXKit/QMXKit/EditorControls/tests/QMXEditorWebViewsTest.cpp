@@ -7,9 +7,9 @@
 #include "QMXKit/EditorControls/tests/FakeWebView.h"
 #include "platform/testsupport/LetTimePass.h"
 
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Editor/Styles/QMTextEmbeddedContentStyle.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include <QTest>
 

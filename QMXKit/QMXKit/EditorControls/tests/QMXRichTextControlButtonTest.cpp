@@ -4,9 +4,9 @@
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
-#include "QMCore/Editor/Styles/QMTextLineStyle.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
-#include "QMCore/TextLayout/QMRichTextContainer.h"
+#include "core/entities/Editor/Styles/QMTextLineStyle.h"
+#include "core/entities/TextLayout/QMRichLayoutManager.h"
+#include "core/entities/TextLayout/QMRichTextContainer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/Pasteboard.h"

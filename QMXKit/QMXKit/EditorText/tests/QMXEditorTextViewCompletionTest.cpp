@@ -4,11 +4,11 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Editor/Styles/QMTextLineStyle.h"
-#include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Editor/Styles/QMTextLineStyle.h"
+#include "core/entities/RichEditing/QMEditorRichAutoStyler.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <gtest/gtest.h>
 

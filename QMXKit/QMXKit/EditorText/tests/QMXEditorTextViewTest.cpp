@@ -4,10 +4,10 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Editor/Styles/QMTextLineStyle.h"
-#include "QMCore/RichEditing/QMRichEditorEditingDelegate.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Editor/Styles/QMTextLineStyle.h"
+#include "core/entities/RichEditing/QMRichEditorEditingDelegate.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Responder.h"

@@ -7,9 +7,9 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/ui/Window.h"
 

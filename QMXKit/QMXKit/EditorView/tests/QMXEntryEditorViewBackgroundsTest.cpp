@@ -5,9 +5,9 @@
 
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Editor/Styles/QMTextStylist.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Editor/Styles/QMTextStylist.h"
+#include "core/entities/TextLayout/QMRichLayoutManager.h"
 
 #include "platform/ui/testing/TextContrast.h"
 

@@ -6,8 +6,8 @@
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
 
-#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
 
 #include "platform/ui/Dragging.h"
 

@@ -5,9 +5,9 @@
 #include "QMXKit/EditorView/QMXEntryEditorViewForPDF.h"
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCacheTypes.h"
-#include "QMCore/PDFContext/QMPDFContext.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
+#include "core/entities/Attachments/ImageCache/QMImageCacheTypes.h"
+#include "core/services/PDFContext/QMPDFContext.h"
+#include "core/entities/TextLayout/QMRichLayoutManager.h"
 
 #include <QImage>
 #include <QPainter>

@@ -2,9 +2,9 @@
 // mapping.
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
-#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/TextLayout/QMRichLayoutManager.h"
+#include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/TextLayout/QMRichLayoutManager.h"
 
 #include "platform/ui/testing/FakeUiClock.h"
 

@@ -2,10 +2,10 @@
 // selection.
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/ManagedObjects/QMUndoRegistration.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/ManagedObjects/QMUndoRegistration.h"
 
 #include <QFontInfo>
 

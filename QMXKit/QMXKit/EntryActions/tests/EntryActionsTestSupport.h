@@ -4,10 +4,10 @@
 // entry actions put up; plus waiting for work that finishes on the main
 // queue and finding the alert a sheet shows.
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/TestHome.h"

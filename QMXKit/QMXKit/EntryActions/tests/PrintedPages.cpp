@@ -2,11 +2,11 @@
 // pictures.
 #include "QMXKit/EntryActions/tests/PrintedPages.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Body/QMEditorTextToNodes.h"
-#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Body/QMEditorTextToNodes.h"
+#include "core/entities/Editor/Content/QMEditorContentBuilder.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/text/AttributedString.h"
 

@@ -17,8 +17,8 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/testsupport/ScopedEnvironment.h"
 #include "platform/ui/ResponderChain.h"

@@ -14,10 +14,10 @@
 #include "QMXKit/EntryActions/QMXPresswickPDFExporter.h"
 #include "QMXKit/EntryActions/tests/PrintedPages.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Files/QMZipHelper.h"
-#include "QMCore/PDFContext/QMPDFContext.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/foundation/Files/QMZipHelper.h"
+#include "core/services/PDFContext/QMPDFContext.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include <QDir>
 #include <QFile>

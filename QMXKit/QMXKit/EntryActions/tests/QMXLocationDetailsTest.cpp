@@ -7,12 +7,12 @@
 #include "QMXKit/Map/QMMMapView.h"
 #include "QMXKit/Pickers/QMXNamedRegionEditor.h"
 
-#include "QMCore/DataModel/tests/QMTestStoreStack.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
-#include "QMCore/Store/QMContextSaving.h"
+#include "core/services/DataModel/tests/QMTestStoreStack.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
+#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"

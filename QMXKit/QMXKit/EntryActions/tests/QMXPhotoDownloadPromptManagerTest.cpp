@@ -3,8 +3,8 @@
 
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 
-#include "QMCore/NetServices/Sessions/QMNSProgress.h"
-#include "QMCore/Sync/tests/QMSyncMediaFixture.h"
+#include "core/sync/NetServices/Sessions/QMNSProgress.h"
+#include "core/sync/Sync/tests/QMSyncMediaFixture.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

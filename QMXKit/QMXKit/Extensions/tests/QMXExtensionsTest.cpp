@@ -7,8 +7,8 @@
 #include "QMXKit/Extensions/QMXViewController.h"
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 #include "platform/text/TextValues.h"
 #include "platform/ui/ResponderChain.h"

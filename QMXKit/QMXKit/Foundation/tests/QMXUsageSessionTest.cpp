@@ -3,7 +3,7 @@
 
 #include "QMXKit/Foundation/QMXUsageSession.h"
 
-#include "QMCore/Analytics/tests/QMUsageEventListener.h"
+#include "core/services/Analytics/tests/QMUsageEventListener.h"
 
 #include <gtest/gtest.h>
 

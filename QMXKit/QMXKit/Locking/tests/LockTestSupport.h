@@ -6,7 +6,7 @@
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Encryption/tests/KeychainTestSupport.h"
+#include "core/sync/Encryption/tests/KeychainTestSupport.h"
 
 #include "platform/ui/testing/FakeUiClock.h"
 

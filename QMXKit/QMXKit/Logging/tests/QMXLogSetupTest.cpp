@@ -6,8 +6,8 @@
 #include "QMXKit/Logging/QMXProcessLogging.h"
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
-#include "QMCore/Logging/QMConsoleLogger.h"
-#include "QMCore/BuildAndDevice/QMRequestHeaders.h"
+#include "core/foundation/Logging/QMConsoleLogger.h"
+#include "core/foundation/BuildAndDevice/QMRequestHeaders.h"
 
 #include "platform/foundation/Process/Container.h"
 #include "platform/logging/FileLogger.h"

@@ -2,14 +2,14 @@
 // A store with an entry and real media files for the inline media views:
 // photos, a movie, a sound file and a PDF taken in as attachments.
 
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/Records/QMPDFAttachment.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Attachments/Video/QMVideo.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Preferences/QMPrefs.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Records/QMPDFAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Preferences/QMPrefs.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/testsupport/TestHome.h"

@@ -4,8 +4,8 @@
 
 #include "QMXKit/MediaViews/QMAsyncImageView.h"
 
-#include "QMCore/Attachments/ImageCache/AsyncImageCache.h"
-#include "QMCore/HTTP/QMHTTPClient.h"
+#include "core/entities/Attachments/ImageCache/AsyncImageCache.h"
+#include "core/model/HTTP/QMHTTPClient.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/testsupport/TestHome.h"

@@ -2,7 +2,7 @@
 
 #include "QMXKit/MediaViews/QMXAttachmentAnalyticsSource.h"
 
-#include "QMCore/Types/QMLoggedMediaSource.h"
+#include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include <gtest/gtest.h>
 

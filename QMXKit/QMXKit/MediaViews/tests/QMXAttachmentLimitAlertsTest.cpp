@@ -2,7 +2,7 @@
 // name.
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
-#include "QMCore/Preferences/QMPrefs.h"
+#include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/ui/Sheet.h"
 

@@ -7,12 +7,12 @@
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/Attachments/QMEditorRichTextExporter.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/QMEditorRichTextExporter.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
 
-#include "QMCore/BuildAndDevice/QMSystemInfo.h"
+#include "core/foundation/BuildAndDevice/QMSystemInfo.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"

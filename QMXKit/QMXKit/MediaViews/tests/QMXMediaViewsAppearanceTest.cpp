@@ -12,8 +12,8 @@
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Attachments/tests/QMFakePlayer.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Attachments/tests/QMFakePlayer.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/testing/Screenshots.h"

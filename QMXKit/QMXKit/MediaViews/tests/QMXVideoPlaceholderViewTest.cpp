@@ -4,8 +4,8 @@
 #include "QMXKit/MediaViews/QMXVideoPlaceholderView.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 
-#include "QMCore/Attachments/Video/QMVideoPlayerNotifications.h"
-#include "QMCore/Attachments/tests/QMFakePlayer.h"
+#include "core/entities/Attachments/Video/QMVideoPlayerNotifications.h"
+#include "core/entities/Attachments/tests/QMFakePlayer.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/testing/FakeUiClock.h"

@@ -10,8 +10,8 @@
 #include "QMXKit/MediaViews/tests/SyntheticVideoRecorder.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Analytics/tests/QMUsageEventListener.h"
-#include "QMCore/Types/QMLoggedMediaSource.h"
+#include "core/services/Analytics/tests/QMUsageEventListener.h"
+#include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"

@@ -6,8 +6,8 @@
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 

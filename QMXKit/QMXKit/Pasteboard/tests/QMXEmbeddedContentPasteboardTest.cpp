@@ -4,8 +4,8 @@
 
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
-#include "QMCore/Editor/Content/QMEditorContentBuilder.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/entities/Editor/Content/QMEditorContentBuilder.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/foundation/Archives/KeyedArchive.h"
 

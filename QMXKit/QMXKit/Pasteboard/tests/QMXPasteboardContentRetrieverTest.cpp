@@ -5,10 +5,10 @@
 #include "QMXKit/Pasteboard/QMXPasteboardContentRetriever.h"
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
 
-#include "QMCore/Body/tests/RTFDFixtures.h"
+#include "core/entities/Body/tests/RTFDFixtures.h"
 
-#include "QMCore/Files/QMTemporaryPaths.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/foundation/Files/QMTemporaryPaths.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/ui/Sheet.h"

@@ -7,10 +7,10 @@
 #include "QMXKit/Pasteboard/QMXPasteboardReading.h"
 #include "QMXKit/Pasteboard/tests/PasteboardTestSupport.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Body/tests/RTFDFixtures.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Types/QMTypeIdentifiers.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Body/tests/RTFDFixtures.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/dispatch/MainQueueRunner.h"

@@ -6,8 +6,8 @@
 #include "QMXKit/Pickers/QMXJournalColorPickerButton.h"
 #include "QMXKit/Pickers/QMXJournalColorPickerWindowController.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

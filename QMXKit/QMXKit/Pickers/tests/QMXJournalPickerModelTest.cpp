@@ -6,9 +6,9 @@
 #include "QMXKit/Pickers/QMXJournalPickerOption.h"
 #include "QMXKit/Pickers/QMXJournalPickerViewModel.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -5,10 +5,10 @@
 
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/ui/testing/PalettedTest.h"
 #include "platform/ui/testing/TextContrast.h"

@@ -9,12 +9,12 @@
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/TouchBar.h"

@@ -5,10 +5,10 @@
 #include "QMXKit/Popovers/QMXEntryDateModel.h"
 #include "QMXKit/Popovers/QMXTimezoneNameTransformer.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/ModelExtensions/QMEntryModelExtensions.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/ModelExtensions/QMEntryModelExtensions.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -7,14 +7,14 @@
 
 #include "QMXKit/Extensions/QMXOpenEntryInNewWindow.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Tags/QMTag.h"
-#include "QMCore/Templates/QMTemplate.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Tags/QMTag.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
@@ -23,7 +23,7 @@
 
 #include "platform/ui/testing/WindowTexts.h"
 
-#include "QMCore/Localization/QMTranslation.h"
+#include "core/foundation/Localization/QMTranslation.h"
 
 #include <QTranslator>
 #include <QApplication>

@@ -8,16 +8,16 @@
 #include "QMXKit/QuickEntry/QMXQuickEntryView.h"
 #include "QMXKit/QuickEntry/QMXSharedAttachementCollectionViewItem.h"
 #include "QMXKit/Controls/QMXImageViews.h"
-#include "QMCore/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
 #include "QMXKit/QuickEntry/QMXQuickEntryViewModel.h"
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Appearance/QMPaletteColors.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
+#include "core/foundation/Appearance/QMPaletteColors.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
 
 #include "platform/testsupport/ProcessTimeZone.h"
 

@@ -12,9 +12,9 @@
 #include "Quillmark/Migration/QMXDataMigrationSheetController.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Import/QMImportJSON.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Import/QMImportJSON.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/testsupport/WaitUntil.h"

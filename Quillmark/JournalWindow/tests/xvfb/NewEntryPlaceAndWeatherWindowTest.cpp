@@ -18,14 +18,14 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Geocoding/QMPlaceReverseGeocodingService.h"
-#include "QMCore/Places/Weather/QMWeather.h"
-#include "QMCore/Places/Weather/QMWeatherKitAPIClient.h"
-#include "QMCore/Places/tests/QMFakeLocationServices.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/HTTP/tests/FakeHTTPServer.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Geocoding/QMPlaceReverseGeocodingService.h"
+#include "core/entities/Places/Weather/QMWeather.h"
+#include "core/entities/Places/Weather/QMWeatherKitAPIClient.h"
+#include "core/entities/Places/tests/QMFakeLocationServices.h"
 
 #include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/WindowFrames.h"

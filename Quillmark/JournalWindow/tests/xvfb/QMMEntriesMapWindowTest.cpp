@@ -17,11 +17,11 @@
 #include "QMXKit/Map/tests/FakeTileServer.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/ui/Popover.h"
 #include "platform/ui/testing/Screenshots.h"

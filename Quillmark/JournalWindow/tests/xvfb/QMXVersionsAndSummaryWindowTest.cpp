@@ -15,12 +15,12 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Sync/VersionHistoryController.h"
-#include "QMCore/Templates/QMPrompt.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/sync/Sync/VersionHistoryController.h"
+#include "core/entities/Templates/QMPrompt.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -18,10 +18,10 @@
 #include "QMXKit/DataModel/QMXImageCachePreparation.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/DesktopLook.h"

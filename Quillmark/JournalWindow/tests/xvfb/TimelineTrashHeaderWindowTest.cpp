@@ -26,13 +26,13 @@
 #include "QMXKit/EntryActions/QMXDeleteEntriesConfirmationAlert.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 

@@ -14,8 +14,8 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/WindowFrames.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -7,8 +7,8 @@
 
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

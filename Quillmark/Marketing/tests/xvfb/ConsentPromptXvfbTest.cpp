@@ -10,9 +10,9 @@
 #include "QMXKit/DataModel/tests/CompositionTestSupport.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Users/QMUser.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/model/HTTP/tests/FakeHTTPServer.h"
+#include "core/entities/Users/QMUser.h"
 
 #include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/Alert.h"

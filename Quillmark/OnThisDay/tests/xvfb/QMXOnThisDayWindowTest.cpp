@@ -10,13 +10,13 @@
 
 #include "QMXKit/Map/QMMMapView.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/QMWallClockDate.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/testing/Screenshots.h"

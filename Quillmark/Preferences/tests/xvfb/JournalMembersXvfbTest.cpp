@@ -11,11 +11,11 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Sharing/QMPendingParticipant.h"
-#include "QMCore/Sharing/tests/SharingTestFixtures.h"
-#include "QMCore/Sync/Requests/QMSyncRequest.h"
-#include "QMCore/Users/QMUserIdentifierCache.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Sharing/QMPendingParticipant.h"
+#include "core/entities/Sharing/tests/SharingTestFixtures.h"
+#include "core/sync/Sync/Requests/QMSyncRequest.h"
+#include "core/entities/Users/QMUserIdentifierCache.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"

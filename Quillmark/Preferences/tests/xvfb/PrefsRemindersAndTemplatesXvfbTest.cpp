@@ -18,10 +18,10 @@
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 #include "QMXKit/Reminders/RemindersManager.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Templates/QMTemplate.h"
-#include "QMCore/Templates/QMTemplateCategory.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Templates/QMTemplate.h"
+#include "core/entities/Templates/QMTemplateCategory.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -13,10 +13,10 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Search/QMSearchIndex.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Search/QMSearchIndex.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -11,8 +11,8 @@
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Users/QMUser.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Users/QMUser.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"

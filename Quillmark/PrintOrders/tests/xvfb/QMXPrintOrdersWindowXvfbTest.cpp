@@ -13,11 +13,11 @@
 #include "Quillmark/PrintOrders/tests/PrintOrdersTestSupport.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
-#include "QMCore/Model/tests/QMRecordingAppPlatform.h"
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Model/QMAppPlatform.h"
+#include "core/model/Model/tests/QMRecordingAppPlatform.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/model/Model/QMAppPlatform.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/testing/DesktopLook.h"

@@ -30,13 +30,13 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
-#include "QMCore/Search/QMSearchIndex.h"
-#include "QMCore/Search/QMSearchIndexQueue.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
+#include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchIndexQueue.h"
 
 #include "platform/testsupport/TestHome.h"
 

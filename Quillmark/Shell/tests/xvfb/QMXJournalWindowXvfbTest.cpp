@@ -20,11 +20,11 @@
 #include "QMXKit/Controls/InteractionTableView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
-#include "QMCore/Lists/QMFilteredEntriesSelection.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/Screenshots.h"

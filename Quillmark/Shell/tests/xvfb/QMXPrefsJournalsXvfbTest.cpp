@@ -23,10 +23,10 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"

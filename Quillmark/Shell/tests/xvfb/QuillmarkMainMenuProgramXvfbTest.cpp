@@ -8,10 +8,10 @@
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Files/QMZipHelper.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Files/QMZipHelper.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -20,8 +20,8 @@
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/WindowFrames.h"

@@ -9,10 +9,10 @@
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
-#include "QMCore/Appearance/QMColor.h"
-#include "QMCore/Criteria/QMFilteredEntriesCriteria.h"
-#include "QMCore/Entries/tests/QMEntryQueriesTestSupport.h"
-#include "QMCore/Lists/QMFilteredEntriesResultsController.h"
+#include "core/foundation/Appearance/QMColor.h"
+#include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Entries/tests/QMEntryQueriesTestSupport.h"
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 #include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -11,8 +11,8 @@
 #include "QMXKit/Account/QRCodeView.h"
 #include "QMXKit/Account/QRScanningView.h"
 
-#include "QMCore/Encryption/Blobs/QMSyncSymmetricCryptor.h"
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "core/sync/Encryption/Blobs/QMSyncSymmetricCryptor.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -12,7 +12,7 @@
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 #include "QMXKit/Controls/QMXButtons.h"
 
-#include "QMCore/Encryption/UserKeys/UserMasterKey.h"
+#include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/ui/testing/Screenshots.h"
 

@@ -8,7 +8,7 @@
 #include "QMXKit/Account/QMXSyncUIController.h"
 #include "QMXKit/Controls/QMXSyncStatusCellView.h"
 
-#include "QMCore/WebClient/QMHTTPErrors.h"
+#include "core/sync/WebClient/QMHTTPErrors.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

@@ -8,10 +8,10 @@
 #include "QMXKit/Alerts/QMEntryVersionConflictView.h"
 #include "QMXKit/EditController/QMXEntryConflictAlertPresenter.h"
 
-#include "QMCore/DataModel/QMDataModel.h"
-#include "QMCore/ModelExtensions/QMDeviceName.h"
-#include "QMCore/Store/QMContextMarks.h"
-#include "QMCore/Store/QMEntryNotificationNames.h"
+#include "core/services/DataModel/QMDataModel.h"
+#include "core/entities/ModelExtensions/QMDeviceName.h"
+#include "core/model/Store/QMContextMarks.h"
+#include "core/model/Store/QMEntryNotificationNames.h"
 
 #include "platform/ui/testing/Screenshots.h"
 

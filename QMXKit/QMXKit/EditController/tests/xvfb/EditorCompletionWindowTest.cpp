@@ -5,8 +5,8 @@
 
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 
-#include "QMCore/RichEditing/QMEditorRichAutoStyler.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/entities/RichEditing/QMEditorRichAutoStyler.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/ui/testing/Screenshots.h"
 

@@ -6,10 +6,10 @@
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
-#include "QMCore/Attachments/Photos/QMPhoto.h"
-#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/XvfbSupport.h"

@@ -8,12 +8,12 @@
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 
-#include "QMCore/Editor/Content/QMEditorContentAnalyzer.h"
-#include "QMCore/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
+#include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURLAttributeFinder.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/model/HTTP/tests/FakeHTTPServer.h"
+#include "core/foundation/Preferences/tests/QMAutomaticPreviewPrefs.h"
 
 #include "platform/ui/testing/Screenshots.h"
 

@@ -5,9 +5,9 @@
 
 #include "QMXKit/EditController/tests/xvfb/EditorWindowTestSupport.h"
 
-#include "QMCore/Editor/Styles/QMTextAttributes.h"
-#include "QMCore/Editor/Styles/QMTextLineStyle.h"
-#include "QMCore/Preferences/tests/QMAutomaticPreviewPrefs.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Editor/Styles/QMTextLineStyle.h"
+#include "core/foundation/Preferences/tests/QMAutomaticPreviewPrefs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

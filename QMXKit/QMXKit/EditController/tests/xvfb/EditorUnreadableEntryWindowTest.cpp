@@ -9,7 +9,7 @@
 #include "QMXKit/EditController/QMXUnreadableEntryNotice.h"
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
 
 #include "platform/testsupport/LetTimePass.h"
 #include "platform/testsupport/TestHome.h"

@@ -10,7 +10,7 @@
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
 
 #include "platform/ui/testing/Screenshots.h"
 

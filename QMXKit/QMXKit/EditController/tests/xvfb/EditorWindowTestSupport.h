@@ -11,11 +11,11 @@
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 
-#include "QMCore/Body/QMEditorRichTextSerialization.h"
-#include "QMCore/Editor/Storage/QMRichTextStorage.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Attachments/ImageCache/QMImageCache.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Window.h"

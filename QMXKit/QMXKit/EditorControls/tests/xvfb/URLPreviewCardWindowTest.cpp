@@ -4,8 +4,8 @@
 
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 
-#include "QMCore/Editor/Embedded/QMEmbeddedURL.h"
-#include "QMCore/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"

@@ -12,11 +12,11 @@
 #include "QMXKit/Pickers/QMXNamedRegionEditor.h"
 #include "QMXKit/Popovers/QMXHoverPopoverController.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Places/Records/QMNamedRegion.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Sheet.h"

@@ -9,12 +9,12 @@
 #include "QMXKit/EntryActions/EntryLocationPopoverManager.h"
 #include "QMXKit/EntryActions/QMXEntryLocationTableProvider.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Geocoding/QMLocationGeocoder.h"
-#include "QMCore/Places/Records/QMLocation.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Geocoding/QMLocationGeocoder.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Alert.h"

@@ -13,11 +13,11 @@
 #include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 
-#include "QMCore/DataModel/tests/QMTestStore.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Journals/QMJournal.h"
-#include "QMCore/Places/Records/QMLocation.h"
-#include "QMCore/Tags/QMTag.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/entities/Tags/QMTag.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/TestHome.h"

@@ -10,12 +10,12 @@
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 
-#include "QMCore/Attachments/Audio/QMAudio.h"
-#include "QMCore/ClientConfiguration/Secrets.h"
-#include "QMCore/HTTP/tests/FakeHTTPServer.h"
-#include "QMCore/Entries/Entry/QMEntry.h"
-#include "QMCore/Entries/Queries/QMEntryQueries.h"
-#include "QMCore/Journals/QMJournal.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/model/ClientConfiguration/Secrets.h"
+#include "core/model/HTTP/tests/FakeHTTPServer.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/capture/AudioRecorder.h"

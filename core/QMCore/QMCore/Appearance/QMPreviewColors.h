@@ -1,5 +1,0 @@
-#pragma once
-// The palette colours entry previews use (QMPaletteColors.h): link text
-// in qmi_quillmarkBlue(), level-6 header text in qm_headerSixPreview().
-
-#include "QMCore/Appearance/QMPaletteColors.h"

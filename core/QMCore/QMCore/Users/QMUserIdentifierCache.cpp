@@ -1,8 +1,0 @@
-// The process's shared cache of the last found user identifier.
-#include "QMCore/Users/QMUserIdentifierCache.h"
-
-QMUserIdentifierCache& QMUserIdentifierCache::shared()
-{
-    static QMUserIdentifierCache* cache = new QMUserIdentifierCache();
-    return *cache;
-}

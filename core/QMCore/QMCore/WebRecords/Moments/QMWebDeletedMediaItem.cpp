@@ -1,9 +1,0 @@
-// Decoding one item of the server's deleted media report.
-#include "QMCore/WebRecords/Moments/QMWebDeletedMediaItem.h"
-
-void QMWebDeletedMediaItem::decodeJSON(QMJSONKeyedDecoder& container)
-{
-    container.decodeIfPresent("thumbMd5", thumbMd5);
-    container.decodeIfPresent("fullMd5", fullMd5);
-    container.decode("encrypted", encrypted);
-}

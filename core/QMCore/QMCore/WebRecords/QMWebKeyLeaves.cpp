@@ -1,9 +1,0 @@
-// Decoding a key fingerprint from its bare JSON string.
-#include "QMCore/WebRecords/QMWebKeyLeaves.h"
-
-void QMWebFingerprint::decodeJSON(QMJSONValueDecoder& decoder)
-{
-    QString text;
-    if (decoder.decode(text))
-        m_string = text.toLower();
-}

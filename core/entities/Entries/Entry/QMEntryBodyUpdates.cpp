@@ -1,0 +1,286 @@
+// Entry body updates: the editor's save and the append operations, each
+// leaving richTextJSON and markdownText in step, and the checklist counts.
+
+#include "core/entities/Entries/Entry/QMEntry.h"
+
+#include "platform/text/AttributedString.h"
+
+#include "core/entities/Editor/Content/QMContentAnalyzerExtensions.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Body/QMEditorTextToNodes.h"
+#include "core/entities/Body/QMRichTextFromDocument.h"
+#include "core/entities/Body/QMRichTextJSONDocument.h"
+#include "core/entities/Body/QMRichTextJSONToMarkdownConverter.h"
+#include "core/entities/Body/QMUnmarkedMarkdown.h"
+#include "core/entities/Editor/Markdown/QMAttributedStringMarkdownConverter.h"
+#include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/Preferences/QMPrefs.h"
+#include "core/entities/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
+#include "core/foundation/JSON/QMJSONEquality.h"
+#include "core/foundation/Text/QMLineBreaks.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool startsAsListItem(const QString& markdown)
+{
+    return markdown.startsWith(QLatin1String("- ")) || markdown.startsWith(QLatin1String("* "));
+}
+
+// Plain prose as the markdown writer writes it: each character its
+// escape table lists on its own (the only entries such text can hold)
+// behind a backslash.
+QString markdownOfUnmarkedText(const QString& text)
+{
+    static const QString escaped = [] {
+        QString characters;
+        for (const QString& syntax : QMAttributedStringMarkdownConverter::syntaxChars()) {
+            if (syntax.size() == 1)
+                characters += syntax;
+        }
+        return characters;
+    }();
+    QString markdown;
+    markdown.reserve(text.size() + text.size() / 8);
+    for (const QChar character : text) {
+        if (escaped.contains(character))
+            markdown += QLatin1Char('\\');
+        markdown += character;
+    }
+    return markdown;
+}
+
+std::optional<QString> optionalText(const QString& text)
+{
+    return text.isNull() ? std::nullopt : std::optional(text);
+}
+
+// The document of `text` (own attributes only, attachments included) with
+// the current metadata, as JSON text.
+QString serializedStorage(const platform::AttributedString& text)
+{
+    return QMEditorTextToNodes::document(textWithOnlyQuillmarkAttributes(text)).jsonString();
+}
+
+// A storage of `document`'s text in the product's own attributes (an empty
+// one without a document), with styling off.
+std::unique_ptr<QMRichTextStorage> storageWithoutStyling(const std::optional<QMRichTextJSONDocument>& document)
+{
+    std::unique_ptr<QMRichTextStorage> storage;
+    if (document) {
+        const std::shared_ptr<QMRichTextStorage> built = QMRichTextFromDocument::buildTextStorage(*document);
+        storage
+            = std::make_unique<QMRichTextStorage>(platform::AttributedString(textWithOnlyQuillmarkAttributes(*built)));
+    } else {
+        storage = std::make_unique<QMRichTextStorage>();
+    }
+    storage->stylist()->setSkipStyling(true);
+    return storage;
+}
+
+} // namespace
+
+// The working storage of a rich-text entry's stored body. Null when the
+// stored JSON is present but does not decode: writing a result built from
+// an empty start would throw the old body away.
+static std::unique_ptr<QMRichTextStorage> workingStorageOfEntry(QMEntry& entry, const char* operation)
+{
+    const QString json = entry.richTextJSON();
+    if (json.isEmpty())
+        return storageWithoutStyling(std::nullopt);
+    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
+    if (!document) {
+        QMLogError("Can't %@ for entry (%@): its rich text JSON does not decode; the body is left as it is.",
+            QString::fromLatin1(operation), entry.uuid());
+        return nullptr;
+    }
+    return storageWithoutStyling(document);
+}
+
+// Whether appended content needs a line break first; looks at the stored
+// body only.
+static bool storedBodyNeedsLineBreak(QMEntry& entry)
+{
+    const QString json = entry.richTextJSON();
+    if (!json.isNull() && QMEditorRichTextSerialization::JSONStringEndsWithTextContent(json))
+        return true;
+    const QString markdown = entry.markdownText();
+    return !markdown.isEmpty() && markdown.back() != QLatin1Char('\n');
+}
+
+// Appends one "\n" when the stored body asks for it: to `storage` when
+// given, else through appendText().
+static void appendNewlineIfNeeded(QMEntry& entry, QMRichTextStorage* storage)
+{
+    if (!storedBodyNeedsLineBreak(entry))
+        return;
+    if (storage)
+        storage->appendText(QStringLiteral("\n"));
+    else
+        entry.appendText(QStringLiteral("\n"));
+}
+
+void QMEntry::updateRichTextJSON(QMRichTextStorage& textStorage)
+{
+    const QString json = serializedStorage(textStorage);
+    if (isEqualToJSON(json, optionalText(richTextJSON())))
+        return;
+    // What the editor holds of such a body is only its markdown: saving it
+    // would throw away what the stored document has beyond that.
+    if (hasUnreadableRichText()) {
+        QMLogError("Can't save the editor's text for entry (%@): its rich text JSON does not decode; the body is left "
+                   "as it is.",
+            uuid());
+        return;
+    }
+    // Bypasses setRichTextJSON(), which would derive the markdown from the
+    // JSON; the markdown comes from the editor's own text instead.
+    setValueViaOriginalCoreDataMethod(json, QMEntryAttributes::richTextJSON());
+    setMarkdownText(QMRichTextJSONToMarkdownConverter::markdownTextFromTextStorage(textStorage));
+}
+
+void QMEntry::updateChecklistItemCountsFromMarkdownText()
+{
+    // A hyphen item whose box holds a space, "x" or "X".
+    static const QRegularExpression item(QStringLiteral(R"(^\s*- \[([xX ])\])"), QRegularExpression::MultilineOption);
+    qint64 total = 0;
+    qint64 completed = 0;
+    auto matches = item.globalMatch(markdownText());
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        ++total;
+        if (match.capturedView(1) != QLatin1String(" "))
+            ++completed;
+    }
+    setChecklistTotalItemsValue(total);
+    setChecklistCompletedItemsValue(completed);
+}
+
+void QMEntry::appendText(const QString& text)
+{
+    if (!usingRichText()) {
+        setMarkdownText(markdownText() + text);
+        return;
+    }
+    const bool emptyBody = richTextJSON().isEmpty() && markdownText().isEmpty();
+    std::unique_ptr<QMRichTextStorage> storage = workingStorageOfEntry(*this, "appendText");
+    if (!storage)
+        return;
+    storage->appendText(text);
+    const QString json = serializedStorage(*storage);
+    // Prose without marks as the whole body is written as itself with its
+    // punctuation escaped: its markdown needs no second trip from the JSON
+    // through a text storage (most bodies of an import).
+    if (emptyBody && QMPlainTextOfUnmarkedMarkdown(text)) {
+        setRichTextJSON(json, markdownOfUnmarkedText(text));
+        return;
+    }
+    setRichTextJSON(json);
+}
+
+void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)
+{
+    if (!usingRichText()) {
+        static const QRegularExpression trailingLines(QStringLiteral("(?:\n[ ]*)+$"));
+        QString stored = markdownText();
+        stored.remove(trailingLines);
+        setMarkdownText(stored);
+        // Written on the markdown directly: a markdown that became empty
+        // would otherwise turn the entry into a rich-text one midway.
+        if (withTrailingNewline && storedBodyNeedsLineBreak(*this))
+            setMarkdownText(markdownText() + QLatin1Char('\n'));
+        if (startsAsListItem(markdown))
+            setMarkdownText(markdownText() + QLatin1Char('\n'));
+        setMarkdownText(markdownText() + markdown);
+        return;
+    }
+
+    std::unique_ptr<QMRichTextStorage> storage = workingStorageOfEntry(*this, "appendMarkdown");
+    if (!storage)
+        return;
+    storage->beginEditing();
+    while (storage->length() > 0 && qm_isLineBreak(storage->string().back()))
+        storage->deleteCharacters({ storage->length() - 1, 1 });
+    if (withTrailingNewline)
+        appendNewlineIfNeeded(*this, storage.get());
+    QMMarkdownToAttributedStringRenderer renderer;
+    const QMMarkdownToAttributedStringRenderer::TextRef rendered = renderer.renderMarkdown(markdown, {}, false);
+    if (startsAsListItem(markdown))
+        appendNewlineIfNeeded(*this, storage.get());
+    storage->append(*rendered);
+    QMPrefs* prefs = QMPrefs::sharedPrefs();
+    if (prefs && prefs->autoExpandURLsForPreview()) {
+        const platform::TextRange range
+            = qm_content_analyzer::rangeOfTextWithText(storage->analyzer(), rendered->string(), 0, {}, {});
+        // Only a mutator the storage has: asking for one would make one, and
+        // with it the editor's repairs of the appended text.
+        auto* mutator = dynamic_cast<QMEditorRichContentMutator*>(storage->attachedMutator());
+        if (range.location != platform::TextRange::notFound().location && mutator)
+            mutator->takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(range);
+    }
+    storage->endEditing();
+    setRichTextJSON(serializedStorage(*storage));
+}
+
+void QMEntry::appendRichTextJSON(const QString& json, bool onNewLine)
+{
+    // A stored body that does not decode is kept rather than replaced by
+    // the appended document alone.
+    const QString stored = richTextJSON();
+    if (usingRichText() && !stored.isEmpty() && !QMRichTextJSONDocument::decode(stored)) {
+        QMLogError(
+            "Can't appendRichTextJSON for entry (%@): its rich text JSON does not decode; the body is left as it is.",
+            uuid());
+        return;
+    }
+
+    const QMResult<QMRichTextJSONDocument> appended = QMRichTextJSONDocument::decode(json);
+    if (!appended) {
+        if (onNewLine)
+            appendNewlineIfNeeded(*this, nullptr);
+        QMLogError("Attempted to append invalid rich text JSON to an existing entry");
+        return;
+    }
+
+    // A markdown entry becomes a rich-text one before the line break is
+    // added: the trimmed rendering of its markdown would drop a break
+    // appended to the markdown.
+    if (!usingRichText()) {
+        QMMarkdownToAttributedStringRenderer renderer;
+        const QMMarkdownToAttributedStringRenderer::TextRef rendered
+            = renderer.renderMarkdown(markdownText(), renderer.baseAttributes(), true);
+        setRichTextJSON(serializedStorage(*rendered));
+    }
+
+    if (onNewLine)
+        appendNewlineIfNeeded(*this, nullptr);
+
+    const QString current = richTextJSON();
+    std::optional<QMRichTextJSONDocument> document
+        = current.isEmpty() ? std::nullopt : QMRichTextJSONDocument::document(current);
+    if (!document)
+        document = QMRichTextJSONDocument::emptyDocument();
+    document->contents.append(appended.value().contents);
+    setRichTextJSON(document->jsonString());
+}
+
+void QMEntry::insertTranscriptionText(const QString& text, const std::shared_ptr<const QMTextEmbeddedContent>& below)
+{
+    if (!usingRichText()) {
+        QMLogWarn("Please insert transcription text into an entry that has been converted to richTextJSON");
+        return;
+    }
+    const QString json = richTextJSON();
+    if (json.isEmpty())
+        return;
+    const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
+    if (!document)
+        return;
+    std::unique_ptr<QMRichTextStorage> storage = storageWithoutStyling(document);
+    storage->mutator()->addTranscription(text, below);
+    setRichTextJSON(serializedStorage(*storage));
+}

@@ -1,0 +1,183 @@
+// Entry body: the rich-text and markdown forms kept in step, derived text
+// and counts.
+
+#include "core/entities/Entries/Entry/QMEntry.h"
+
+#include "platform/text/AttributedString.h"
+
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURLFinder.h"
+#include "core/entities/Body/QMRichTextJSONDocument.h"
+#include "core/entities/Body/QMRichTextJSONToMarkdownConverter.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/JSON/QMJSONEquality.h"
+
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+
+namespace {
+
+bool isBlank(const QString& text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void QMEntry::setRichTextJSON(const QString& value)
+{
+    const QString current = richTextJSON();
+    if (value.isNull() ? current.isNull()
+                       : isEqualToJSON(value, current.isNull() ? std::nullopt : std::optional(current)))
+        return;
+    // Text that is no document would turn into an empty markdown body and
+    // erase the entry's text; it is refused instead.
+    std::optional<QMRichTextJSONDocument> document;
+    if (!value.isEmpty()) {
+        QMResult<QMRichTextJSONDocument> decoded = QMRichTextJSONDocument::decode(value);
+        if (!decoded) {
+            QMLogError("Can't set rich text JSON for entry (%@), it does not decode: %@", uuid(),
+                decoded.error().description());
+            return;
+        }
+        document = std::move(*decoded);
+    }
+    _QMEntry::setRichTextJSON(value);
+    if (value.isNull())
+        return;
+    // The markdown follows the stored text: the document decoded above
+    // serves when the store kept the text as given.
+    const QString stored = richTextJSON();
+    const QString markdown = document && stored == value
+        ? QMRichTextJSONToMarkdownConverter::markdownTextFromDocument(*document)
+        : QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(stored);
+    if (markdown != markdownText())
+        setMarkdownText(markdown);
+}
+
+void QMEntry::setRichTextJSON(const QString& json, const QString& markdown)
+{
+    const QString currentJSON = richTextJSON();
+    const bool sameJSON = json.isNull()
+        ? currentJSON.isNull()
+        : isEqualToJSON(json, currentJSON.isNull() ? std::nullopt : std::optional(currentJSON));
+    if (!sameJSON)
+        _QMEntry::setRichTextJSON(json);
+    const QString currentMarkdown = markdownText();
+    if (markdown.isNull() != currentMarkdown.isNull() || markdown != currentMarkdown)
+        setMarkdownText(markdown);
+}
+
+void QMEntry::setMarkdownText(const QString& value)
+{
+    cachedCollapsedText.reset();
+    _QMEntry::setMarkdownText(value);
+    updateChecklistItemCountsFromMarkdownText();
+}
+
+bool QMEntry::usingRichText()
+{
+    return !richTextJSON().isEmpty() || markdownText().isEmpty();
+}
+
+bool QMEntry::hasUnreadableRichText()
+{
+    const QString json = richTextJSON();
+    return !json.isEmpty() && !QMRichTextJSONDocument::document(json);
+}
+
+bool QMEntry::hasChecklist()
+{
+    return checklistTotalItemsValue() > 0;
+}
+
+bool QMEntry::hasUserInputText()
+{
+    const std::optional<QString> text = entryTextByRemovingEmbeddedMoments();
+    return text && !isBlank(*text);
+}
+
+std::optional<QString> QMEntry::entryTextByRemovingEmbeddedMoments()
+{
+    const QString markdown = markdownText();
+    if (markdown.isNull())
+        return std::nullopt;
+    return QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(markdown);
+}
+
+QString QMEntry::collapsedEntryText()
+{
+    if (cachedCollapsedText)
+        return *cachedCollapsedText;
+    const QString text = entryTextByMappingEmbeddedPhotos([](QMAttachment*) { return QStringLiteral("\n"); });
+    static const QRegularExpression paragraphEnd(QStringLiteral("\r\n|[\n\r\u2029\u2028\u0085]"));
+    QString collapsed;
+    for (const QString& paragraph : text.split(paragraphEnd)) {
+        if (!paragraph.isEmpty())
+            collapsed += paragraph + QStringLiteral(" \n");
+    }
+    collapsed = collapsed.trimmed();
+    cachedCollapsedText = collapsed;
+    return collapsed;
+}
+
+qsizetype QMEntry::characterCount()
+{
+    if (!usingRichText())
+        return qsizetype(characterCountAfterRemovingEmbeddedMomentsForString(markdownText()));
+    const std::optional<platform::AttributedString> decoded
+        = QMEditorRichTextSerialization::attributedStringFromJsonString(richTextJSON());
+    const platform::AttributedString text = decoded ? *decoded : platform::AttributedString(plainText());
+    qsizetype atomic = 0;
+    text.enumerateAttribute(QMTextAttributes::atomicUnit(), platform::TextRange(0, text.length()),
+        platform::EnumerationOptions::Forward, [&atomic](const QVariant& value, platform::TextRange range, bool&) {
+            if (value.isValid())
+                atomic += range.length;
+        });
+    return text.length() - atomic;
+}
+
+qsizetype QMEntry::wordCount()
+{
+    return qsizetype(wordCountAfterRemovingEmbeddedMomentsForString(markdownText()));
+}
+
+std::optional<QString> QMEntry::extractTitleFromText(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    const QString rest = text.mid(start);
+    static const QRegularExpression lineBreak(QStringLiteral("[\n\r\u2028\u2029\u0085]"));
+    const qsizetype index = rest.indexOf(lineBreak);
+    if (index < 0)
+        return rest.size() < 100 ? std::optional(rest) : std::nullopt;
+    return index < 100 ? std::optional(rest.left(index)) : std::nullopt;
+}
+
+void QMEntry::prependText(const QString& text)
+{
+    if (usingRichText()) {
+        // A stored document that does not decode would be replaced by the
+        // prepended text alone.
+        const QString stored = richTextJSON();
+        const std::optional<QString> json = !stored.isEmpty() && !QMRichTextJSONDocument::decode(stored)
+            ? std::nullopt
+            : QMEditorRichTextSerialization::prependStringWithString(
+                text, stored.isNull() ? QString(QLatin1String("")) : stored);
+        if (!json) {
+            QMLogError(
+                "Can't prependText for entry (%@), due to QMEditorRichTextSerialization returning nil for entry.",
+                uuid());
+            return;
+        }
+        setRichTextJSON(*json);
+        return;
+    }
+    setMarkdownText(text + markdownText());
+}

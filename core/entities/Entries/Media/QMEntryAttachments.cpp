@@ -1,0 +1,200 @@
+// Entry attachments as a whole: orderings, appending media to the body,
+// removing and replacing one attachment in the relationship and the text.
+
+#include "core/entities/Entries/Entry/QMEntry.h"
+
+#include "core/model/UsageEvents/QMUsageEvents.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMMomentURL.h"
+#include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
+#include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Editor/Styles/QMTextStylist.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/text/AttributedString.h"
+
+#include <algorithm>
+
+namespace {
+
+// The stored JSON, absent read as the empty text.
+QString storedJSON(QMEntry& entry)
+{
+    const QString json = entry.richTextJSON();
+    return json.isNull() ? QString(QLatin1String("")) : json;
+}
+
+QString storedMarkdown(QMEntry& entry)
+{
+    const QString markdown = entry.markdownText();
+    return markdown.isNull() ? QString(QLatin1String("")) : markdown;
+}
+
+QString analyticsAttachmentType(QMAttachment* attachment)
+{
+    const QString kind = attachment->momentType();
+    if (kind == QLatin1String("pdfAttachment"))
+        return QStringLiteral("pdf");
+    return kind;
+}
+
+void appendEmbedsToMarkdown(QMEntry& entry, const QList<QMAttachment*>& attachments)
+{
+    QString markdown = storedMarkdown(entry);
+    if (!markdown.isEmpty())
+        markdown += QLatin1Char('\n');
+    for (QMAttachment* attachment : attachments)
+        markdown += QLatin1Char('\n') + embeddableEntryString(attachment->momentURL());
+    entry.setMarkdownText(markdown);
+}
+
+// The working storage of a rich-text body: the stored document in the
+// product's own attributes with styling off. Null when the stored JSON is
+// present but does not decode (logged by the reader): a body rebuilt from an
+// empty start would throw the old one away.
+std::shared_ptr<QMRichTextStorage> workingStorage(QMEntry& entry)
+{
+    const QString json = storedJSON(entry);
+    std::shared_ptr<QMRichTextStorage> storage;
+    if (json.isEmpty())
+        storage = std::make_shared<QMRichTextStorage>();
+    else
+        storage = QMEditorRichTextSerialization::textStorage(json);
+    if (storage)
+        storage->stylist()->setSkipStyling(true);
+    return storage;
+}
+
+void appendEmbedsToRichText(QMEntry& entry, const QList<QMAttachment*>& attachments)
+{
+    const std::shared_ptr<QMRichTextStorage> storage = workingStorage(entry);
+    if (!storage) {
+        QMLogError("Can't append attachments to entry (%@): its rich text JSON does not decode; the body is left as "
+                   "it is.",
+            entry.uuid());
+        return;
+    }
+    QList<QUrl> urls;
+    for (QMAttachment* attachment : attachments)
+        urls.append(attachment->momentURL());
+    bool embedded = false;
+    storage->beginEditing();
+    const std::shared_ptr<QMTextEmbeddedContent> content = QMTextEmbeddedContent::createWithMomentURLs(urls);
+    QMEditorRichContentMutator* mutator = storage->mutator();
+    if (content && mutator) {
+        const platform::AttributedString* text = storage->analyzer().attrString();
+        mutator->insertEmbeddedContentBelowParagraphAtLocation(content, text ? text->length() : 0);
+        embedded = true;
+    }
+    storage->endEditing();
+    if (!embedded)
+        appendEmbedsToMarkdown(entry, attachments);
+    entry.setRichTextJSON(QMEditorRichTextSerialization::JSONString(textWithOnlyQuillmarkAttributes(*storage)));
+}
+
+} // namespace
+
+QList<QMAttachment*> QMEntry::attachmentsArray()
+{
+    return attachments();
+}
+
+QList<QMAttachment*> QMEntry::orderedAttachments()
+{
+    QList<QMAttachment*> ordered = attachmentsArray();
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [](QMAttachment* a, QMAttachment* b) { return a->orderInEntryValue() < b->orderInEntryValue(); });
+    return ordered;
+}
+
+QList<QMAttachment*> QMEntry::orderedAttachmentsWithFavoritePriority()
+{
+    QList<QMAttachment*> ordered = orderedAttachments();
+    // Favourites are already in orderInEntry order, so a stable partition
+    // gives favourites by number, then the rest as they were.
+    std::stable_partition(ordered.begin(), ordered.end(), [](QMAttachment* a) { return a->favoriteValue(); });
+    return ordered;
+}
+
+void QMEntry::appendAttachments(const QList<QMAttachment*>& attachments)
+{
+    if (attachments.isEmpty())
+        return;
+    for (QMAttachment* attachment : attachments)
+        attachment->setEntry(this);
+    if (usingRichText())
+        appendEmbedsToRichText(*this, attachments);
+    else
+        appendEmbedsToMarkdown(*this, attachments);
+    updateAttachmentOrdering();
+}
+
+void QMEntry::appendAudios(const QList<QMAudio*>& audios)
+{
+    QList<QMAttachment*> attachments;
+    attachments.reserve(audios.size());
+    for (QMAudio* audio : audios)
+        attachments.append(audio);
+    appendAttachments(attachments);
+}
+
+void QMEntry::removeAttachment(QMAttachment* attachment)
+{
+    if (!attachment)
+        return;
+    QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_delete"),
+        { { QStringLiteral("attachment_type"), analyticsAttachmentType(attachment) } });
+    if (attachment->entry() != this) {
+        QMLogWarn("Attempted to remove an attachment that belongs to another entry.");
+        return;
+    }
+    if (usingRichText()) {
+        if (const QMEmbeddedURLRef url = QMEmbeddedURL::createWithMomentURL(attachment->momentURL())) {
+            if (const std::optional<QString> json
+                = QMEditorRichTextSerialization::JSONStringByRemovingEmbeddedURL(storedJSON(*this), *url))
+                setRichTextJSON(*json);
+        }
+    } else {
+        // Embeds of this attachment and of attachments that no longer exist
+        // go; every other one is written again in its canonical form.
+        setMarkdownText(modifyText(storedMarkdown(*this), [attachment](QMAttachment* found) {
+            if (!found || found == attachment)
+                return QString(QLatin1String(""));
+            return embeddableEntryString(found->momentURL());
+        }));
+    }
+    attachment->setEntry(nullptr);
+}
+
+void QMEntry::replaceAttachment(QMAttachment* oldAttachment, QMAttachment* newAttachment)
+{
+    if (!oldAttachment || !newAttachment)
+        return;
+    if (oldAttachment->entry() != this) {
+        QMLogWarn("Attempted to replace an attachment that belongs to another entry.");
+        return;
+    }
+    if (usingRichText()) {
+        const QMEmbeddedURLRef oldURL = QMEmbeddedURL::createWithMomentURL(oldAttachment->momentURL());
+        const QMEmbeddedURLRef newURL = QMEmbeddedURL::createWithMomentURL(newAttachment->momentURL());
+        if (oldURL && newURL) {
+            if (const std::optional<QString> json
+                = QMEditorRichTextSerialization::JSONStringByReplacingEmbeddedURL(storedJSON(*this), *oldURL, newURL))
+                setRichTextJSON(*json);
+        }
+    } else {
+        setMarkdownText(modifyText(storedMarkdown(*this), [oldAttachment, newAttachment](QMAttachment* found) {
+            if (!found)
+                return QString(QLatin1String(""));
+            return embeddableEntryString(found == oldAttachment ? newAttachment->momentURL() : found->momentURL());
+        }));
+    }
+    oldAttachment->setEntry(nullptr);
+    newAttachment->setEntry(this);
+}

@@ -1,0 +1,284 @@
+// Insertion, the save pipeline, change identifiers, the modified date,
+// feature flags and the edit restrictions of shared entries.
+
+#include "core/entities/Entries/Entry/QMEntry.h"
+
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Records/QMPDFAttachment.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Entries/Entry/QMEntryFeatureFlags.h"
+#include "core/entities/Entries/Days/QMTodayEntriesManager.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/entities/ModelExtensions/QMEntryModelExtensions.h"
+#include "core/foundation/Scheduling/QMClock.h"
+#include "core/foundation/Types/QMUUID.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/foundation/Preferences/QMPrefs.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/BuildAndDevice/QMSystemInfo.h"
+#include "core/model/Store/QMContextMarks.h"
+
+#include "platform/objectstore/model/EntityDescription.h"
+
+#include <QSysInfo>
+#include <QUuid>
+
+namespace {
+
+bool contextMakesAutomatedChanges(platform::ManagedObject& object)
+{
+    platform::ManagedObjectContext* context = object.managedObjectContext();
+    return context && makesAutomatedChanges(*context);
+}
+
+QString hostName()
+{
+    const QString pretty = QMHostName();
+    return pretty.isEmpty() ? QSysInfo::machineHostName() : pretty;
+}
+
+bool isEntityOrSubentity(const platform::EntityDescription* entity, const QString& name)
+{
+    for (const platform::EntityDescription* e = entity; e; e = e->superentity()) {
+        if (e->name() == name)
+            return true;
+    }
+    return false;
+}
+
+QMEntryFeatureContent featureContentOf(QMEntry& entry)
+{
+    QMEntryFeatureContent content;
+    for (QMAttachment* attachment : entry.attachments()) {
+        if (!attachment)
+            continue;
+        const platform::EntityDescription* entity = attachment->entity();
+        if (isEntityOrSubentity(entity, QMPhoto::entityName())) {
+            QMEntryFeatureContent::Photo photo;
+            photo.type = attachment->type();
+            photo.isSketch = static_cast<QMPhoto*>(attachment)->isSketchValue();
+            content.photos.append(photo);
+        } else if (isEntityOrSubentity(entity, QMAudio::entityName())) {
+            ++content.audioCount;
+        } else if (isEntityOrSubentity(entity, QMVideo::entityName())) {
+            ++content.videoCount;
+        } else if (isEntityOrSubentity(entity, QMPDFAttachment::entityName())) {
+            ++content.pdfAttachmentCount;
+        }
+    }
+    if (QMLocation* location = entry.location()) {
+        content.hasLocation = true;
+        const QString label = location->userLabel();
+        if (!label.isNull())
+            content.locationUserLabel = label;
+    }
+    const QString json = entry.richTextJSON();
+    if (!json.isNull())
+        content.richTextJSON = json.toUtf8();
+    content.isPinned = entry.isPinnedValue();
+    const QString type = entry.entryType();
+    if (!type.isNull())
+        content.entryType = type;
+    return content;
+}
+
+// The developer test flag's preference, read once per save: each read
+// stats the preferences file, and a save of an import holds thousands of
+// entries.
+bool devTestFlagForSave(quint64 save)
+{
+    static thread_local quint64 readForSave = 0;
+    static thread_local bool value = false;
+    if (save == 0 || save != readForSave) {
+        value = QMPrefs::shared().dev_shouldUseDevTestFeatureFlag();
+        readForSave = save;
+    }
+    return value;
+}
+
+thread_local QMEntry::InsertionBatch* currentInsertionBatch = nullptr;
+
+} // namespace
+
+QMEntry::InsertionBatch::InsertionBatch()
+    : m_outer(currentInsertionBatch)
+    , m_systemTimeZone(m_outer ? m_outer->m_systemTimeZone : QTimeZone::systemTimeZone())
+{
+    currentInsertionBatch = this;
+}
+
+QMEntry::InsertionBatch::~InsertionBatch()
+{
+    currentInsertionBatch = m_outer;
+}
+
+void QMEntry::awakeFromInsert()
+{
+    _QMEntry::awakeFromInsert();
+
+    setPrimitiveUuid(QMUUIDString());
+    setPrimitiveChangeID(QMHyphenatedUUIDString());
+    const QDateTime now = QMClock::currentDateUtc();
+    setPrimitiveCreationDate(now);
+    setPrimitiveModifiedDate(now);
+    setPrimitiveStarred(false);
+    setPrimitiveIsPinned(false);
+    setPrimitiveIsAllDay(false);
+    setPrimitiveMarkdownText(QStringLiteral(""));
+    setPrimitiveTimeZone(currentInsertionBatch ? currentInsertionBatch->m_systemTimeZone : QTimeZone::systemTimeZone());
+
+    setPrimitiveCreationDevice(hostName());
+    setPrimitiveCreationOSName(QMOpSystemName());
+    setPrimitiveCreationOSVersion(QMOpSystemVersion());
+    setPrimitiveCreationDeviceModel(QMDeviceModel());
+    setPrimitiveCreationDeviceType(QMDeviceType());
+
+    if (platform::ManagedObjectContext* context = managedObjectContext())
+        setJournal(QMJournal::defaultJournalInContext(*context));
+
+    updateDerivedDatePropertiesUsingPrimitiveSetters(true, true);
+}
+
+void QMEntry::willSave()
+{
+    _QMEntry::willSave();
+
+    // The today cache goes once per save, not once per entry and pass:
+    // each clear reads four shared preferences from disk.
+    static thread_local quint64 clearedForSave = 0;
+    const quint64 save = managedObjectContext() ? managedObjectContext()->saveSerial() : 0;
+    if (save == 0 || save != clearedForSave) {
+        QMTodayEntriesManager::clearCache();
+        clearedForSave = save;
+    }
+    if (needsChangeIDUpdate())
+        updateChangeID();
+    updateModifiedDateIfNeeded();
+    if (isDeleted())
+        createEntryTombstone();
+    if (needsAttachmentOrderingUpdate())
+        updateAttachmentOrdering();
+    updateFeatureFlags();
+    updateRelatedEntries();
+    if (shouldUpdateLastModifiedDeviceDetails())
+        updateLastModifiedDeviceDetails();
+
+    m_eventBaseline = changedValues();
+}
+
+bool QMEntry::needsChangeIDUpdate()
+{
+    if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted() || mustDisallowEdition())
+        return false;
+    // A new entry has its change ID from its creation: no key list needed.
+    if (hasChangedValueForKey(QMEntryAttributes::changeID()))
+        return false;
+    const QStringList changed = changedKeys();
+    const QStringList& ignored = updatedPropertiesToIgnore();
+    QStringList remaining;
+    for (const QString& key : changed) {
+        if (!ignored.contains(key))
+            remaining.append(key);
+    }
+    if (remaining.isEmpty())
+        return false;
+    QMLogInfo(
+        "ChangeID update needed for %@ because of changed keys: %@", uuid(), remaining.join(QStringLiteral(", ")));
+    return true;
+}
+
+void QMEntry::updateChangeID()
+{
+    const QString previous = changeID();
+    const QString next = QMHyphenatedUUIDString();
+    setChangeID(next);
+    QMLogVerbose("Entry %@ change ID updated %@ -> %@", uuid(), previous, next);
+    QMLogVerbose("ChangeID updated: text length is now %ld", static_cast<qint64>(markdownText().size()));
+}
+
+bool QMEntry::needsModifiedDateUpdate()
+{
+    if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted())
+        return false;
+    if (hasChangedValueForKey(QMEntryAttributes::modifiedDate()))
+        return false;
+    // changedKeys holds only real differences from the stored values.
+    const QStringList changed = changedKeys();
+    if (changed.isEmpty())
+        return false;
+    for (const QString& key : propertiesAffectingModifiedDate()) {
+        if (changed.contains(key))
+            return true;
+    }
+    return false;
+}
+
+void QMEntry::updateModifiedDateIfNeeded()
+{
+    if (needsModifiedDateUpdate())
+        updateModifiedDate();
+}
+
+void QMEntry::updateModifiedDate()
+{
+    setModifiedDate(QMClock::currentDateUtc());
+}
+
+bool QMEntry::needsAttachmentOrderingUpdate()
+{
+    if (isDeleted())
+        return false;
+    return hasChangedValueForKey(QMEntryAttributes::markdownText())
+        || hasChangedValueForKey(QMEntryRelationships::attachments());
+}
+
+void QMEntry::updateFeatureFlags()
+{
+    if (isDeleted() || contextMakesAutomatedChanges(*this))
+        return;
+    QMEntryFeatureContent content = featureContentOf(*this);
+    content.devTestFlag = devTestFlagForSave(managedObjectContext() ? managedObjectContext()->saveSerial() : 0);
+    const QString flags = QMEntryFeatureFlags::featureFlagString(content);
+    const QString stored = featureFlagsString();
+    if (stored.isNull() || stored != flags)
+        setFeatureFlagsString(flags);
+}
+
+void QMEntry::setFeatureFlagsString(const QString& value)
+{
+    setValueViaOriginalCoreDataMethod(value, QMEntryAttributes::featureFlagsString());
+}
+
+bool QMEntry::mustDisallowEdition()
+{
+    if (!isSharedUnOwnedEntry())
+        return false;
+    if (!isInJournalOwnedByCurrentUser())
+        return true;
+    const QStringList& allowed = propertiesAlwaysEditableByOwner();
+    for (const QString& key : changedKeys()) {
+        if (!allowed.contains(key))
+            return true;
+    }
+    return false;
+}
+
+bool QMEntry::allowsEditableStatusOverride()
+{
+    if (inTrashJournal() || isSharedUnOwnedEntry())
+        return false;
+    return !isEntryRevision;
+}
+
+void QMEntry::nonEditabilityUserMessage(const std::function<void(const QString&)>& callback)
+{
+    if (!callback)
+        return;
+    callback(QMCoreLocalizedString(
+        QStringLiteral("This entry was created by a newer version of Quillmark. If you make changes to this entry, "
+                       "it may cause the entry to lose data added by the newer version."),
+        QString()));
+}

@@ -1,0 +1,115 @@
+// The simple markdown reader: the common form read as the parser does, and the rest left alone.
+#include "core/entities/Preview/QMSimpleMarkdown.h"
+
+#include "core/entities/Body/QMMarkdownParser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The parser the renderer uses: task boxes on.
+Remarkable& parser()
+{
+    static const std::shared_ptr<Remarkable> remarkable = std::make_shared<Remarkable>(true);
+    return *remarkable;
+}
+
+struct SimpleCase {
+    const char* markdown;
+    bool read; // whether it is read without the parser
+};
+
+} // namespace
+
+// Every text read without the parser must give the parser's own nodes; the
+// rest must be left to it. The near misses are what the parser reads
+// otherwise (lists, breaks, detected addresses, nesting).
+TEST(QMSimpleMarkdown, reads_the_common_form_as_the_parser_does_and_leaves_the_rest)
+{
+    const SimpleCase cases[] = {
+        { "Entry 12: a day of writing, today and reading.", true },
+        { "A walk\nalong the quay", true },
+        { "First paragraph.\n\n\nSecond one\n", true },
+        { "Some **bold** words and *slanted* ones.", true },
+        { "**All bold**", true },
+        { "*a*, **b**; *c*!", true },
+        { "A [link](https://example.com/page?x=1&y=2#top) here", true },
+        { "A picture ![view](https://example.com/a.jpg) here", true },
+        { "Run `make all` now, or `a*b<c>&d`", true },
+        { "Escaped \\*stars\\*, \\# and \\[brackets\\]", true },
+        { "- one\n- **two**\n- [three](https://example.com)", true },
+        { "# A title\n\nThe text", true },
+        { "## Smaller\nright below\n- not an item", false },
+        { "# Title\n- item\n\n### Third\n###### Sixth", true },
+        { "- a\n\nText after\n\n- b", true },
+        { "Quotes \"like\" these (and 'those') - dashes", true },
+        { "Caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80 #tag",
+            false }, // the dash is neither word nor plain mark
+        { "Caf\xC3\xA9 na\xC3\xAFve \xF0\x9F\x98\x80 #tag", true },
+        { "1984 was a year", true },
+        { "Ends with a mark!", true },
+        { "- a\n- b\n\n- c", false }, // one loose list
+        { "- a\ncontinued", false }, // lazy continuation
+        { "Text\n# heading", false }, // a heading breaking a paragraph
+        { "Text\n- item", false },
+        { "1. first\n2. second", false },
+        { "2) second", false },
+        { "* star item", false },
+        { "+ plus item", false },
+        { "***", false },
+        { "> quoted", false },
+        { "```\ncode\n```", false },
+        { "    indented code", false },
+        { "Title\n=====", false },
+        { "Title\n---", false },
+        { "| a | b |\n|---|---|", false },
+        { "<b>bold</b>", false },
+        { "Tom &amp; Jerry", false },
+        { "see www.example.com", false },
+        { "mail me@example.com", false },
+        { "at https://example.com", false },
+        { "Time 12:30", false },
+        { "file.txt", false },
+        { "Two  spaces", false },
+        { "hard break  \nnext", false },
+        { "trailing space ", false },
+        { "tab\there", false },
+        { "**bold*", false },
+        { "*slanted**", false },
+        { "a**b**", false },
+        { "**b**c", false },
+        { "***both***", false },
+        { "** spaced**", false },
+        { "*a **b** c*", false },
+        { "_under_", false },
+        { "~~gone~~", false },
+        { "==marked==", false },
+        { "``double``", false },
+        { "` spaced`", false },
+        { "[unclosed](https://example.com", false },
+        { "[ref]\n\n[ref]: https://example.com", false },
+        { "[^1] note", false },
+        { "- [ ] task", false },
+        { "[link](a b)", false },
+        { "[link](<a>)", false },
+        { "![](https://example.com/a.jpg)", false },
+        { "back\\slash\\", false },
+        { "a\\.b", false },
+        { "# Closed #", false },
+        { "####### seven", false },
+        { "#hashtag first", false },
+        { "", false },
+        { "\n\n", false },
+    };
+    for (const SimpleCase& c : cases) {
+        const QString markdown = QString::fromUtf8(c.markdown);
+        const std::optional<QList<MarkdownNode>> nodes = QMNodesOfSimpleMarkdown(markdown);
+        EXPECT_EQ(nodes.has_value(), c.read) << c.markdown;
+        if (nodes) {
+            EXPECT_EQ(MarkdownNode::debugDescription(*nodes), MarkdownNode::debugDescription(parser().parse(markdown)))
+                << c.markdown;
+        }
+    }
+}

@@ -1,0 +1,31 @@
+// The CSV record and import errors of QMCSVErrorDomain, with column and entry index in the user
+// info.
+#include "core/services/Import/QMCSVError.h"
+
+QMError QMCSVErrorMake(QMCSVError error)
+{
+    return QMError(QMCSVErrorDomain, int(error));
+}
+
+QMError QMCSVMissingHeaderError(const QString& column)
+{
+    return QMError(QMCSVErrorDomain, int(QMCSVError::missingHeader), { { QMCSVErrorColumnKey, column } });
+}
+
+QMError QMCSVDataFormatError(qint64 entryIndex, const QString& column)
+{
+    return QMError(QMCSVErrorDomain, int(QMCSVError::dataFormatError),
+        { { QMCSVErrorEntryIndexKey, entryIndex }, { QMCSVErrorColumnKey, column } });
+}
+
+QMError QMCSVFormatErrorMake(QMCSVFormatError error, QVariantMap payload)
+{
+    return QMError(QMCSVFormatErrorDomain, int(error), std::move(payload));
+}
+
+std::optional<QMCSVError> QMCSVErrorCase(const QMError& error)
+{
+    if (error.domain() != QMCSVErrorDomain || error.code() < 0 || error.code() > int(QMCSVError::journalCreationError))
+        return std::nullopt;
+    return QMCSVError(error.code());
+}

@@ -1,0 +1,129 @@
+// The move of an archive's media folders into attachment storage. Stored
+// media are found by digest, so a file only goes in under the name its
+// own bytes earn: "<md5 of the bytes>.<extension of the folder's kind>".
+
+#include "core/services/Import/QMImporter.h"
+
+#include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Attachments/QMAttachmentFileNames.h"
+#include "core/entities/Attachments/Records/QMAttachmentType.h"
+#include "core/foundation/Support/QMMD5.h"
+#include "core/services/Import/QMExportMediaFolders.h"
+#include "core/services/Import/QMImporterError.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/model/Store/QMStoreStack.h"
+#include "core/foundation/Types/QMTypeIdentifiers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace {
+
+std::optional<QString> kindOfFolder(const QString& name)
+{
+    for (const QMExportMediaFolder& media : QMExportMediaFolders()) {
+        if (media.folder == name)
+            return media.kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<QUrl> storageFolderOfKind(const QString& kind)
+{
+    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!stack)
+        return std::nullopt;
+    std::unique_ptr<QMManagedObjectContext> context
+        = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    std::optional<QUrl> folder = QMAttachment::directoryStorageURL(*context, kind);
+    if (folder && folder->isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+} // namespace
+
+void QMImporter::moveAllMedia()
+{
+    for (const QMExportMediaFolder& media : QMExportMediaFolders()) {
+        if (QMStatus moved = moveMedia(media.folder); !moved)
+            QMLogInfo("Media folder %@ was not moved: %@", media.folder, moved.error().description());
+    }
+}
+
+std::optional<QString> QMImporter::acceptedMediaName(
+    const QString& folder, const QString& kind, const QString& name) const
+{
+    const QFileInfo item(QDir(folder).filePath(name));
+    if (item.isSymLink() || !item.isFile())
+        return std::nullopt;
+    QString baseName = item.completeBaseName();
+    QString extension = item.suffix();
+    // Photos are stored as ".jpeg"; archives may say ".jpg".
+    if (extension == QLatin1String("jpg"))
+        extension = QStringLiteral("jpeg");
+    if (!QMIsMD5Digest(baseName) || extension.isEmpty())
+        return std::nullopt;
+    const std::optional<QString> type = UTTypeStringFromFileExtension(extension);
+    const std::optional<QMAttachmentType> kindOfType = type ? QMAttachmentTypes::fromUTType(*type) : std::nullopt;
+    if (!kindOfType || kindOfType != QMAttachmentTypes::fromMomentType(kind))
+        return std::nullopt;
+    QFile file(item.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QMResult<QString> digest = qm_MD5(file);
+    if (!digest || *digest != baseName)
+        return std::nullopt;
+    return baseName + QLatin1Char('.') + extension;
+}
+
+QMStatus QMImporter::moveMedia(const QString& directoryName)
+{
+    const QString folder = QDir(m_workingDirURL.toLocalFile()).filePath(directoryName);
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.isSymLink() || !folderInfo.isDir())
+        return {};
+    const QStringList items
+        = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+
+    const std::optional<QString> kind = kindOfFolder(directoryName);
+    if (!kind)
+        return QMImporterErrorMake(QMImporterError::unknownDirectoryName);
+    const std::optional<QUrl> storage = storageFolderOfKind(*kind);
+    if (!storage)
+        return QMImporterErrorMake(QMImporterError::unknownDirectoryName);
+    QDir().mkpath(storage->toLocalFile());
+
+    const std::shared_ptr<QMNSProgress> progress = attachmentFileProgress();
+    for (const QString& name : items) {
+        if (progress)
+            progress->setCompletedUnitCount(progress->completedUnitCount() + 1);
+        const std::optional<QString> storedName = acceptedMediaName(folder, *kind, name);
+        if (!storedName) {
+            QMLogWarn("Skipped media file %@ of the import: not named by the digest of its content.", name);
+            std::lock_guard lock(m_mutex);
+            m_skippedMediaFiles.append(directoryName + QLatin1Char('/') + name);
+            continue;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_mediaMovedCount;
+        }
+        const QString destination = QDir(storage->toLocalFile()).filePath(*storedName);
+        // The same digest is the same bytes: a stored file stays as it is.
+        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink())
+            continue;
+        QFile source(QDir(folder).filePath(name));
+        if (!source.rename(destination)) {
+            if (QFileInfo::exists(destination))
+                continue;
+            QMError failure = QMError::withDescription(QMPOSIXErrorDomain, EIO, source.errorString());
+            failure.userInfo().insert(QMFilePathErrorKey, destination);
+            return failure;
+        }
+    }
+    return {};
+}

@@ -1,0 +1,338 @@
+// The import driver: progress shares, the media move and its naming rules,
+// the indexing pause, and runs that find nothing to import.
+
+#include "core/services/Import/tests/ImportTestSupport.h"
+
+#include "core/services/Import/QMImportJSON.h"
+#include "core/services/Import/QMImporterError.h"
+
+#include <mutex>
+
+using namespace importtest;
+
+namespace {
+
+class Importer : public ::testing::Test {
+protected:
+    Importer()
+        : store(QStringLiteral("importer"))
+    {
+    }
+    ~Importer() override { QMImporter::setIndexingPause({}); }
+
+    QString archivePath() const { return store.path(QStringLiteral("export.zip")); }
+
+    ImportStore store;
+};
+
+TEST_F(Importer, progress_gives_ten_units_to_preparation_one_per_media_file_up_to_fifty_and_the_rest_to_entries)
+{
+    struct Case {
+        int mediaFiles;
+        double fractionWithoutEntries; // the document has no entries
+    };
+    for (const Case& c : { Case { 0, 0.10 }, Case { 3, 0.13 }, Case { 120, 0.60 } }) {
+        SCOPED_TRACE(c.mediaFiles);
+        std::vector<ArchiveEntry> entries { { "Empty.json", exportDocument({}) } };
+        for (int i = 0; i < c.mediaFiles; ++i)
+            entries.push_back({ QByteArray("videos/clip") + QByteArray::number(i) + ".mov", "not a movie" });
+        writeImportArchive(archivePath(), entries);
+
+        auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+        const std::shared_ptr<QMNSProgress> overall = importer->createProgress();
+        ASSERT_FALSE(runImport(importer).has_value());
+        EXPECT_EQ(importer->attachmentFileProgress()->totalUnitCount(), c.mediaFiles);
+        EXPECT_EQ(importer->attachmentFileProgress()->completedUnitCount(), c.mediaFiles);
+        EXPECT_EQ(importer->entryProgress()->totalUnitCount(), 0);
+        EXPECT_NEAR(overall->fractionCompleted(), c.fractionWithoutEntries, 1e-9);
+    }
+
+    // With entries, their share fills the rest.
+    writeImportArchive(archivePath(),
+        { { "Two.json", exportDocument({ QJsonObject { { "text", "a" } }, QJsonObject { { "text", "b" } } }) } });
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    const std::shared_ptr<QMNSProgress> overall = importer->createProgress();
+    ASSERT_FALSE(runImport(importer).has_value());
+    EXPECT_EQ(importer->entryProgress()->totalUnitCount(), 2);
+    EXPECT_EQ(importer->entryProgress()->completedUnitCount(), 2);
+    EXPECT_NEAR(overall->fractionCompleted(), 1.0, 1e-9);
+}
+
+TEST_F(Importer, media_enter_storage_only_under_the_digest_of_their_bytes_and_an_extension_of_their_kind)
+{
+    const QByteArray photo = smallJPEG(qRgb(1, 2, 3));
+    const QByteArray other = smallJPEG(qRgb(200, 10, 10));
+    const QString digest = qm_MD5(photo);
+    const QByteArray d = digest.toUtf8();
+    const QString otherDigest = qm_MD5(other);
+
+    struct Case {
+        QByteArray entry;
+        QByteArray content;
+        QString stored; // the name in photo storage, or empty when refused
+    };
+    const std::vector<Case> cases {
+        { "photos/" + d + ".jpg", photo, digest + ".jpeg" },
+        { "photos/" + d + ".jpeg", photo, digest + ".jpeg" },
+        { "photos/" + d + ".png", photo, digest + ".png" }, // the kind, not the format, is checked here
+        { "photos/A.JPG", photo, {} },
+        { "photos/holiday.jpeg", photo, {} },
+        { "photos/" + d.toUpper() + ".jpeg", photo, {} },
+        { "photos/" + otherDigest.toUtf8() + ".jpeg", photo, {} }, // the name of other bytes
+        { "photos/" + d + ".mov", photo, {} }, // not a photo extension
+        { "photos/" + d, photo, {} }, // no extension
+        { "photos/.hidden", photo, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.constData());
+        for (const QString& name : store.storedPhotos())
+            QFile::remove(store.path("QuillmarkPhotos/" + name));
+        writeImportArchive(archivePath(), { { "Empty.json", exportDocument({}) }, { c.entry, c.content } });
+        auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+        ASSERT_FALSE(runImport(importer).has_value());
+        EXPECT_EQ(importer->attachmentFileProgress()->completedUnitCount(), 1);
+        if (c.stored.isEmpty()) {
+            EXPECT_TRUE(store.storedPhotos().isEmpty()) << store.storedPhotos().join(", ").toStdString();
+            EXPECT_EQ(importer->mediaMovedCount(), 0);
+            EXPECT_EQ(importer->skippedMediaFiles(), QStringList { QString::fromUtf8(c.entry) });
+        } else {
+            EXPECT_EQ(store.storedPhotos(), QStringList { c.stored });
+            EXPECT_EQ(readImportFile(store.path("QuillmarkPhotos/" + c.stored)), c.content);
+            EXPECT_EQ(importer->mediaMovedCount(), 1);
+            EXPECT_TRUE(importer->skippedMediaFiles().isEmpty());
+        }
+    }
+}
+
+TEST_F(Importer, a_media_file_already_in_storage_stays_as_it_is_and_still_counts)
+{
+    const QByteArray photo = smallJPEG();
+    const QString name = qm_MD5(photo) + ".jpeg";
+    writeImportFile(store.path("QuillmarkPhotos/" + name), photo);
+    const QDateTime before = QFileInfo(store.path("QuillmarkPhotos/" + name)).lastModified();
+
+    writeImportArchive(archivePath(),
+        { { "Empty.json", exportDocument({}) }, { "photos/" + name.toUtf8(), photo },
+            { "Photos/" + name.toUtf8(), photo } }); // not a media folder name
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    ASSERT_FALSE(runImport(importer).has_value());
+    EXPECT_EQ(importer->mediaMovedCount(), 1);
+    EXPECT_EQ(importer->attachmentFileProgress()->totalUnitCount(), 1);
+    EXPECT_EQ(store.storedPhotos(), QStringList { name });
+    EXPECT_EQ(QFileInfo(store.path("QuillmarkPhotos/" + name)).lastModified(), before);
+}
+
+TEST_F(Importer, a_member_repeated_in_the_archive_is_named_and_only_its_last_copy_is_imported)
+{
+    writeImportArchive(archivePath(),
+        { { "Trip.json", exportDocument({ QJsonObject { { "text", "first copy" } } }) },
+            { "photos/x.txt", "not a photo" },
+            { "Trap.json",
+                exportDocument({ QJsonObject { { "text", "last copy" } }, QJsonObject { { "text", "b" } } }) },
+            { "Notes.json", exportDocument({}) } });
+    renameArchiveMember(archivePath(), "Trap.json", "Trip.json");
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    ASSERT_FALSE(runImport(importer).has_value());
+    EXPECT_EQ(importer->replacedArchiveMembers(), QStringList { "Trip.json" });
+    QStringList names = importer->journalNamesCompleted();
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "Notes", "Trip" }));
+    EXPECT_EQ(importer->totalEntryCount(), 2);
+    QStringList texts;
+    for (QMEntry* entry : store.entriesOf(QStringLiteral("Trip")))
+        texts.append(entry->plainText());
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList { "b", "last copy" }));
+
+    // An archive without repeats names none.
+    writeImportArchive(archivePath(), { { "Trip.json", exportDocument({}) } });
+    auto plain = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    ASSERT_FALSE(runImport(plain).has_value());
+    EXPECT_TRUE(plain->replacedArchiveMembers().isEmpty());
+}
+
+TEST_F(Importer, a_folder_name_outside_the_media_folders_is_an_unknown_directory)
+{
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    QDir().mkpath(importer->workingDirURL().toLocalFile() + "/stickers");
+    const QMStatus moved = importer->moveMedia(QStringLiteral("stickers"));
+    ASSERT_FALSE(moved.ok());
+    EXPECT_TRUE(QMImporterErrorIs(moved.error(), QMImporterError::unknownDirectoryName));
+    // A media folder that is not there is no error.
+    EXPECT_TRUE(importer->moveMedia(QStringLiteral("audios")).ok());
+}
+
+// Notes whether indexing was paused while its file was imported.
+class WatchingImporter : public QMImporter {
+public:
+    using QMImporter::QMImporter;
+    std::function<bool()> paused;
+    std::optional<bool> pausedDuringImport;
+
+    QMStatus prepareImportFiles() override { return {}; }
+    QMResult<QList<QUrl>> importFileURLs() override { return QList<QUrl> { QUrl::fromLocalFile("/nowhere.json") }; }
+    QMResult<std::optional<QString>> importFile(const QUrl&) override
+    {
+        pausedDuringImport = paused();
+        return std::optional<QString>(QStringLiteral("Watched"));
+    }
+};
+
+TEST_F(Importer, indexing_is_paused_from_the_start_to_the_end_of_a_run)
+{
+    std::mutex mutex;
+    QList<bool> calls;
+    QMImporter::setIndexingPause([&](bool paused) {
+        std::lock_guard lock(mutex);
+        calls.append(paused);
+    });
+    auto importer = std::make_shared<WatchingImporter>(QUrl::fromLocalFile(archivePath()));
+    importer->paused = [&] {
+        std::lock_guard lock(mutex);
+        return calls == QList<bool> { true };
+    };
+    bool resumedBeforeCompletion = false;
+    std::atomic<bool> done = false;
+    importer->startImport([&](const std::optional<QMError>&) {
+        {
+            std::lock_guard lock(mutex);
+            resumedBeforeCompletion = calls == QList<bool> { true, false };
+        }
+        done = true;
+    });
+    ASSERT_TRUE(platform::runMainQueueUntil([&] { return done.load(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(importer->pausedDuringImport, std::optional<bool>(true));
+    EXPECT_TRUE(resumedBeforeCompletion);
+    EXPECT_EQ(importer->journalNamesCompleted(), QStringList { "Watched" });
+}
+
+TEST_F(Importer, a_file_that_is_no_archive_ends_with_no_documents_found)
+{
+    writeImportFile(archivePath(), "this is not a zip archive");
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    const std::optional<QMError> error = runImport(importer);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(QMImporterErrorIs(*error, QMImporterError::noJSONFilesFound)) << error->description().toStdString();
+    EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+    EXPECT_TRUE(store.journalNames().isEmpty());
+}
+
+TEST_F(Importer, a_run_with_nothing_to_list_ends_without_error_and_the_working_folder_goes_with_the_importer)
+{
+    writeImportArchive(archivePath(), { { "notes.txt", "hello" } });
+    auto importer = std::make_shared<QMImporter>(QUrl::fromLocalFile(archivePath()));
+    const QString folder = importer->workingDirURL().toLocalFile();
+    EXPECT_FALSE(runImport(importer).has_value());
+    EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/notes.txt"));
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    // The run's queue may hold the last reference a moment longer.
+    importer.reset();
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return !QFileInfo::exists(folder); }, std::chrono::seconds(30)));
+}
+
+} // namespace
+
+namespace {
+
+// An archive that would make many journals asks first; a no makes none.
+TEST(ImporterJournalCount, more_than_a_handful_of_journals_are_made_only_when_confirmed)
+{
+    struct Case {
+        int documents;
+        std::optional<bool> answer; // none: the question must not come
+        int journals;
+    };
+    const Case cases[] = {
+        { int(QMImporter::journalCountNeedingConfirmation), std::nullopt,
+            int(QMImporter::journalCountNeedingConfirmation) },
+        { int(QMImporter::journalCountNeedingConfirmation) + 2, false, 0 },
+        { int(QMImporter::journalCountNeedingConfirmation) + 2, true,
+            int(QMImporter::journalCountNeedingConfirmation) + 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.documents);
+        importtest::ImportStore store(QStringLiteral("import-many"));
+        std::vector<importtest::ArchiveEntry> entries;
+        for (int i = 0; i < c.documents; ++i)
+            entries.push_back({ "Doc" + QByteArray::number(100 + i) + ".json",
+                importtest::exportDocument({ QJsonObject { { "text", "x" } } }) });
+        const QString archive = store.path(QStringLiteral("many.zip"));
+        importtest::writeImportArchive(archive, entries);
+        auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archive));
+        std::atomic<qint64> asked = -1;
+        importer->setJournalCountConfirmation([&asked, &c](qint64 count) {
+            asked = count;
+            return c.answer.value_or(true);
+        });
+        const std::optional<QMError> error = importtest::runImport(importer);
+        EXPECT_EQ(asked.load(), c.answer ? qint64(c.documents) : -1);
+        EXPECT_EQ(store.journalNames().size(), c.journals);
+        if (c.answer == false) {
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->code(), QMUserCancelledError);
+        } else {
+            EXPECT_FALSE(error.has_value()) << error->description().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Imports its listed files in order; the file named "bad.json" fails.
+class ListedFilesImporter : public QMImporter {
+public:
+    using QMImporter::QMImporter;
+    QList<QUrl> files;
+    QMStatus prepareImportFiles() override { return {}; }
+    QMResult<QList<QUrl>> importFileURLs() override { return files; }
+    QMResult<std::optional<QString>> importFile(const QUrl& url) override
+    {
+        if (url.fileName() == QStringLiteral("bad.json"))
+            return QMError::withDescription(QMErrorDomain, 1, QStringLiteral("unreadable"));
+        return std::optional<QString>(journalBaseNameOfFile(url));
+    }
+};
+
+// Each document is announced as it begins, with its number and the count,
+// a failed one too; a cancel stops the announcements with the imports.
+TEST(ImporterDocumentSteps, each_document_is_told_with_its_number_and_the_count_before_it_is_imported)
+{
+    struct Case {
+        const char* name;
+        QStringList files;
+        int cancelAfter; // 0: no cancel
+        QStringList told;
+    };
+    const Case cases[] = {
+        { "one", { "A.json" }, 0, { "1/1 A.json" } },
+        { "three", { "A.json", "B.json", "C.json" }, 0, { "1/3 A.json", "2/3 B.json", "3/3 C.json" } },
+        { "a_failure_goes_on", { "A.json", "bad.json", "C.json" }, 0, { "1/3 A.json", "2/3 bad.json", "3/3 C.json" } },
+        { "cancelled_after_the_second", { "A.json", "B.json", "C.json", "D.json" }, 2, { "1/4 A.json", "2/4 B.json" } },
+        { "none", {}, 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportStore store(QStringLiteral("import-steps"));
+        auto importer
+            = std::make_shared<ListedFilesImporter>(QUrl::fromLocalFile(store.path(QStringLiteral("in.zip"))));
+        for (const QString& file : c.files)
+            importer->files.append(QUrl::fromLocalFile(store.path(file)));
+        std::mutex mutex;
+        QStringList told;
+        ListedFilesImporter* raw = importer.get();
+        importer->setDocumentObserver([&, raw](qint64 number, qint64 count, const QString& name) {
+            std::lock_guard lock(mutex);
+            told.append(QStringLiteral("%1/%2 %3").arg(number).arg(count).arg(name));
+            if (c.cancelAfter > 0 && number == c.cancelAfter)
+                raw->cancel();
+        });
+        runImport(importer);
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(told, c.told);
+    }
+}
+
+} // namespace

@@ -1,0 +1,320 @@
+// Importing a legacy package's entries into one journal on a private context, in batches of 15,
+// collecting damaged files.
+#include "core/services/Legacy/QMJournalPackageImporter.h"
+
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Queries/QMEntryQueries.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/model/Store/QMStoreStack.h"
+
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
+
+#include <QVersionNumber>
+
+namespace {
+
+const QVersionNumber kImporterNewestKnownVersion(2, 3, 0);
+
+QVariantMap importerErrorMap(const QMap<QString, QMError>& errors)
+{
+    QVariantMap map;
+    for (auto it = errors.cbegin(); it != errors.cend(); ++it)
+        map.insert(it.key(), QVariant::fromValue(it.value()));
+    return map;
+}
+
+QMap<QString, QMError> importerErrorsOf(const QMError& error, const QString& key)
+{
+    QMap<QString, QMError> errors;
+    const QVariantMap map = error.userInfo().value(key).toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (it.value().canConvert<QMError>())
+            errors.insert(it.key(), it.value().value<QMError>());
+    return errors;
+}
+
+} // namespace
+
+QMJournalPackageImporter::QMJournalPackageImporter(
+    platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<void> keepAlive)
+    : m_keepAlive(std::move(keepAlive))
+    , m_context(std::make_unique<QMManagedObjectContext>(platform::ManagedObjectContextConcurrencyType::PrivateQueue))
+{
+    m_context->setPersistentStoreCoordinator(&coordinator);
+    // The importer's own values win over what another context saved meanwhile.
+    m_context->setMergePolicy(platform::MergePolicy::MergeByPropertyObjectTrump);
+    m_context->setName(QStringLiteral("Legacy Package Import"));
+}
+
+QMJournalPackageImporter::~QMJournalPackageImporter()
+{
+    if (m_context)
+        m_context->performAndWait([this] {
+            m_journal = nullptr;
+            m_context->reset();
+        });
+}
+
+std::unique_ptr<QMJournalPackageImporter> QMJournalPackageImporter::withJournalName(const QString& name)
+{
+    std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
+    if (!stack)
+        return nullptr;
+    std::unique_ptr<QMJournalPackageImporter> importer(new QMJournalPackageImporter(stack->coordinator(), stack));
+    importer->m_context->performAndWait([&] {
+        QMJournal* journal = QMJournal::insertJournalWithBaseName(name, *importer->m_context);
+        if (!journal)
+            return;
+        journal->setImportingValue(true);
+        importer->m_journal = journal;
+        // A journal that cannot be saved now is saved with the first batch.
+        (void)importer->m_context->save();
+    });
+    if (!importer->m_journal)
+        return nullptr;
+    return importer;
+}
+
+std::unique_ptr<QMJournalPackageImporter> QMJournalPackageImporter::withCoordinator(
+    platform::PersistentStoreCoordinator& coordinator, const std::optional<platform::ManagedObjectID>& journalID,
+    std::shared_ptr<void> keepAlive)
+{
+    std::unique_ptr<QMJournalPackageImporter> importer(new QMJournalPackageImporter(coordinator, std::move(keepAlive)));
+    importer->m_context->performAndWait([&] {
+        if (journalID && journalID->isValid()) {
+            QMResult<platform::ManagedObject*> found = importer->m_context->existingObjectWithID(*journalID);
+            if (found)
+                importer->m_journal = dynamic_cast<QMJournal*>(*found);
+            else
+                QMLogWarn("(%s) Tried to lookup journalID (%@) from coordinator (%@) but was unable due to error (%@).",
+                    "withCoordinator", journalID->description(), QStringLiteral("coordinator"),
+                    found.error().description());
+        }
+        if (!importer->m_journal)
+            importer->m_journal = QMJournal::defaultJournalInContext(*importer->m_context);
+    });
+    if (!importer->m_journal) {
+        QMLogWarn("(%s) Unable to get default journal for coordinator (%@).", "withCoordinator",
+            QStringLiteral("coordinator"));
+        return nullptr;
+    }
+    return importer;
+}
+
+std::shared_ptr<QMNSProgress> QMJournalPackageImporter::createProgress()
+{
+    m_progress = std::make_shared<QMNSProgress>(-1);
+    return m_progress;
+}
+
+platform::ManagedObjectID QMJournalPackageImporter::journalObjectID() const
+{
+    platform::ManagedObjectID id;
+    m_context->performAndWait([&] {
+        if (m_journal)
+            id = m_journal->objectID();
+    });
+    return id;
+}
+
+QMStatus QMJournalPackageImporter::saveAndResetContext()
+{
+    if (m_journal)
+        m_context->refreshObject(m_journal, true);
+    QMStatus saved = m_context->save();
+    if (!saved) {
+        QMLogWarn("Error saving imported entries: %@", saved.error().description());
+        return saved;
+    }
+    const platform::ManagedObjectID journalID = m_journal ? m_journal->objectID() : platform::ManagedObjectID();
+    m_context->reset();
+    m_journal = nullptr;
+    if (journalID.isValid()) {
+        QMResult<platform::ManagedObject*> found = m_context->existingObjectWithID(journalID);
+        if (found)
+            m_journal = dynamic_cast<QMJournal*>(*found);
+    }
+    return {};
+}
+
+QMEntry* QMJournalPackageImporter::importEntryFile(const QMJournalEntryFile& file)
+{
+    if (!m_journal)
+        return nullptr;
+    return QMEntry::entryFromEntryFile(file, m_journal);
+}
+
+QMEntry* QMJournalPackageImporter::importEntryFileWithName(
+    const QString& name, const std::shared_ptr<const QMJournalPackageFile>& package, std::optional<QMError>* error)
+{
+    const QString suffix = QLatin1Char('.') + QMEntryFileExtension;
+    const QString entryID = name.endsWith(suffix) ? name.left(name.size() - suffix.size()) : name;
+    QMEntryFileAttachmentErrors photoErrors;
+    QMResult<std::unique_ptr<QMJournalEntryFile>> read = QMJournalEntryFile::readEntry(entryID, package, &photoErrors);
+    if (!read) {
+        QMLogWarn("Unable to read entry %@: %@", entryID, read.error().description());
+        if (error)
+            *error = read.error();
+        return nullptr;
+    }
+    const QMJournalEntryFile& file = **read;
+    const QVersionNumber version = QVersionNumber::fromString(file.version());
+    if (!file.version().isEmpty() && QVersionNumber::compare(version, kImporterNewestKnownVersion) > 0)
+        QMLogWarn("Importing an entry from classic that has features we don't know about (Version %@). Some metadata "
+                  "may be discarded.",
+            file.version());
+    if (photoErrors.contains(QMEntryFilePhotoMember)) {
+        const QMError& photoError = photoErrors.value(QMEntryFilePhotoMember);
+        QMLogWarn("Error importing photo for entry %@: %@", entryID, photoError.description());
+        if (error)
+            *error = photoError;
+    }
+    if (!m_importNonMatching) {
+        QMResult<QString> stored = QMJournalEntryFile::storedUUIDForEntry(entryID, *package);
+        if (!stored || *stored != entryID) {
+            if (error)
+                *error = QMError(QMJournalPackageImporterDomain, QMJournalPackageImporterNonMatchingUUIDError);
+            return nullptr;
+        }
+    }
+    return importEntryFile(file);
+}
+
+QMJournal* QMJournalPackageImporter::importJournalPackage(
+    const std::shared_ptr<const QMJournalPackageFile>& package, std::optional<QMError>* errorOut)
+{
+    std::shared_ptr<QMNSProgress> progress = std::move(m_progress);
+    m_progress.reset();
+    if (!progress)
+        progress = std::make_shared<QMNSProgress>(-1);
+    const QStringList entryIDs = package->entryIDs();
+    m_reportedEntryCount = 0;
+    m_reportedPhotoCount = 0;
+    progress->setCompletedUnitCount(0);
+    progress->setTotalUnitCount(entryIDs.size());
+    const qsizetype interval = entryIDs.size() < 100 ? 1 : entryIDs.size() / 100;
+
+    quint64 imported = m_importedEntriesCount;
+    quint64 photos = 0;
+    quint64 duplicates = 0;
+    quint64 nonMatching = 0;
+    QMap<QString, QMError> failedURLs;
+    QMap<QString, QMError> failedIDs;
+    std::optional<QMError> fatal;
+    QMJournal* result = nullptr;
+
+    m_context->performAndWait([&] {
+        const bool journalWasEmpty = m_journal && m_journal->entryCount() == 0;
+        if (!entryIDs.isEmpty() && m_journal) {
+            m_journal->setImportingValue(true);
+            if (QMStatus saved = saveAndResetContext(); !saved)
+                fatal = saved.error();
+            for (qsizetype index = 0; !fatal && index < entryIDs.size(); ++index) {
+                if (progress->isCancelled())
+                    break;
+                const QString& entryID = entryIDs.at(index);
+                bool skipped = false;
+                if (m_ignoreDuplicates) {
+                    const std::optional<QMUUID> uuid = QMConvertLegacyIDToEntryUUID(entryID);
+                    if (uuid && QMEntryQueries::entryForUUID(uuid->UUIDString(), *m_context)) {
+                        ++duplicates;
+                        skipped = true;
+                    }
+                }
+                if (!skipped) {
+                    std::optional<QMError> error;
+                    QMEntry* entry = importEntryFileWithName(entryID, package, &error);
+                    if (error
+                        && error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterNonMatchingUUIDError)) {
+                        ++nonMatching;
+                    } else if (error) {
+                        failedURLs.insert(QMJournalEntryFile::URLForEntryID(entryID, *package).toString(), *error);
+                        failedIDs.insert(entryID, *error);
+                    } else if (entry) {
+                        ++imported;
+                        QMLogInfo("Imported entry %@ from classic package to %@", entryID, entry->uuid());
+                    }
+                    if (entry && entry->hasPhotos())
+                        photos += quint64(entry->photos().size());
+                }
+                const qsizetype done = index + 1;
+                if (done % interval == 0) {
+                    m_reportedEntryCount = imported;
+                    m_reportedPhotoCount = photos;
+                    progress->setCompletedUnitCount(done);
+                }
+                if (imported % 100 == 0 && !skipped) {
+                    QMLogInfo("Import Entry count at %lu.", qulonglong(imported));
+                    QMLogInfo("Import Photo count at %lu.", qulonglong(photos));
+                }
+                if (done % 15 == 0) {
+                    if (QMStatus saved = saveAndResetContext(); !saved)
+                        fatal = saved.error();
+                }
+            }
+            if (journalWasEmpty && m_journal) {
+                if (QMStatus assigned = m_journal->assignEntryBasedUUIDForAuxiliarySync(); !assigned)
+                    QMLogError("Error assigning uuidForAuxiliarySync during classic import: %@",
+                        assigned.error().description());
+            }
+            if (m_journal)
+                m_journal->setImportingValue(false);
+            if (QMStatus saved = saveAndResetContext(); !saved && !fatal)
+                fatal = saved.error();
+        }
+        result = m_journal;
+    });
+
+    if (fatal) {
+        if (errorOut)
+            *errorOut = fatal;
+        return result;
+    }
+    m_importedEntriesCount = imported;
+    const bool cancelled = progress->isCancelled();
+    std::optional<QMError> error;
+    if (cancelled) {
+        error = QMError(QMCocoaErrorDomain, QMUserCancelledError);
+    } else if (!failedIDs.isEmpty() || duplicates + nonMatching > 0) {
+        QVariantMap info;
+        if (!failedIDs.isEmpty()) {
+            info.insert(QMFailingURLsErrorKey, importerErrorMap(failedURLs));
+            info.insert(QMFailingEntryIDsErrorKey, importerErrorMap(failedIDs));
+        }
+        if (duplicates + nonMatching > 0)
+            info.insert(QMIgnoredDuplicateCountKey, qulonglong(duplicates + nonMatching));
+        info.insert(QMLocalizedDescriptionKey,
+            QMCoreLocalizedString(QStringLiteral("Some entries could not be imported"),
+                QStringLiteral("An error message shown when there are errors during import.")));
+        error = QMError(QMJournalPackageImporterDomain, QMJournalPackageImporterSomeEntriesFailedError, info);
+    }
+    if (errorOut)
+        *errorOut = error;
+    if (!cancelled) {
+        m_reportedEntryCount = imported;
+        m_reportedPhotoCount = photos;
+        progress->setCompletedUnitCount(progress->totalUnitCount());
+    }
+    return result;
+}
+
+QMap<QUrl, QMError> QMJournalPackageImporter::failingURLsOfError(const QMError& error)
+{
+    QMap<QUrl, QMError> urls;
+    const QMap<QString, QMError> byText = importerErrorsOf(error, QMFailingURLsErrorKey);
+    for (auto it = byText.cbegin(); it != byText.cend(); ++it)
+        urls.insert(QUrl(it.key()), it.value());
+    return urls;
+}
+
+QMap<QString, QMError> QMJournalPackageImporter::failingEntryIDsOfError(const QMError& error)
+{
+    return importerErrorsOf(error, QMFailingEntryIDsErrorKey);
+}
+
+quint64 QMJournalPackageImporter::ignoredDuplicateCountOfError(const QMError& error)
+{
+    return error.userInfo().value(QMIgnoredDuplicateCountKey).toULongLong();
+}

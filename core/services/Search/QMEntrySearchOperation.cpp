@@ -1,0 +1,483 @@
+// One search of the user's entries: its journal and paging, the index's entry and metadata hits,
+// and matching places.
+#include "core/services/Search/QMEntrySearchOperation.h"
+
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/services/Search/QMSearchIndexQueue.h"
+#include "core/services/Search/QMSearchMetadataObjects.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+
+#include "platform/objectstore/context/FetchRequest.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/predicate/Expression.h"
+
+#include <algorithm>
+
+namespace {
+
+// Up to this many entries are looked up by key when kept to a journal.
+constexpr qsizetype kJournalKeyLookupLimit = 1024;
+
+} // namespace
+
+QMEntrySearchOperation::QMEntrySearchOperation(
+    const QString& searchString, platform::ManagedObjectContext& context, QMSearchIndexQueue& searchQueue)
+    : m_searchString(searchString)
+    , m_context(context)
+    , m_searchQueue(searchQueue)
+{
+}
+
+QMEntrySearchOperation::~QMEntrySearchOperation() = default;
+
+// ---- fields ----
+
+QMJournal* QMEntrySearchOperation::journal() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_journal;
+}
+
+void QMEntrySearchOperation::setJournal(QMJournal* journal)
+{
+    std::optional<platform::ManagedObjectID> id;
+    if (journal)
+        id = journal->platform::ManagedObject::objectID();
+    std::lock_guard lock(m_mutex);
+    m_journal = journal;
+    m_journalID = std::move(id);
+}
+
+std::optional<platform::ManagedObjectID> QMEntrySearchOperation::journalID() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_journalID;
+}
+
+void QMEntrySearchOperation::setPageSize(int size)
+{
+    std::lock_guard lock(m_mutex);
+    m_pageSize = std::max(1, size);
+}
+
+int QMEntrySearchOperation::pageSize() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pageSize;
+}
+
+void QMEntrySearchOperation::setFirstPageBlock(std::function<void()> block)
+{
+    std::lock_guard lock(m_mutex);
+    m_firstPageBlock = std::move(block);
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::firstPage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_firstPage;
+}
+
+QStringList QMEntrySearchOperation::firstPageIdentifiers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_firstPageIdentifiers;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::entryResultIDs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entryResults;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::allEntriesResultIDs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_allEntriesResults;
+}
+
+template <typename T> QList<T*> QMEntrySearchOperation::objectsHere(const QList<platform::ManagedObjectID>& ids) const
+{
+    QList<T*> objects;
+    objects.reserve(ids.size());
+    for (const platform::ManagedObjectID& id : ids) {
+        if (auto* object = dynamic_cast<T*>(m_context.objectWithID(id)))
+            objects.append(object);
+    }
+    return objects;
+}
+
+template <typename T> static QList<platform::ManagedObjectID> idsOf(const QList<T*>& objects)
+{
+    QList<platform::ManagedObjectID> ids;
+    ids.reserve(objects.size());
+    for (T* object : objects)
+        ids.append(object->platform::ManagedObject::objectID());
+    return ids;
+}
+
+QList<QMEntry*> QMEntrySearchOperation::entryResults() const
+{
+    return objectsHere<QMEntry>(entryResultIDs());
+}
+
+void QMEntrySearchOperation::setEntryResults(const QList<QMEntry*>& results)
+{
+    QList<platform::ManagedObjectID> ids = idsOf(results);
+    std::lock_guard lock(m_mutex);
+    m_entryResults = std::move(ids);
+}
+
+QList<QMEntry*> QMEntrySearchOperation::allEntriesResults() const
+{
+    return objectsHere<QMEntry>(allEntriesResultIDs());
+}
+
+void QMEntrySearchOperation::setAllEntriesResults(const QList<QMEntry*>& results)
+{
+    QList<platform::ManagedObjectID> ids = idsOf(results);
+    std::lock_guard lock(m_mutex);
+    m_allEntriesResults = std::move(ids);
+}
+
+QList<platform::ManagedObject*> QMEntrySearchOperation::metadataResults() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_metadataResults;
+}
+
+void QMEntrySearchOperation::setMetadataResults(const QList<platform::ManagedObject*>& results)
+{
+    std::lock_guard lock(m_mutex);
+    m_metadataResults = results;
+}
+
+QList<QMSearchMetadataResult> QMEntrySearchOperation::unmappedMetadataResults() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unmappedMetadataResults;
+}
+
+void QMEntrySearchOperation::setUnmappedMetadataResults(const QList<QMSearchMetadataResult>& results)
+{
+    std::lock_guard lock(m_mutex);
+    m_unmappedMetadataResults = results;
+}
+
+QList<QMLocation*> QMEntrySearchOperation::addresses() const
+{
+    QList<platform::ManagedObjectID> ids;
+    {
+        std::lock_guard lock(m_mutex);
+        ids = m_addresses;
+    }
+    return objectsHere<QMLocation>(ids);
+}
+
+void QMEntrySearchOperation::setAddresses(const QList<QMLocation*>& results)
+{
+    QList<platform::ManagedObjectID> ids = idsOf(results);
+    std::lock_guard lock(m_mutex);
+    m_addresses = std::move(ids);
+}
+
+QList<QMLocation*> QMEntrySearchOperation::cities() const
+{
+    QList<platform::ManagedObjectID> ids;
+    {
+        std::lock_guard lock(m_mutex);
+        ids = m_cities;
+    }
+    return objectsHere<QMLocation>(ids);
+}
+
+void QMEntrySearchOperation::setCities(const QList<QMLocation*>& results)
+{
+    QList<platform::ManagedObjectID> ids = idsOf(results);
+    std::lock_guard lock(m_mutex);
+    m_cities = std::move(ids);
+}
+
+// ---- the run ----
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::newestRowMatches(
+    const QSet<QString>& uuids, platform::ManagedObjectContext& reader, int limit, int& rowsRead)
+{
+    QList<platform::ManagedObjectID> matches;
+    rowsRead = 0;
+    if (uuids.isEmpty())
+        return matches;
+    // The newest rows' keys and identifiers, matched here: a slice of the
+    // date order costs SQLite far less than sorting every match would.
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    request.sortDescriptors = { { QMEntryAttributes::normalizedGMTDate(), false } };
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    request.textBesideIDs = QMEntryAttributes::uuid();
+    request.fetchLimit = limit;
+    const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+    if (!found) {
+        QMLogWarn("Error ordering search results: %@", found.error().description());
+        return matches;
+    }
+    rowsRead = int(found->objectIDs.size());
+    for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i) {
+        if (uuids.contains(found->textsBesideIDs.at(i)))
+            matches.append(found->objectIDs.at(i));
+    }
+    return matches;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(const QStringList& uuids,
+    const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader)
+{
+    if (uuids.isEmpty())
+        return {};
+    // Found by identifier and sorted by SQLite, the list one parameter: for
+    // a common word half the rows, without reading every row's identifier.
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    platform::Predicate matching = platform::Expression::keyPath(QMEntryAttributes::uuid()).in(QVariant(uuids));
+    if (journal)
+        matching = matching && platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(*journal);
+    request.predicate = std::move(matching);
+    request.sortDescriptors = { { QMEntryAttributes::normalizedGMTDate(), false } };
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+    if (!found) {
+        QMLogWarn("Error ordering search results: %@", found.error().description());
+        return {};
+    }
+    return found->objectIDs;
+}
+
+QStringList QMEntrySearchOperation::identifiersOf(
+    const QList<platform::ManagedObjectID>& ids, platform::ManagedObjectContext& reader)
+{
+    QStringList identifiers;
+    if (ids.isEmpty())
+        return identifiers;
+    // One look-up by key for the whole page, its rows' identifiers read
+    // beside their keys without making objects.
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    request.predicate = platform::Expression::evaluatedObject().in(ids);
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    request.textBesideIDs = QMEntryAttributes::uuid();
+    const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+    if (!found) {
+        QMLogWarn("Error reading the search results' identifiers: %@", found.error().description());
+        return identifiers;
+    }
+    QHash<platform::ManagedObjectID, QString> byID;
+    for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i)
+        byID.insert(found->objectIDs.at(i), found->textsBesideIDs.at(i));
+    identifiers.reserve(ids.size());
+    for (const platform::ManagedObjectID& id : ids)
+        identifiers.append(byID.value(id));
+    return identifiers;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::inJournal(const QList<platform::ManagedObjectID>& ids,
+    const platform::ManagedObjectID& journal, platform::ManagedObjectContext& reader)
+{
+    QList<platform::ManagedObjectID> kept;
+    if (ids.isEmpty())
+        return kept;
+    // In no order, the order being that of `ids`: a few looked up by key;
+    // for many, every key of the journal, which its index holds, costs less
+    // than a list of them all.
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    request.predicate = platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(journal);
+    if (ids.size() <= kJournalKeyLookupLimit)
+        request.predicate = platform::Expression::evaluatedObject().in(ids) && *request.predicate;
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+    if (!found) {
+        QMLogWarn("Error ordering search results: %@", found.error().description());
+        return kept;
+    }
+    const QSet<platform::ManagedObjectID> members(found->objectIDs.cbegin(), found->objectIDs.cend());
+    for (const platform::ManagedObjectID& id : ids) {
+        if (members.contains(id))
+            kept.append(id);
+    }
+    return kept;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(const QStringList& uuids,
+    const QSet<QString>& matched, const std::optional<platform::ManagedObjectID>& journal,
+    platform::ManagedObjectContext& reader, int wanted, bool& complete, bool& dense)
+{
+    // A common word fills the page from the first few hundred rows; a rare
+    // one is found by its identifiers at once, and needs no second pass.
+    // Within a journal SQLite would take the journal's index and sort all
+    // its rows even for a slice, so the slice comes from every journal's
+    // rows in date order and keeps the journal's matches.
+    const int slice = std::max(256, 4 * wanted);
+    complete = true;
+    dense = false;
+    if (uuids.size() <= slice)
+        return orderedMatches(uuids, journal, reader);
+    int read = 0;
+    QList<platform::ManagedObjectID> matches = newestRowMatches(matched, reader, slice, read);
+    complete = read < slice;
+    // Where most rows match, one pass over every row costs less than
+    // finding each match by its identifier.
+    dense = matches.size() * 4 >= read * 3;
+    if (journal && !isCancelled())
+        matches = inJournal(matches, *journal, reader);
+    if (complete || matches.size() >= wanted || isCancelled())
+        return matches;
+    complete = true;
+    return orderedMatches(uuids, journal, reader);
+}
+
+void QMEntrySearchOperation::main()
+{
+    if (isCancelled())
+        return;
+
+    QStringList uuids;
+    QList<QMSearchMetadataResult> hits;
+    m_searchQueue.inSearchIndex([&](QMSearchIndex* index) {
+        if (!index)
+            return;
+        uuids = index->uuidsForSearchString(m_searchString);
+        hits = index->metadataForSearchString(m_searchString);
+    });
+    setUnmappedMetadataResults(hits);
+    if (isCancelled())
+        return;
+
+    // The metadata are a few rows; only they need the context's queue
+    // before the first page.
+    QList<platform::ManagedObject*> metadata;
+    QList<platform::ManagedObjectID> attachmentEntries;
+    if (!hits.isEmpty()) {
+        bool cancelled = false;
+        m_context.performAndWait([&] {
+            if ((cancelled = isCancelled()))
+                return;
+            QList<QMEntry*> entries;
+            for (const QMSearchMetadataResult& hit : hits)
+                metadata.append(QMSearchMetadataObjects(hit, m_context, entries));
+            attachmentEntries = idsOf(entries);
+        });
+        if (cancelled)
+            return;
+    }
+    const std::optional<platform::ManagedObjectID> restrictTo = journalID();
+    platform::PersistentStoreCoordinator* coordinator = m_context.persistentStoreCoordinator();
+    if (!coordinator)
+        return;
+    QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    reader.setPersistentStoreCoordinator(coordinator);
+    // A journal gone from the store matches no entry: only the entries of
+    // attachment hits remain. The first page needs only the newest matches;
+    // the rest are ordered after it is reported.
+    const int wanted = pageSize();
+    QList<platform::ManagedObjectID> newest;
+    bool complete = false;
+    bool dense = false;
+    const QSet<QString> matched(uuids.cbegin(), uuids.cend());
+    QList<platform::ManagedObjectID> firstPage;
+    QStringList firstPageIdentifiers;
+    reader.performAndWait([&] {
+        newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense);
+        firstPage = newest.mid(0, wanted);
+        if (complete && firstPage.size() < wanted)
+            firstPage.append(attachmentEntries.mid(0, wanted - firstPage.size()));
+        if (!isCancelled())
+            firstPageIdentifiers = identifiersOf(firstPage, reader);
+    });
+    if (isCancelled())
+        return;
+    setMetadataResults(metadata);
+    std::function<void()> firstPageBlock;
+    {
+        std::lock_guard lock(m_mutex);
+        m_firstPage = std::move(firstPage);
+        m_firstPageIdentifiers = std::move(firstPageIdentifiers);
+        firstPageBlock = m_firstPageBlock;
+    }
+    if (firstPageBlock)
+        firstPageBlock();
+    // A newer search typed while the page was shown needs none of the rest.
+    if (isCancelled())
+        return;
+
+    QList<platform::ManagedObjectID> shown = newest;
+    QList<platform::ManagedObjectID> all;
+    QList<platform::ManagedObjectID> addressIDs;
+    QList<platform::ManagedObjectID> cityIDs;
+    reader.performAndWait([&] {
+        // Every journal's matches in one pass; a journal's are those of
+        // them it holds, in the same order.
+        int read = 0;
+        if ((!complete || restrictTo) && dense)
+            all = newestRowMatches(matched, reader, 0, read);
+        else if (!complete || restrictTo)
+            all = orderedMatches(uuids, std::nullopt, reader);
+        if (isCancelled())
+            return;
+        if (!complete) {
+            // Kept behind the rows already reported, so a hit is listed
+            // once whatever order equal dates come in.
+            const QSet<platform::ManagedObjectID> reported(newest.cbegin(), newest.cend());
+            for (const platform::ManagedObjectID& id : restrictTo ? inJournal(all, *restrictTo, reader) : all) {
+                if (!reported.contains(id))
+                    shown.append(id);
+            }
+        }
+        if (!restrictTo)
+            all = shown;
+        if (isCancelled())
+            return;
+        addressIDs = idsOf(searchLocationsByAddress(reader));
+        cityIDs = idsOf(searchLocationsByLocalityName(reader));
+    });
+    if (isCancelled())
+        return;
+    shown.append(attachmentEntries);
+    std::lock_guard lock(m_mutex);
+    m_entryResults = std::move(shown);
+    m_allEntriesResults = std::move(all);
+    m_addresses = std::move(addressIDs);
+    m_cities = std::move(cityIDs);
+}
+
+// ---- places ----
+
+QList<QMLocation*> QMEntrySearchOperation::searchLocationsByLocalityName(platform::ManagedObjectContext& reader)
+{
+    return searchLocations(QMLocationAttributes::localityName(), reader);
+}
+
+QList<QMLocation*> QMEntrySearchOperation::searchLocationsByAddress(platform::ManagedObjectContext& reader)
+{
+    return searchLocations(QMLocationAttributes::address(), reader);
+}
+
+QList<QMLocation*> QMEntrySearchOperation::searchLocations(
+    const QString& attribute, platform::ManagedObjectContext& reader)
+{
+    QString term = m_searchString;
+    if (term.endsWith(QLatin1Char('*')))
+        term.chop(1);
+
+    QList<QMLocation*> kept;
+    QStringList keptTexts;
+    const QHash<QMLocation*, qint64> locations = QMLocation::locationsWithPrefix(term, attribute, reader);
+    for (auto it = locations.cbegin(); it != locations.cend(); ++it) {
+        const QVariant value = it.key()->valueForKey(attribute);
+        if (!value.isValid() || value.isNull())
+            continue;
+        const QString text = value.toString();
+        if (keptTexts.contains(text))
+            continue;
+        keptTexts.append(text);
+        kept.append(it.key());
+    }
+    return kept;
+}

@@ -1,0 +1,162 @@
+#pragma once
+// One search of the user's entries: asks the full-text index for matching
+// entries and metadata (attachments, tags, journals, places), orders the
+// matching entries newest first, resolves the metadata hits into objects of
+// `context`, and finds the places whose address or locality name begins
+// with the search text.
+//
+// The entry lists may run to tens of thousands, so they are kept as object
+// IDs, ordered on a reading context of its own (never on the caller's
+// queue), and only the entries a list shows need become objects: a list
+// takes firstPage() in the first page block, which runs (on the operation's
+// thread) before the rest of the work, and makes further rows from the IDs
+// as it scrolls. entryResults() and allEntriesResults() give the entries as
+// objects of `context`; call them on its queue. The places are found on a
+// reading context too and given as objects of `context` the same way, so
+// the run never waits for the context's queue unless there are metadata
+// hits to resolve.
+//
+// Create it with std::make_shared, set `journal`, add it to an operation
+// queue and read the results in the blocks: firstPage and metadataResults
+// in the first page block, everything in the completion block. The index
+// is used on the index queue and, for metadata hits only, the context on
+// its queue, both synchronously, so the operation thread waits for them
+// (for the main context: for the main thread). Cancelling is honoured before the index
+// lookup, after it and between the later steps; a cancelled run reports
+// nothing more. An operation runs once.
+
+#include "qmcoreservices_export.h"
+#include "platform/dispatch/Operation.h"
+#include "platform/objectstore/value/ManagedObjectID.h"
+
+#include "core/services/Search/QMSearchMetadataResult.h"
+
+#include <QList>
+#include <QStringList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+class ManagedObject;
+class ManagedObjectContext;
+}
+
+class QMEntry;
+class QMJournal;
+class QMLocation;
+class QMSearchIndexQueue;
+
+class QMCORESERVICES_EXPORT QMEntrySearchOperation : public platform::Operation {
+public:
+    static constexpr int kDefaultPageSize = 50;
+
+    // `context` and `searchQueue` must outlive the operation. The search
+    // text goes to the index as is (an FTS5 query, possibly ending in "*").
+    QMEntrySearchOperation(
+        const QString& searchString, platform::ManagedObjectContext& context, QMSearchIndexQueue& searchQueue);
+    ~QMEntrySearchOperation() override;
+
+    const QString& searchString() const { return m_searchString; }
+    platform::ManagedObjectContext& context() const { return m_context; }
+    QMSearchIndexQueue& searchQueue() const { return m_searchQueue; }
+
+    // Restricts the entries to show to one journal (of any context; only its
+    // object ID is used). Set before the operation is queued.
+    virtual QMJournal* journal() const;
+    virtual void setJournal(QMJournal* journal);
+    std::optional<platform::ManagedObjectID> journalID() const;
+
+    // Set before the operation is queued.
+    void setPageSize(int size);
+    int pageSize() const;
+    // Called once the first page and the metadata are known.
+    void setFirstPageBlock(std::function<void()> block);
+
+    // The first entries to show, at most a page.
+    QList<platform::ManagedObjectID> firstPage() const;
+    // The identifiers (uuid) of firstPage()'s entries, in its order; set
+    // before the first page block runs, so that whoever shows the page can
+    // look up what else it needs by identifier off the main thread.
+    QStringList firstPageIdentifiers() const;
+    // The entries to show: the matching entries (of `journal` when set),
+    // newest first, then the entries of matching attachments.
+    QList<platform::ManagedObjectID> entryResultIDs() const;
+    // The matching entries of all journals, newest first.
+    QList<platform::ManagedObjectID> allEntriesResultIDs() const;
+
+    // The same two lists as objects of `context` (on its queue).
+    virtual QList<QMEntry*> entryResults() const;
+    virtual void setEntryResults(const QList<QMEntry*>& results);
+    virtual QList<QMEntry*> allEntriesResults() const;
+    virtual void setAllEntriesResults(const QList<QMEntry*>& results);
+    // The objects the metadata hits name, in hit order.
+    virtual QList<platform::ManagedObject*> metadataResults() const;
+    virtual void setMetadataResults(const QList<platform::ManagedObject*>& results);
+    // The metadata hits as the index gave them.
+    virtual QList<QMSearchMetadataResult> unmappedMetadataResults() const;
+    virtual void setUnmappedMetadataResults(const QList<QMSearchMetadataResult>& results);
+    // One place per distinct address / locality name beginning with the text.
+    virtual QList<QMLocation*> addresses() const;
+    virtual void setAddresses(const QList<QMLocation*>& results);
+    virtual QList<QMLocation*> cities() const;
+    virtual void setCities(const QList<QMLocation*>& results);
+
+protected:
+    void main() override;
+
+    // The places of entries whose locality name / address begins with the
+    // search text (a final "*" dropped), one per distinct text, as objects
+    // of `reader`. Run on the queue of `reader`.
+    virtual QList<QMLocation*> searchLocationsByLocalityName(platform::ManagedObjectContext& reader);
+    virtual QList<QMLocation*> searchLocationsByAddress(platform::ManagedObjectContext& reader);
+
+private:
+    QList<QMLocation*> searchLocations(const QString& attribute, platform::ManagedObjectContext& reader);
+    template <typename T> QList<T*> objectsHere(const QList<platform::ManagedObjectID>& ids) const;
+    // The entries and places, read from the store on a context of their own.
+    void readOrderedMatchesAndPlaces(const QSet<QString>& uuids,
+        const std::optional<platform::ManagedObjectID>& journal, QList<platform::ManagedObjectID>& matches);
+    // The entries among the newest `limit` rows (0: every row) of every
+    // journal whose identifiers are in `uuids`, newest first; `rowsRead`
+    // tells how many rows there were (fewer than `limit`: all of them).
+    QList<platform::ManagedObjectID> newestRowMatches(
+        const QSet<QString>& uuids, platform::ManagedObjectContext& reader, int limit, int& rowsRead);
+    // The entries (of `journal` when set) whose identifiers are in `uuids`,
+    // newest first, read without making objects of them.
+    QList<platform::ManagedObjectID> orderedMatches(const QStringList& uuids,
+        const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader);
+    // The identifiers of the entries `ids`, in their order (empty for one
+    // gone from the store).
+    QStringList identifiersOf(const QList<platform::ManagedObjectID>& ids, platform::ManagedObjectContext& reader);
+    // Those of `ids` that are entries of `journal`, in their order.
+    QList<platform::ManagedObjectID> inJournal(const QList<platform::ManagedObjectID>& ids,
+        const platform::ManagedObjectID& journal, platform::ManagedObjectContext& reader);
+    // At least `wanted` of the newest matches when there are that many, from
+    // the newest rows first; `complete` when the list is all of them,
+    // `dense` when most of the newest rows match. `matched` holds `uuids`.
+    QList<platform::ManagedObjectID> newestMatches(const QStringList& uuids, const QSet<QString>& matched,
+        const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader, int wanted,
+        bool& complete, bool& dense);
+
+    const QString m_searchString;
+    platform::ManagedObjectContext& m_context;
+    QMSearchIndexQueue& m_searchQueue;
+
+    mutable std::mutex m_mutex;
+    QMJournal* m_journal = nullptr;
+    std::optional<platform::ManagedObjectID> m_journalID;
+    int m_pageSize = kDefaultPageSize;
+    std::function<void()> m_firstPageBlock;
+    QList<platform::ManagedObjectID> m_firstPage;
+    QStringList m_firstPageIdentifiers;
+    QList<platform::ManagedObjectID> m_entryResults;
+    QList<platform::ManagedObjectID> m_allEntriesResults;
+    QList<platform::ManagedObject*> m_metadataResults;
+    QList<QMSearchMetadataResult> m_unmappedMetadataResults;
+    QList<platform::ManagedObjectID> m_addresses;
+    QList<platform::ManagedObjectID> m_cities;
+};

@@ -1,0 +1,219 @@
+#pragma once
+// The full-text index of entries: an SQLite database apart from the object
+// store with the entries' tables (QMSearchIndexEntryTables.h: one row per
+// entry with identifier, search text, place address and modification date,
+// and their FTS4 term lists) and the FTS3 table "metadata" (one row per tag,
+// journal or place name and attachment identifier). Every connection
+// registers the index's own tokenizer (QMSearchTokenizer.h) and its text
+// functions (QMSearchTextPacking.h).
+//
+// Not thread-safe: use an index on one thread at a time, normally inside
+// QMSearchIndexQueue::inSearchIndex. Every value, the match text included,
+// reaches SQLite as a bound parameter. Each write is its own transaction and,
+// when it succeeded, posts kQMSearchIndexDidChangeNotification on the
+// default centre, on the writing thread.
+
+#include "qmcoreservices_export.h"
+#include "core/services/Search/QMSearchMetadataResult.h"
+
+#include "platform/foundation/QMError.h"
+#include "platform/text/AttributedString.h"
+#include "platform/text/TextRange.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace platform {
+class SQLiteConnection;
+class SQLiteStatement;
+} // namespace platform
+
+inline const QString kQMSearchIndexDomain = QStringLiteral("kQMSearchIndexDomain");
+enum QMSearchIndexErrorCode : int {
+    // A rebuild failed without a more specific error.
+    QMSearchIndexErrorRebuildFailed = 0,
+    // The file did not exist and was created empty: it needs a full rebuild.
+    QMSearchIndexErrorCreatedEmpty = 1,
+    // A rebuild was cancelled.
+    QMSearchIndexErrorRebuildCancelled = 2,
+};
+
+// Posted after every successful write; the object is the writing index.
+inline const QString kQMSearchIndexDidChangeNotification = QStringLiteral("kQMSearchIndexDidChangeNotification");
+inline const QString kQMSearchIndexChangeTypeKey = QStringLiteral("kQMSearchIndexChangeTypeKey");
+inline const QString kQMSearchIndexChangeTypeInsert = QStringLiteral("kQMSearchIndexChangeTypeInsert");
+inline const QString kQMSearchIndexChangeTypeUpdate = QStringLiteral("kQMSearchIndexChangeTypeUpdate");
+inline const QString kQMSearchIndexChangeTypeDelete = QStringLiteral("kQMSearchIndexChangeTypeDelete");
+// Entry changes: the entry identifier. Metadata changes: the row's key.
+inline const QString kQMSearchIndexChangeUUIDKey = QStringLiteral("kQMSearchIndexChangeUUIDKey");
+inline const QString kQMSearchIndexChangeMetadataKey = QStringLiteral("kQMSearchIndexChangeMetadataKey");
+
+// Marks each matched run of a snippet (value true).
+inline const QString QMSearchHighlightAttributeName = QStringLiteral("QMSearchHighlight");
+
+// One entry found by resultsForSearchString.
+struct QMSearchResult {
+    QString uuid;
+    platform::AttributedString snippet;
+};
+
+// One entry's snippet: its text without markers and the UTF-16 ranges of
+// the matched runs in it.
+struct QMSearchSnippet {
+    QString text;
+    QList<platform::TextRange> highlights;
+};
+
+class QMCORESERVICES_EXPORT QMSearchIndex {
+public:
+    // An index on the file, not yet open.
+    explicit QMSearchIndex(const QString& indexFileURL);
+    // An index over a connection opened elsewhere (a QMSearchIndexQueue's);
+    // registers the tokenizer on it. `indexFileURL` is that connection's file.
+    QMSearchIndex(std::shared_ptr<platform::SQLiteConnection> database, const QString& indexFileURL);
+    // Closes the index.
+    ~QMSearchIndex();
+    QMSearchIndex(const QMSearchIndex&) = delete;
+    QMSearchIndex& operator=(const QMSearchIndex&) = delete;
+
+    // "<application support of this process>/indexes/fts.db". The folder is
+    // created on every call; a failure is logged ("Unable to create indexes
+    // directory %@ : %@") and the path is returned all the same.
+    static QString defaultSearchIndexURL();
+    // The options after the columns of the metadata table's CREATE statement
+    // (and of the entries' one in files before version 2):
+    // "tokenize=qmsqlite_tokenizer, prefix="2,4"" (FTS3 reads the second as
+    // one more column, "prefix", which existing files carry and nothing uses).
+    static QString paramString();
+
+    // Makes the file a current index: creates it with its schema when missing
+    // (then fails with QMSearchIndexErrorCreatedEmpty of kQMSearchIndexDomain:
+    // usable but empty, it needs a full rebuild); moves the entries of an
+    // older file into the current tables, re-tokenized, and compacts it. A file made with
+    // another tokenizer, or unreadable, fails with another error; the caller
+    // deletes it and prepares again. The connection is closed on return.
+    static QMStatus prepareIndexAtFileURL(const QString& indexFileURL);
+    // True when the file cannot be opened, its entries table was not made with
+    // this tokenizer, or its user_version is not QMSearchIndexFileVersion.
+    static bool databaseAtURLIsOutdated(const QString& indexFileURL);
+    // Deletes the file (errors ignored); a new, unopened index on the path.
+    static std::unique_ptr<QMSearchIndex> discardAndRecreateDatabaseAtPath(const QString& path);
+
+    const QString& indexFileURL() const { return m_indexFileURL; }
+    bool isOpen() const { return m_db != nullptr; }
+    // The open connection, or null.
+    platform::SQLiteConnection* database() const { return m_db.get(); }
+    // "QMSearchIndex(0x…) (path:<file>)".
+    QString description() const;
+
+    // Opens the file (creating it when missing) and registers the tokenizer;
+    // succeeds at once when already open.
+    QMStatus openAndReturnError();
+    // Lets go of the connection (an index over a queue's connection leaves it
+    // to the queue). Succeeds when not open.
+    QMStatus closeAndReturnError();
+    // "PRAGMA user_version"; 0 when it cannot be read.
+    int usedTokenizerVersion();
+
+    // --- Entry rows. `entryID` and `entryText` must not be null.
+    // Writes the entry's row unless one with an equal modification date is
+    // stored: Update when a row exists, else Insert. A null address or a
+    // missing date is stored as NULL.
+    bool updateEntryWithID(const QString& entryID, const QString& entryText, const QString& entryAddress,
+        const std::optional<QDateTime>& lastModified, QMError* error = nullptr);
+    // Every entry row: identifier → modification date as stored (seconds
+    // since 1970 as a double, or an invalid value for none).
+    QMResult<QHash<QString, QVariant>> entryModificationDates();
+    // Deletes the entry's row; succeeds and notifies also when there was none.
+    bool deleteEntryWithID(const QString& entryID, QMError* error = nullptr);
+
+    // --- Metadata rows, keyed "<data>_<type>".
+    static QString metadataIDWithMetadata(const QString& data, const QString& type);
+    // Adds the row unless its key is stored. Empty data or type: logged,
+    // false, no error value.
+    bool updateMetadata(const QString& data, const QString& type, QMError* error = nullptr);
+    bool deleteMetadata(const QString& data, const QString& type, QMError* error = nullptr);
+
+    // --- Searches. `searchString` is an FTS match expression (see the
+    // builders below); it must not be null, and the two entry searches need
+    // an open index. A query that cannot be started sets indexHadError.
+    // Identifiers of entries whose text, identifier or address matches.
+    QStringList uuidsForSearchString(const QString& searchString);
+    // Entries whose text matches (and, from 5 UTF-16 units on, whose
+    // identifier matches), newest modification first, each with a snippet.
+    QList<QMSearchResult> resultsForSearchString(const QString& searchString);
+    // Metadata rows whose data matches; empty on failure (no error flag).
+    QList<QMSearchMetadataResult> metadataForSearchString(const QString& searchString);
+    // About |snippetLength| tokens of the entry around the matches, without
+    // markers; `highlightRanges` (when given) receives the UTF-16 ranges of
+    // the matched runs in the returned text. Empty when nothing matches.
+    QString snippetForEntryID(const QString& entryID, const QString& searchString,
+        QList<platform::TextRange>* highlightRanges = nullptr, int snippetLength = -15);
+    // The snippets of several entries, as snippetForEntryID gives them, by
+    // identifier; entries not indexed or not matching are left out. One walk
+    // over the matches for them all, where snippetForEntryID walks them once
+    // per entry (for a common word, thousands of rows each time).
+    QHash<QString, QMSearchSnippet> snippetsForEntryIDs(
+        const QStringList& entryIDs, const QString& searchString, int snippetLength = -15);
+    // An FTS snippet (markers "<_fts_match_>"/"</_fts_match_>") as text whose
+    // matched runs carry QMSearchHighlight: blank lines dropped, Markdown
+    // escapes removed, markers removed. Null gives empty text.
+    static platform::AttributedString snippetFromResult(const QString& result);
+
+    // Runs `writes` (calls of the writes above) in one transaction, so that
+    // a batch of rows commits once: each write's own transaction becomes a
+    // savepoint within it. Fails when the transaction cannot begin or
+    // commit, and then none of the batch's rows stays.
+    QMStatus performInTransaction(const std::function<void()>& writes);
+
+    // Merges the FTS segments of the entries table, then VACUUM.
+    bool optimizeAndReturnError(QMError* error = nullptr);
+
+    // Set when an entry search could not be run; never cleared.
+    bool indexHadError() const { return m_indexHadError; }
+
+    // --- Search-string builders.
+    // Makes the word ending at `currentPos` (UTF-16) a prefix term ("yo" →
+    // "yo*") when the cursor is at the end of the text or before white space.
+    static QString stringByAppendingPrefixCharToCurrentTokenInSearchString(const QString& text, qsizetype currentPos);
+    // Puts "*" after every run of non-space characters outside double quotes.
+    static QString stringByAppendingPrefixCharToTokensInSearchString(const QString& text);
+
+private:
+    // A prepared statement for one of the index's fixed SQL texts, kept for
+    // the life of the connection; reset before it is handed out.
+    platform::SQLiteStatement* statement(const char* sql, QMError* error);
+    QMError lastError(const QString& context) const;
+    // False with the not-open error when there is no connection.
+    bool requireOpen(QMError* error) const;
+    // Runs one write statement in a transaction of its own, once per list of
+    // values; on failure rolls back and returns the connection's last error.
+    bool writeInTransaction(
+        const char* sql, const QList<QVariantList>& valueRows, const QString& context, QMError* error);
+    bool writeInTransaction(const char* sql, const QVariantList& values, const QString& context, QMError* error)
+    {
+        return writeInTransaction(sql, QList<QVariantList> { values }, context, error);
+    }
+    struct EntryRow {
+        qint64 rowID = 0;
+        QVariant modifiedDate; // seconds since 1970, or null
+    };
+    // The rows stored under exactly `entryID` (their ids are the term
+    // lists' docids).
+    QMResult<QList<EntryRow>> entryRows(const QString& entryID);
+    void postChange(const QString& changeType, const QString& key, const QString& value);
+    void finalizeStatements();
+
+    QString m_indexFileURL;
+    std::shared_ptr<platform::SQLiteConnection> m_db;
+    std::unordered_map<const char*, std::unique_ptr<platform::SQLiteStatement>> m_statements;
+    bool m_indexHadError = false;
+};

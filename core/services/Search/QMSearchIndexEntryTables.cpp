@@ -1,0 +1,76 @@
+// The entries' index tables: the "entry_rows" rows, the FTS4 table "entries" and the "entry_texts"
+// view it reads.
+#include "core/services/Search/QMSearchIndexEntryTables.h"
+#include "core/services/Search/QMSearchTokenizer.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool runEntryTablesSQL(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// The tokenizer option comes first and ends in a comma, as
+// tableUsesTokenizer looks for it. matchinfo=fts3 leaves out the table of
+// document sizes, which only ranking would read.
+constexpr const char* kEntriesTableSQL
+    = "CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts4(entry_id, text, address, modified_date, "
+      "tokenize=%s, content=\"entry_texts\", matchinfo=fts3);";
+
+constexpr const char* kEntryRowsSQL
+    = "CREATE TABLE IF NOT EXISTS entry_rows(id INTEGER PRIMARY KEY, entry_id TEXT, packed_text, address, "
+      "modified_date);"
+      "CREATE INDEX IF NOT EXISTS entry_rows_by_entry_id ON entry_rows(entry_id);"
+      "CREATE VIEW IF NOT EXISTS entry_texts AS SELECT id AS rowid, entry_id, qm_unpack_text(packed_text) AS text, "
+      "address, modified_date FROM entry_rows;"
+      // The old tokens go while the old text is still there to read.
+      "CREATE TRIGGER IF NOT EXISTS entry_rows_before_update BEFORE UPDATE ON entry_rows BEGIN "
+      "DELETE FROM entries WHERE docid = old.id; END;"
+      "CREATE TRIGGER IF NOT EXISTS entry_rows_before_delete BEFORE DELETE ON entry_rows BEGIN "
+      "DELETE FROM entries WHERE docid = old.id; END;"
+      "CREATE TRIGGER IF NOT EXISTS entry_rows_after_update AFTER UPDATE ON entry_rows BEGIN "
+      "INSERT INTO entries(docid, entry_id, text, address, modified_date) VALUES(new.id, new.entry_id, "
+      "qm_unpack_text(new.packed_text), new.address, new.modified_date); END;"
+      "CREATE TRIGGER IF NOT EXISTS entry_rows_after_insert AFTER INSERT ON entry_rows BEGIN "
+      "INSERT INTO entries(docid, entry_id, text, address, modified_date) VALUES(new.id, new.entry_id, "
+      "qm_unpack_text(new.packed_text), new.address, new.modified_date); END;";
+
+} // namespace
+
+bool createSearchEntryTables(sqlite3* db)
+{
+    char* entries = sqlite3_mprintf(kEntriesTableSQL, QMSQLiteTokenizerName);
+    const bool created = entries && runEntryTablesSQL(db, entries) && runEntryTablesSQL(db, kEntryRowsSQL);
+    sqlite3_free(entries);
+    return created;
+}
+
+bool searchEntriesAreOlderForm(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'entries'", -1, &statement, nullptr)
+        != SQLITE_OK)
+        return false;
+    bool older = false;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        older = sql && std::strstr(sql, "USING fts3(");
+    }
+    sqlite3_finalize(statement);
+    return older;
+}
+
+bool moveOlderSearchEntries(sqlite3* db)
+{
+    return runEntryTablesSQL(db, "ALTER TABLE entries RENAME TO entries_older_form;") && createSearchEntryTables(db)
+        && runEntryTablesSQL(db,
+            "INSERT INTO entry_rows(id, entry_id, packed_text, address, modified_date) "
+            "SELECT docid, entry_id, qm_pack_text(text), address, modified_date "
+            "FROM entries_older_form ORDER BY docid;")
+        && runEntryTablesSQL(db, "DROP TABLE entries_older_form;");
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The shared state behind a QMSearchMaintainer handle; private to the
+// maintainer's sources (QMSearchMaintainer*.cpp, QMSearchIndexRebuild.cpp).
+
+#include "core/services/Search/QMSearchIndexRequests.h"
+#include "core/services/Search/QMSearchMaintainer.h"
+#include "core/model/Store/QMManagedObjectContext.h"
+
+#include "platform/dispatch/OperationQueue.h"
+#include "platform/foundation/Notifications/NotificationCenter.h"
+
+#include <QHash>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+class QMSearchIndex;
+
+using QMSearchKind = QMPersistentSearchIndexRequestKind;
+
+// What the index keeps of one kind of stored object.
+struct QMSearchIndexedKind {
+    QMPersistentSearchIndexRequestKind kind;
+    // Its entity (sub-entities count as the kind).
+    QString entityName;
+    // The attribute whose value names the index row (and a deleted object).
+    QString identifyingAttribute;
+    // The metadata type of its rows; empty for entries, which have rows of their own.
+    QString metadataType;
+};
+
+// The five kinds by case number.
+const QMSearchIndexedKind& QMSearchIndexedKindInfo(QMPersistentSearchIndexRequestKind kind);
+
+// One kind's share of a save or transaction.
+struct QMSearchKindChanges {
+    QMSearchMaintainer::ObjectIDs modified;
+    QMSearchMaintainer::Values deleted;
+    bool isEmpty() const { return modified.isEmpty() && deleted.isEmpty(); }
+};
+using QMSearchChangeSet = std::array<QMSearchKindChanges, 5>;
+
+struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintainer::State> {
+    // `queue` is null when the index file could not be opened.
+    State(platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<QMSearchIndexQueue> queue,
+        const QString& indexPath);
+    ~State();
+
+    platform::PersistentStoreCoordinator& coordinator;
+    platform::OperationQueue operations;
+    std::unique_ptr<QMManagedObjectContext> updateContext;
+    std::unique_ptr<QMSearchIndexRequests> requests;
+
+    mutable std::mutex mutex;
+    std::shared_ptr<QMSearchIndexQueue> searchQueue; // guarded by mutex; may be null
+    // The index file (also while no queue could be opened on it).
+    const QString indexPath;
+    std::vector<QMSearchIndexProgressBlock> progressBlocks; // guarded by mutex
+    // Saving context -> the identifying values of the indexed objects it is
+    // deleting, noted when it announces the save (a did-save names deleted
+    // objects by ID only). Guarded by mutex.
+    QHash<const void*, QHash<platform::ManagedObjectID, QString>> deletionsBySavingContext;
+
+    std::atomic<bool> maintaining { false };
+    std::atomic<bool> rebuilding { false };
+    std::atomic<bool> paused { false };
+    std::atomic<bool> cancelled { false };
+    // Set at quit: what is still to write is persisted for the next start.
+    std::atomic<bool> handingOver { false };
+
+    platform::ObserverToken willSaveObserver;
+    platform::ObserverToken didSaveObserver;
+    platform::ObserverToken historyObserver;
+
+    bool mustDeferProcessing() const { return rebuilding || paused || handingOver; }
+    // Persists `modified` and `deleted` as requests for a later pass.
+    void persistForLater(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted);
+    std::shared_ptr<QMSearchIndexQueue> currentSearchQueue() const;
+
+    // --- Observation (QMSearchMaintainerObservation.cpp)
+    void startObserving();
+    void stopObserving();
+    // Whether a save of `context` writes to the coordinator's store.
+    bool savesToCoordinator(platform::ManagedObjectContext* context) const;
+    // The kind of an entity of the coordinator's model, if it is indexed.
+    std::optional<QMPersistentSearchIndexRequestKind> kindOfEntity(const QString& entityName) const;
+    void contextWillSave(const platform::Notification& notification);
+    void contextDidSave(const platform::Notification& notification);
+    void historyDidMerge(const platform::Notification& notification);
+    void scheduleChanges(const QMSearchChangeSet& changes);
+
+    // --- Updates (QMSearchMaintainerUpdates.cpp)
+    // One operation on `operations`: persists while deferring, else hands
+    // the changes to the update context without waiting.
+    void schedule(QMPersistentSearchIndexRequestKind kind, const ObjectIDs& modified, const Values& deleted);
+    // On the update context's queue.
+    void updateInContext(QMPersistentSearchIndexRequestKind kind, const ObjectIDs& modified, const Values& deleted);
+    void updateEntriesInContext(const ObjectIDs& modified, const Values& deleted);
+    void updateMetadataInContext(const QMSearchIndexedKind& kind, const ObjectIDs& modified, const Values& deleted);
+    void processPendingChanges();
+    void setRebuilding(bool value);
+
+    // --- Catching up (QMSearchMaintainerCatchUp.cpp)
+    // One operation on `operations`, then the work on the update context.
+    void catchUpWithStore(std::function<void()> caughtUp);
+    void catchUpInContext();
+
+    // --- Rebuild (QMSearchIndexRebuild.cpp)
+    void addProgressBlock(QMSearchIndexProgressBlock block);
+    void updateProgress(float progress, bool finished, const std::optional<QMError>& error);
+    void rebuildIndex();
+    void writeIndex(QMSearchIndex& writer);
+    void cleanupRebuild(std::optional<QMError> error, bool generateErrorIfNeeded);
+    void finishRebuild(std::optional<QMError> error, bool generateErrorIfNeeded);
+
+    void waitUntilIdle();
+};

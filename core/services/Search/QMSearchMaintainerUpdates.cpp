@@ -1,0 +1,295 @@
+// Writing changes to the index: scheduling on the maintainer's queue,
+// persisting while deferred, and the reads and writes on the update context.
+
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/model/ManagedObjects/QMObjectsAs.h"
+#include "core/entities/Places/Records/QMLocation.h"
+#include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchMaintainerState.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/objectstore/context/FetchRequest.h"
+#include "platform/objectstore/context/ManagedObject.h"
+#include "platform/objectstore/predicate/Expression.h"
+
+#include <vector>
+
+namespace {
+
+// Entries read and written to the index at a time.
+constexpr qsizetype kSearchEntryWriteBatchSize = 200;
+
+// The log texts of one metadata kind.
+struct QMSearchMetadataMessages {
+    QMLogFormatString<QString> updated;
+    QMLogFormatString<QString, QString> updateFailed;
+    QMLogFormatString<QString> deleted;
+    QMLogFormatString<QString, QString> deleteFailed;
+};
+
+QMSearchMetadataMessages searchMetadataMessages(QMSearchKind kind)
+{
+    switch (kind) {
+    case QMSearchKind::Tag:
+        return { "SI - UPDATED TAG: %@", "Failed to update tag %@ in search index - %@", "SI - DELETED TAG: %@",
+            "Failed to remove tag %@ from search index - %@" };
+    case QMSearchKind::Attachment:
+        return { "SI - UPDATED Attachment: %@", "Failed to update attachment %@ in search index - %@",
+            "SI - DELETED ATTACHMENT: %@", "Failed to remove attachment %@ from search index - %@" };
+    case QMSearchKind::Journal:
+        return { "SI - UPDATED JOURNAL: %@", "Failed to update journal %@ in search index - %@",
+            "SI - DELETED JOURNAL: %@", "Failed to remove journal %@ from search index - %@" };
+    case QMSearchKind::Place:
+    case QMSearchKind::Entry:
+        break;
+    }
+    return { "SI - UPDATED PLACE: %@", "Failed to update place %@ in search index - %@", "SI - DELETED PLACE: %@",
+        "Failed to remove place %@ from search index - %@" };
+}
+
+QString searchErrorText(const std::optional<QMError>& error)
+{
+    return error ? error->description() : QStringLiteral("(null)");
+}
+
+// Runs `write` on the index queue; false with no error when there is no
+// usable index.
+bool writeSearchIndex(const std::shared_ptr<QMSearchIndexQueue>& queue, std::optional<QMError>& error,
+    const std::function<bool(QMSearchIndex&, QMError*)>& write)
+{
+    bool written = false;
+    error.reset();
+    if (!queue)
+        return false;
+    queue->inSearchIndex([&](QMSearchIndex* index) {
+        if (!index)
+            return;
+        QMError failure;
+        written = write(*index, &failure);
+        if (!written && !failure.domain().isEmpty())
+            error = failure;
+    });
+    return written;
+}
+
+// What one entry's index row is written with.
+struct QMSearchEntryRow {
+    QString uuid;
+    QString text;
+    QString address;
+    std::optional<QDateTime> lastModified;
+};
+
+// The rows of the entries of `ids` still in the store, read with one fetch;
+// entries without a uuid have nothing to name their row by.
+std::vector<QMSearchEntryRow> searchEntryRows(
+    platform::ManagedObjectContext& context, const QList<platform::ManagedObjectID>& ids)
+{
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    request.predicate = platform::Expression::evaluatedObject().in(ids);
+    request.returnsObjectsAsFaults = false;
+    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched) {
+        QMLogError("Unable to read entries for the search index: %@", fetched.error().description());
+        return {};
+    }
+    std::vector<QMSearchEntryRow> rows;
+    rows.reserve(size_t(fetched->objects.size()));
+    for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects)) {
+        QMSearchEntryRow row;
+        row.uuid = entry->uuid();
+        if (row.uuid.isEmpty())
+            continue;
+        row.text = QMSearchMaintainer::searchTextForEntry(*entry);
+        if (row.text.isNull())
+            row.text = QStringLiteral("");
+        if (QMLocation* location = entry->location())
+            row.address = location->address();
+        const QDateTime modifiedDate = entry->modifiedDate();
+        if (modifiedDate.isValid())
+            row.lastModified = modifiedDate;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Writes `rows` in one transaction of the index; a row that fails is
+// logged and the others are kept.
+void writeSearchEntryRows(const std::shared_ptr<QMSearchIndexQueue>& queue, const std::vector<QMSearchEntryRow>& rows)
+{
+    if (rows.empty())
+        return;
+    bool ran = false;
+    if (queue) {
+        queue->inSearchIndex([&](QMSearchIndex* index) {
+            if (!index)
+                return;
+            ran = true;
+            const QMStatus committed = index->performInTransaction([&] {
+                for (const QMSearchEntryRow& row : rows) {
+                    QMError failure;
+                    if (index->updateEntryWithID(row.uuid, row.text, row.address, row.lastModified, &failure)) {
+                        QMLogVerbose("SI - UPDATED: %@", row.uuid);
+                        continue;
+                    }
+                    const std::optional<QMError> error
+                        = failure.domain().isEmpty() ? std::nullopt : std::optional<QMError>(failure);
+                    QMLogError("Failed to update entry %@ in search index - %@", row.uuid, searchErrorText(error));
+                }
+            });
+            if (!committed.ok())
+                QMLogError("Failed to write %@ entries to the search index - %@", QString::number(rows.size()),
+                    committed.error().description());
+        });
+    }
+    if (!ran) {
+        for (const QMSearchEntryRow& row : rows)
+            QMLogError("Failed to update entry %@ in search index - %@", row.uuid, searchErrorText(std::nullopt));
+    }
+}
+
+} // namespace
+
+void QMSearchMaintainer::State::schedule(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
+{
+    operations.addOperation([weak = weak_from_this(), kind, modified, deleted] {
+        std::shared_ptr<State> self = weak.lock();
+        if (!self)
+            return;
+        // Decided now, not when the change was saved.
+        if (self->mustDeferProcessing()) {
+            self->persistForLater(kind, modified, deleted);
+            return;
+        }
+        self->updateContext->perform([weak, kind, modified, deleted] {
+            if (std::shared_ptr<State> state = weak.lock())
+                state->updateInContext(kind, modified, deleted);
+        });
+    });
+}
+
+void QMSearchMaintainer::State::persistForLater(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
+{
+    requests->enqueuePendingUpdateRequestsWithKind(kind, modified);
+    requests->enqueuePendingDeleteRequestsWithKind(kind, deleted);
+}
+
+void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
+{
+    Q_ASSERT_X(!platform::DispatchQueue::isMainThread(), "updateInContext",
+        "Please invoke this API from the .updateContext queue!");
+    // The update context merges no saves: objects it still holds would show
+    // old values, so every pass reads the store afresh and lets go after.
+    // Nothing keeps an object of a pass past it (the rows are copied out),
+    // so the objects are destroyed, not only unregistered: a context that
+    // lives as long as the maintainer would otherwise keep every entry it
+    // ever read, with its values.
+    updateContext->resetDestroyingObjects();
+    if (kind == QMSearchKind::Entry)
+        updateEntriesInContext(modified, deleted);
+    else
+        updateMetadataInContext(QMSearchIndexedKindInfo(kind), modified, deleted);
+    updateContext->resetDestroyingObjects();
+}
+
+// One fetch reads a batch's entries, one index transaction writes their
+// rows, and the batch's objects are destroyed before the next batch: a pass
+// over a large import holds one batch of entries at a time, and the index commits
+// (and syncs to disk) once a batch instead of once an entry.
+void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified, const Values& deleted)
+{
+    const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
+    QList<platform::ManagedObjectID> ids;
+    ids.reserve(modified.size());
+    for (const platform::ManagedObjectID& id : modified) {
+        if (!id.isTemporaryID())
+            ids.append(id);
+    }
+    for (qsizetype start = 0; start < ids.size(); start += kSearchEntryWriteBatchSize) {
+        if (handingOver) {
+            // A quit does not wait for a large import's rows: the rest is
+            // written at the next start.
+            persistForLater(QMSearchKind::Entry, ObjectIDs(ids.cbegin() + start, ids.cend()), deleted);
+            return;
+        }
+        const std::vector<QMSearchEntryRow> rows
+            = searchEntryRows(*updateContext, ids.mid(start, kSearchEntryWriteBatchSize));
+        updateContext->resetDestroyingObjects();
+        writeSearchEntryRows(queue, rows);
+    }
+    for (const QString& uuid : deleted) {
+        std::optional<QMError> error;
+        const bool removed = writeSearchIndex(queue, error,
+            [&](QMSearchIndex& index, QMError* failure) { return index.deleteEntryWithID(uuid, failure); });
+        if (removed)
+            QMLogVerbose("SI - DELETED: %@", uuid);
+        else
+            QMLogWarn("Failed to remove entry %@ from search index - %@", uuid, searchErrorText(error));
+    }
+}
+
+void QMSearchMaintainer::State::updateMetadataInContext(
+    const QMSearchIndexedKind& kind, const ObjectIDs& modified, const Values& deleted)
+{
+    const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
+    const QMSearchMetadataMessages messages = searchMetadataMessages(kind.kind);
+    for (auto it = modified.cbegin(); it != modified.cend(); ++it) {
+        if (handingOver) {
+            persistForLater(kind.kind, ObjectIDs(it, modified.cend()), deleted);
+            return;
+        }
+        const platform::ManagedObjectID& id = *it;
+        if (id.isTemporaryID())
+            continue;
+        const QMResult<platform::ManagedObject*> existing = updateContext->existingObjectWithID(id);
+        if (!existing)
+            continue;
+        const QString data = (*existing)->valueForKey(kind.identifyingAttribute).toString();
+        if (kind.kind == QMSearchKind::Place && data.isEmpty())
+            continue;
+        // A missing name is reported by the index and logged as a failure.
+        std::optional<QMError> error;
+        const bool written = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
+            return index.updateMetadata(data, kind.metadataType, failure);
+        });
+        if (written)
+            QMLogVerbose(messages.updated, data);
+        else
+            QMLogError(messages.updateFailed, data, searchErrorText(error));
+    }
+    for (const QString& data : deleted) {
+        std::optional<QMError> error;
+        const bool removed = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
+            return index.deleteMetadata(data, kind.metadataType, failure);
+        });
+        if (removed)
+            QMLogVerbose(messages.deleted, data);
+        else
+            QMLogWarn(messages.deleteFailed, data, searchErrorText(error));
+    }
+}
+
+void QMSearchMaintainer::State::processPendingChanges()
+{
+    QMLogInfo("Processing delayed Index Maintenance changes...");
+    for (QMSearchKind kind : { QMSearchKind::Entry, QMSearchKind::Tag, QMSearchKind::Journal, QMSearchKind::Attachment,
+             QMSearchKind::Place }) {
+        // The request store's queue waits for each page's writes; the update
+        // context never waits for that queue.
+        requests->enumerateAndDequeuePendingRequestsWithKind(
+            kind, [weak = weak_from_this(), kind](const ObjectIDs& updates, const Values& deletes) {
+                std::shared_ptr<State> self = weak.lock();
+                if (!self || (updates.isEmpty() && deletes.isEmpty()))
+                    return;
+                self->updateContext->performAndWait([&] { self->updateInContext(kind, updates, deletes); });
+            });
+    }
+}
+
+void QMSearchMaintainer::State::setRebuilding(bool value)
+{
+    rebuilding = value;
+    if (!mustDeferProcessing())
+        processPendingChanges();
+}

@@ -1,0 +1,414 @@
+// The index file: where it lives, preparing new, current, outdated and
+// foreign files, opening and the database queue.
+
+#include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchIndexEntryTables.h"
+#include "core/services/Search/QMSearchIndexQueue.h"
+#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/QMSearchTokenizer.h"
+
+#include "platform/defaults/UserDefaults.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+// A raw connection, for making files as older versions and other programs
+// left them and for looking at what preparation wrote.
+struct SearchIndexRawFile {
+    sqlite3* db = nullptr;
+    explicit SearchIndexRawFile(const QString& path) { sqlite3_open(path.toUtf8().constData(), &db); }
+    ~SearchIndexRawFile() { sqlite3_close(db); }
+    bool run(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    QString text(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        QString result;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return result;
+    }
+};
+
+QString scratchIndexPath()
+{
+    return QDir(testsupport::makeScratchDirectory(QStringLiteral("search-index"))).filePath(QStringLiteral("fts.db"));
+}
+
+QStringList uuidsInFile(const QString& path, const QString& search)
+{
+    QMSearchIndex index(path);
+    EXPECT_TRUE(index.openAndReturnError().ok());
+    return index.uuidsForSearchString(search);
+}
+
+} // namespace
+
+TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_2_and_code_1)
+{
+    const QString path = scratchIndexPath();
+    const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_FALSE(created.ok());
+    EXPECT_TRUE(created.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+    EXPECT_TRUE(created.error().userInfo().isEmpty());
+
+    SearchIndexRawFile file(path);
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'"),
+        QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
+                       "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3)"));
+    EXPECT_EQ(file.text("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'trigger' "
+                        "ORDER BY name)"),
+        QStringLiteral("entry_rows_after_insert entry_rows_after_update entry_rows_before_delete "
+                       "entry_rows_before_update"));
+    EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'metadata'"),
+        QStringLiteral("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                       "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
+    EXPECT_EQ(QMSearchIndex::paramString(), QStringLiteral("tokenize=qmsqlite_tokenizer, prefix=\"2,4\""));
+
+    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a current file prepares without error";
+    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+}
+
+TEST(QMSearchIndexTest, a_version_0_file_with_our_tokenizer_is_retokenized_in_place)
+{
+    const QString path = scratchIndexPath();
+    {
+        // Rows written under our name by a tokenizer that folded less: FTS3's
+        // "simple" one keeps "é", so the stored token is "café".
+        SearchIndexRawFile file(path);
+        ASSERT_EQ(sqlite3_db_config(file.db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 1, nullptr), SQLITE_OK);
+        ASSERT_TRUE(file.run("SELECT fts3_tokenizer('qmsqlite_tokenizer', fts3_tokenizer('simple'))"));
+        ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE entries USING fts3(entry_id, text, address, modified_date, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                             "INSERT INTO entries(entry_id, text) VALUES('E1', 'Café au lait');"
+                             "PRAGMA user_version = 0;"));
+    }
+    EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    EXPECT_TRUE(uuidsInFile(path, QStringLiteral("cafe")).isEmpty()) << "the old tokens do not match";
+
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    EXPECT_TRUE(prepared.ok()) << prepared.error().description().toStdString();
+    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    EXPECT_EQ(uuidsInFile(path, QStringLiteral("cafe")), QStringList { QStringLiteral("E1") });
+}
+
+// A file as version 1 wrote it: every entry's text copied into the FTS3
+// table's own content, beside its term lists.
+TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables_once)
+{
+    const QString path = scratchIndexPath();
+    const QString longText = QStringLiteral("Morning by the harbour. ").repeated(4000);
+    {
+        SearchIndexRawFile file(path);
+        ASSERT_EQ(registerQMSQLiteTokenizer(file.db), SQLITE_OK);
+        ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE entries USING fts3(entry_id, text, address, modified_date, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                             "CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                             "INSERT INTO entries(entry_id, text, address, modified_date) "
+                             "VALUES('AAAA-1111', 'Coffee with Ana at the café', 'Lisbon', 1700000100.5);"
+                             "INSERT INTO entries(entry_id, text, address, modified_date) "
+                             "VALUES('BBBB-2222', 'Rain all day', NULL, NULL);"
+                             "INSERT INTO metadata(metadata_id, data, type) VALUES('Travel_tag', 'Travel', 'tag');"
+                             "PRAGMA user_version = 1;"));
+        const QByteArray insertLong = QStringLiteral("INSERT INTO entries(entry_id, text, modified_date) "
+                                                     "VALUES('CCCC-3333', '%1', 1700000300)")
+                                          .arg(longText)
+                                          .toUtf8();
+        ASSERT_TRUE(file.run(insertLong.constData()));
+    }
+    const qint64 olderSize = QFileInfo(path).size();
+    EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
+
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_TRUE(prepared.ok()) << prepared.error().description().toStdString();
+    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    {
+        SearchIndexRawFile file(path);
+        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("2"));
+        EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE name LIKE 'entries_older%' OR name = "
+                            "'entries_content'"),
+            QStringLiteral("0"))
+            << "the older table and its copy of the texts are gone";
+        EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("3"));
+    }
+    EXPECT_LT(QFileInfo(path).size(), olderSize) << "the long text is kept packed and the file compacted";
+
+    QMSearchIndex index(path);
+    ASSERT_TRUE(index.openAndReturnError().ok());
+    const struct {
+        const char* search;
+        QStringList found;
+    } searches[] = {
+        { "cafe", { QStringLiteral("AAAA-1111") } }, // re-tokenized text
+        { "lisbon", { QStringLiteral("AAAA-1111") } }, // address
+        { "\"BBBB-2222\"", { QStringLiteral("BBBB-2222") } },
+        { "harbour", { QStringLiteral("CCCC-3333") } },
+        { "travel", {} },
+    };
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.search);
+        EXPECT_EQ(index.uuidsForSearchString(QString::fromUtf8(search.search)), search.found);
+    }
+    EXPECT_EQ(index.metadataForSearchString(QStringLiteral("travel")).size(), 1) << "metadata stay as they were";
+    QList<platform::TextRange> ranges;
+    EXPECT_EQ(index.snippetForEntryID(QStringLiteral("AAAA-1111"), QStringLiteral("cafe"), &ranges),
+        QStringLiteral("Coffee with Ana at the café"));
+    EXPECT_EQ(ranges, QList<platform::TextRange> { platform::TextRange(23, 4) });
+
+    const QMResult<QHash<QString, QVariant>> dates = index.entryModificationDates();
+    ASSERT_TRUE(dates.ok());
+    EXPECT_EQ(dates->value(QStringLiteral("AAAA-1111")).toDouble(), 1700000100.5);
+    EXPECT_FALSE(dates->value(QStringLiteral("BBBB-2222")).isValid());
+
+    // Rows that moved change and go like new ones, their old words with them.
+    ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("AAAA-1111"), QStringLiteral("Tea with Ana"), QString(),
+        QDateTime::fromSecsSinceEpoch(1700000200, Qt::UTC)));
+    EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("coffee")).isEmpty());
+    EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("lisbon")).isEmpty());
+    EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("tea")), QStringList { QStringLiteral("AAAA-1111") });
+    ASSERT_TRUE(index.deleteEntryWithID(QStringLiteral("CCCC-3333")));
+    EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("harbour")).isEmpty());
+    EXPECT_TRUE(index.closeAndReturnError().ok());
+
+    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a moved file prepares as a current one";
+    EXPECT_EQ(uuidsInFile(path, QStringLiteral("tea")), QStringList { QStringLiteral("AAAA-1111") });
+}
+
+TEST(QMSearchIndexTest, files_it_cannot_use_fail_preparation_with_another_error)
+{
+    const struct {
+        const char* name;
+        const char* sql; // null: the file holds bytes that are no database
+    } cases[] = {
+        { "another tokenizer", "CREATE VIRTUAL TABLE entries USING fts3(entry_id, text, tokenize=simple);" },
+        { "no entries table", "CREATE TABLE other(x); PRAGMA user_version = 1;" },
+        { "not a database", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = scratchIndexPath();
+        if (c.sql) {
+            ASSERT_TRUE(SearchIndexRawFile(path).run(c.sql));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\x7f'));
+        }
+        EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
+        const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+        ASSERT_FALSE(prepared.ok());
+        EXPECT_FALSE(prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+
+        // What the maintainer does next: delete it and prepare a new one.
+        const std::unique_ptr<QMSearchIndex> fresh = QMSearchIndex::discardAndRecreateDatabaseAtPath(path);
+        EXPECT_FALSE(fresh->isOpen());
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(
+            kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+    }
+}
+
+// A new file takes large pages and hands back to the file system the pages
+// that merging the term lists' segments frees; a file an earlier build made
+// keeps its pages and works as before.
+TEST(QMSearchIndexTest, a_new_file_keeps_no_free_pages_and_an_older_file_keeps_its_page_size)
+{
+    struct Case {
+        const char* name;
+        bool older;
+        const char* pageSize;
+        const char* autoVacuum;
+    };
+    const Case cases[] = { { "new", false, "16384", "1" }, { "older", true, "4096", "0" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = scratchIndexPath();
+        if (c.older) {
+            // The current tables as builds before the page settings made them.
+            SearchIndexRawFile file(path);
+            ASSERT_EQ(registerQMSQLiteTokenizer(file.db), SQLITE_OK);
+            ASSERT_EQ(registerQMSearchTextPacking(file.db), SQLITE_OK);
+            ASSERT_TRUE(file.run("PRAGMA page_size = 4096; BEGIN;"));
+            ASSERT_TRUE(createSearchEntryTables(file.db));
+            ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                                 "tokenize=qmsqlite_tokenizer, prefix=\"2,4\"); PRAGMA user_version = 2; COMMIT;"));
+            ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok());
+        } else {
+            ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(
+                kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+        }
+        {
+            // Each write is a segment of its own; every sixteen are merged
+            // into one, and the merged ones' pages are freed.
+            QMSearchIndex index(path);
+            ASSERT_TRUE(index.openAndReturnError().ok());
+            for (int i = 0; i < 300; ++i) {
+                QString text;
+                for (int word = 0; word < 100; ++word)
+                    text += QStringLiteral("w%1x%2 ").arg(i).arg(word);
+                ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("E%1").arg(i), text, QString(), std::nullopt));
+            }
+            ASSERT_TRUE(index.deleteEntryWithID(QStringLiteral("E7")));
+            EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("w0x99")), QStringList { QStringLiteral("E0") });
+            EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("w299x0")), QStringList { QStringLiteral("E299") });
+            EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("w7x1")).isEmpty());
+        }
+        SearchIndexRawFile file(path);
+        EXPECT_EQ(file.text("PRAGMA page_size"), QLatin1String(c.pageSize));
+        EXPECT_EQ(file.text("PRAGMA auto_vacuum"), QLatin1String(c.autoVacuum));
+        EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+        if (!c.older) {
+            EXPECT_EQ(file.text("PRAGMA freelist_count"), QStringLiteral("0"));
+        }
+    }
+}
+
+TEST(QMSearchIndexTest, opening_closing_and_describing)
+{
+    const QString path = scratchIndexPath();
+    QMSearchIndex index(path);
+    EXPECT_TRUE(index.closeAndReturnError().ok()) << "closing an index that is not open succeeds";
+    EXPECT_EQ(index.usedTokenizerVersion(), 0);
+    ASSERT_TRUE(index.openAndReturnError().ok());
+    EXPECT_TRUE(index.openAndReturnError().ok()) << "a second open keeps the connection";
+    EXPECT_TRUE(index.isOpen());
+    EXPECT_TRUE(index.description().endsWith(QStringLiteral(" (path:%1)").arg(path)));
+    EXPECT_TRUE(index.closeAndReturnError().ok());
+    EXPECT_FALSE(index.isOpen());
+
+    // No folder can be made where a file stands.
+    const QString dir = testsupport::makeScratchDirectory(QStringLiteral("search-index-bad"));
+    QFile blocker(QDir(dir).filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString impossible = QDir(dir).filePath(QStringLiteral("file/fts.db"));
+    QMSearchIndex unopenable(impossible);
+    EXPECT_FALSE(unopenable.openAndReturnError().ok());
+    EXPECT_FALSE(QMSearchIndex::prepareIndexAtFileURL(impossible).ok());
+    EXPECT_EQ(QMSearchIndexQueue::queueWithIndexFileURL(impossible), nullptr);
+}
+
+TEST(QMSearchIndexTest, the_queue_runs_blocks_on_its_own_index_until_closed)
+{
+    const QString path = scratchIndexPath();
+    (void)QMSearchIndex::prepareIndexAtFileURL(path);
+    auto queue = QMSearchIndexQueue::queueWithIndexFileURL(path);
+    ASSERT_NE(queue, nullptr);
+    EXPECT_EQ(queue->indexFileURL(), path);
+    QMSearchIndex* first = nullptr;
+    queue->inSearchIndex([&](QMSearchIndex* index) {
+        first = index;
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(
+            index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("Crème brûlée"), QString(), std::nullopt));
+    });
+    queue->inSearchIndex([&](QMSearchIndex* index) { EXPECT_EQ(index, first) << "built once"; });
+    // Another connection on the same file sees the committed row.
+    EXPECT_EQ(uuidsInFile(path, QStringLiteral("creme")), QStringList { QStringLiteral("E1") });
+
+    queue->close();
+    bool sawIndex = true;
+    queue->inSearchIndex([&](QMSearchIndex* index) { sawIndex = index != nullptr; });
+    EXPECT_FALSE(sawIndex);
+}
+
+TEST(QMSearchIndexTest, a_queue_reads_the_file_that_replaced_its_own_and_writes_into_it)
+{
+    const QString path = scratchIndexPath();
+    (void)QMSearchIndex::prepareIndexAtFileURL(path);
+    auto queue = QMSearchIndexQueue::queueWithIndexFileURL(path);
+    ASSERT_NE(queue, nullptr);
+    queue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(
+            index->updateEntryWithID(QStringLiteral("OLD"), QStringLiteral("harbour"), QString(), std::nullopt));
+    });
+
+    // What a rebuild does: the file goes, a new one is made and written.
+    ASSERT_TRUE(QFile::remove(path));
+    bool sawIndex = false;
+    queue->inSearchIndex([&](QMSearchIndex* index) { sawIndex = index != nullptr; });
+    EXPECT_TRUE(sawIndex) << "a queue between the removal and the new file still answers";
+    (void)QMSearchIndex::prepareIndexAtFileURL(path);
+    {
+        QMSearchIndex writer(path);
+        ASSERT_TRUE(writer.openAndReturnError().ok());
+        EXPECT_TRUE(
+            writer.updateEntryWithID(QStringLiteral("NEW"), QStringLiteral("harbour"), QString(), std::nullopt));
+        (void)writer.closeAndReturnError();
+    }
+
+    QStringList found;
+    queue->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        found = index->uuidsForSearchString(QStringLiteral("harbour"));
+    });
+    EXPECT_EQ(found, QStringList { QStringLiteral("NEW") }) << "the queue searched the file that was thrown away";
+    // What the queue writes now lands in the file every other reader opens.
+    queue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_NE(index, nullptr);
+        EXPECT_TRUE(
+            index->updateEntryWithID(QStringLiteral("LATER"), QStringLiteral("harbour"), QString(), std::nullopt));
+    });
+    QStringList inFile = uuidsInFile(path, QStringLiteral("harbour"));
+    inFile.sort();
+    EXPECT_EQ(inFile, (QStringList { QStringLiteral("LATER"), QStringLiteral("NEW") }));
+}
+
+TEST(QMSearchIndexTest, a_new_index_file_and_its_folder_are_the_users_alone)
+{
+    // Made anew, as at a first start: the file holds the entries' words.
+    QDir(QFileInfo(QMSearchIndex::defaultSearchIndexURL()).absolutePath()).removeRecursively();
+    const QString path = QMSearchIndex::defaultSearchIndexURL();
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_TRUE(prepared.ok() || prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+    {
+        QMSearchIndex index(path);
+        ASSERT_TRUE(index.openAndReturnError().ok());
+        EXPECT_TRUE(index.updateEntryWithID(QStringLiteral("E1"), QStringLiteral("harbour"), QString(), std::nullopt));
+        (void)index.closeAndReturnError();
+    }
+    const auto modeOf = [](const QString& file) {
+        struct stat status { };
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_mode & 07777 : 07777;
+    };
+    EXPECT_EQ(modeOf(path), mode_t(0600));
+    EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), mode_t(0700));
+}
+
+TEST(QMSearchIndexTest, default_file_lies_in_this_process_caches_and_an_earlier_one_moves_there)
+{
+    const QString home = QDir(QString::fromLocal8Bit(qgetenv("QUILLMARK_HOME"))).absolutePath();
+    const QString bundle = platform::UserDefaults::standardDomainName();
+    // An index an earlier version kept in the process's support folder.
+    const QString earlier
+        = QStringLiteral("%1/Containers/%2/Data/Library/Application Support/indexes").arg(home, bundle);
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    QFile::remove(QStringLiteral("%1/.cache/%2/indexes/fts.db").arg(home, bundle));
+    QFile old(earlier + QStringLiteral("/fts.db"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier index");
+    old.close();
+
+    const QString path = QMSearchIndex::defaultSearchIndexURL();
+    EXPECT_EQ(path, QStringLiteral("%1/.cache/%2/indexes/fts.db").arg(home, bundle));
+    EXPECT_TRUE(QFileInfo(QFileInfo(path).absolutePath()).isDir()) << "the folder is made on every call";
+    QFile moved(path);
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), QByteArray("an earlier index"));
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+    QFile::remove(path);
+}

@@ -1,0 +1,264 @@
+// Writing the index: when an entry row is written and how, metadata rows,
+// deletes, compaction and the change notifications.
+
+#include "core/services/Search/QMSearchIndex.h"
+
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/objectstore/sql/SQLiteConnection.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <sqlite3.h>
+
+#include <optional>
+
+namespace {
+
+class QMSearchIndexWritesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = QDir(testsupport::makeScratchDirectory(QStringLiteral("search-writes")))
+                   .filePath(QStringLiteral("fts.db"));
+        (void)QMSearchIndex::prepareIndexAtFileURL(path);
+        index = std::make_unique<QMSearchIndex>(path);
+        ASSERT_TRUE(index->openAndReturnError().ok());
+        observer = platform::NotificationCenter::defaultCenter().addObserver(kQMSearchIndexDidChangeNotification,
+            index.get(), {},
+            [this](const platform::Notification& notification) { posted.append(notification.userInfo); });
+    }
+
+    QString path;
+    std::unique_ptr<QMSearchIndex> index;
+    QList<QVariantMap> posted;
+    platform::ObserverToken observer;
+};
+
+QDateTime searchWritesDate(int seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(1700000000 + seconds, Qt::UTC);
+}
+
+QVariantMap entryChange(const QString& type, const QString& uuid)
+{
+    return { { kQMSearchIndexChangeTypeKey, type }, { kQMSearchIndexChangeUUIDKey, uuid } };
+}
+
+} // namespace
+
+TEST_F(QMSearchIndexWritesTest, an_entry_row_is_rewritten_unless_its_date_is_unchanged)
+{
+    const std::optional<QDateTime> none;
+    const struct {
+        const char* name;
+        std::optional<QDateTime> stored; // the date of the first write
+        std::optional<QDateTime> given; // the date of the second write
+        const QString* change; // null: nothing written
+    } cases[] = {
+        { "equal dates", searchWritesDate(0), searchWritesDate(0), nullptr },
+        { "a different date", searchWritesDate(0), searchWritesDate(1), &kQMSearchIndexChangeTypeUpdate },
+        { "no date given", searchWritesDate(0), none, &kQMSearchIndexChangeTypeUpdate },
+        { "no date stored", none, searchWritesDate(0), &kQMSearchIndexChangeTypeUpdate },
+        { "a millisecond apart", QDateTime::fromMSecsSinceEpoch(1700000000001, Qt::UTC),
+            QDateTime::fromMSecsSinceEpoch(1700000000002, Qt::UTC), &kQMSearchIndexChangeTypeUpdate },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString uuid = QStringLiteral("entry%1").arg(++n);
+        QMError error;
+        ASSERT_TRUE(index->updateEntryWithID(uuid, QStringLiteral("original"), QString(), c.stored, &error))
+            << error.description().toStdString();
+        ASSERT_EQ(posted.size(), 1);
+        EXPECT_EQ(posted.takeFirst(), entryChange(kQMSearchIndexChangeTypeInsert, uuid));
+
+        ASSERT_TRUE(index->updateEntryWithID(uuid, QStringLiteral("replacement"), QString(), c.given, &error));
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("replacement")).contains(uuid), c.change != nullptr);
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("original")).contains(uuid), c.change == nullptr);
+        if (c.change)
+            EXPECT_EQ(posted, QList<QVariantMap> { entryChange(*c.change, uuid) });
+        else
+            EXPECT_TRUE(posted.isEmpty());
+        posted.clear();
+    }
+}
+
+TEST_F(QMSearchIndexWritesTest, an_identifier_writes_and_deletes_its_own_row_when_another_shares_its_tokens)
+{
+    const struct {
+        const char* entry;
+        const char* other; // stored first; shares tokens with `entry`
+    } pairs[] = {
+        { "AAAA", "AAAA-BBBB" },
+        { "AAAA-BBBB", "AAAA" },
+        { "AAAA-BBBB", "BBBB-AAAA" },
+        { "0F5E2A7C-1B2D-4E3F", "0F5E2A7C-1B2D-4E3F-9A8B-7C6D5E4F3A2B" },
+        { "entry 7", "Entry-7" },
+        { "A OR B", "A" },
+        { "NOT C", "C" },
+        { "(D)", "D" },
+        { "--", "---" },
+        // Identifiers of plain words between hyphens are looked up by their
+        // longest word: another row holding that word, in any case, or
+        // words that read as query syntax must not be taken for the entry.
+        { "1B2D-0F5E2A7C-4E3F", "0F5E2A7C" },
+        { "abcd-EF01", "ABCD-ef01" },
+        { "OR-AND", "AND" },
+        { "NEAR-X", "X-NEAR" },
+        { "AI-II", "ai" },
+        { "-A-", "A" },
+    };
+    for (const auto& pair : pairs) {
+        const QString entry = QString::fromUtf8(pair.entry);
+        const QString other = QString::fromUtf8(pair.other);
+        SCOPED_TRACE(pair.entry + std::string(" beside ") + pair.other);
+        ASSERT_TRUE(index->database()->execute(QStringLiteral("DELETE FROM entries")).ok());
+        ASSERT_TRUE(index->updateEntryWithID(other, QStringLiteral("bystander"), QString(), searchWritesDate(1)));
+        posted.clear();
+
+        QMError error;
+        ASSERT_TRUE(index->updateEntryWithID(entry, QStringLiteral("first"), QString(), searchWritesDate(1), &error))
+            << error.description().toStdString();
+        EXPECT_EQ(posted, QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeInsert, entry) });
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("first")), QStringList { entry });
+
+        posted.clear();
+        ASSERT_TRUE(index->updateEntryWithID(entry, QStringLiteral("second"), QString(), searchWritesDate(2), &error));
+        EXPECT_EQ(posted, QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeUpdate, entry) });
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("second")), QStringList { entry });
+        EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("first")).isEmpty());
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("bystander")), QStringList { other });
+        EXPECT_EQ(index->snippetForEntryID(entry, QStringLiteral("second OR bystander")), QStringLiteral("second"));
+        EXPECT_EQ(index->snippetForEntryID(other, QStringLiteral("second OR bystander")), QStringLiteral("bystander"));
+
+        ASSERT_TRUE(index->deleteEntryWithID(entry, &error)) << error.description().toStdString();
+        EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("second")).isEmpty());
+        EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("bystander")), QStringList { other });
+        ASSERT_TRUE(index->deleteEntryWithID(other, &error));
+        EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("bystander")).isEmpty());
+    }
+}
+
+TEST_F(QMSearchIndexWritesTest, a_row_without_date_or_address_is_inserted_and_found_by_its_address_alone)
+{
+    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("text"), QString(), std::nullopt));
+    ASSERT_TRUE(index->updateEntryWithID(
+        QStringLiteral("E2"), QStringLiteral("other"), QStringLiteral("12 Harbour Road"), searchWritesDate(0)));
+    EXPECT_EQ(posted,
+        (QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeInsert, QStringLiteral("E1")),
+            entryChange(kQMSearchIndexChangeTypeInsert, QStringLiteral("E2")) }));
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("harbour")), QStringList { QStringLiteral("E2") });
+}
+
+TEST_F(QMSearchIndexWritesTest, deleting_an_entry_notifies_even_when_it_was_not_indexed)
+{
+    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("gone soon"), QString(), std::nullopt));
+    posted.clear();
+    EXPECT_TRUE(index->deleteEntryWithID(QStringLiteral("E1")));
+    EXPECT_TRUE(index->deleteEntryWithID(QStringLiteral("never-indexed")));
+    EXPECT_EQ(posted,
+        (QList<QVariantMap> { entryChange(kQMSearchIndexChangeTypeDelete, QStringLiteral("E1")),
+            entryChange(kQMSearchIndexChangeTypeDelete, QStringLiteral("never-indexed")) }));
+    EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("gone")).isEmpty());
+}
+
+TEST_F(QMSearchIndexWritesTest, metadata_rows_are_keyed_by_data_and_type_and_written_once)
+{
+    EXPECT_EQ(QMSearchIndex::metadataIDWithMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag),
+        QStringLiteral("Travel_kQMSearchIndexMetadataTypeTag"));
+    EXPECT_EQ(kQMSearchIndexMetadataTypeAttachmentID, QStringLiteral("kQMSearchIndexMetdataTypeAttachmentID"));
+
+    const QString key = QStringLiteral("Travel_kQMSearchIndexMetadataTypeTag");
+    const QVariantMap inserted { { kQMSearchIndexChangeTypeKey, kQMSearchIndexChangeTypeInsert },
+        { kQMSearchIndexChangeMetadataKey, key } };
+    EXPECT_TRUE(index->updateMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_TRUE(index->updateMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_TRUE(index->updateMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal));
+    ASSERT_EQ(posted.size(), 2) << "the repeated row was written once";
+    EXPECT_EQ(posted.first(), inserted);
+    EXPECT_EQ(index->metadataForSearchString(QStringLiteral("travel")),
+        (QList<QMSearchMetadataResult> { { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag },
+            { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal } }));
+
+    posted.clear();
+    EXPECT_TRUE(index->deleteMetadata(QStringLiteral("Travel"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_EQ(posted,
+        (QList<QVariantMap> { { { kQMSearchIndexChangeTypeKey, kQMSearchIndexChangeTypeDelete },
+            { kQMSearchIndexChangeMetadataKey, key } } }));
+    EXPECT_EQ(index->metadataForSearchString(QStringLiteral("travel")),
+        (QList<QMSearchMetadataResult> { { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal } }));
+
+    posted.clear();
+    QMError error(QStringLiteral("untouched"), 7);
+    EXPECT_FALSE(index->updateMetadata(QString(), kQMSearchIndexMetadataTypeTag, &error));
+    EXPECT_FALSE(index->updateMetadata(QStringLiteral("x"), QString(), &error));
+    EXPECT_EQ(error.domain(), QStringLiteral("untouched")) << "no error value for missing data";
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(QMSearchIndexWritesTest, a_closed_index_writes_nothing_and_says_so)
+{
+    ASSERT_TRUE(index->closeAndReturnError().ok());
+    QMError error;
+    EXPECT_FALSE(index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("t"), QString(), std::nullopt, &error));
+    EXPECT_EQ(error.localizedDescription(), QStringLiteral("Search Index has NOT been opened."));
+    EXPECT_FALSE(index->deleteEntryWithID(QStringLiteral("E1")));
+    EXPECT_FALSE(index->updateMetadata(QStringLiteral("a"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_FALSE(index->optimizeAndReturnError());
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(QMSearchIndexWritesTest, optimizing_keeps_every_row)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(index->updateEntryWithID(
+            QStringLiteral("E%1").arg(i), QStringLiteral("row number %1").arg(i), QString(), searchWritesDate(i)));
+    QMError error;
+    EXPECT_TRUE(index->optimizeAndReturnError(&error)) << error.description().toStdString();
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("row")).size(), 20);
+    // Statements prepared before the compaction are prepared again.
+    EXPECT_TRUE(index->updateEntryWithID(QStringLiteral("E0"), QStringLiteral("changed"), QString(), std::nullopt));
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("changed")), QStringList { QStringLiteral("E0") });
+}
+
+TEST_F(QMSearchIndexWritesTest, an_entry_text_is_kept_once_and_packed)
+{
+    const QString text = QStringLiteral("We walked along the quay and the ferry was late again. ").repeated(50);
+    ASSERT_TRUE(
+        index->updateEntryWithID(QStringLiteral("E1"), text, QStringLiteral("Harbour Road"), searchWritesDate(1)));
+    sqlite3* db = index->database()->handle();
+    const auto single = [db](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        QString value;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return value;
+    };
+    EXPECT_EQ(single("SELECT typeof(packed_text) FROM entry_rows"), QStringLiteral("blob"));
+    EXPECT_LT(single("SELECT length(packed_text) FROM entry_rows").toInt(), text.size() / 4);
+    EXPECT_EQ(single("SELECT count(*) FROM sqlite_master WHERE name = 'entries_content'"), QStringLiteral("0"))
+        << "the term lists keep no copy of their own";
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("ferry")), QStringList { QStringLiteral("E1") });
+    QList<platform::TextRange> ranges;
+    const QString snippet = index->snippetForEntryID(QStringLiteral("E1"), QStringLiteral("ferry"), &ranges);
+    ASSERT_FALSE(ranges.isEmpty());
+    EXPECT_EQ(snippet.mid(ranges.first().location, ranges.first().length), QStringLiteral("ferry"));
+}
+
+TEST_F(QMSearchIndexWritesTest, a_text_holding_a_nul_loses_its_old_words_when_rewritten)
+{
+    // The term lists hold the words up to a NUL; the text read back to
+    // remove them must give the same words.
+    const QString text
+        = QStringLiteral(" the ferry came. ").repeated(8).append(QChar(0)).append(QStringLiteral(" after"));
+    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E1"), text, QString(), searchWritesDate(1)));
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("ferry")), QStringList { QStringLiteral("E1") });
+    ASSERT_TRUE(
+        index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("boats"), QString(), searchWritesDate(2)));
+    EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("ferry")).isEmpty());
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("boats")), QStringList { QStringLiteral("E1") });
+}

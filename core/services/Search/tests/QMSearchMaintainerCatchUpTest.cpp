@@ -1,0 +1,107 @@
+// What other processes wrote while this one was not running never reaches
+// its maintainer as history: the catch-up at the start compares the index
+// with the store and writes the new and changed entries, removes the gone
+// ones and leaves the rest alone.
+
+#include "QMSearchMaintainerTestSupport.h"
+
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchMaintainer.h"
+
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+
+#include <atomic>
+
+using searchmaintainer::entryHits;
+
+namespace {
+
+class QMSearchMaintainerCatchUpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString directory = testsupport::makeScratchDirectory(QStringLiteral("search-catch-up"));
+        indexPath = QDir(directory).filePath(QStringLiteral("indexes/fts.db"));
+        (void)QMSearchIndex::prepareIndexAtFileURL(indexPath); // new and empty
+    }
+
+    QMEntry* addEntry(const QString& uuid, const QString& markdown)
+    {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+        entry->setUuid(uuid);
+        entry->setMarkdownText(markdown);
+        entry->setModifiedDate(QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC));
+        return entry;
+    }
+
+    // A maintainer as a new start of the process makes it (the index file
+    // is current: no rebuild).
+    std::unique_ptr<QMSearchMaintainer> start()
+    {
+        auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
+        EXPECT_FALSE(maintainer->rebuilding());
+        maintainer->startMaintaining();
+        return maintainer;
+    }
+
+    QString indexPath;
+    QMTestStore store;
+};
+
+} // namespace
+
+TEST_F(QMSearchMaintainerCatchUpTest, entries_written_while_no_maintainer_ran_are_indexed_at_the_next_start)
+{
+    QMEntry* changed = addEntry(QStringLiteral("E1"), QStringLiteral("A heron on the weir"));
+    QMEntry* gone = addEntry(QStringLiteral("E3"), QStringLiteral("A bittern in the reeds"));
+    addEntry(QStringLiteral("E4"), QStringLiteral("A curlew calling"));
+    {
+        auto running = start();
+        QMTestStore::save(store.mainContext());
+        running->waitUntilIdle();
+        ASSERT_EQ(entryHits(*running, QStringLiteral("heron")), QStringList { QStringLiteral("E1") });
+    }
+
+    // Written while no maintainer follows the store (as by another program
+    // while this one was closed).
+    addEntry(QStringLiteral("E2"), QStringLiteral("Plovers on the mudflat"));
+    changed->setMarkdownText(QStringLiteral("An egret on the weir"));
+    changed->setModifiedDate(QDateTime(QDate(2025, 3, 2), QTime(9, 0), Qt::UTC));
+    store.mainContext().deleteObject(gone);
+    QMTestStore::save(store.mainContext());
+
+    auto restarted = start();
+    restarted->waitUntilIdle();
+    ASSERT_TRUE(entryHits(*restarted, QStringLiteral("plovers")).isEmpty()) << "nothing else brings the index level";
+
+    restarted->catchUpWithStore();
+    restarted->waitUntilIdle();
+    const struct {
+        const char* word;
+        QStringList hits;
+    } cases[] = {
+        { "plovers", { QStringLiteral("E2") } }, // new
+        { "egret", { QStringLiteral("E1") } }, // changed
+        { "heron", {} }, // its old text
+        { "bittern", {} }, // deleted
+        { "curlew", { QStringLiteral("E4") } }, // unchanged
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(entryHits(*restarted, QString::fromLatin1(c.word)), c.hits) << c.word;
+
+    // Level with the store, a second catch-up writes nothing.
+    std::atomic<int> writes { 0 };
+    const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
+        kQMSearchIndexDidChangeNotification, nullptr, {}, [&writes](const platform::Notification&) { ++writes; });
+    restarted->catchUpWithStore();
+    restarted->waitUntilIdle();
+    EXPECT_EQ(writes.load(), 0);
+}

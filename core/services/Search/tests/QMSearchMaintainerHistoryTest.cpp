@@ -1,0 +1,97 @@
+// Entries another process writes reach this process's index through
+// history replay, which posts no save here: one written there becomes
+// searchable, one deleted there leaves the index.
+
+#include "QMSearchMaintainerTestSupport.h"
+
+#include "core/services/DataModel/tests/QMHistoryStoreStack.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/History/QMHistoryReplay.h"
+#include "core/model/ManagedObjects/QMObjectsAs.h"
+#include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchMaintainer.h"
+#include "core/model/Transformers/QMArchiveTransformers.h"
+
+#include "platform/dispatch/MainQueueRunner.h"
+#include "platform/objectstore/history/HistoryConstants.h"
+#include "platform/objectstore/predicate/Expression.h"
+#include "platform/objectstore/store/StoreConstants.h"
+#include "platform/testsupport/SelfProcess.h"
+#include "platform/testsupport/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <chrono>
+#include <cstdlib>
+
+using searchmaintainer::entryHits;
+
+namespace {
+
+const char* kSearchWriterStoreVariable = "QM_SEARCH_WRITER_STORE";
+
+} // namespace
+
+// The other process: writes one entry and deletes the entry "D1".
+TEST(QMSearchMaintainerWriterProcess, DISABLED_WriteAndDeleteEntries)
+{
+    const char* path = std::getenv(kSearchWriterStoreVariable);
+    if (!path)
+        GTEST_SKIP();
+    QMHistoryStoreStack store(QString::fromLocal8Bit(path), QString());
+    auto context = store.contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    context->performAndWait([&] {
+        QMEntry* written = QMEntry::insertInManagedObjectContext(context.get());
+        written->setUuid(QStringLiteral("W1"));
+        written->setMarkdownText(QStringLiteral("written elsewhere"));
+        platform::FetchRequest request = QMEntry::fetchRequest();
+        request.predicate = platform::Expression::keyPath(QMEntryAttributes::uuid())
+                                .equalTo(platform::Expression::constant(QStringLiteral("D1")));
+        const auto fetched = context->executeFetchRequest(request);
+        ASSERT_TRUE(fetched.ok());
+        ASSERT_EQ(fetched->objects.size(), 1);
+        context->deleteObject(fetched->objects.first());
+        const QMStatus saved = context->save();
+        ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
+    });
+}
+
+TEST(QMSearchMaintainerHistoryTest, entries_written_and_deleted_by_another_process_follow_in_the_index)
+{
+    const QString directory = testsupport::makeScratchDirectory(QStringLiteral("search-history"));
+    const QString path = QDir(directory).filePath(QStringLiteral("Quillmark.sqlite"));
+    const QString indexPath = QDir(directory).filePath(QStringLiteral("indexes/fts.db"));
+    // Another bundle than the writer's (this program's), as the application
+    // is to the command-line tool.
+    QMHistoryStoreStack host(path, QStringLiteral("com.quillmark.tests.search-reader"));
+    (void)QMSearchIndex::prepareIndexAtFileURL(indexPath);
+    auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(host.coordinator(), indexPath);
+    maintainer->startMaintaining();
+
+    QMEntry* doomed = QMEntry::insertInManagedObjectContext(&host.mainContext());
+    doomed->setUuid(QStringLiteral("D1"));
+    doomed->setMarkdownText(QStringLiteral("doomed entry"));
+    QMTestStore::save(host.mainContext());
+    maintainer->waitUntilIdle();
+    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("doomed")), QStringList { QStringLiteral("D1") });
+
+    QMHistoryTokenStore tokens(QStringLiteral("com.quillmark.tests.search-reader"));
+    QMHistoryReplay replay(host, tokens);
+    replay.registerRemoteChangeObserver();
+
+    const testsupport::SelfRun run
+        = testsupport::runSelf(QStringLiteral("QMSearchMaintainerWriterProcess.DISABLED_WriteAndDeleteEntries"),
+            { { QString::fromLatin1(kSearchWriterStoreVariable), path } });
+    ASSERT_TRUE(run.helperPassed()) << run.output.toStdString();
+
+    EXPECT_TRUE(platform::runMainQueueUntil(
+        [&] { return entryHits(*maintainer, QStringLiteral("elsewhere")) == QStringList { QStringLiteral("W1") }; },
+        std::chrono::seconds(120)))
+        << "the other process's entry is not searchable";
+    EXPECT_TRUE(platform::runMainQueueUntil(
+        [&] { return entryHits(*maintainer, QStringLiteral("doomed")).isEmpty(); }, std::chrono::seconds(60)))
+        << "the entry the other process deleted is still indexed";
+}

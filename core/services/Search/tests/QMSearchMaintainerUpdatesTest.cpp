@@ -1,0 +1,357 @@
+// Incremental maintenance: saves reach the index, deferred changes are
+// persisted and replayed, and only the maintainer's own coordinator counts.
+
+#include "QMSearchMaintainerTestSupport.h"
+
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/Logging/QMLogFormatter.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
+#include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchIndexRequests.h"
+#include "core/services/Search/QMSearchMaintainer.h"
+#include "core/model/Store/QMContextMarks.h"
+#include "core/model/Store/tests/LogCapture.h"
+#include "core/entities/Tags/QMTag.h"
+
+#include "platform/testsupport/TestHome.h"
+
+#include "platform/foundation/Notifications/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include <QDir>
+#include <QRegularExpression>
+
+using searchmaintainer::entryHits;
+using searchmaintainer::metadataHits;
+using searchmaintainer::storedRequests;
+
+namespace {
+
+class SearchMaintainerUpdatesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory = testsupport::makeScratchDirectory(QStringLiteral("search-updates"));
+        indexPath = QDir(directory).filePath(QStringLiteral("indexes/fts.db"));
+        store = std::make_unique<QMTestStore>(QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")));
+        (void)QMSearchIndex::prepareIndexAtFileURL(indexPath); // new and empty: no rebuild at creation
+        maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store->coordinator(), indexPath);
+        ASSERT_FALSE(maintainer->rebuilding());
+        maintainer->startMaintaining();
+    }
+
+    void TearDown() override
+    {
+        maintainer.reset();
+        store.reset();
+    }
+
+    QMEntry* addEntry(const QString& uuid, const QString& markdown)
+    {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&store->mainContext());
+        entry->setUuid(uuid);
+        entry->setMarkdownText(markdown);
+        return entry;
+    }
+
+    void save()
+    {
+        QMTestStore::save(store->mainContext());
+        maintainer->waitUntilIdle();
+    }
+
+    QString uriOf(platform::ManagedObject* object)
+    {
+        return store->coordinator().URIRepresentation(object->objectID()).toString(QUrl::FullyEncoded);
+    }
+
+    QString directory;
+    QString indexPath;
+    std::unique_ptr<QMTestStore> store;
+    std::unique_ptr<QMSearchMaintainer> maintainer;
+};
+
+QStringList hitsOfMetadata(const QMSearchMaintainer& maintainer, const char* query)
+{
+    QStringList hits;
+    for (const QMSearchMetadataResult& result : metadataHits(maintainer, QString::fromUtf8(query)))
+        hits.append(result.metadata() + u'|' + result.type());
+    hits.sort();
+    return hits;
+}
+
+} // namespace
+
+TEST_F(SearchMaintainerUpdatesTest, a_save_rewrites_changed_entries_and_removes_deleted_ones)
+{
+    QMEntry* kept = addEntry(QStringLiteral("E1"), QStringLiteral("apple orchard"));
+    QMEntry* gone = addEntry(QStringLiteral("E2"), QStringLiteral("banana boat"));
+    save();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("apple")), QStringList { QStringLiteral("E1") });
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("banana")), QStringList { QStringLiteral("E2") });
+
+    // One save changing one entry and deleting another: paused, it shows
+    // as one changed identifier and one deleted uuid.
+    maintainer->setPaused(true);
+    kept->setMarkdownText(QStringLiteral("cherry tree"));
+    store->mainContext().deleteObject(gone);
+    save();
+    // (The entry's journal, made with it, counts apart.)
+    EXPECT_EQ(storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry "))),
+        (QStringList { QStringLiteral("entry delete E2"), QStringLiteral("entry update ") + uriOf(kept) }));
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("apple")), QStringList { QStringLiteral("E1") }) << "paused";
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("banana")), QStringList { QStringLiteral("E2") }) << "paused";
+
+    maintainer->setPaused(false);
+    maintainer->waitUntilIdle();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("cherry")), QStringList { QStringLiteral("E1") });
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("apple")).isEmpty());
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("banana")).isEmpty());
+    EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
+}
+
+TEST_F(SearchMaintainerUpdatesTest, a_paused_save_is_persisted_and_replayed_in_pages_of_200_200_50)
+{
+    addEntry(QStringLiteral("G1"), QStringLiteral("goodbye"));
+    save();
+    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("goodbye")), QStringList { QStringLiteral("G1") });
+
+    maintainer->setPaused(true);
+    EXPECT_TRUE(maintainer->mustDeferProcessing());
+    QStringList expected;
+    // 449 new entries and one deleted: 450 entry requests.
+    for (int i = 0; i < 449; ++i) {
+        const QString uuid = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+        addEntry(uuid, QStringLiteral("paged words"));
+        expected.append(uuid);
+    }
+    auto fetched = store->mainContext().executeFetchRequest(QMEntry::fetchRequest());
+    ASSERT_TRUE(fetched.ok());
+    for (platform::ManagedObject* object : fetched->objects) {
+        if (static_cast<QMEntry*>(object)->uuid() == QLatin1String("G1"))
+            store->mainContext().deleteObject(object);
+    }
+    save();
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("paged")).isEmpty()) << "nothing is written while paused";
+    const QStringList requests
+        = storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry ")));
+    EXPECT_EQ(requests.size(), 450);
+    EXPECT_EQ(requests.filter(QStringLiteral("entry update ")).size(), 449);
+    EXPECT_EQ(requests.filter(QStringLiteral("entry delete G1")).size(), 1);
+
+    const unsigned long level = QMLogFormatter::defaultFormatter()->logLevel();
+    QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
+    storeside::LogCapture log;
+    maintainer->setPaused(false);
+    maintainer->waitUntilIdle();
+    QMLogFormatter::defaultFormatter()->setLogLevel(level);
+
+    EXPECT_EQ(
+        log.messages().filter(QRegularExpression(QStringLiteral("^## Enumerate Pending Index Requests.* entry$"))),
+        (QStringList { QStringLiteral("## Enumerate Pending Index Requests. PageSize 200 Entity entry"),
+            QStringLiteral("## Enumerate Pending Index Requests. PageSize 200 Entity entry"),
+            QStringLiteral("## Enumerate Pending Index Requests. PageSize 50 Entity entry") }));
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("paged")), expected);
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("goodbye")).isEmpty());
+    EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
+    // Neither context keeps the replayed records or entries once done.
+    for (QMManagedObjectContext* context : { &maintainer->requestsManager().context(), &maintainer->updateContext() })
+        context->performAndWait([&] { EXPECT_EQ(context->keptObjectCount(), 0) << context->name().toStdString(); });
+}
+
+// A large save (an import's replay above all) is read and written a batch
+// at a time: the update context never holds, nor keeps alive unregistered,
+// more than one batch of entries, and every entry still gets its row.
+TEST_F(SearchMaintainerUpdatesTest, a_large_save_is_indexed_in_batches_and_every_entry_gets_its_row)
+{
+    QStringList expected;
+    for (int i = 0; i < 450; ++i) {
+        const QString uuid = QStringLiteral("B%1").arg(i, 3, 10, QLatin1Char('0'));
+        addEntry(uuid, QStringLiteral("batched words %1").arg(i));
+        expected.append(uuid);
+    }
+    std::atomic<qsizetype> mostHeld = 0;
+    std::atomic<qsizetype> mostKept = 0;
+    std::atomic<int> writes = 0;
+    platform::ObserverToken written = platform::NotificationCenter::defaultCenter().addObserver(
+        kQMSearchIndexDidChangeNotification, nullptr, {}, [&](const platform::Notification& notification) {
+            if (!notification.userInfo.contains(kQMSearchIndexChangeUUIDKey))
+                return; // the journal's row
+            // Posted on the index queue while the update context's queue
+            // waits for the write.
+            ++writes;
+            mostHeld = std::max(mostHeld.load(), qsizetype(maintainer->updateContext().registeredObjects().size()));
+            mostKept = std::max(mostKept.load(), maintainer->updateContext().keptObjectCount());
+        });
+    save();
+    written.reset();
+    EXPECT_EQ(writes.load(), 450);
+    EXPECT_LE(mostHeld.load(), qsizetype(200)) << "one batch at most";
+    // An entry and its location at most, of one batch.
+    EXPECT_LE(mostKept.load(), qsizetype(400)) << "the batches before are let go";
+    maintainer->updateContext().performAndWait([&] { EXPECT_EQ(maintainer->updateContext().keptObjectCount(), 0); });
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("batched")), expected);
+}
+
+TEST_F(SearchMaintainerUpdatesTest, rebuilding_defers_until_neither_flag_is_set)
+{
+    maintainer->setRebuilding(true);
+    maintainer->setPaused(true);
+    addEntry(QStringLiteral("R1"), QStringLiteral("during the rebuild"));
+    save();
+    maintainer->setRebuilding(false); // still paused: nothing is replayed
+    maintainer->waitUntilIdle();
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("rebuild")).isEmpty());
+    EXPECT_EQ(storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry "))).size(), 1);
+
+    maintainer->setPaused(false);
+    maintainer->waitUntilIdle();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rebuild")), QStringList { QStringLiteral("R1") });
+    EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
+}
+
+TEST_F(SearchMaintainerUpdatesTest, a_save_through_another_coordinator_changes_nothing)
+{
+    QMTestStore other(QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")));
+    QMEntry* foreign = QMEntry::insertInManagedObjectContext(&other.mainContext());
+    foreign->setUuid(QStringLiteral("F1"));
+    foreign->setMarkdownText(QStringLiteral("foreign harbour"));
+    QMTestStore::save(other.mainContext());
+    maintainer->setPaused(true);
+    other.mainContext().deleteObject(foreign);
+    QMTestStore::save(other.mainContext());
+    maintainer->setPaused(false);
+    maintainer->waitUntilIdle();
+    EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
+
+    addEntry(QStringLiteral("L1"), QStringLiteral("local harbour"));
+    save();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("L1") })
+        << "only the maintainer's coordinator counts";
+}
+
+TEST_F(SearchMaintainerUpdatesTest, a_child_contexts_save_waits_for_its_parents)
+{
+    QMEntry* entry = addEntry(QStringLiteral("C1"), QStringLiteral("draft words"));
+    save();
+    QMManagedObjectContext child(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    child.setParentContext(&store->mainContext());
+    const platform::ManagedObjectID id = entry->objectID();
+    child.performAndWait([&] {
+        child.deleteObject(child.objectWithID(id));
+        const QMStatus pushed = child.save();
+        ASSERT_TRUE(pushed.ok()) << pushed.error().description().toStdString();
+    });
+    maintainer->waitUntilIdle();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("draft")), QStringList { QStringLiteral("C1") })
+        << "nothing reached the store yet";
+
+    store->mainContext().rollback(); // the parent discards the deletion
+    maintainer->waitUntilIdle();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("draft")), QStringList { QStringLiteral("C1") });
+}
+
+TEST_F(SearchMaintainerUpdatesTest, a_random_journal_generation_save_indexes_everything_but_its_entries)
+{
+    auto context = store->newPrivateContext();
+    context->performAndWait([&] {
+        setIsRandomJournalGenerationContext(*context, true);
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(context.get());
+        entry->setUuid(QStringLiteral("S1"));
+        entry->setMarkdownText(QStringLiteral("generated sample"));
+        QMTag::createTagWithName(QStringLiteral("Generated"), *context);
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(context.get());
+        journal->setName(QStringLiteral("Sample Journal"));
+    });
+    QMTestStore::save(*context);
+    maintainer->waitUntilIdle();
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("generated")).isEmpty());
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "generated"),
+        QStringList { QStringLiteral("Generated|") + kQMSearchIndexMetadataTypeTag });
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "sample"),
+        QStringList { QStringLiteral("Sample Journal|") + kQMSearchIndexMetadataTypeJournal });
+}
+
+TEST_F(SearchMaintainerUpdatesTest, entries_are_indexed_as_plain_text_without_media_references)
+{
+    const QString richText = QStringLiteral(
+        R"({"contents":[{"text":"Morning "},{"text":"swim","attributes":{"bold":true}},{"text":"\n"},)"
+        R"({"embeddedObjects":[{"type":"photo","identifier":"0123456789ABCDEF0123456789ABCDEF"}]},)"
+        R"({"text":"cold lake"}],"meta":{"version":1,"small-lines-removed":true,"created":{"platform":"test","version":1}}})");
+    QMEntry* rich = addEntry(QStringLiteral("T1"), QString());
+    rich->setRichTextJSON(richText);
+    addEntry(
+        QStringLiteral("T2"), QStringLiteral("evening ![](quillmark-moment://FEDCBA9876543210FEDCBA9876543210) walk"));
+    save();
+
+    const struct {
+        const char* query;
+        QStringList hits;
+    } rows[] = {
+        { "swim", { QStringLiteral("T1") } },
+        { "lake", { QStringLiteral("T1") } },
+        { "evening", { QStringLiteral("T2") } },
+        { "walk", { QStringLiteral("T2") } },
+        { "quillmark*", {} },
+        { "photo", {} },
+        { "0123456789ABCDEF0123456789ABCDEF", {} },
+        { "FEDCBA9876543210FEDCBA9876543210", {} },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(entryHits(*maintainer, QString::fromUtf8(row.query)), row.hits) << row.query;
+}
+
+TEST_F(SearchMaintainerUpdatesTest, metadata_rows_follow_tags_attachments_journals_and_places)
+{
+    const unsigned long level = QMLogFormatter::defaultFormatter()->logLevel();
+    QMLogFormatter::defaultFormatter()->setLogLevel(QMLogLevelAll);
+    storeside::LogCapture log;
+    QMTag* tag = QMTag::createTagWithName(QStringLiteral("Oldname"), store->mainContext());
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store->mainContext());
+    photo->setIdentifier(QStringLiteral("ABCDEF0123456789ABCDEF0123456789"));
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store->mainContext());
+    journal->setName(QStringLiteral("Travelogue"));
+    QMNamedRegion* place = QMNamedRegion::insertInManagedObjectContext(&store->mainContext());
+    place->setName(QStringLiteral("Lighthouse"));
+    QMNamedRegion::insertInManagedObjectContext(&store->mainContext()); // nameless
+    save();
+    QMLogFormatter::defaultFormatter()->setLogLevel(level);
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "oldname"),
+        QStringList { QStringLiteral("Oldname|") + kQMSearchIndexMetadataTypeTag });
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "ABCDEF0123456789ABCDEF0123456789"),
+        QStringList { QStringLiteral("ABCDEF0123456789ABCDEF0123456789|") + kQMSearchIndexMetadataTypeAttachmentID });
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "travelogue"),
+        QStringList { QStringLiteral("Travelogue|") + kQMSearchIndexMetadataTypeJournal });
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "lighthouse"),
+        QStringList { QStringLiteral("Lighthouse|") + kQMSearchIndexMetadataTypePlace });
+    EXPECT_EQ(log.messages().filter(QStringLiteral("SI - UPDATED PLACE")),
+        QStringList { QStringLiteral("SI - UPDATED PLACE: Lighthouse") })
+        << "the nameless place is not written";
+    EXPECT_TRUE(log.messages().filter(QStringLiteral("Failed to update")).isEmpty());
+
+    // A rename adds the new name's row and leaves the old one.
+    tag->setName(QStringLiteral("Newname"));
+    save();
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "oldname"),
+        QStringList { QStringLiteral("Oldname|") + kQMSearchIndexMetadataTypeTag });
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "newname"),
+        QStringList { QStringLiteral("Newname|") + kQMSearchIndexMetadataTypeTag });
+
+    // Deleted objects leave by the value their row was written with.
+    for (platform::ManagedObject* object :
+        std::initializer_list<platform::ManagedObject*> { tag, photo, journal, place })
+        store->mainContext().deleteObject(object);
+    save();
+    for (const char* query : { "newname", "ABCDEF0123456789ABCDEF0123456789", "travelogue", "lighthouse" })
+        EXPECT_TRUE(hitsOfMetadata(*maintainer, query).isEmpty()) << query;
+    EXPECT_EQ(hitsOfMetadata(*maintainer, "oldname"),
+        QStringList { QStringLiteral("Oldname|") + kQMSearchIndexMetadataTypeTag });
+}

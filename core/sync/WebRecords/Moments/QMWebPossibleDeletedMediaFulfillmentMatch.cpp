@@ -1,0 +1,3 @@
+// Compiles the possible fulfilment match record's header on its own; the record needs no further
+// code.
+#include "core/sync/WebRecords/Moments/QMWebPossibleDeletedMediaFulfillmentMatch.h"
