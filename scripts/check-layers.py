@@ -43,7 +43,12 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 import cmake_files  # noqa: E402
 
 # The trees that must have a table, as they are named in the section headings.
-TREES = ("core/QMCore/QMCore", "platform/objectstore", "QMXKit/QMXKit", "Quillmark")
+TREES = ("core", "platform/objectstore", "QMXKit/QMXKit", "Quillmark")
+
+# Trees made of libraries, one folder each: their folders are named with
+# their library's folder ("model/Store"), and each library's folders fill
+# consecutive layers of the table, so a library includes only those below.
+LIBRARY_TREES = ("core",)
 
 # The programs' source roots: one needs a table of its own once it has
 # sub-folders of source (besides `tests/`); a single-file program needs none.
@@ -53,7 +58,7 @@ PROGRAM_ROOTS = ("Quillmark", "helper", "widgets", "widgets-extension", "share-e
 
 # How an include names a file of the repository: the prefix of its text and
 # the folder that prefix stands for.
-INCLUDE_ROOTS = (("QMCore/", "core/QMCore/"), ("QMXKit/", "QMXKit/"),
+INCLUDE_ROOTS = (("core/", ""), ("QMXKit/", "QMXKit/"),
                  ("Shellwork/", "cli/"), ("Quillmark/", ""), ("widgets/", ""), ("platform/", ""),
                  ("QMIntents/", ""), ("QMIntentsExtension/", ""), ("widgets-extension/", ""),
                  ("share-extension/", ""), ("Quillmark_Safari_Extension/", ""), ("helper/", ""))
@@ -125,6 +130,16 @@ def tree_folders(repo, tree):
     """The folders that need a layer: the tree's sub-folders, and its root
     when it holds source files of its own. A `tests/` folder at the root
     tests the whole tree and needs none."""
+    if tree in LIBRARY_TREES:
+        folders = set()
+        for library in sorted(os.listdir(os.path.join(repo, tree))):
+            if os.path.isdir(os.path.join(repo, tree, library)):
+                folders |= {f"{library}/{folder}" for folder in _folders_in(repo, f"{tree}/{library}")}
+        return folders
+    return _folders_in(repo, tree)
+
+
+def _folders_in(repo, tree):
     base = os.path.join(repo, tree)
     folders = set()
     for entry in os.listdir(base):
@@ -155,7 +170,31 @@ def place_of(tree, path):
         return ROOT_FOLDER, False
     if parts[0] == "tests":
         return None, True
+    if tree in LIBRARY_TREES:
+        library, rest = parts[0], parts[1:]
+        if len(rest) == 1 or rest[0] == "tests":
+            return f"{library}/{ROOT_FOLDER}", is_test
+        return f"{library}/{rest[0]}", is_test
     return parts[0], is_test
+
+
+def library_violations(doc_path, tree, table):
+    """A layer of a library tree holds the folders of one library, and each
+    library's layers follow one another."""
+    violations, seen, previous = [], [], None
+    for name, folders in table.layers:
+        libraries = sorted({folder.split("/")[0] for folder in folders})
+        if len(libraries) > 1:
+            violations.append(f"{doc_path}: layer {name} of {tree}/ holds folders of {', '.join(libraries)}")
+            continue
+        if not libraries or libraries[0] == previous:
+            continue
+        if libraries[0] in seen:
+            violations.append(f"{doc_path}: the layers of {tree}/{libraries[0]} do not follow one another "
+                              f"(layer {name})")
+        seen.append(libraries[0])
+        previous = libraries[0]
+    return violations
 
 
 class GeneratedHeaders:
@@ -398,6 +437,8 @@ def check(repo, doc_path):
             continue
         for folder in sorted(set(table.duplicates)):
             violations.append(f"{doc_path}: {tree}/{folder} is in more than one layer")
+        if tree in LIBRARY_TREES:
+            violations += library_violations(doc_path, tree, table)
         present = tree_folders(repo, tree)
         for folder in sorted(present - set(table.rank_of)):
             violations.append(f"{doc_path}: {tree}/{folder} is in no layer")
@@ -451,7 +492,7 @@ def check(repo, doc_path):
 # tree of its own, so the platform libraries include only what they link.
 TREE_LEVELS = (
     ("platform", ("platform/*",)),
-    ("core", ("core/QMCore",)),
+    ("core", ("core",)),
     ("kit", ("QMXKit",)),
     ("widgets and intents", ("widgets", "QMIntents")),
     ("programs", ("Quillmark", "helper", "cli", "widgets-extension", "share-extension",
@@ -688,14 +729,14 @@ SELF_TEST_DOC = """# Architecture
 
 ## Layers
 
-### Core (`core/QMCore/QMCore/`)
+### Core (`core/`)
 
 | layer | folders | may include |
 |---|---|---|
-| base | `Low/`, `Side/` | platform only |
-| model | `Mid/` | base |
-| entities | `Entries/` | model |
-| root | `Top/` | everything |
+| base | `base/Low/`, `base/Side/` | platform only |
+| model | `model/Mid/` | base |
+| entities | `entities/Entries/` | model |
+| root | `root/Top/` | everything |
 
 ### Store (`platform/objectstore/`)
 
@@ -724,8 +765,8 @@ SELF_TEST_DOC = """# Architecture
 
 SELF_TEST_CMAKE = (
     "qm_generate_entities(TARGET QMCore\n"
-    "  MODEL ${CMAKE_CURRENT_SOURCE_DIR}/QMCore/Top/model.json\n"
-    "  BASE_HEADER QMCore/Low/QMBase.h)\n"
+    "  MODEL ${CMAKE_CURRENT_SOURCE_DIR}/root/Top/model.json\n"
+    "  BASE_HEADER core/base/Low/QMBase.h)\n"
     "qm_add_library(QMCore\n"
     "  SOURCES ${QMCORE_SOURCES}\n"
     "  LINKS platform_objectstore # a comment names no link: QMXKit\n"
@@ -757,12 +798,12 @@ SELF_TEST_CMAKE_FILES = {
 # Thing's class lives in Mid on the default base; Gadget's lives in Low but
 # derives from Thing, so its generated header includes Mid's QMThing.h.
 SELF_TEST_MODEL = json.dumps({"entities": [
-    {"name": "Thing", "class": "QMThing", "userInfo": {"classHeader": "QMCore/Mid/QMThing.h"}},
+    {"name": "Thing", "class": "QMThing", "userInfo": {"classHeader": "core/model/Mid/QMThing.h"}},
     {"name": "Gadget", "class": "QMGadget", "parent": "Thing",
-     "userInfo": {"classHeader": "QMCore/Low/QMGadget.h"}},
+     "userInfo": {"classHeader": "core/base/Low/QMGadget.h"}},
 ]})
 
-CORE = "core/QMCore/QMCore/"
+CORE = "core/"
 STORE = "platform/objectstore/"
 KIT = "QMXKit/QMXKit/"
 
@@ -770,30 +811,30 @@ KIT = "QMXKit/QMXKit/"
 SELF_TEST_CLEAN = {
     **SELF_TEST_CMAKE_FILES,
     "docs/ARCHITECTURE.md": SELF_TEST_DOC,
-    "core/QMCore/CMakeLists.txt": SELF_TEST_CMAKE,
+    "core/CMakeLists.txt": SELF_TEST_CMAKE,
     "platform/foundation/Archives/PropertyList.cpp": '#include "platform/foundation/QMError.h"\n',
     "platform/foundation/QMError.h": "#pragma once\n",
     "platform/testsupport/TestHome.h": "#pragma once\n",
-    CORE + "Entries/Entry/QMEntry.cpp": '#include "QMCore/Mid/QMThing.h"\n',
-    "widgets/Widget.cpp": '#include "QMCore/Top/Root.h"\n',
-    "QMIntents/Intent.h": '#include "QMCore/Low/QMBase.h"\n',
-    CORE + "Top/model.json": SELF_TEST_MODEL,
-    CORE + "Low/QMBase.h": '#include "platform/foundation/QMError.h"\n',
-    CORE + "Side/B.h": '#include "QMCore/Low/QMBase.h"\n',
-    CORE + "Mid/QMThing.h": '#include "_QMThing.h"\n#include <QMCore/Side/B.h>\n',
-    CORE + "Mid/tests/ThingTest.cpp": '#include "QMCore/Top/Root.h"\n#include "Helper.h"\n'
+    CORE + "entities/Entries/Entry/QMEntry.cpp": '#include "core/model/Mid/QMThing.h"\n',
+    "widgets/Widget.cpp": '#include "core/root/Top/Root.h"\n',
+    "QMIntents/Intent.h": '#include "core/base/Low/QMBase.h"\n',
+    CORE + "root/Top/model.json": SELF_TEST_MODEL,
+    CORE + "base/Low/QMBase.h": '#include "platform/foundation/QMError.h"\n',
+    CORE + "base/Side/B.h": '#include "core/base/Low/QMBase.h"\n',
+    CORE + "model/Mid/QMThing.h": '#include "_QMThing.h"\n#include <core/base/Side/B.h>\n',
+    CORE + "model/Mid/tests/ThingTest.cpp": '#include "core/root/Top/Root.h"\n#include "Helper.h"\n'
                                       '#include "platform/testsupport/TestHome.h"\n',
-    CORE + "Mid/tests/Helper.h": "#pragma once\n",
-    CORE + "Top/Root.h": '#include <QMCore/Mid/QMThing.h>\n',
-    CORE + "Top/Root.cpp": '#include "Root.h"\n',
+    CORE + "model/Mid/tests/Helper.h": "#pragma once\n",
+    CORE + "root/Top/Root.h": '#include <core/model/Mid/QMThing.h>\n',
+    CORE + "root/Top/Root.cpp": '#include "Root.h"\n',
     STORE + "Error.h": "#pragma once\n",
     STORE + "value/V.h": '#include "platform/objectstore/Error.h"\n',
     STORE + "context/Ctx.h": '#include "platform/objectstore/value/V.h"\n',
     STORE + "tests/T.cpp": '#include "platform/objectstore/context/Ctx.h"\n',
     # A test may close a loop between folders: tests are no part of the graph.
-    CORE + "Low/tests/LowTest.cpp": '#include "QMCore/Side/B.h"\n',
-    KIT + "Configuration/Config.h": '#include "QMCore/Low/QMBase.h"\n',
-    KIT + "DataModel/Kit.cpp": '#include "QMXKit/Configuration/Config.h"\n#include "QMCore/Top/Root.h"\n',
+    CORE + "base/Low/tests/LowTest.cpp": '#include "core/base/Side/B.h"\n',
+    KIT + "Configuration/Config.h": '#include "core/base/Low/QMBase.h"\n',
+    KIT + "DataModel/Kit.cpp": '#include "QMXKit/Configuration/Config.h"\n#include "core/root/Top/Root.h"\n',
     # A program of one file needs no table.
     "helper/main.cpp": '#include "QMXKit/DataModel/Kit.h"\n',
     # The application names its files from the repository's root.
@@ -812,41 +853,50 @@ SELF_TEST_CLEAN = {
 SELF_TEST_CASES = [
     ("clean tree", {}, []),
     ("upward includes", {
-        CORE + "Low/QMBase.h": '#include "QMCore/Mid/QMThing.h"\n',
-        CORE + "Side/B.h": '#include "_QMThing.h"\n',
-        CORE + "Low/QMGadget.h": '#include "_QMGadget.h"\n',
-        CORE + "Side/tests/BTest.cpp": '#include "QMCore/Mid/QMThing.h"\n#include "QMCore/Top/Root.h"\n',
+        CORE + "base/Low/QMBase.h": '#include "core/model/Mid/QMThing.h"\n',
+        CORE + "base/Side/B.h": '#include "_QMThing.h"\n',
+        CORE + "base/Low/QMGadget.h": '#include "_QMGadget.h"\n',
+        CORE + "base/Side/tests/BTest.cpp": '#include "core/model/Mid/QMThing.h"\n#include "core/root/Top/Root.h"\n',
         STORE + "value/V.h": '#include "platform/objectstore/context/Ctx.h"\n',
     }, [
-        CORE + "Low/QMBase.h:1: Low (base) includes Mid (higher layer model)",
-        CORE + "Low/QMGadget.h:1: Low (base) includes Mid (higher layer model)",
-        CORE + "Side/B.h:1: Side (base) includes Mid (higher layer model)",
-        CORE + "Side/tests/BTest.cpp:1: Side (base) includes Mid (higher layer model)",
+        CORE + "base/Low/QMBase.h:1: base/Low (base) includes model/Mid (higher layer model)",
+        CORE + "base/Low/QMGadget.h:1: base/Low (base) includes model/Mid (higher layer model)",
+        CORE + "base/Side/B.h:1: base/Side (base) includes model/Mid (higher layer model)",
+        CORE + "base/Side/tests/BTest.cpp:1: base/Side (base) includes model/Mid (higher layer model)",
         STORE + "value/V.h:1: value (values) includes context (higher layer objects)",
         # An upward include that closes a loop is a cycle as well.
-        "core/QMCore/QMCore: folders in a cycle: Low Mid Side\n"
-        "  core/QMCore/QMCore/Low/QMBase.h:1: Low includes Mid (core/QMCore/QMCore/Mid/QMThing.h) (and 1 more)\n"
-        "  core/QMCore/QMCore/Side/B.h:1: Side includes Low (core/QMCore/QMCore/Low/QMBase.h)\n"
-        "  core/QMCore/QMCore/Side/B.h:1: Side includes Mid (core/QMCore/QMCore/Mid/QMThing.h)",
+        "core: folders in a cycle: base/Low base/Side model/Mid\n"
+        "  core/base/Low/QMBase.h:1: base/Low includes model/Mid (core/model/Mid/QMThing.h) (and 1 more)\n"
+        "  core/base/Side/B.h:1: base/Side includes base/Low (core/base/Low/QMBase.h)\n"
+        "  core/base/Side/B.h:1: base/Side includes model/Mid (core/model/Mid/QMThing.h)",
         "platform/objectstore: folders in a cycle: context value\n"
         "  platform/objectstore/value/V.h:1: value includes context (platform/objectstore/context/Ctx.h)",
     ]),
     ("folders in no layer or in two", {
-        CORE + "Loose/D.h": "#pragma once\n",
-        "docs/ARCHITECTURE.md": SELF_TEST_DOC.replace("| `Mid/` |", "| `Mid/`, `Low/` |"),
+        CORE + "base/Loose/D.h": "#pragma once\n",
+        "docs/ARCHITECTURE.md": SELF_TEST_DOC.replace("| `model/Mid/` |", "| `model/Mid/`, `base/Low/` |"),
     }, [
-        "docs/ARCHITECTURE.md: core/QMCore/QMCore/Low is in more than one layer",
-        "docs/ARCHITECTURE.md: core/QMCore/QMCore/Loose is in no layer",
+        "docs/ARCHITECTURE.md: core/base/Low is in more than one layer",
+        "docs/ARCHITECTURE.md: core/base/Loose is in no layer",
+        "docs/ARCHITECTURE.md: layer model of core/ holds folders of base, model",
+    ]),
+    ("a library whose layers are apart", {
+        "docs/ARCHITECTURE.md": SELF_TEST_DOC.replace("| entities | `entities/Entries/` | model |",
+                                                      "| entities | `entities/Entries/` | model |\n"
+                                                      "| more base | `base/Loose/` | base |"),
+        CORE + "base/Loose/D.h": "#pragma once\n",
+    }, [
+        "docs/ARCHITECTURE.md: the layers of core/base do not follow one another (layer more base)",
     ]),
     ("two folders of one layer including each other", {
-        CORE + "Low/QMBase.h": '#include "platform/foundation/QMError.h"\n#include "QMCore/Side/B.h"\n',
+        CORE + "base/Low/QMBase.h": '#include "platform/foundation/QMError.h"\n#include "core/base/Side/B.h"\n',
     }, [
-        "core/QMCore/QMCore: folders in a cycle: Low Side\n"
-        "  core/QMCore/QMCore/Low/QMBase.h:2: Low includes Side (core/QMCore/QMCore/Side/B.h)\n"
-        "  core/QMCore/QMCore/Side/B.h:1: Side includes Low (core/QMCore/QMCore/Low/QMBase.h)",
+        "core: folders in a cycle: base/Low base/Side\n"
+        "  core/base/Low/QMBase.h:2: base/Low includes base/Side (core/base/Side/B.h)\n"
+        "  core/base/Side/B.h:1: base/Side includes base/Low (core/base/Low/QMBase.h)",
     ]),
     ("the kit including upwards", {
-        KIT + "Configuration/Config.h": '#include "QMCore/Low/QMBase.h"\n#include "QMXKit/DataModel/Kit.h"\n',
+        KIT + "Configuration/Config.h": '#include "core/base/Low/QMBase.h"\n#include "QMXKit/DataModel/Kit.h"\n',
         KIT + "DataModel/Kit.h": "#pragma once\n",
     }, [
         KIT + "Configuration/Config.h:2: Configuration (configuration) includes DataModel (higher layer root)",
@@ -876,24 +926,24 @@ SELF_TEST_CASES = [
         "docs/ARCHITECTURE.md: no layer table for cli/Shellwork/",
     ]),
     ("includes into higher trees", {
-        CORE + "Entries/Entry/QMEntry.cpp": '#include "QMCore/Mid/QMThing.h"\n'
+        CORE + "entities/Entries/Entry/QMEntry.cpp": '#include "core/model/Mid/QMThing.h"\n'
                                       '#include "Quillmark/Shell/QuillmarkAppDelegate.h"\n'
                                       '#include "QMXKit/Controls/QMXButtons.h"\n',
         "platform/foundation/Archives/PropertyList.cpp": '#include "platform/foundation/QMError.h"\n'
                                                 '#include "core/entities/Entries/Entry/QMEntry.h"\n',
         "QMIntents/Intent.h": '#include <Quillmark/Shell/App.h>\n',
     }, [
-        CORE + "Entries/Entry/QMEntry.cpp:2: core/QMCore/ includes Quillmark/Shell/QuillmarkAppDelegate.h of "
+        CORE + "entities/Entries/Entry/QMEntry.cpp:2: core/ includes Quillmark/Shell/QuillmarkAppDelegate.h of "
                "Quillmark/ (higher tree, programs)",
-        CORE + "Entries/Entry/QMEntry.cpp:3: core/QMCore/ includes QMXKit/QMXKit/Controls/QMXButtons.h of "
+        CORE + "entities/Entries/Entry/QMEntry.cpp:3: core/ includes QMXKit/QMXKit/Controls/QMXButtons.h of "
                "QMXKit/ (higher tree, kit)",
         "platform/foundation/Archives/PropertyList.cpp:2: platform/foundation/ includes "
-        "core/entities/Entries/Entry/QMEntry.h of core/QMCore/ (higher tree, core)",
+        "core/entities/Entries/Entry/QMEntry.h of core/ (higher tree, core)",
         "QMIntents/Intent.h:1: QMIntents/ includes Quillmark/Shell/App.h of Quillmark/ (higher tree, programs)",
     ]),
     ("trees that include what they do not link", {
         "platform/foundation/Archives/PropertyList.cpp": '#include "platform/objectstore/value/V.h"\n',
-        "widgets/Widget.cpp": '#include "QMCore/Top/Root.h"\n#include "QMIntents/Intent.h"\n',
+        "widgets/Widget.cpp": '#include "core/root/Top/Root.h"\n#include "QMIntents/Intent.h"\n',
         "helper/Agent.cpp": '#include "QMXKit/DataModel/Kit.h"\n#include "Quillmark/Shell/App.h"\n',
     }, [
         "platform/foundation/Archives/PropertyList.cpp:1: platform/foundation/ includes "
@@ -902,30 +952,30 @@ SELF_TEST_CASES = [
         "helper/Agent.cpp:2: helper/ includes Quillmark/Shell/App.h of Quillmark/ (it links nothing of it)",
     ]),
     ("tests include what their test programs link, and nothing more", {
-        CORE + "Mid/tests/ThingTest.cpp": '#include "QMCore/Top/Root.h"\n#include "Helper.h"\n'
+        CORE + "model/Mid/tests/ThingTest.cpp": '#include "core/root/Top/Root.h"\n#include "Helper.h"\n'
                                           '#include "QMXKit/Configuration/Config.h"\n',
-        CORE + "Low/QMBase.h": '#include "platform/foundation/QMError.h"\n#include "platform/testsupport/TestHome.h"\n',
+        CORE + "base/Low/QMBase.h": '#include "platform/foundation/QMError.h"\n#include "platform/testsupport/TestHome.h"\n',
     }, [
-        CORE + "Mid/tests/ThingTest.cpp:3: core/QMCore/ includes QMXKit/QMXKit/Configuration/Config.h of "
+        CORE + "model/Mid/tests/ThingTest.cpp:3: core/ includes QMXKit/QMXKit/Configuration/Config.h of "
                "QMXKit/ (higher tree, kit)",
-        CORE + "Low/QMBase.h:2: core/QMCore/ includes platform/testsupport/TestHome.h of "
+        CORE + "base/Low/QMBase.h:2: core/ includes platform/testsupport/TestHome.h of "
                "platform/testsupport/ (it links nothing of it)",
     ]),
     ("a link into a higher tree", {
-        "core/QMCore/CMakeLists.txt": SELF_TEST_CMAKE.replace("LINKS platform_objectstore", "LINKS platform_objectstore QMXKit"),
+        "core/CMakeLists.txt": SELF_TEST_CMAKE.replace("LINKS platform_objectstore", "LINKS platform_objectstore QMXKit"),
     }, [
-        "core/QMCore/CMakeLists.txt: QMCore (core) links QMXKit of QMXKit/ (higher tree, kit)",
+        "core/CMakeLists.txt: QMCore (core) links QMXKit of QMXKit/ (higher tree, kit)",
     ]),
     ("folders holding too many sources", {
-        **{f"{CORE}Low/Part{index}.h": "#pragma once\n" for index in range(60)},
+        **{f"{CORE}base/Low/Part{index}.h": "#pragma once\n" for index in range(60)},
         **{f"Quillmark/Media/Part{index}.cpp": "int part;\n" for index in range(40)},
         # At the limit, in a tests/ folder, or not sources: no finding.
         **{f"Quillmark/Timeline/Part{index}.cpp": "int part;\n" for index in range(39)},
-        **{f"{CORE}Mid/tests/Part{index}Test.cpp": "int part;\n" for index in range(70)},
+        **{f"{CORE}model/Mid/tests/Part{index}Test.cpp": "int part;\n" for index in range(70)},
         **{f"Quillmark/desktop/icon{index}.png": "" for index in range(50)},
         **{f"platform/objectstore/value/Part{index}.cpp": "int part;\n" for index in range(59)},
     }, [
-        "core/QMCore/QMCore/Low/: 61 sources, more than 60 in one folder; split it into sub-folders by what they do",
+        "core/base/Low/: 61 sources, more than 60 in one folder; split it into sub-folders by what they do",
         "Quillmark/Media/: 41 sources, more than 40 in one folder; split it into sub-folders by what they do",
     ]),
     ("a tree without a table", {

@@ -37,7 +37,7 @@ TRANSLATION_RE = re.compile(r"^quillmark_(\w+)\.ts$")
 ROOT_PREFIXES = ("${PROJECT_SOURCE_DIR}/", "${CMAKE_SOURCE_DIR}/")
 HERE_PREFIXES = ("${CMAKE_CURRENT_SOURCE_DIR}/", "${CMAKE_CURRENT_LIST_DIR}/")
 # Variables that name a source root for the files of several CMake files.
-NAMED_ROOTS = {"${QMCORE_SOURCE_ROOT}/": "core/QMCore/QMCore/"}
+NAMED_ROOTS = {"${QMCORE_SOURCE_ROOT}/": "core/"}
 
 
 def in_globbed_tree(path):
@@ -131,7 +131,7 @@ SELF_TEST_CLEAN = {
     "translations/quillmark_de.ts": "",
     "translations/quillmark_fr.ts": "",
     # The trees that still glob are left out, their globs too.
-    "core/QMCore/CMakeLists.txt": "set(QMCORE_SOURCE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/QMCore)\n",
+    "core/CMakeLists.txt": "set(QMCORE_SOURCE_ROOT ${CMAKE_CURRENT_SOURCE_DIR})\n",
     "core/model/CMakeLists.txt": "set(MODEL_SOURCES\n  ${QMCORE_SOURCE_ROOT}/model/Store/QMStore.cpp)\n",
     "core/model/Store/QMStore.cpp": "",
     "core/model/Store/tests/TestStore.cpp": "",
