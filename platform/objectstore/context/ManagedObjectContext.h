@@ -339,6 +339,17 @@ private:
     // fail as it is.
     QMStatus resolveConflicts(const QMError& conflict);
     QMStatus validateDeletions() const;
+    // The steps of save() after validation (ContextSave.cpp).
+    struct SaveBatch;
+    QMStatus announceAndRunWillSave();
+    static void addRelationshipChange(SaveRequest& request, ManagedObject* object,
+        const RelationshipDescription* relationship, const QList<ManagedObjectID>& before);
+    static void addInsertedRow(SaveRequest& request, ManagedObject* object);
+    static void addUpdatedRow(SaveRequest& request, ManagedObject* object);
+    void buildSaveRequest(SaveBatch& batch);
+    QMResult<SaveResult> executeSaveMergingConflicts(SaveBatch& batch);
+    void commitSavedObjects(const SaveBatch& batch, const SaveResult& result);
+    void postDidSave(const SaveBatch& batch, const SaveResult& result);
     void adoptPermanentIDs(const QHash<ManagedObjectID, ManagedObjectID>& permanentIDs);
     void rekey(ManagedObject* object, const ManagedObjectID& id);
 
