@@ -445,13 +445,14 @@ QMResult<FetchResult> RowReader::fetchSnapshots(
     return result;
 }
 
-QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
-    const QString& where, QVariantList parameters, const QString& tail)
-{
-    const SchemaMapping& mapping = m_store.mapping();
-    const PredicateCompiler compiler(mapping);
-    const bool grouping = !spec.propertiesToGroupBy.isEmpty();
+namespace {
 
+// The keys a dictionary fetch reads: those asked for, or every stored
+// attribute and to-one when none are and nothing is grouped; an error when
+// the grouping does not fit them.
+QMResult<QStringList> dictionaryKeys(const RowFetch& spec, const EntityDescription* entity)
+{
+    const bool grouping = !spec.propertiesToGroupBy.isEmpty();
     QStringList keys = spec.propertiesToFetch;
     if (keys.isEmpty() && !grouping) {
         for (const AttributeDescription* a : entity->attributes()) {
@@ -475,8 +476,12 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
                     QStringLiteral("\"%1\" is fetched but neither grouped by nor aggregated").arg(key), entity->name());
         }
     }
+    return keys;
+}
 
-    // What each output column becomes.
+// The select list of a dictionary fetch, and what each output column becomes.
+class DictionarySelect {
+public:
     struct Output {
         QString name;
         const AttributeDescription* attribute = nullptr;
@@ -485,39 +490,35 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
         int entityIndex = -1;
         bool isCount = false;
     };
-    QList<Output> outputs;
-    QStringList columns;
-    QStringList groupTerms;
-    // The select list comes before WHERE in the statement, so its parameters
-    // are numbered first; the WHERE/ORDER BY parameters follow.
-    QVariantList selectParameters;
-    const auto compile = [&](const Expression& e) -> QMResult<CompiledExpression> {
-        QMResult<CompiledExpression> c = compiler.compileExpression(
-            e, entity, QStringLiteral("t0"), static_cast<int>(selectParameters.size()) + 1);
-        if (c)
-            selectParameters += c->parameters;
-        return c;
-    };
-    for (const QString& key : keys) {
+
+    DictionarySelect(const SchemaMapping& mapping, const RowFetch& spec, const EntityDescription* entity)
+        : m_mapping(mapping)
+        , m_compiler(mapping)
+        , m_spec(spec)
+        , m_entity(entity)
+    {
+    }
+
+    QMStatus addKey(const QString& key)
+    {
         QMResult<CompiledExpression> c = compile(Expression::keyPath(key));
         if (!c)
             return c.error();
         Output out { key, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false };
         columns.append(c->sql);
-        if (grouping && spec.propertiesToGroupBy.contains(key))
+        if (!m_spec.propertiesToGroupBy.isEmpty() && m_spec.propertiesToGroupBy.contains(key))
             groupTerms.append(c->sql);
-        if (out.objectEntity && !treeHasOneEntity(mapping, out.objectEntity)) {
-            out.entityIndex = static_cast<int>(columns.size());
-            columns.append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = %2)")
-                               .arg(SchemaMapping::quoted(mapping.tableName(out.objectEntity)), c->sql));
-        }
+        addEntityColumn(out, c->sql);
         outputs.append(out);
+        return {};
     }
-    for (const ExpressionDescription& description : spec.expressions) {
-        if (grouping && description.function == ExpressionDescription::Function::Value)
+
+    QMStatus addExpression(const ExpressionDescription& description)
+    {
+        if (!m_spec.propertiesToGroupBy.isEmpty() && description.function == ExpressionDescription::Function::Value)
             return invalidRequest(
                 QStringLiteral("the expression \"%1\" must be an aggregate when grouping").arg(description.name),
-                entity->name());
+                m_entity->name());
         QMResult<CompiledExpression> c = compile(description.expression);
         if (!c)
             return c.error();
@@ -532,71 +533,132 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
             out.objectEntity = nullptr;
         } else {
             columns.append(c->sql);
-            if (out.objectEntity && !treeHasOneEntity(mapping, out.objectEntity)) {
-                out.entityIndex = static_cast<int>(columns.size());
-                columns.append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = %2)")
-                                   .arg(SchemaMapping::quoted(mapping.tableName(out.objectEntity)), c->sql));
-            }
+            addEntityColumn(out, c->sql);
         }
         outputs.append(out);
+        return {};
     }
-    if (columns.isEmpty())
+
+    QList<Output> outputs;
+    QStringList columns;
+    QStringList groupTerms;
+    // The select list comes before WHERE in the statement, so its parameters
+    // are numbered first; the WHERE/ORDER BY parameters follow.
+    QVariantList selectParameters;
+
+private:
+    QMResult<CompiledExpression> compile(const Expression& e)
+    {
+        QMResult<CompiledExpression> c = m_compiler.compileExpression(
+            e, m_entity, QStringLiteral("t0"), static_cast<int>(selectParameters.size()) + 1);
+        if (c)
+            selectParameters += c->parameters;
+        return c;
+    }
+
+    // An object of a tree of several entities needs its row's Z_ENT too.
+    void addEntityColumn(Output& out, const QString& keySQL)
+    {
+        if (!out.objectEntity || treeHasOneEntity(m_mapping, out.objectEntity))
+            return;
+        out.entityIndex = static_cast<int>(columns.size());
+        columns.append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = %2)")
+                           .arg(SchemaMapping::quoted(m_mapping.tableName(out.objectEntity)), keySQL));
+    }
+
+    const SchemaMapping& m_mapping;
+    const PredicateCompiler m_compiler;
+    const RowFetch& m_spec;
+    const EntityDescription* m_entity;
+};
+
+// `sql` with every ?N parameter number moved up by `shift`.
+QString shiftedParameterNumbers(const QString& sql, int shift)
+{
+    if (shift == 0)
+        return sql;
+    QString out;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        if (sql.at(i) != QLatin1Char('?')) {
+            out += sql.at(i);
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < sql.size() && sql.at(end).isDigit())
+            ++end;
+        out += QLatin1Char('?') + QString::number(sql.mid(i + 1, end - i - 1).toInt() + shift);
+        i = end - 1;
+    }
+    return out;
+}
+
+// One result row as a dictionary; null values are left out.
+QMResult<QVariantMap> dictionaryOfRow(
+    const RowReader& reader, const QList<DictionarySelect::Output>& outputs, const QVariantList& row)
+{
+    QVariantMap dictionary;
+    for (const DictionarySelect::Output& out : outputs) {
+        const QVariant& stored = row.at(out.valueIndex);
+        if (stored.isNull() || !stored.isValid())
+            continue;
+        if (out.attribute) {
+            QMResult<QVariant> value = attributeValueFromStorage(stored, *out.attribute);
+            if (!value)
+                return value.error();
+            dictionary.insert(out.name, *value);
+        } else if (out.objectEntity) {
+            const ManagedObjectID id = reader.objectID(
+                out.objectEntity, stored.toLongLong(), out.entityIndex >= 0 ? row.at(out.entityIndex) : QVariant());
+            if (id.isValid())
+                dictionary.insert(out.name, QVariant::fromValue(id));
+        } else {
+            dictionary.insert(out.name, stored);
+        }
+    }
+    return dictionary;
+}
+
+} // namespace
+
+QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
+    const QString& where, QVariantList parameters, const QString& tail)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const QMResult<QStringList> keys = dictionaryKeys(spec, entity);
+    if (!keys)
+        return keys.error();
+    DictionarySelect select(mapping, spec, entity);
+    for (const QString& key : *keys) {
+        if (QMStatus s = select.addKey(key); !s)
+            return s.error();
+    }
+    for (const ExpressionDescription& description : spec.expressions) {
+        if (QMStatus s = select.addExpression(description); !s)
+            return s.error();
+    }
+    if (select.columns.isEmpty())
         return invalidRequest(QStringLiteral("a dictionary fetch needs properties or expressions"), entity->name());
 
-    // Shift the WHERE/ORDER BY parameter numbers past the select list's.
-    const int shift = static_cast<int>(selectParameters.size());
-    auto renumber = [shift](const QString& sql) {
-        if (shift == 0)
-            return sql;
-        QString out;
-        for (qsizetype i = 0; i < sql.size(); ++i) {
-            if (sql.at(i) != QLatin1Char('?')) {
-                out += sql.at(i);
-                continue;
-            }
-            qsizetype end = i + 1;
-            while (end < sql.size() && sql.at(end).isDigit())
-                ++end;
-            out += QLatin1Char('?') + QString::number(sql.mid(i + 1, end - i - 1).toInt() + shift);
-            i = end - 1;
-        }
-        return out;
-    };
-
+    // The WHERE/ORDER BY parameter numbers come past the select list's.
+    const int shift = static_cast<int>(select.selectParameters.size());
     // DISTINCT compares the selected values only; the ORDER BY terms still
     // order what remains.
     QString sql = QStringLiteral("SELECT %1%2 FROM %3 t0%4")
                       .arg(spec.returnsDistinctResults ? QStringLiteral("DISTINCT ") : QString(),
-                          columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity)),
-                          renumber(where));
-    if (grouping)
-        sql += QStringLiteral(" GROUP BY ") + groupTerms.join(QStringLiteral(", "));
-    sql += renumber(tail);
-    QMResult<QList<QVariantList>> rows = m_connection.query(sql, selectParameters + parameters);
+                          select.columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity)),
+                          shiftedParameterNumbers(where, shift));
+    if (!spec.propertiesToGroupBy.isEmpty())
+        sql += QStringLiteral(" GROUP BY ") + select.groupTerms.join(QStringLiteral(", "));
+    sql += shiftedParameterNumbers(tail, shift);
+    QMResult<QList<QVariantList>> rows = m_connection.query(sql, select.selectParameters + parameters);
     if (!rows)
         return rows.error();
     FetchResult result;
     for (const QVariantList& row : *rows) {
-        QVariantMap dictionary;
-        for (const Output& out : outputs) {
-            const QVariant& stored = row.at(out.valueIndex);
-            if (stored.isNull() || !stored.isValid())
-                continue;
-            if (out.attribute) {
-                QMResult<QVariant> value = attributeValueFromStorage(stored, *out.attribute);
-                if (!value)
-                    return value.error();
-                dictionary.insert(out.name, *value);
-            } else if (out.objectEntity) {
-                const ManagedObjectID id = objectID(
-                    out.objectEntity, stored.toLongLong(), out.entityIndex >= 0 ? row.at(out.entityIndex) : QVariant());
-                if (id.isValid())
-                    dictionary.insert(out.name, QVariant::fromValue(id));
-            } else {
-                dictionary.insert(out.name, stored);
-            }
-        }
-        result.dictionaries.append(dictionary);
+        QMResult<QVariantMap> dictionary = dictionaryOfRow(*this, select.outputs, row);
+        if (!dictionary)
+            return dictionary.error();
+        result.dictionaries.append(std::move(*dictionary));
     }
     result.count = result.dictionaries.size();
     return result;
