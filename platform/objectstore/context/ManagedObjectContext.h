@@ -322,6 +322,11 @@ private:
     ManagedObject* faultForID(const ManagedObjectID& id, const std::shared_ptr<QList<ManagedObjectID>>& group);
     // Groups the faults among `objects` `size` at a time, in their order.
     void groupFaultsIntoBatches(const QList<ManagedObject*>& objects, qsizetype size);
+    // The steps of executeFetchRequest (ContextFetch.cpp).
+    void fireFetchedFaults(const FetchRequest& request, QMResult<FetchRequestResult>& result);
+    void formFetchBatches(const QList<ManagedObject*>& objects, qsizetype batchSize);
+    bool fetchReachesPendingChanges(const FetchRequest& request, const EntityDescription* entity) const;
+    QMResult<FetchRequestResult> fetchFromStore(const FetchRequest& request, bool batched);
     // The coordinator's entity named `name`; remembers the last one asked
     // for, as a fetch's rows nearly always share one name.
     const EntityDescription* entityForFault(const QString& name);
