@@ -1,6 +1,6 @@
 #include "Quillmark/EntryDisplay/QMXEntryCommentsView.h"
 #include "Quillmark/Windows/QMXActionIcons.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMCore/Appearance/QMParticipantColors.h"
 #include "QMCore/Body/QMRichTextJSONDocument.h"

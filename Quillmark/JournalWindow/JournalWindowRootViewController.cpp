@@ -1,5 +1,5 @@
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/EntryDisplay/QMXEntryPrinting.h"

@@ -1,5 +1,5 @@
 #include "Quillmark/JournalWindow/MainWindowController.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"

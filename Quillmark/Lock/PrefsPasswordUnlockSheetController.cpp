@@ -1,6 +1,6 @@
 #include "Quillmark/Lock/PrefsPasswordUnlockSheetController.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 

@@ -1,7 +1,7 @@
 #include "Quillmark/Timeline/QMXChecklistProgressView.h"
 
 #include "Quillmark/Windows/QMXActionIcons.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMCore/Appearance/QMPaletteColors.h"
 

@@ -3,7 +3,7 @@
 #include "Quillmark/Timeline/QMXTableRowView.h"
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMCore/Appearance/QMFont.h"
 

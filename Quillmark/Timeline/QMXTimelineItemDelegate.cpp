@@ -6,7 +6,7 @@
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMCore/Appearance/QMSystemAppearance.h"
 #include "QMCore/Entries/Entry/QMEntry.h"

@@ -1,6 +1,6 @@
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMCore/Localization/QMLocalizedString.h"
 

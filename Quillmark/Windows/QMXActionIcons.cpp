@@ -1,6 +1,6 @@
 #include "Quillmark/Windows/QMXActionIcons.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "Quillmark/Windows/QMXTintedSvgIconEngine.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 

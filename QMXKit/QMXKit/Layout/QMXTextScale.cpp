@@ -1,4 +1,4 @@
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMCore/Appearance/QMFont.h"
 
