@@ -1,7 +1,7 @@
 // A shared journal entry's comments: each with author colour, date, text and counts, oldest first.
 #include "Quillmark/EntryDisplay/QMXEntryCommentsView.h"
 #include "Quillmark/Windows/QMXActionIcons.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Appearance/QMParticipantColors.h"
 #include "core/entities/Body/QMRichTextJSONDocument.h"

@@ -3,7 +3,7 @@
 #include "Quillmark/EntryDisplay/QMXVersionsViews.h"
 
 #include "Quillmark/EntryDisplay/QMXVersionsViewModel.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 

@@ -1,6 +1,6 @@
 // A journal window's content: the three-column split view and the window's filter owner.
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/EntryDisplay/QMXEntryPrinting.h"

@@ -1,7 +1,7 @@
 // A journal window's controller: the window, its title following the filter, and saved and restored
 // frames.
 #include "Quillmark/JournalWindow/MainWindowController.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "Quillmark/EntryMenus/QMXEntryContextMenus.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"

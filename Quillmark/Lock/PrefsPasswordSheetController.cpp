@@ -1,7 +1,7 @@
 // The sheet that sets or changes the lock password, with the checks Save makes in order.
 #include "Quillmark/Lock/PrefsPasswordSheetController.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 

@@ -2,7 +2,7 @@
 // retries.
 #include "Quillmark/Lock/PrefsPasswordUnlockSheetController.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 

@@ -4,7 +4,7 @@
 
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Localization/QMLocalizedString.h"
 

@@ -3,7 +3,7 @@
 #include "Quillmark/Timeline/QMXChecklistProgressView.h"
 
 #include "Quillmark/Windows/QMXActionIcons.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Appearance/QMPaletteColors.h"
 

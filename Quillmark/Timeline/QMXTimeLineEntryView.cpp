@@ -6,7 +6,7 @@
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
 #include "Quillmark/Links/QMXQuillmarkURLDispatcher.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
 

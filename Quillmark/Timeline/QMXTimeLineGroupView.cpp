@@ -4,7 +4,7 @@
 #include "Quillmark/Timeline/QMXTableRowView.h"
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Appearance/QMFont.h"
 

@@ -8,7 +8,7 @@
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Appearance/QMSystemAppearance.h"
 #include "core/entities/Entries/Entry/QMEntry.h"

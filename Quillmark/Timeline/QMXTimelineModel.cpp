@@ -2,7 +2,7 @@
 // moves, insertions and data changes.
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Localization/QMLocalizedString.h"
 

@@ -3,7 +3,7 @@
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 
 #include "Quillmark/Windows/QMXActionIcons.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "Quillmark/Toolbar/QMXFilterMenu.h"
 #include "Quillmark/Toolbar/QMXNotificationsToolbarItem.h"

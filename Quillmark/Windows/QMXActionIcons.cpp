@@ -2,7 +2,7 @@
 // button-text colour.
 #include "Quillmark/Windows/QMXActionIcons.h"
 
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "Quillmark/Windows/QMXTintedSvgIconEngine.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The journal window: its size, centring and minimum, keys offered first to the kit's handler, and
 // focus sent nowhere.
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 

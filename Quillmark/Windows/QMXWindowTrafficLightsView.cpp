@@ -3,7 +3,7 @@
 #include "Quillmark/Windows/QMXWindowTrafficLightsView.h"
 
 #include "Quillmark/Windows/QMXActionIcons.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include <QEvent>
 #include <QGuiApplication>

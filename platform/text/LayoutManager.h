@@ -42,15 +42,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
+class QTextLayout;
 
 namespace platform {
 
 class TextContainer;
 class TextStorage;
 struct LayoutParagraph;
+struct ParagraphStyle;
 
 // What the layout does with a control character (values may combine).
 enum ControlCharacterAction : unsigned {
@@ -292,6 +295,16 @@ private:
     bool ensurePlacedThrough(size_t paragraphIndex);
     bool canLayOut() const;
     void layOutParagraph(LayoutParagraph& paragraph, bool isFirst);
+    // The steps of layOutParagraph; attachment boxes by their index in
+    // the paragraph.
+    using ParagraphAttachmentBoxes = std::vector<std::pair<qsizetype, QRectF>>;
+    QString paragraphLayoutText(LayoutParagraph& paragraph, double width, ParagraphAttachmentBoxes& boxes);
+    // A run's font as laid out (screen resolution, shaping as asked).
+    QFont paragraphRunFont(const QFont& font) const;
+    void setParagraphFormats(
+        QTextLayout& layout, const LayoutParagraph& paragraph, const ParagraphAttachmentBoxes& boxes) const;
+    void placeParagraphLines(LayoutParagraph& paragraph, bool isFirst, const ParagraphStyle& style, double width,
+        const ParagraphAttachmentBoxes& boxes);
     void updateExtraLineFragment();
     // The paragraph and line of a glyph after laying out; false when none.
     bool locateGlyph(qsizetype glyphIndex, size_t& paragraphIndex, size_t& lineIndex);

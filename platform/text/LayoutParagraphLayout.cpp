@@ -145,20 +145,49 @@ double LayoutManager::defaultBaselineOffsetForFont(const QFont& font) const
     return QFontMetricsF(layoutFont(font)).ascent();
 }
 
-void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
+namespace {
+
+// Lines broken at the text width less the padding and the style's indents.
+void breakParagraphIntoLines(QTextLayout& layout, const ParagraphStyle& style, double width, double padding)
+{
+    const double textWidth = std::max(width - 2 * padding, 0.0);
+    const double tailEdge = style.tailIndent > 0 ? style.tailIndent : textWidth + style.tailIndent;
+    layout.beginLayout();
+    for (int n = 0;; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        const double head = n == 0 ? style.firstLineHeadIndent : style.headIndent;
+        line.setLineWidth(std::max(tailEdge - head, 1.0));
+        line.setPosition(QPointF(padding + head, 0));
+    }
+    layout.endLayout();
+}
+
+// A line's height from its glyphs, then the style's multiple and bounds.
+double styledLineHeight(const ParagraphStyle& style, double ascent, double descent, double leading)
+{
+    double height = ascent + descent + std::max<double>(leading, 0);
+    if (style.lineHeightMultiple > 0)
+        height *= style.lineHeightMultiple;
+    if (style.minimumLineHeight > 0)
+        height = std::max(height, style.minimumLineHeight);
+    if (style.maximumLineHeight > 0)
+        height = std::min(height, style.maximumLineHeight);
+    return height;
+}
+
+} // namespace
+
+// The characters as laid out: same length, so positions carry over.
+// Attachments become a stand-in glyph (their boxes into `boxes`), control
+// characters what their action makes of them.
+QString LayoutManager::paragraphLayoutText(LayoutParagraph& paragraph, double width, ParagraphAttachmentBoxes& boxes)
 {
     TextStorage& storage = *m_textStorage;
     TextContainer& container = *m_textContainers.front();
-    const QString& text = storage.string();
     const qsizetype contentLength = paragraph.length - paragraph.breakLength;
-    const double padding = container.lineFragmentPadding();
-    const double width = std::min(container.size().width(), ParagraphLayoutLargestWidth);
-    const ParagraphStyle style = paragraphLayoutStyleAt(storage, paragraph.start);
-
-    // The characters as laid out: same length, so positions carry over.
-    QString layoutText = text.mid(paragraph.start, contentLength);
-    paragraph.attachments.clear();
-    std::vector<std::pair<qsizetype, QRectF>> boxes; // paragraph-relative index, box
+    QString layoutText = storage.string().mid(paragraph.start, contentLength);
     const QRectF proposed(0, 0, width, 0);
     for (qsizetype i = 0; i < contentLength; ++i) {
         const char16_t c = layoutText.at(i).unicode();
@@ -186,34 +215,43 @@ void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
         else
             layoutText[i] = QChar(0x200B);
     }
+    return layoutText;
+}
 
-    // Formats: the font of each run, the colour, and a widened stand-in
-    // for each attachment.
-    const auto runFont = [this](const QFont& font) {
-        QFont result = layoutFont(font);
-        // Unshaped text keeps one glyph per letter; scripts that need
-        // shaping to be read are shaped all the same.
-        if (!m_usesLigatures)
-            result.setStyleStrategy(QFont::StyleStrategy(result.styleStrategy() | QFont::PreferNoShaping));
-        return result;
-    };
+QFont LayoutManager::paragraphRunFont(const QFont& font) const
+{
+    QFont result = layoutFont(font);
+    // Unshaped text keeps one glyph per letter; scripts that need
+    // shaping to be read are shaped all the same.
+    if (!m_usesLigatures)
+        result.setStyleStrategy(QFont::StyleStrategy(result.styleStrategy() | QFont::PreferNoShaping));
+    return result;
+}
+
+// Formats: the font of each run, the colour, and a widened stand-in for
+// each attachment.
+void LayoutManager::setParagraphFormats(
+    QTextLayout& layout, const LayoutParagraph& paragraph, const ParagraphAttachmentBoxes& boxes) const
+{
+    TextStorage& storage = *m_textStorage;
+    const qsizetype contentLength = paragraph.length - paragraph.breakLength;
     QList<QTextLayout::FormatRange> formats;
-    const QFont baseFont = runFont(paragraphLayoutFontAt(storage, paragraph.start));
     storage.enumerateAttributes(TextRange(paragraph.start, contentLength), EnumerationOptions::Forward,
         [&](const TextAttributes& attributes, TextRange range, bool&) {
             QTextLayout::FormatRange format;
             format.start = int(range.location - paragraph.start);
             format.length = int(range.length);
             const QVariant font = attributes.value(AttributeName::font);
-            format.format.setFont(font.metaType() == QMetaType::fromType<QFont>() ? runFont(font.value<QFont>())
-                                                                                  : runFont(defaultFont()));
+            format.format.setFont(font.metaType() == QMetaType::fromType<QFont>()
+                    ? paragraphRunFont(font.value<QFont>())
+                    : paragraphRunFont(defaultFont()));
             const QVariant color = attributes.value(AttributeName::foregroundColor);
             if (color.metaType() == QMetaType::fromType<QColor>())
                 format.format.setForeground(color.value<QColor>());
             formats.append(format);
         });
     for (const auto& [index, box] : boxes) {
-        QFont font = runFont(paragraphLayoutFontAt(storage, paragraph.start + index));
+        QFont font = paragraphRunFont(paragraphLayoutFontAt(storage, paragraph.start + index));
         const double advance = QFontMetricsF(font).horizontalAdvance(QChar(ParagraphLayoutAttachmentStandIn));
         font.setLetterSpacing(QFont::AbsoluteSpacing, box.width() - advance);
         QTextLayout::FormatRange format;
@@ -223,30 +261,16 @@ void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
         format.format.setForeground(Qt::transparent);
         formats.append(format);
     }
-
-    if (!paragraph.layout)
-        paragraph.layout = std::make_unique<QTextLayout>();
-    QTextLayout& layout = *paragraph.layout;
-    layout.clearLayout();
-    layout.setText(layoutText);
-    layout.setFont(baseFont);
-    layout.setTextOption(paragraphLayoutOption(style, layoutText));
     layout.setFormats(formats);
+}
 
-    const double textWidth = std::max(width - 2 * padding, 0.0);
-    const double tailEdge = style.tailIndent > 0 ? style.tailIndent : textWidth + style.tailIndent;
-    layout.beginLayout();
-    for (int n = 0;; ++n) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        const double head = n == 0 ? style.firstLineHeadIndent : style.headIndent;
-        line.setLineWidth(std::max(tailEdge - head, 1.0));
-        line.setPosition(QPointF(padding + head, 0));
-    }
-    layout.endLayout();
-
-    // Vertical geometry, line by line.
+// Vertical geometry, line by line: each line's fragment and used rects,
+// its baseline, and the boxes of the attachments on it.
+void LayoutManager::placeParagraphLines(LayoutParagraph& paragraph, bool isFirst, const ParagraphStyle& style,
+    double width, const ParagraphAttachmentBoxes& boxes)
+{
+    TextContainer& container = *m_textContainers.front();
+    QTextLayout& layout = *paragraph.layout;
     paragraph.lines.clear();
     const int lineCount = layout.lineCount();
     double y = 0;
@@ -255,21 +279,18 @@ void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
         const qsizetype lineStart = paragraph.start + line.textStart();
         const bool lastLine = n == lineCount - 1;
         const TextRange glyphRange(lineStart, line.textLength() + (lastLine ? paragraph.breakLength : 0));
+        const auto onLine = [&](qsizetype index) {
+            return index >= line.textStart() && index < line.textStart() + line.textLength();
+        };
         double ascent = line.ascent();
         double descent = line.descent();
         for (const auto& [index, box] : boxes) {
-            if (index >= line.textStart() && index < line.textStart() + line.textLength()) {
+            if (onLine(index)) {
                 ascent = std::max(ascent, box.height() + box.y());
                 descent = std::max(descent, -box.y());
             }
         }
-        double height = ascent + descent + std::max<double>(line.leading(), 0);
-        if (style.lineHeightMultiple > 0)
-            height *= style.lineHeightMultiple;
-        if (style.minimumLineHeight > 0)
-            height = std::max(height, style.minimumLineHeight);
-        if (style.maximumLineHeight > 0)
-            height = std::min(height, style.maximumLineHeight);
+        const double height = styledLineHeight(style, ascent, descent, line.leading());
         const QRectF proposedRect(0, y, width, height);
         const double before = (n == 0 && !isFirst)
             ? paragraphSpacingBeforeGlyphAtIndex(lineStart, proposedRect, style.paragraphSpacingBefore)
@@ -286,7 +307,7 @@ void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
         line.setPosition(QPointF(line.position().x(), rect.y() + baselineOffset - line.ascent()));
         paragraph.lines.push_back(LayoutLine { rect, used, baselineOffset, glyphRange, n });
         for (const auto& [index, box] : boxes) {
-            if (index >= line.textStart() && index < line.textStart() + line.textLength()) {
+            if (onLine(index)) {
                 const double x0 = line.cursorToX(int(index));
                 const double x1 = line.cursorToX(int(index + 1));
                 const double left = std::min(x0, x1);
@@ -297,6 +318,31 @@ void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
         y = rect.bottom();
     }
     paragraph.height = y;
+}
+
+void LayoutManager::layOutParagraph(LayoutParagraph& paragraph, bool isFirst)
+{
+    TextStorage& storage = *m_textStorage;
+    TextContainer& container = *m_textContainers.front();
+    const double padding = container.lineFragmentPadding();
+    const double width = std::min(container.size().width(), ParagraphLayoutLargestWidth);
+    const ParagraphStyle style = paragraphLayoutStyleAt(storage, paragraph.start);
+
+    paragraph.attachments.clear();
+    ParagraphAttachmentBoxes boxes;
+    const QString layoutText = paragraphLayoutText(paragraph, width, boxes);
+    const QFont baseFont = paragraphRunFont(paragraphLayoutFontAt(storage, paragraph.start));
+
+    if (!paragraph.layout)
+        paragraph.layout = std::make_unique<QTextLayout>();
+    QTextLayout& layout = *paragraph.layout;
+    layout.clearLayout();
+    layout.setText(layoutText);
+    layout.setFont(baseFont);
+    layout.setTextOption(paragraphLayoutOption(style, layoutText));
+    setParagraphFormats(layout, paragraph, boxes);
+    breakParagraphIntoLines(layout, style, width, padding);
+    placeParagraphLines(paragraph, isFirst, style, width, boxes);
     paragraph.needsLayout = false;
     paragraph.laidOutAsFirst = isFirst;
     ++m_paragraphLayoutCount;

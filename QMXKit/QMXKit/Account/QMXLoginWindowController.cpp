@@ -5,6 +5,7 @@
 #include "QMXKit/Account/QMXLoginErrorPresentation.h"
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/EditorControls/QMXLinkTextView.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "core/foundation/Logging/QMLog.h"
@@ -69,7 +70,7 @@ QMXFlatButton* makeButton(
     button->setTarget(target);
     button->setAction(action);
     button->setCornerRadius(6);
-    button->setFixedHeight(34);
+    button->setFixedHeight(QMXScaled(34));
     button->setFontSize(QApplication::font().pointSizeF() + 2);
     // The title's room: the button has no size hint of its own.
     button->setMinimumWidth(button->titleField()->sizeHint().width() + 16);
@@ -245,7 +246,7 @@ void QMXLoginWindowController::buildContent()
     layout->addStretch();
     layout->addWidget(buildBottomLinks(content), 0, Qt::AlignHCenter);
 
-    content->setFixedWidth(400);
+    content->setFixedWidth(QMXScaled(400));
     window()->setCentralWidget(content);
 }
 
@@ -336,7 +337,7 @@ QWidget* QMXLoginWindowController::buildProgressRow(QWidget* content)
     m_progressIndicator = new QProgressBar(m_progressContainer);
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setTextVisible(false);
-    m_progressIndicator->setFixedSize(60, 8);
+    m_progressIndicator->setFixedSize(QMXScaled(60), QMXScaled(8));
     m_statusTextField = new QLabel(m_progressContainer);
     progress->addStretch();
     progress->addWidget(m_progressIndicator);
@@ -364,7 +365,7 @@ QMXLinkTextView* QMXLoginWindowController::buildBottomLinks(QWidget* content)
     m_bottomTextView->setTextFontForHTML(QApplication::font());
     m_bottomTextView->setLinkColor(linkLineColor);
     m_bottomTextView->setTextColor(linkLineColor);
-    m_bottomTextView->setFixedHeight(24);
+    m_bottomTextView->setFixedHeight(QMXScaled(24));
     m_bottomTextView->setFrameShape(QFrame::NoFrame);
     m_bottomTextView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_bottomTextView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

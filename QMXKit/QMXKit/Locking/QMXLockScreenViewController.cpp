@@ -2,6 +2,7 @@
 #include "QMXKit/Locking/QMXLockScreenViewController.h"
 
 #include "QMXKit/Controls/QMXKitAccessibility.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -16,6 +17,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The design's widths at the default font; they grow with it, so a message
+// keeps its lines and the password field its room.
+constexpr int passwordFieldWidth = 260;
+constexpr int messageWidth = 360;
+constexpr int bottomSpace = 16;
 
 // The padlock of the unlock button, drawn in the text colour.
 QIcon lockScreenPadlockIcon(const QColor& color)
@@ -85,7 +92,7 @@ QWidget* QMXLockScreenViewController::loadView()
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("lockScreenBackground"));
     view->setAutoFillBackground(true);
-    view->setMinimumSize(420, 380);
+    view->setMinimumSize(QMXScaled(420), QMXScaled(380));
 
     m_unlockButton = new QToolButton(view);
     m_unlockButton->setObjectName(QStringLiteral("unlockButton"));
@@ -113,7 +120,7 @@ QWidget* QMXLockScreenViewController::loadView()
         QStringLiteral("Password"), QStringLiteral("Placeholder of the lock screen's password field")));
     m_passwordTextField->setAccessibleName(QMXKitLocalizedString(
         QStringLiteral("Password"), QStringLiteral("Screen reader name of the lock screen's password field")));
-    m_passwordTextField->setFixedWidth(260);
+    m_passwordTextField->setFixedWidth(QMXScaled(passwordFieldWidth));
     m_passwordTextField->setAlignment(Qt::AlignCenter);
     connect(m_passwordTextField, &QLineEdit::returnPressed, this, [this] { passwordFieldDidReturn(); });
 
@@ -121,7 +128,7 @@ QWidget* QMXLockScreenViewController::loadView()
     m_hintTextField->setObjectName(QStringLiteral("hintTextField"));
     m_hintTextField->setAlignment(Qt::AlignCenter);
     m_hintTextField->setWordWrap(true);
-    m_hintTextField->setFixedWidth(360);
+    m_hintTextField->setFixedWidth(QMXScaled(messageWidth));
 
     // Heard as it shows: a hint alone says nothing to someone who cannot see it.
     m_wrongPasswordMessage = new QLabel(view);
@@ -129,7 +136,7 @@ QWidget* QMXLockScreenViewController::loadView()
     QMXKitAccessibility::presentAsAlert(m_wrongPasswordMessage);
     m_wrongPasswordMessage->setAlignment(Qt::AlignCenter);
     m_wrongPasswordMessage->setWordWrap(true);
-    m_wrongPasswordMessage->setFixedWidth(360);
+    m_wrongPasswordMessage->setFixedWidth(QMXScaled(messageWidth));
     m_wrongPasswordMessage->setText(QMXKitLocalizedString(QStringLiteral("That password is not right. Try again."),
         QStringLiteral("Lock screen message after a wrong password")));
     m_wrongPasswordMessage->hide();
@@ -138,13 +145,13 @@ QWidget* QMXLockScreenViewController::loadView()
     m_unavailableMessage->setObjectName(QStringLiteral("unavailableMessage"));
     m_unavailableMessage->setAlignment(Qt::AlignCenter);
     m_unavailableMessage->setWordWrap(true);
-    m_unavailableMessage->setFixedWidth(360);
+    m_unavailableMessage->setFixedWidth(QMXScaled(messageWidth));
 
     m_quoteMessage = new QLabel(view);
     m_quoteMessage->setObjectName(QStringLiteral("quoteMessage"));
     m_quoteMessage->setAlignment(Qt::AlignCenter);
     m_quoteMessage->setWordWrap(true);
-    m_quoteMessage->setFixedWidth(360);
+    m_quoteMessage->setFixedWidth(QMXScaled(messageWidth));
     QFont quoteFont = m_quoteMessage->font();
     quoteFont.setItalic(true);
     m_quoteMessage->setFont(quoteFont);
@@ -152,12 +159,13 @@ QWidget* QMXLockScreenViewController::loadView()
 
     auto* layout = new QVBoxLayout(view);
     m_stackView = layout;
-    layout->setContentsMargins(32, 32, 32, 32);
-    layout->setSpacing(12);
+    const int margin = QMXScaled(32);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(QMXScaled(12));
     layout->addStretch(2);
     layout->addWidget(m_unlockButton, 0, Qt::AlignHCenter);
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addSpacing(8);
+    layout->addSpacing(QMXScaled(8));
     layout->addWidget(m_passwordTextField, 0, Qt::AlignHCenter);
     layout->addWidget(m_wrongPasswordMessage, 0, Qt::AlignHCenter);
     layout->addWidget(m_hintTextField, 0, Qt::AlignHCenter);
@@ -165,7 +173,7 @@ QWidget* QMXLockScreenViewController::loadView()
     layout->addStretch(1);
     layout->addWidget(m_quoteMessage, 0, Qt::AlignHCenter);
     m_bottomSpacer = new QWidget(view);
-    m_bottomSpacer->setFixedHeight(16);
+    m_bottomSpacer->setFixedHeight(QMXScaled(bottomSpace));
     layout->addWidget(m_bottomSpacer);
     layout->addStretch(1);
 
@@ -295,7 +303,7 @@ void QMXLockScreenViewController::loadAuthenticationView()
     m_laView->setObjectName(QStringLiteral("authenticationView"));
     m_laView->setAlignment(Qt::AlignCenter);
     m_laView->setWordWrap(true);
-    m_laView->setFixedWidth(360);
+    m_laView->setFixedWidth(QMXScaled(messageWidth));
     // Right under the password field.
     m_stackView->insertWidget(m_stackView->indexOf(m_passwordTextField) + 1, m_laView, 0, Qt::AlignHCenter);
 }

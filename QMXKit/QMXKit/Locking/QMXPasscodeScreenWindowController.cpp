@@ -1,6 +1,7 @@
 // The lock window: made at the lock, centred with the lock screen content, closed at the unlock.
 #include "QMXKit/Locking/QMXPasscodeScreenWindowController.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Locking/QMXAppPasscodeManager.h"
 #include "QMXKit/Locking/QMXLockScreenViewController.h"
@@ -39,7 +40,9 @@ platform::Window* QMXPasscodeScreenWindowController::loadWindow()
 void QMXPasscodeScreenWindowController::windowDidLoad()
 {
     m_viewController->setPasscodeManager(m_passcodeManager);
-    window()->resize(m_viewController->view()->minimumSize().expandedTo(QSize(480, 420)));
+    const QWidget* view = m_viewController->view();
+    window()->resize(
+        view->minimumSize().expandedTo(view->minimumSizeHint()).expandedTo(QSize(QMXScaled(480), QMXScaled(420))));
 }
 
 void QMXPasscodeScreenWindowController::showWindow(const platform::ActionSender& sender)

@@ -12,7 +12,7 @@
 #include "Quillmark/OnThisDay/QMXOnThisDayViewController.h"
 #include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "Quillmark/WorkPanes/WorkPaneViewController.h"
 
 #include "core/entities/Places/QMWallClockDate.h"

@@ -8,7 +8,7 @@
 #include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"

@@ -10,7 +10,7 @@
 #include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 #include "Quillmark/Windows/QMXActionIcons.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 

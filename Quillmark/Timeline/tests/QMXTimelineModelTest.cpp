@@ -8,7 +8,7 @@
 
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/services/Criteria/QMFilteredEntriesCriteria.h"
 #include "core/entities/Entries/Entry/QMEntry.h"

@@ -5,7 +5,7 @@
 
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"

@@ -74,6 +74,128 @@ int weekdayIndex(const QString& name)
     return 0;
 }
 
+// The earliest date found, the longest of those starting at one place.
+class EarliestCandidate {
+public:
+    void consider(const DateCandidate& candidate)
+    {
+        if (!m_best || candidate.start < m_best->start
+            || (candidate.start == m_best->start && candidate.length > m_best->length))
+            m_best = candidate;
+    }
+    const std::optional<DateCandidate>& best() const { return m_best; }
+
+private:
+    std::optional<DateCandidate> m_best;
+};
+
+// Each finder runs one pattern over `text` and offers every date it reads.
+void findIsoDays(const QString& text, EarliestCandidate& earliest)
+{
+    static const QRegularExpression isoDay(QStringLiteral(R"((?<!\d)(\d{4})-(\d{1,2})-(\d{1,2})(?!\d))") + kTimeSuffix);
+    for (auto it = isoDay.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<DetectedTime> time = readTime(match, 4);
+        if (!time)
+            continue;
+        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
+        candidate.day.year = match.captured(1).toInt();
+        candidate.day.month = match.captured(2).toInt();
+        candidate.day.day = match.captured(3).toInt();
+        earliest.consider(candidate);
+    }
+}
+
+void findSlashDays(const QString& text, EarliestCandidate& earliest)
+{
+    static const QRegularExpression slashDay(
+        QStringLiteral(R"((?<!\d)(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?!\d))") + kTimeSuffix);
+    for (auto it = slashDay.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<DetectedTime> time = readTime(match, 4);
+        if (!time)
+            continue;
+        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
+        candidate.day.month = match.captured(1).toInt();
+        candidate.day.day = match.captured(2).toInt();
+        int year = match.captured(3).toInt();
+        if (match.captured(3).size() == 2)
+            year += year < 70 ? 2000 : 1900;
+        candidate.day.year = year;
+        earliest.consider(candidate);
+    }
+}
+
+void findNamedDays(const QString& text, EarliestCandidate& earliest)
+{
+    static const QRegularExpression namedDay(QStringLiteral(R"(\b(today|now|yesterday|tomorrow)\b)") + kTimeSuffix,
+        QRegularExpression::PatternOptions(QRegularExpression::CaseInsensitiveOption));
+    for (auto it = namedDay.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<DetectedTime> time = readTime(match, 2);
+        if (!time)
+            continue;
+        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
+        const QString word = match.captured(1).toLower();
+        candidate.day.relative = true;
+        candidate.day.dayOffset = word == QLatin1String("yesterday") ? -1 : word == QLatin1String("tomorrow") ? 1 : 0;
+        candidate.day.currentMoment = word == QLatin1String("now") && !time->present;
+        earliest.consider(candidate);
+    }
+}
+
+void findWeekdays(const QString& text, int todayWeekday, EarliestCandidate& earliest)
+{
+    static const QRegularExpression weekday(
+        QStringLiteral(R"(\b(?:(last|next|this)\s+)?(sunday|monday|tuesday|wednesday|thursday|friday|saturday)\b)")
+            + kTimeSuffix,
+        QRegularExpression::PatternOptions(QRegularExpression::CaseInsensitiveOption));
+    for (auto it = weekday.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const std::optional<DetectedTime> time = readTime(match, 3);
+        if (!time)
+            continue;
+        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
+        const QString qualifier = match.captured(1).toLower();
+        const int target = weekdayIndex(match.captured(2));
+        const int ahead = (target - todayWeekday + 7) % 7; // 0 when today is that day
+        candidate.day.relative = true;
+        if (qualifier == QLatin1String("last"))
+            candidate.day.dayOffset = ahead == 0 ? -7 : ahead - 7;
+        else if (qualifier == QLatin1String("next"))
+            candidate.day.dayOffset = ahead == 0 ? 7 : ahead;
+        else
+            candidate.day.dayOffset = ahead;
+        earliest.consider(candidate);
+    }
+}
+
+// The moment `candidate` names on `calendar`; none when the calendar
+// rejects the day (30 February).
+std::optional<QDateTime> calendarMoment(icu::Calendar& calendar, const DateCandidate& candidate, const QDateTime& now)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    calendar.clear();
+    if (candidate.day.relative) {
+        calendar.setTime(UDate(now.toMSecsSinceEpoch()), status);
+        calendar.add(UCAL_DATE, candidate.day.dayOffset, status);
+        const int year = calendar.get(UCAL_YEAR, status);
+        const int era = calendar.get(UCAL_ERA, status);
+        const int month = calendar.get(UCAL_MONTH, status);
+        const int day = calendar.get(UCAL_DATE, status);
+        calendar.clear();
+        calendar.set(UCAL_ERA, era);
+        calendar.set(year, month, day, candidate.time.hour, candidate.time.minute, candidate.time.second);
+    } else {
+        calendar.set(candidate.day.year, candidate.day.month - 1, candidate.day.day, candidate.time.hour,
+            candidate.time.minute, candidate.time.second);
+    }
+    const UDate instant = calendar.getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(qint64(instant), Qt::UTC);
+}
+
 } // namespace
 
 DateDetector::DateDetector(std::unique_ptr<icu::Calendar> calendar)
@@ -113,17 +235,6 @@ QMResult<std::shared_ptr<DateDetector>> DateDetector::createInZone(const QString
 
 std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDateTime& now) const
 {
-    using Options = QRegularExpression::PatternOptions;
-    static const QRegularExpression isoDay(QStringLiteral(R"((?<!\d)(\d{4})-(\d{1,2})-(\d{1,2})(?!\d))") + kTimeSuffix);
-    static const QRegularExpression slashDay(
-        QStringLiteral(R"((?<!\d)(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?!\d))") + kTimeSuffix);
-    static const QRegularExpression namedDay(QStringLiteral(R"(\b(today|now|yesterday|tomorrow)\b)") + kTimeSuffix,
-        Options(QRegularExpression::CaseInsensitiveOption));
-    static const QRegularExpression weekday(
-        QStringLiteral(R"(\b(?:(last|next|this)\s+)?(sunday|monday|tuesday|wednesday|thursday|friday|saturday)\b)")
-            + kTimeSuffix,
-        Options(QRegularExpression::CaseInsensitiveOption));
-
     std::unique_ptr<icu::Calendar> calendar(m_calendar->clone());
     UErrorCode status = U_ZERO_ERROR;
     calendar->setTime(UDate(now.toMSecsSinceEpoch()), status);
@@ -131,102 +242,25 @@ std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDat
     if (U_FAILURE(status))
         return std::nullopt;
 
-    std::optional<DateCandidate> best;
-    const auto consider = [&best](const DateCandidate& candidate) {
-        if (!best || candidate.start < best->start
-            || (candidate.start == best->start && candidate.length > best->length))
-            best = candidate;
-    };
+    EarliestCandidate earliest;
+    findIsoDays(text, earliest);
+    findSlashDays(text, earliest);
+    findNamedDays(text, earliest);
+    findWeekdays(text, todayWeekday, earliest);
+    if (!earliest.best())
+        return std::nullopt;
 
-    for (auto it = isoDay.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const std::optional<DetectedTime> time = readTime(match, 4);
-        if (!time)
-            continue;
-        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
-        candidate.day.year = match.captured(1).toInt();
-        candidate.day.month = match.captured(2).toInt();
-        candidate.day.day = match.captured(3).toInt();
-        consider(candidate);
-    }
-    for (auto it = slashDay.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const std::optional<DetectedTime> time = readTime(match, 4);
-        if (!time)
-            continue;
-        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
-        candidate.day.month = match.captured(1).toInt();
-        candidate.day.day = match.captured(2).toInt();
-        int year = match.captured(3).toInt();
-        if (match.captured(3).size() == 2)
-            year += year < 70 ? 2000 : 1900;
-        candidate.day.year = year;
-        consider(candidate);
-    }
-    for (auto it = namedDay.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const std::optional<DetectedTime> time = readTime(match, 2);
-        if (!time)
-            continue;
-        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
-        const QString word = match.captured(1).toLower();
-        candidate.day.relative = true;
-        candidate.day.dayOffset = word == QLatin1String("yesterday") ? -1 : word == QLatin1String("tomorrow") ? 1 : 0;
-        candidate.day.currentMoment = word == QLatin1String("now") && !time->present;
-        consider(candidate);
-    }
-    for (auto it = weekday.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const std::optional<DetectedTime> time = readTime(match, 3);
-        if (!time)
-            continue;
-        DateCandidate candidate { match.capturedStart(), match.capturedLength(), {}, *time };
-        const QString qualifier = match.captured(1).toLower();
-        const int target = weekdayIndex(match.captured(2));
-        const int ahead = (target - todayWeekday + 7) % 7; // 0 when today is that day
-        candidate.day.relative = true;
-        if (qualifier == QLatin1String("last"))
-            candidate.day.dayOffset = ahead == 0 ? -7 : ahead - 7;
-        else if (qualifier == QLatin1String("next"))
-            candidate.day.dayOffset = ahead == 0 ? 7 : ahead;
-        else
-            candidate.day.dayOffset = ahead;
-        consider(candidate);
-    }
-
-    // Earliest first; a candidate the calendar rejects (30 February) gives
-    // way to the next one.
-    if (best) {
-        const DateCandidate candidate = *best;
-        if (candidate.day.currentMoment)
-            return now;
-        status = U_ZERO_ERROR;
-        calendar->clear();
-        if (candidate.day.relative) {
-            calendar->setTime(UDate(now.toMSecsSinceEpoch()), status);
-            calendar->add(UCAL_DATE, candidate.day.dayOffset, status);
-            const int year = calendar->get(UCAL_YEAR, status);
-            const int era = calendar->get(UCAL_ERA, status);
-            const int month = calendar->get(UCAL_MONTH, status);
-            const int day = calendar->get(UCAL_DATE, status);
-            calendar->clear();
-            calendar->set(UCAL_ERA, era);
-            calendar->set(year, month, day, candidate.time.hour, candidate.time.minute, candidate.time.second);
-        } else {
-            calendar->set(candidate.day.year, candidate.day.month - 1, candidate.day.day, candidate.time.hour,
-                candidate.time.minute, candidate.time.second);
-        }
-        const UDate instant = calendar->getTime(status);
-        if (U_SUCCESS(status))
-            return QDateTime::fromMSecsSinceEpoch(qint64(instant), Qt::UTC);
-
-        // Blank the rejected text so that no part of it is read again.
-        QString rest = text;
-        rest.replace(candidate.start, candidate.length, QString(candidate.length, QLatin1Char(' ')));
-        std::optional<QDateTime> later = firstDate(rest, now);
-        return later;
-    }
-    return std::nullopt;
+    // Earliest first; a candidate the calendar rejects gives way to the
+    // next one.
+    const DateCandidate candidate = *earliest.best();
+    if (candidate.day.currentMoment)
+        return now;
+    if (std::optional<QDateTime> moment = calendarMoment(*calendar, candidate, now))
+        return moment;
+    // Blank the rejected text so that no part of it is read again.
+    QString rest = text;
+    rest.replace(candidate.start, candidate.length, QString(candidate.length, QLatin1Char(' ')));
+    return firstDate(rest, now);
 }
 
 } // namespace shellwork

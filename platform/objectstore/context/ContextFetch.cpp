@@ -69,68 +69,12 @@ bool ManagedObjectContext::hasPendingChangesFor(const EntityDescription* entity,
         || std::any_of(m_deleted.begin(), m_deleted.end(), matches);
 }
 
-QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const FetchRequest& request)
-{
-    if (!m_coordinator)
-        return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
-    const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(request.entityName);
-    if (!entity)
-        return objectStoreError(
-            PredicateInvalidError, QStringLiteral("unknown entity \"%1\"").arg(request.entityName), request.entityName);
-    // Objects asked for in full: any still a fault loads now, a group (a
-    // batch) per query.
-    const auto loadAll = [&](QMResult<FetchRequestResult>& result) {
-        if (result && !request.returnsObjectsAsFaults)
-            for (ManagedObject* o : std::as_const(result->objects))
-                o->fireFault();
-    };
-    if (m_parent) {
-        if (request.resultType != FetchRequestResultType::Dictionaries) {
-            QMResult<FetchRequestResult> result = fetchWithPendingChanges(request, entity);
-            loadAll(result);
-            return result;
-        }
-        QMResult<FetchRequestResult> result = FetchRequestResult();
-        m_parent->performAndWait([&] { result = m_parent->executeFetchRequest(request); });
-        return result;
-    }
-    if (request.fetchBatchSize < 0)
-        return objectStoreError(
-            PredicateInvalidError, QStringLiteral("the fetch batch size cannot be negative"), request.entityName);
-    const bool batched = request.resultType == FetchRequestResultType::ManagedObjects && request.fetchBatchSize > 0;
-    // Groups the objects into batches of fetchBatchSize in result order:
-    // each fault belongs to its batch's group, so touching it loads the
-    // batch in one query. The first batch is loaded now.
-    const auto formBatches = [&](const QList<ManagedObject*>& objects) {
-        groupFaultsIntoBatches(objects, request.fetchBatchSize);
-        for (qsizetype i = 0; i < std::min<qsizetype>(objects.size(), request.fetchBatchSize); ++i)
-            objects.at(i)->fireFault();
-    };
-    // Unsaved changes of objects the predicate or sort keys reach count too:
-    // the store's answer for the saved objects reaching them is stale.
-    const auto reachesPendingChanges = [&] {
-        if (m_changed.isEmpty() && m_inserted.isEmpty() && m_deleted.isEmpty())
-            return false;
-        // A request reading no relationship reaches nothing: no list of
-        // every unsaved object for it (an import asks once per new row).
-        const QList<RelationshipRead> reads = readsOf(request, entity);
-        if (reads.isEmpty())
-            return false;
-        const std::optional<QSet<ManagedObject*>> reached
-            = objectsReachingChangedReads(reads, m_changed.values() + m_inserted + m_deleted);
-        return !reached || !reached->isEmpty();
-    };
-    if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges
-        && (hasPendingChangesFor(entity, request.includesSubentities) || reachesPendingChanges())) {
-        QMResult<FetchRequestResult> merged = fetchWithPendingChanges(request, entity);
-        if (merged && batched)
-            formBatches(merged->objects);
-        loadAll(merged);
-        return merged;
-    }
-    // Every batch loaded at once is one query for them all.
-    const bool idsFirst = batched && request.returnsObjectsAsFaults;
+namespace {
 
+// The store's side of a request; `idsFirst` reads only the IDs of objects
+// that will load batch by batch.
+RowFetch rowFetchFor(const FetchRequest& request, bool idsFirst)
+{
     RowFetch spec;
     spec.entityName = request.entityName;
     spec.includesSubentities = request.includesSubentities;
@@ -160,7 +104,52 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         spec.resultType = FetchResultType::Count;
         break;
     }
-    QMResult<FetchResult> rows = m_coordinator->fetchRows(spec);
+    return spec;
+}
+
+} // namespace
+
+// Objects asked for in full: any still a fault loads now, a group (a
+// batch) per query.
+void ManagedObjectContext::fireFetchedFaults(const FetchRequest& request, QMResult<FetchRequestResult>& result)
+{
+    if (result && !request.returnsObjectsAsFaults)
+        for (ManagedObject* o : std::as_const(result->objects))
+            o->fireFault();
+}
+
+// Groups the objects into batches of `batchSize` in result order: each
+// fault belongs to its batch's group, so touching it loads the batch in one
+// query. The first batch is loaded now.
+void ManagedObjectContext::formFetchBatches(const QList<ManagedObject*>& objects, qsizetype batchSize)
+{
+    groupFaultsIntoBatches(objects, batchSize);
+    for (qsizetype i = 0; i < std::min<qsizetype>(objects.size(), batchSize); ++i)
+        objects.at(i)->fireFault();
+}
+
+// Unsaved changes of objects the predicate or sort keys reach count too:
+// the store's answer for the saved objects reaching them is stale.
+bool ManagedObjectContext::fetchReachesPendingChanges(
+    const FetchRequest& request, const EntityDescription* entity) const
+{
+    if (m_changed.isEmpty() && m_inserted.isEmpty() && m_deleted.isEmpty())
+        return false;
+    // A request reading no relationship reaches nothing: no list of every
+    // unsaved object for it (an import asks once per new row).
+    const QList<RelationshipRead> reads = readsOf(request, entity);
+    if (reads.isEmpty())
+        return false;
+    const std::optional<QSet<ManagedObject*>> reached
+        = objectsReachingChangedReads(reads, m_changed.values() + m_inserted + m_deleted);
+    return !reached || !reached->isEmpty();
+}
+
+QMResult<FetchRequestResult> ManagedObjectContext::fetchFromStore(const FetchRequest& request, bool batched)
+{
+    // Every batch loaded at once is one query for them all.
+    const bool idsFirst = batched && request.returnsObjectsAsFaults;
+    QMResult<FetchResult> rows = m_coordinator->fetchRows(rowFetchFor(request, idsFirst));
     if (!rows)
         return rows.error();
     FetchRequestResult result;
@@ -170,7 +159,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
             if (ManagedObject* o = faultForID(id, nullptr))
                 result.objects.append(o);
         }
-        formBatches(result.objects);
+        formFetchBatches(result.objects, request.fetchBatchSize);
     } else {
         result.objects = objectsForSnapshots(rows->snapshots);
         result.objectIDs = rows->objectIDs;
@@ -182,6 +171,39 @@ QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const Fet
         : request.resultType == FetchRequestResultType::ManagedObjectIDs ? result.objectIDs.size()
                                                                          : result.dictionaries.size();
     return result;
+}
+
+QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const FetchRequest& request)
+{
+    if (!m_coordinator)
+        return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
+    const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(request.entityName);
+    if (!entity)
+        return objectStoreError(
+            PredicateInvalidError, QStringLiteral("unknown entity \"%1\"").arg(request.entityName), request.entityName);
+    if (m_parent) {
+        if (request.resultType != FetchRequestResultType::Dictionaries) {
+            QMResult<FetchRequestResult> result = fetchWithPendingChanges(request, entity);
+            fireFetchedFaults(request, result);
+            return result;
+        }
+        QMResult<FetchRequestResult> result = FetchRequestResult();
+        m_parent->performAndWait([&] { result = m_parent->executeFetchRequest(request); });
+        return result;
+    }
+    if (request.fetchBatchSize < 0)
+        return objectStoreError(
+            PredicateInvalidError, QStringLiteral("the fetch batch size cannot be negative"), request.entityName);
+    const bool batched = request.resultType == FetchRequestResultType::ManagedObjects && request.fetchBatchSize > 0;
+    if (request.resultType != FetchRequestResultType::Dictionaries && request.includesPendingChanges
+        && (hasPendingChangesFor(entity, request.includesSubentities) || fetchReachesPendingChanges(request, entity))) {
+        QMResult<FetchRequestResult> merged = fetchWithPendingChanges(request, entity);
+        if (merged && batched)
+            formFetchBatches(merged->objects, request.fetchBatchSize);
+        fireFetchedFaults(request, merged);
+        return merged;
+    }
+    return fetchFromStore(request, batched);
 }
 
 void ManagedObjectContext::groupFaultsIntoBatches(const QList<ManagedObject*>& objects, qsizetype size)

@@ -207,15 +207,179 @@ QMStatus ManagedObjectContext::resolveConflicts(const QMError& conflict)
     return {};
 }
 
-QMStatus ManagedObjectContext::save()
+// The objects one save hands the store, and the request made of them.
+struct ManagedObjectContext::SaveBatch {
+    QList<ManagedObject*> inserted;
+    QList<ManagedObject*> updated;
+    QList<ManagedObject*> deleted;
+    QList<ManagedObject*> touched; // every changed object, including those changed back
+    SaveRequest request;
+};
+
+void ManagedObjectContext::addRelationshipChange(
+    SaveRequest& request, ManagedObject* o, const RelationshipDescription* r, const QList<ManagedObjectID>& before)
 {
-    if (runSaveRefusal(*this))
-        return {};
-    if (!m_coordinator)
-        return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
-    processPendingChanges();
-    if (!hasChanges())
-        return {};
+    const QList<ManagedObjectID> now = idsOf(o->m_toMany.value(r->name()));
+    RelationshipChange change { o->m_id, r->name(), {}, {}, {} };
+    if (storedBySource(r) && before.isEmpty()) {
+        change.added = now; // a new object's members, or a relationship filled anew
+    } else if (storedBySource(r)) {
+        // Looked up in sets: both sides may hold thousands.
+        const QSet<ManagedObjectID> beforeSet(before.begin(), before.end());
+        const QSet<ManagedObjectID> nowSet(now.begin(), now.end());
+        for (const ManagedObjectID& id : now) {
+            if (!beforeSet.contains(id))
+                change.added.append(id);
+        }
+        for (const ManagedObjectID& id : before) {
+            if (!nowSet.contains(id))
+                change.removed.append(id);
+        }
+    }
+    if (r->isOrdered())
+        change.orderedMembers = now;
+    if (!change.added.isEmpty() || !change.removed.isEmpty() || !change.orderedMembers.isEmpty())
+        request.relationshipChanges.append(std::move(change));
+}
+
+void ManagedObjectContext::addInsertedRow(SaveRequest& request, ManagedObject* o)
+{
+    const std::shared_ptr<const PropertyKeys>& keys = o->m_entity->propertyKeys();
+    RowSnapshot row { o->m_id, 0, PropertyValues(keys) };
+    row.values.reserveSlots();
+    const QList<const AttributeDescription*>& attributes = o->m_entity->attributes();
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        if (!attributes.at(i)->isTransient())
+            row.values.setAt(i, o->m_values.valueForSlot(keys, i));
+    }
+    const QList<const RelationshipDescription*>& relationships = o->m_entity->relationships();
+    for (qsizetype i = 0; i < relationships.size(); ++i) {
+        const RelationshipDescription* r = relationships.at(i);
+        if (r->isToMany()) {
+            if (o->m_toMany.contains(r->name()))
+                addRelationshipChange(request, o, r, {});
+        } else {
+            ManagedObject* target = o->m_toOne.valueForSlot(keys, attributes.size() + i);
+            row.values.setAt(attributes.size() + i, target ? QVariant::fromValue(target->m_id) : QVariant());
+        }
+    }
+    request.inserted.append(row);
+}
+
+void ManagedObjectContext::addUpdatedRow(SaveRequest& request, ManagedObject* o)
+{
+    const QVariantMap changes = o->changedValues();
+    RowUpdate update { o->m_id, o->m_version, {} };
+    bool stored = false;
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (const AttributeDescription* a = o->m_entity->attributeNamed(it.key())) {
+            if (!a->isTransient()) {
+                update.changedValues.insert(it.key(), it.value());
+                stored = true;
+            }
+        } else if (const RelationshipDescription* r = o->m_entity->relationshipNamed(it.key())) {
+            stored = true;
+            if (r->isToMany()) {
+                addRelationshipChange(request, o, r, o->m_committedToMany.value(r->name()));
+                request.changedToManyKeys[o->m_id].append(it.key());
+            } else {
+                update.changedValues.insert(it.key(), it.value());
+            }
+        }
+    }
+    // A to-many changed only through its inverse while never loaded
+    // here (an entry moved to a journal whose entries were not read)
+    // is still a change of this object: other contexts merging the
+    // save must hear of it, or their loaded members go stale.
+    QStringList unloadedKeys;
+    for (const auto* lists : { &o->m_unloadedAdded, &o->m_unloadedRemoved }) {
+        for (auto it = lists->begin(); it != lists->end(); ++it) {
+            if (!it->isEmpty() && !unloadedKeys.contains(it.key()))
+                unloadedKeys.append(it.key());
+        }
+    }
+    if (stored) {
+        for (const QString& key : std::as_const(unloadedKeys)) {
+            QStringList& keys = request.changedToManyKeys[o->m_id];
+            if (!keys.contains(key))
+                keys.append(key);
+        }
+        request.updated.append(update);
+    } else if (!unloadedKeys.isEmpty()) {
+        request.inverseChangedToManyKeys.insert(o->m_id, unloadedKeys);
+    }
+}
+
+void ManagedObjectContext::buildSaveRequest(SaveBatch& batch)
+{
+    batch.inserted = m_inserted;
+    batch.updated = updatedObjects();
+    batch.deleted = m_deleted;
+    batch.touched = m_changed.values();
+    batch.request = SaveRequest();
+    for (ManagedObject* o : batch.inserted)
+        addInsertedRow(batch.request, o);
+    for (ManagedObject* o : batch.updated)
+        addUpdatedRow(batch.request, o);
+    for (ManagedObject* o : batch.deleted)
+        batch.request.deleted.append({ o->m_id, o->m_version });
+    batch.request.transactionAuthor = m_transactionAuthor;
+    batch.request.contextName = m_name;
+}
+
+QMResult<SaveResult> ManagedObjectContext::executeSaveMergingConflicts(SaveBatch& batch)
+{
+    // Resolving a conflict changes objects: the request is built afresh
+    // for every attempt.
+    for (int attempt = 1;; ++attempt) {
+        buildSaveRequest(batch);
+        QMResult<SaveResult> result = m_coordinator->executeSave(batch.request);
+        if (result)
+            return result;
+        if (!result.error().is(QMCocoaErrorDomain, NSManagedObjectMergeError) || attempt >= maximumMergeAttempts)
+            return result.error();
+        if (QMStatus resolved = resolveConflicts(result.error()); !resolved)
+            return resolved.error();
+    }
+}
+
+void ManagedObjectContext::commitSavedObjects(const SaveBatch& batch, const SaveResult& result)
+{
+    adoptPermanentIDs(result.permanentIDs);
+    for (ManagedObject* o : batch.inserted) {
+        o->m_version = result.versions.value(o->m_id, o->m_version);
+        markCommitted(o);
+    }
+    // Every updated object is among the touched ones, marked below.
+    for (ManagedObject* o : batch.updated)
+        o->m_version = result.versions.value(o->m_id, o->m_version);
+    for (ManagedObject* o : batch.touched) {
+        if (o->m_context == this && !o->m_deleted)
+            markCommitted(o);
+    }
+    m_inserted.clear();
+    m_changed.clear();
+    unregisterObjects(QSet<ManagedObject*>(batch.deleted.begin(), batch.deleted.end()));
+    m_deleted.clear();
+
+    for (ManagedObject* o : batch.inserted + batch.updated + batch.deleted)
+        o->didSave();
+}
+
+void ManagedObjectContext::postDidSave(const SaveBatch& batch, const SaveResult& result)
+{
+    QVariantMap info {
+        { NSInsertedObjectsKey, detail::variantIDs(idsOf(batch.inserted)) },
+        { NSUpdatedObjectsKey, detail::variantIDs(idsOf(batch.updated)) },
+        { NSDeletedObjectsKey, detail::variantIDs(idsOf(batch.deleted)) },
+    };
+    if (result.historyToken)
+        info.insert(NSPersistentHistoryTokenKey, QVariant::fromValue(*result.historyToken));
+    m_center->post(ManagedObjectContextDidSaveNotification, this, info);
+}
+
+QMStatus ManagedObjectContext::announceAndRunWillSave()
+{
     static std::atomic<quint64> saves = 0;
     m_saveSerial = ++saves;
     m_center->post(ManagedObjectContextWillSaveNotification, this);
@@ -226,161 +390,31 @@ QMStatus ManagedObjectContext::save()
         willSave = runWillSave();
     }
     processPendingChanges();
-    if (!willSave)
+    return willSave;
+}
+
+QMStatus ManagedObjectContext::save()
+{
+    if (runSaveRefusal(*this))
+        return {};
+    if (!m_coordinator)
+        return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
+    processPendingChanges();
+    if (!hasChanges())
+        return {};
+    if (QMStatus willSave = announceAndRunWillSave(); !willSave)
         return willSave;
     if (m_parent)
         return pushToParent();
     if (QMStatus s = validateDeletions(); !s)
         return s;
 
-    QList<ManagedObject*> inserted;
-    QList<ManagedObject*> updated;
-    QList<ManagedObject*> deleted;
-    QList<ManagedObject*> touched;
-    SaveRequest request;
-    // Resolving a conflict changes objects: the request is built afresh
-    // for every attempt.
-    const auto buildRequest = [&] {
-        inserted = m_inserted;
-        updated = updatedObjects();
-        deleted = m_deleted;
-        touched = m_changed.values(); // including those changed back
-        request = SaveRequest();
-        const auto addRelationshipChange
-            = [&](ManagedObject* o, const RelationshipDescription* r, const QList<ManagedObjectID>& before) {
-                  const QList<ManagedObjectID> now = idsOf(o->m_toMany.value(r->name()));
-                  RelationshipChange change { o->m_id, r->name(), {}, {}, {} };
-                  if (storedBySource(r) && before.isEmpty()) {
-                      change.added = now; // a new object's members, or a relationship filled anew
-                  } else if (storedBySource(r)) {
-                      // Looked up in sets: both sides may hold thousands.
-                      const QSet<ManagedObjectID> beforeSet(before.begin(), before.end());
-                      const QSet<ManagedObjectID> nowSet(now.begin(), now.end());
-                      for (const ManagedObjectID& id : now) {
-                          if (!beforeSet.contains(id))
-                              change.added.append(id);
-                      }
-                      for (const ManagedObjectID& id : before) {
-                          if (!nowSet.contains(id))
-                              change.removed.append(id);
-                      }
-                  }
-                  if (r->isOrdered())
-                      change.orderedMembers = now;
-                  if (!change.added.isEmpty() || !change.removed.isEmpty() || !change.orderedMembers.isEmpty())
-                      request.relationshipChanges.append(std::move(change));
-              };
-
-        for (ManagedObject* o : inserted) {
-            const std::shared_ptr<const PropertyKeys>& keys = o->m_entity->propertyKeys();
-            RowSnapshot row { o->m_id, 0, PropertyValues(keys) };
-            row.values.reserveSlots();
-            const QList<const AttributeDescription*>& attributes = o->m_entity->attributes();
-            for (qsizetype i = 0; i < attributes.size(); ++i) {
-                if (!attributes.at(i)->isTransient())
-                    row.values.setAt(i, o->m_values.valueForSlot(keys, i));
-            }
-            const QList<const RelationshipDescription*>& relationships = o->m_entity->relationships();
-            for (qsizetype i = 0; i < relationships.size(); ++i) {
-                const RelationshipDescription* r = relationships.at(i);
-                if (r->isToMany()) {
-                    if (o->m_toMany.contains(r->name()))
-                        addRelationshipChange(o, r, {});
-                } else {
-                    ManagedObject* target = o->m_toOne.valueForSlot(keys, attributes.size() + i);
-                    row.values.setAt(attributes.size() + i, target ? QVariant::fromValue(target->m_id) : QVariant());
-                }
-            }
-            request.inserted.append(row);
-        }
-        for (ManagedObject* o : updated) {
-            const QVariantMap changes = o->changedValues();
-            RowUpdate update { o->m_id, o->m_version, {} };
-            bool stored = false;
-            for (auto it = changes.begin(); it != changes.end(); ++it) {
-                if (const AttributeDescription* a = o->m_entity->attributeNamed(it.key())) {
-                    if (!a->isTransient()) {
-                        update.changedValues.insert(it.key(), it.value());
-                        stored = true;
-                    }
-                } else if (const RelationshipDescription* r = o->m_entity->relationshipNamed(it.key())) {
-                    stored = true;
-                    if (r->isToMany()) {
-                        addRelationshipChange(o, r, o->m_committedToMany.value(r->name()));
-                        request.changedToManyKeys[o->m_id].append(it.key());
-                    } else {
-                        update.changedValues.insert(it.key(), it.value());
-                    }
-                }
-            }
-            // A to-many changed only through its inverse while never loaded
-            // here (an entry moved to a journal whose entries were not read)
-            // is still a change of this object: other contexts merging the
-            // save must hear of it, or their loaded members go stale.
-            QStringList unloadedKeys;
-            for (const auto* lists : { &o->m_unloadedAdded, &o->m_unloadedRemoved }) {
-                for (auto it = lists->begin(); it != lists->end(); ++it) {
-                    if (!it->isEmpty() && !unloadedKeys.contains(it.key()))
-                        unloadedKeys.append(it.key());
-                }
-            }
-            if (stored) {
-                for (const QString& key : std::as_const(unloadedKeys)) {
-                    QStringList& keys = request.changedToManyKeys[o->m_id];
-                    if (!keys.contains(key))
-                        keys.append(key);
-                }
-                request.updated.append(update);
-            } else if (!unloadedKeys.isEmpty()) {
-                request.inverseChangedToManyKeys.insert(o->m_id, unloadedKeys);
-            }
-        }
-        for (ManagedObject* o : deleted)
-            request.deleted.append({ o->m_id, o->m_version });
-        request.transactionAuthor = m_transactionAuthor;
-        request.contextName = m_name;
-    };
-
-    QMResult<SaveResult> result = QMError();
-    for (int attempt = 1;; ++attempt) {
-        buildRequest();
-        result = m_coordinator->executeSave(request);
-        if (result)
-            break;
-        if (!result.error().is(QMCocoaErrorDomain, NSManagedObjectMergeError) || attempt >= maximumMergeAttempts)
-            return result.error();
-        if (QMStatus resolved = resolveConflicts(result.error()); !resolved)
-            return resolved;
-    }
-
-    adoptPermanentIDs(result->permanentIDs);
-    for (ManagedObject* o : inserted) {
-        o->m_version = result->versions.value(o->m_id, o->m_version);
-        markCommitted(o);
-    }
-    // Every updated object is among the touched ones, marked below.
-    for (ManagedObject* o : updated)
-        o->m_version = result->versions.value(o->m_id, o->m_version);
-    for (ManagedObject* o : touched) {
-        if (o->m_context == this && !o->m_deleted)
-            markCommitted(o);
-    }
-    m_inserted.clear();
-    m_changed.clear();
-    unregisterObjects(QSet<ManagedObject*>(deleted.begin(), deleted.end()));
-    m_deleted.clear();
-
-    for (ManagedObject* o : inserted + updated + deleted)
-        o->didSave();
-
-    QVariantMap info {
-        { NSInsertedObjectsKey, detail::variantIDs(idsOf(inserted)) },
-        { NSUpdatedObjectsKey, detail::variantIDs(idsOf(updated)) },
-        { NSDeletedObjectsKey, detail::variantIDs(idsOf(deleted)) },
-    };
-    if (result->historyToken)
-        info.insert(NSPersistentHistoryTokenKey, QVariant::fromValue(*result->historyToken));
-    m_center->post(ManagedObjectContextDidSaveNotification, this, info);
+    SaveBatch batch;
+    QMResult<SaveResult> result = executeSaveMergingConflicts(batch);
+    if (!result)
+        return result.error();
+    commitSavedObjects(batch, *result);
+    postDidSave(batch, *result);
     return {};
 }
 

@@ -230,27 +230,15 @@ bool FetchedResultsController::addObjectsReachingChanges(
     return true;
 }
 
-void FetchedResultsController::applyIncrementally(
-    const QSet<ManagedObject*>& removed, const QList<ManagedObject*>& staying, const QList<ManagedObject*>& added)
+// A changed object keeps its row while it stays in its section and in
+// order with its nearest unchanged neighbours and the changed objects
+// between them; otherwise it moves.
+QSet<ManagedObject*> FetchedResultsController::objectsThatMove(const QList<ManagedObject*>& ordered,
+    const QSet<ManagedObject*>& removed, const QSet<ManagedObject*>& stayingSet,
+    const QHash<ManagedObject*, Location>& oldLocations) const
 {
-    const QList<Section> oldSections = m_sections;
-    const QList<QList<ManagedObject*>> oldObjects = objectsOf(oldSections);
-    const QHash<ManagedObject*, Location> oldLocations
-        = locate(QList<ManagedObject*>(removed.begin(), removed.end()) + staying);
-    const QSet<ManagedObject*> stayingSet(staying.begin(), staying.end());
-    const auto byOldPlace = [&](ManagedObject* a, ManagedObject* b) {
-        const Location& la = oldLocations[a];
-        const Location& lb = oldLocations[b];
-        return la.sectionIndex != lb.sectionIndex ? la.sectionIndex < lb.sectionIndex : la.item < lb.item;
-    };
-
-    // A changed object keeps its row while it stays in its section and in
-    // order with its nearest unchanged neighbours and the changed objects
-    // between them; otherwise it moves.
     QSet<ManagedObject*> moving;
-    QList<ManagedObject*> ordered = staying;
-    std::sort(ordered.begin(), ordered.end(), byOldPlace);
-    for (ManagedObject* o : std::as_const(ordered)) {
+    for (ManagedObject* o : ordered) {
         if (sectionNameOf(o) != oldLocations[o].section->name())
             moving.insert(o);
     }
@@ -296,24 +284,13 @@ void FetchedResultsController::applyIncrementally(
                 moving.insert(ordered.at(i));
         first = last + 1;
     }
+    return moving;
+}
 
-    // Take out what leaves or moves (from the end of each section, so the
-    // other places stay valid), then place what arrives or moves.
-    QList<ManagedObject*> leaving(removed.begin(), removed.end());
-    leaving += QList<ManagedObject*>(moving.begin(), moving.end());
-    std::sort(leaving.begin(), leaving.end(), [&](ManagedObject* a, ManagedObject* b) { return byOldPlace(b, a); });
-    for (ManagedObject* o : std::as_const(leaving)) {
-        const Location& place = oldLocations[o];
-        place.section->m_objects.remove(place.item);
-        m_sectionOf.remove(o);
-        noteUnlisted(o);
-    }
-    QList<ManagedObject*> placing;
-    for (ManagedObject* o : ordered) {
-        if (moving.contains(o))
-            placing.append(o);
-    }
-    placing += added;
+// `placing` put into the sections in sort order, new sections made for
+// them, emptied ones dropped, and the sections put in order.
+void FetchedResultsController::placeInSections(QList<ManagedObject*> placing)
+{
     std::stable_sort(
         placing.begin(), placing.end(), [&](ManagedObject* a, ManagedObject* b) { return compare(a, b) < 0; });
     QHash<QString, FetchedResultsSectionInfo*> byName;
@@ -345,6 +322,43 @@ void FetchedResultsController::applyIncrementally(
         std::stable_sort(m_sections.begin(), m_sections.end(), [&](const Section& a, const Section& b) {
             return compareWithListed(a->m_objects.first(), b->m_objects.first()) < 0;
         });
+}
+
+void FetchedResultsController::applyIncrementally(
+    const QSet<ManagedObject*>& removed, const QList<ManagedObject*>& staying, const QList<ManagedObject*>& added)
+{
+    const QList<Section> oldSections = m_sections;
+    const QList<QList<ManagedObject*>> oldObjects = objectsOf(oldSections);
+    const QHash<ManagedObject*, Location> oldLocations
+        = locate(QList<ManagedObject*>(removed.begin(), removed.end()) + staying);
+    const QSet<ManagedObject*> stayingSet(staying.begin(), staying.end());
+    const auto byOldPlace = [&](ManagedObject* a, ManagedObject* b) {
+        const Location& la = oldLocations[a];
+        const Location& lb = oldLocations[b];
+        return la.sectionIndex != lb.sectionIndex ? la.sectionIndex < lb.sectionIndex : la.item < lb.item;
+    };
+    QList<ManagedObject*> ordered = staying;
+    std::sort(ordered.begin(), ordered.end(), byOldPlace);
+    const QSet<ManagedObject*> moving = objectsThatMove(ordered, removed, stayingSet, oldLocations);
+
+    // Take out what leaves or moves (from the end of each section, so the
+    // other places stay valid), then place what arrives or moves.
+    QList<ManagedObject*> leaving(removed.begin(), removed.end());
+    leaving += QList<ManagedObject*>(moving.begin(), moving.end());
+    std::sort(leaving.begin(), leaving.end(), [&](ManagedObject* a, ManagedObject* b) { return byOldPlace(b, a); });
+    for (ManagedObject* o : std::as_const(leaving)) {
+        const Location& place = oldLocations[o];
+        place.section->m_objects.remove(place.item);
+        m_sectionOf.remove(o);
+        noteUnlisted(o);
+    }
+    QList<ManagedObject*> placing;
+    for (ManagedObject* o : ordered) {
+        if (moving.contains(o))
+            placing.append(o);
+    }
+    placing += added;
+    placeInSections(std::move(placing));
     m_locationsValid = false;
     ++m_statistics.incrementalChanges;
 

@@ -212,6 +212,9 @@ private:
     bool addObjectsReachingChanges(const QList<ManagedObject*>& related, QSet<ManagedObject*>& candidates) const;
     void applyIncrementally(
         const QSet<ManagedObject*>& removed, const QList<ManagedObject*>& staying, const QList<ManagedObject*>& added);
+    QSet<ManagedObject*> objectsThatMove(const QList<ManagedObject*>& ordered, const QSet<ManagedObject*>& removed,
+        const QSet<ManagedObject*>& stayingSet, const QHash<ManagedObject*, Location>& oldLocations) const;
+    void placeInSections(QList<ManagedObject*> placing);
     void refetchAndCompare(const QSet<ManagedObject*>& updated);
     static QList<QList<ManagedObject*>> objectsOf(const QList<Section>& sections);
     // `oldObjects`: each old section's objects before the change.

@@ -333,6 +333,11 @@ private:
     ManagedObject* faultForID(const ManagedObjectID& id, const std::shared_ptr<QList<ManagedObjectID>>& group);
     // Groups the faults among `objects` `size` at a time, in their order.
     void groupFaultsIntoBatches(const QList<ManagedObject*>& objects, qsizetype size);
+    // The steps of executeFetchRequest (ContextFetch.cpp).
+    void fireFetchedFaults(const FetchRequest& request, QMResult<FetchRequestResult>& result);
+    void formFetchBatches(const QList<ManagedObject*>& objects, qsizetype batchSize);
+    bool fetchReachesPendingChanges(const FetchRequest& request, const EntityDescription* entity) const;
+    QMResult<FetchRequestResult> fetchFromStore(const FetchRequest& request, bool batched);
     // The coordinator's entity named `name`; remembers the last one asked
     // for, as a fetch's rows nearly always share one name.
     const EntityDescription* entityForFault(const QString& name);
@@ -350,6 +355,17 @@ private:
     // fail as it is.
     QMStatus resolveConflicts(const QMError& conflict);
     QMStatus validateDeletions() const;
+    // The steps of save() after validation (ContextSave.cpp).
+    struct SaveBatch;
+    QMStatus announceAndRunWillSave();
+    static void addRelationshipChange(SaveRequest& request, ManagedObject* object,
+        const RelationshipDescription* relationship, const QList<ManagedObjectID>& before);
+    static void addInsertedRow(SaveRequest& request, ManagedObject* object);
+    static void addUpdatedRow(SaveRequest& request, ManagedObject* object);
+    void buildSaveRequest(SaveBatch& batch);
+    QMResult<SaveResult> executeSaveMergingConflicts(SaveBatch& batch);
+    void commitSavedObjects(const SaveBatch& batch, const SaveResult& result);
+    void postDidSave(const SaveBatch& batch, const SaveResult& result);
     void adoptPermanentIDs(const QHash<ManagedObjectID, ManagedObjectID>& permanentIDs);
     void rekey(ManagedObject* object, const ManagedObjectID& id);
 

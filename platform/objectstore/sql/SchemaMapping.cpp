@@ -36,6 +36,18 @@ const char schemaLayoutKey = 0;
 struct SchemaMapping::Layout {
     explicit Layout(const ManagedObjectModel& model);
 
+    // The steps of building the layout, in order.
+    using TreeOrder = QHash<const EntityDescription*, QList<const EntityDescription*>>;
+    TreeOrder numberEntities(const QList<const EntityDescription*>& roots);
+    Table entityTable(const EntityDescription* root, const QList<const EntityDescription*>& order);
+    // Join tables, each once for the relationship and its inverse.
+    struct JoinTables {
+        QList<Table> tables;
+        QHash<QString, qsizetype> byOwner;
+    };
+    void mapToMany(const RelationshipDescription& r, const QHash<const EntityDescription*, qsizetype>& tableIndex,
+        JoinTables& joinTables);
+
     QList<const EntityDescription*> m_entitiesByNumber; // index = number - 1
     QHash<const EntityDescription*, int> m_numbers;
     QHash<const EntityDescription*, int> m_lastDescendantNumbers;
@@ -51,17 +63,33 @@ SchemaMapping::SchemaMapping(const ManagedObjectModel& model)
 {
 }
 
-SchemaMapping::Layout::Layout(const ManagedObjectModel& model)
-{
-    QList<const EntityDescription*> roots;
-    for (const EntityDescription* e : model.entities()) {
-        if (!e->superentity())
-            roots.append(e);
-    }
-    roots = sortedByName(roots);
+namespace {
 
-    // Depth-first numbering; each tree's entities in order for its table.
-    QHash<const EntityDescription*, QList<const EntityDescription*>> treeOrder;
+// The stored columns of a tree's entities, in tree order, named after
+// their properties (names may still repeat between siblings).
+QList<SchemaMapping::Column> storedColumns(const QList<const EntityDescription*>& order)
+{
+    QList<SchemaMapping::Column> stored;
+    for (const EntityDescription* e : order) {
+        for (const AttributeDescription& a : e->ownAttributes()) {
+            if (!a.isTransient())
+                stored.append({ QStringLiteral("Z") + a.name().toUpper(),
+                    SchemaMapping::sqlTypeForAttributeType(a.attributeType()), &a, a.isIndexed() });
+        }
+        for (const RelationshipDescription& r : e->ownRelationships()) {
+            if (!r.isToMany())
+                stored.append({ QStringLiteral("Z") + r.name().toUpper(), QStringLiteral("INTEGER"), &r, true });
+        }
+    }
+    return stored;
+}
+
+} // namespace
+
+// Depth-first numbering; each tree's entities in order for its table.
+SchemaMapping::Layout::TreeOrder SchemaMapping::Layout::numberEntities(const QList<const EntityDescription*>& roots)
+{
+    TreeOrder treeOrder;
     for (const EntityDescription* root : roots) {
         QList<const EntityDescription*> order;
         std::function<void(const EntityDescription*)> visit = [&](const EntityDescription* e) {
@@ -75,106 +103,119 @@ SchemaMapping::Layout::Layout(const ManagedObjectModel& model)
         visit(root);
         treeOrder.insert(root, order);
     }
+    return treeOrder;
+}
+
+// A tree's table; a column name taken already gets the first free number.
+SchemaMapping::Table SchemaMapping::Layout::entityTable(
+    const EntityDescription* root, const QList<const EntityDescription*>& order)
+{
+    Table table;
+    table.name = QStringLiteral("Z") + root->name().toUpper();
+    table.rootEntity = root;
+    table.columns.append({ QStringLiteral("Z_PK"), QStringLiteral("INTEGER PRIMARY KEY"), nullptr, false });
+    table.columns.append({ QStringLiteral("Z_ENT"), QStringLiteral("INTEGER NOT NULL"), nullptr, order.size() > 1 });
+    table.columns.append({ QStringLiteral("Z_OPT"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"), nullptr, false });
+
+    const QList<Column> stored = storedColumns(order);
+    QSet<QString> baseNames;
+    for (const Column& c : stored)
+        baseNames.insert(c.name);
+    QSet<QString> assigned;
+    for (Column c : stored) {
+        if (assigned.contains(c.name)) {
+            for (int suffix = 1;; ++suffix) {
+                const QString candidate = c.name + QString::number(suffix);
+                if (!assigned.contains(candidate) && !baseNames.contains(candidate)) {
+                    c.name = candidate;
+                    break;
+                }
+            }
+        }
+        assigned.insert(c.name);
+        m_columns.insert(c.property, c.name);
+        table.columns.append(c);
+    }
+    return table;
+}
+
+// A to-many is kept by its inverse to-one's foreign key when it has one,
+// else in a join table shared with its inverse.
+void SchemaMapping::Layout::mapToMany(const RelationshipDescription& r,
+    const QHash<const EntityDescription*, qsizetype>& tableIndex, JoinTables& joinTables)
+{
+    const RelationshipDescription* inverse = r.inverseRelationship();
+    ToManyStorage storage;
+    if (inverse && !inverse->isToMany()) {
+        storage.kind = ToManyStorage::InverseForeignKey;
+        storage.table = rootTableName(r.destinationEntity());
+        storage.foreignKeyColumn = m_columns.value(inverse);
+        if (r.isOrdered()) {
+            storage.orderColumn = QStringLiteral("Z_ORD_") + storage.foreignKeyColumn.mid(1);
+            Table& destination = m_tables[tableIndex.value(r.destinationEntity())];
+            destination.columns.append({ storage.orderColumn, QStringLiteral("INTEGER"), nullptr, false });
+        }
+        m_toMany.insert(&r, storage);
+        return;
+    }
+    const bool isOwner = !inverse || joinTableKey(&r) < joinTableKey(inverse);
+    const RelationshipDescription* owner = isOwner ? &r : inverse;
+    const QString key = joinTableKey(owner);
+    if (!joinTables.byOwner.contains(key)) {
+        Table join;
+        join.name
+            = QStringLiteral("Z_") + owner->entity()->name().toUpper() + QLatin1Char('_') + owner->name().toUpper();
+        join.columns.append({ QStringLiteral("Z_PK1"), QStringLiteral("INTEGER NOT NULL"), nullptr, false });
+        join.columns.append({ QStringLiteral("Z_PK2"), QStringLiteral("INTEGER NOT NULL"), nullptr, true });
+        if (owner->isOrdered())
+            join.columns.append({ QStringLiteral("Z_ORD1"), QStringLiteral("INTEGER"), nullptr, false });
+        if (owner->inverseRelationship() && owner->inverseRelationship()->isOrdered())
+            join.columns.append({ QStringLiteral("Z_ORD2"), QStringLiteral("INTEGER"), nullptr, false });
+        join.primaryKey = { QStringLiteral("Z_PK1"), QStringLiteral("Z_PK2") };
+        joinTables.byOwner.insert(key, joinTables.tables.size());
+        joinTables.tables.append(join);
+    }
+    storage.kind = ToManyStorage::JoinTable;
+    storage.table = joinTables.tables.at(joinTables.byOwner.value(key)).name;
+    storage.sourceColumn = isOwner ? QStringLiteral("Z_PK1") : QStringLiteral("Z_PK2");
+    storage.memberColumn = isOwner ? QStringLiteral("Z_PK2") : QStringLiteral("Z_PK1");
+    if (r.isOrdered())
+        storage.orderColumn = isOwner ? QStringLiteral("Z_ORD1") : QStringLiteral("Z_ORD2");
+    m_toMany.insert(&r, storage);
+}
+
+SchemaMapping::Layout::Layout(const ManagedObjectModel& model)
+{
+    QList<const EntityDescription*> roots;
+    for (const EntityDescription* e : model.entities()) {
+        if (!e->superentity())
+            roots.append(e);
+    }
+    roots = sortedByName(roots);
+    const TreeOrder treeOrder = numberEntities(roots);
 
     // Entity tables.
     QHash<const EntityDescription*, qsizetype> tableIndex;
     for (const EntityDescription* root : roots) {
         const QList<const EntityDescription*>& order = treeOrder.value(root);
-        Table table;
-        table.name = QStringLiteral("Z") + root->name().toUpper();
-        table.rootEntity = root;
-        table.columns.append({ QStringLiteral("Z_PK"), QStringLiteral("INTEGER PRIMARY KEY"), nullptr, false });
-        table.columns.append(
-            { QStringLiteral("Z_ENT"), QStringLiteral("INTEGER NOT NULL"), nullptr, order.size() > 1 });
-        table.columns.append({ QStringLiteral("Z_OPT"), QStringLiteral("INTEGER NOT NULL DEFAULT 0"), nullptr, false });
-
-        QList<Column> stored;
-        for (const EntityDescription* e : order) {
-            for (const AttributeDescription& a : e->ownAttributes()) {
-                if (!a.isTransient())
-                    stored.append({ QStringLiteral("Z") + a.name().toUpper(),
-                        sqlTypeForAttributeType(a.attributeType()), &a, a.isIndexed() });
-            }
-            for (const RelationshipDescription& r : e->ownRelationships()) {
-                if (!r.isToMany())
-                    stored.append({ QStringLiteral("Z") + r.name().toUpper(), QStringLiteral("INTEGER"), &r, true });
-            }
-        }
-        QSet<QString> baseNames;
-        for (const Column& c : stored)
-            baseNames.insert(c.name);
-        QSet<QString> assigned;
-        for (Column c : stored) {
-            if (assigned.contains(c.name)) {
-                for (int suffix = 1;; ++suffix) {
-                    const QString candidate = c.name + QString::number(suffix);
-                    if (!assigned.contains(candidate) && !baseNames.contains(candidate)) {
-                        c.name = candidate;
-                        break;
-                    }
-                }
-            }
-            assigned.insert(c.name);
-            m_columns.insert(c.property, c.name);
-            table.columns.append(c);
-        }
         for (const EntityDescription* e : order)
             tableIndex.insert(e, m_tables.size());
-        m_tables.append(table);
+        m_tables.append(entityTable(root, order));
     }
 
     // To-many relationships.
-    QList<Table> joinTables;
-    QHash<QString, qsizetype> joinTableByOwner;
+    JoinTables joinTables;
     for (const EntityDescription* root : roots) {
         for (const EntityDescription* e : treeOrder.value(root)) {
             for (const RelationshipDescription& r : e->ownRelationships()) {
-                if (!r.isToMany())
-                    continue;
-                const RelationshipDescription* inverse = r.inverseRelationship();
-                ToManyStorage storage;
-                if (inverse && !inverse->isToMany()) {
-                    storage.kind = ToManyStorage::InverseForeignKey;
-                    storage.table = rootTableName(r.destinationEntity());
-                    storage.foreignKeyColumn = m_columns.value(inverse);
-                    if (r.isOrdered()) {
-                        storage.orderColumn = QStringLiteral("Z_ORD_") + storage.foreignKeyColumn.mid(1);
-                        Table& destination = m_tables[tableIndex.value(r.destinationEntity())];
-                        destination.columns.append({ storage.orderColumn, QStringLiteral("INTEGER"), nullptr, false });
-                    }
-                    m_toMany.insert(&r, storage);
-                    continue;
-                }
-                const bool isOwner = !inverse || joinTableKey(&r) < joinTableKey(inverse);
-                const RelationshipDescription* owner = isOwner ? &r : inverse;
-                const QString key = joinTableKey(owner);
-                if (!joinTableByOwner.contains(key)) {
-                    Table join;
-                    join.name = QStringLiteral("Z_") + owner->entity()->name().toUpper() + QLatin1Char('_')
-                        + owner->name().toUpper();
-                    join.columns.append(
-                        { QStringLiteral("Z_PK1"), QStringLiteral("INTEGER NOT NULL"), nullptr, false });
-                    join.columns.append({ QStringLiteral("Z_PK2"), QStringLiteral("INTEGER NOT NULL"), nullptr, true });
-                    if (owner->isOrdered())
-                        join.columns.append({ QStringLiteral("Z_ORD1"), QStringLiteral("INTEGER"), nullptr, false });
-                    if (owner->inverseRelationship() && owner->inverseRelationship()->isOrdered())
-                        join.columns.append({ QStringLiteral("Z_ORD2"), QStringLiteral("INTEGER"), nullptr, false });
-                    join.primaryKey = { QStringLiteral("Z_PK1"), QStringLiteral("Z_PK2") };
-                    joinTableByOwner.insert(key, joinTables.size());
-                    joinTables.append(join);
-                }
-                storage.kind = ToManyStorage::JoinTable;
-                storage.table = joinTables.at(joinTableByOwner.value(key)).name;
-                storage.sourceColumn = isOwner ? QStringLiteral("Z_PK1") : QStringLiteral("Z_PK2");
-                storage.memberColumn = isOwner ? QStringLiteral("Z_PK2") : QStringLiteral("Z_PK1");
-                if (r.isOrdered())
-                    storage.orderColumn = isOwner ? QStringLiteral("Z_ORD1") : QStringLiteral("Z_ORD2");
-                m_toMany.insert(&r, storage);
+                if (r.isToMany())
+                    mapToMany(r, tableIndex, joinTables);
             }
         }
     }
-    std::sort(joinTables.begin(), joinTables.end(), [](const Table& a, const Table& b) { return a.name < b.name; });
-    m_tables += joinTables;
+    std::sort(joinTables.tables.begin(), joinTables.tables.end(),
+        [](const Table& a, const Table& b) { return a.name < b.name; });
+    m_tables += joinTables.tables;
 }
 
 int SchemaMapping::entityNumber(const EntityDescription* entity) const

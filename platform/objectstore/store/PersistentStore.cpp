@@ -224,105 +224,102 @@ QMStatus PersistentStore::checkEntityNumbers(StoreConnection& connection)
     return {};
 }
 
-QMStatus PersistentStore::openFile()
+// The store file that exists checked read-only first, so a store of
+// another model is left exactly as it was (no WAL switch, no schema). That
+// connection then serves as the reader: opening and closing another one
+// would parse the schema twice more. True when the store, ready as it is,
+// was taken into use.
+QMResult<bool> PersistentStore::probeExistingFile(std::unique_ptr<StoreConnection>& readOnly)
 {
-    const QFileInfo info(m_path);
-    const bool exists = info.exists() && info.size() > 0;
-
-    // Check the file read-only first, so a store of another model is left
-    // exactly as it was (no WAL switch, no schema). That connection then
-    // serves as the reader: opening and closing another one would parse
-    // the schema twice more.
-    std::unique_ptr<StoreConnection> readOnly;
-    std::optional<StoredMetadata> probed;
-    if (exists) {
-        QMResult<std::unique_ptr<StoreConnection>> probe
-            = StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadOnly);
-        if (!probe)
-            return wrapped(
-                NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, probe.error());
-        readOnly = std::move(*probe);
-        QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(*readOnly, m_path);
-        if (!stored)
-            return stored.error();
-        if (*stored) {
-            if (QMStatus s = checkCompatible((*stored)->metadata); !s)
-                return s;
-            probed = std::move(*stored);
-        } else {
-            // A database with tables of its own is refused before anything
-            // (even the switch to WAL) touches it.
-            QMResult<QList<QVariantList>> objects
-                = readOnly->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-            if (!objects)
-                return objects.error();
-            if (m_readOnly || objects->first().first().toLongLong() != 0)
-                return persistentStoreError(
-                    NSPersistentStoreInvalidTypeError, QStringLiteral("The file is not a store."), m_path);
-        }
-    } else if (m_readOnly) {
-        return persistentStoreError(
-            NSPersistentStoreOpenError, QStringLiteral("A read-only store cannot be created."), m_path);
+    QMResult<std::unique_ptr<StoreConnection>> probe
+        = StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadOnly);
+    if (!probe)
+        return wrapped(
+            NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, probe.error());
+    readOnly = std::move(*probe);
+    QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(*readOnly, m_path);
+    if (!stored)
+        return stored.error();
+    if (!*stored) {
+        // A database with tables of its own is refused before anything
+        // (even the switch to WAL) touches it.
+        QMResult<QList<QVariantList>> objects = readOnly->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        if (!objects)
+            return objects.error();
+        if (m_readOnly || objects->first().first().toLongLong() != 0)
+            return persistentStoreError(
+                NSPersistentStoreInvalidTypeError, QStringLiteral("The file is not a store."), m_path);
+        return false;
     }
+    if (QMStatus s = checkCompatible((**stored).metadata); !s)
+        return s.error();
+    if (m_readOnly)
+        return false;
+    QMResult<bool> ready = isReadyToRead(*readOnly);
+    if (!ready)
+        return ready.error();
+    if (!*ready)
+        return false;
+    m_identifier = (**stored).uuid;
+    m_metadata = (**stored).metadata;
+    m_reader = std::move(readOnly);
+    return true;
+}
 
-    if (probed && !m_readOnly) {
-        QMResult<bool> ready = isReadyToRead(*readOnly);
-        if (!ready)
-            return ready.error();
-        if (*ready) {
-            m_identifier = probed->uuid;
-            m_metadata = probed->metadata;
-            m_reader = std::move(readOnly);
-            return {};
-        }
-    }
-
-    if (!m_readOnly) {
-        QMResult<std::unique_ptr<StoreConnection>> writer = openWriter(SQLiteConnection::OpenMode::ReadWriteCreate);
-        if (!writer)
-            return writer.error();
-        m_writer = std::move(*writer);
-        // Creation and the final checks in one write transaction: two
-        // processes opening a new file at once agree on one store.
-        WriteTransaction transaction(*m_writer);
-        if (QMStatus s = transaction.begin(); !s)
-            return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store is locked."), m_path, s.error());
-        QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(*m_writer, m_path);
-        if (!stored)
-            return stored.error();
-        if (!*stored) {
-            if (QMStatus s = createStore(*m_writer); !s)
-                return s;
-        } else {
-            if (QMStatus s = checkCompatible((*stored)->metadata); !s)
-                return s;
-            m_identifier = (*stored)->uuid;
-            m_metadata = (*stored)->metadata;
-            // History tables and columns for a store made before they existed.
-            if (QMStatus s = HistoryTables::createOrUpgrade(*m_writer); !s)
-                return s;
-            // Likewise the indexes declared since the store was made, and
-            // those declared no more go.
-            for (const auto& [name, statement] : m_mapping.compoundIndexStatements()) {
-                if (QMStatus s = m_writer->sqlite().execute(statement); !s)
-                    return s;
-            }
-            QMResult<QStringList> stale = undeclaredCompoundIndexes(*m_writer);
-            if (!stale)
-                return stale.error();
-            for (const QString& name : std::as_const(*stale)) {
-                if (QMStatus s
-                    = m_writer->sqlite().execute(QStringLiteral("DROP INDEX ") + SchemaMapping::quoted(name));
-                    !s)
-                    return s;
-            }
-        }
-        if (QMStatus s = checkEntityNumbers(*m_writer); !s)
+// Creation and the final checks in one write transaction: two processes
+// opening a new file at once agree on one store.
+QMStatus PersistentStore::openWriterAndPrepareStore()
+{
+    QMResult<std::unique_ptr<StoreConnection>> writer = openWriter(SQLiteConnection::OpenMode::ReadWriteCreate);
+    if (!writer)
+        return writer.error();
+    m_writer = std::move(*writer);
+    WriteTransaction transaction(*m_writer);
+    if (QMStatus s = transaction.begin(); !s)
+        return wrapped(NSPersistentStoreOpenError, QStringLiteral("The store is locked."), m_path, s.error());
+    QMResult<std::optional<StoredMetadata>> stored = readStoredMetadata(*m_writer, m_path);
+    if (!stored)
+        return stored.error();
+    if (!*stored) {
+        if (QMStatus s = createStore(*m_writer); !s)
             return s;
-        if (QMStatus s = transaction.commit(); !s)
+    } else {
+        if (QMStatus s = checkCompatible((*stored)->metadata); !s)
+            return s;
+        m_identifier = (*stored)->uuid;
+        m_metadata = (*stored)->metadata;
+        if (QMStatus s = bringStoredSchemaUpToDate(); !s)
             return s;
     }
+    if (QMStatus s = checkEntityNumbers(*m_writer); !s)
+        return s;
+    return transaction.commit();
+}
 
+QMStatus PersistentStore::bringStoredSchemaUpToDate()
+{
+    // History tables and columns for a store made before they existed.
+    if (QMStatus s = HistoryTables::createOrUpgrade(*m_writer); !s)
+        return s;
+    // Likewise the indexes declared since the store was made, and those
+    // declared no more go.
+    for (const auto& [name, statement] : m_mapping.compoundIndexStatements()) {
+        if (QMStatus s = m_writer->sqlite().execute(statement); !s)
+            return s;
+    }
+    QMResult<QStringList> stale = undeclaredCompoundIndexes(*m_writer);
+    if (!stale)
+        return stale.error();
+    for (const QString& name : std::as_const(*stale)) {
+        if (QMStatus s = m_writer->sqlite().execute(QStringLiteral("DROP INDEX ") + SchemaMapping::quoted(name)); !s)
+            return s;
+    }
+    return {};
+}
+
+// The reader: the probing connection when there was one, else a new one.
+QMStatus PersistentStore::openReader(std::unique_ptr<StoreConnection> readOnly)
+{
     if (readOnly) {
         m_reader = std::move(readOnly);
     } else {
@@ -345,6 +342,28 @@ QMStatus PersistentStore::openFile()
         (void)m_reader->sqlite().execute(QStringLiteral("PRAGMA query_only=ON"));
     }
     return {};
+}
+
+QMStatus PersistentStore::openFile()
+{
+    const QFileInfo info(m_path);
+    const bool exists = info.exists() && info.size() > 0;
+    std::unique_ptr<StoreConnection> readOnly;
+    if (exists) {
+        QMResult<bool> adopted = probeExistingFile(readOnly);
+        if (!adopted)
+            return adopted.error();
+        if (*adopted)
+            return {};
+    } else if (m_readOnly) {
+        return persistentStoreError(
+            NSPersistentStoreOpenError, QStringLiteral("A read-only store cannot be created."), m_path);
+    }
+    if (!m_readOnly) {
+        if (QMStatus s = openWriterAndPrepareStore(); !s)
+            return s;
+    }
+    return openReader(std::move(readOnly));
 }
 
 QMResult<bool> PersistentStore::isReadyToRead(StoreConnection& probe)

@@ -112,6 +112,11 @@ public:
 private:
     PersistentStore(const ManagedObjectModel& model, QString path, QVariantMap options);
     QMStatus openFile();
+    // The steps of openFile(), in order.
+    QMResult<bool> probeExistingFile(std::unique_ptr<StoreConnection>& readOnly);
+    QMStatus openWriterAndPrepareStore();
+    QMStatus bringStoredSchemaUpToDate();
+    QMStatus openReader(std::unique_ptr<StoreConnection> readOnly);
     // Whether the existing store file, its metadata already found
     // compatible, is ready as it is when read through `probe`: write-ahead
     // logging, history tables and entity numbers in place.

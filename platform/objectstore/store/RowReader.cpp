@@ -215,15 +215,10 @@ QMStatus RowReader::readSnapshots(const EntityDescription* entity, const Layout&
     });
 }
 
-QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
+QMResult<QString> RowReader::whereClause(
+    const RowFetch& spec, const EntityDescription* entity, QVariantList& parameters) const
 {
     const SchemaMapping& mapping = m_store.mapping();
-    const EntityDescription* entity = mapping.model().entityNamed(spec.entityName);
-    if (!entity)
-        return invalidRequest(QStringLiteral("no entity named \"%1\"").arg(spec.entityName), spec.entityName);
-    if (spec.fetchLimit < 0 || spec.fetchOffset < 0)
-        return invalidRequest(QStringLiteral("fetch limit and offset cannot be negative"), spec.entityName);
-
     QStringList conditions;
     if (spec.includesSubentities) {
         const QString restriction = mapping.entityRestriction(entity, QStringLiteral("t0"));
@@ -232,8 +227,6 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
     } else if (!treeHasOneEntity(mapping, entity)) {
         conditions.append(QStringLiteral("t0.Z_ENT = %1").arg(mapping.entityNumber(entity)));
     }
-    QVariantList parameters;
-    const PredicateCompiler compiler(mapping);
     if (spec.predicate) {
         const Predicate predicate = spec.substitutionVariables.isEmpty()
             ? *spec.predicate
@@ -244,8 +237,13 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         conditions.append(QLatin1Char('(') + compiled->sql + QLatin1Char(')'));
         parameters += compiled->parameters;
     }
-    const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(" AND ");
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(" AND ");
+}
 
+QMResult<QString> RowReader::orderAndLimit(
+    const RowFetch& spec, const EntityDescription* entity, QVariantList& parameters) const
+{
+    const PredicateCompiler compiler(m_store.mapping());
     QStringList order;
     for (const SortDescriptor& sort : spec.sortDescriptors) {
         QMResult<CompiledExpression> key = compiler.compileExpression(
@@ -268,130 +266,195 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
         tail += QStringLiteral(" LIMIT %1 OFFSET %2")
                     .arg(spec.fetchLimit > 0 ? spec.fetchLimit : -1)
                     .arg(spec.fetchOffset);
+    return tail;
+}
 
-    const QString table = SchemaMapping::quoted(mapping.tableName(entity)) + QStringLiteral(" t0");
-    FetchResult result;
+QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const EntityDescription* entity = mapping.model().entityNamed(spec.entityName);
+    if (!entity)
+        return invalidRequest(QStringLiteral("no entity named \"%1\"").arg(spec.entityName), spec.entityName);
+    if (spec.fetchLimit < 0 || spec.fetchOffset < 0)
+        return invalidRequest(QStringLiteral("fetch limit and offset cannot be negative"), spec.entityName);
+
+    QVariantList parameters;
+    const QMResult<QString> where = whereClause(spec, entity, parameters);
+    if (!where)
+        return where.error();
+    const QMResult<QString> tail = orderAndLimit(spec, entity, parameters);
+    if (!tail)
+        return tail.error();
+
+    const Query query { SchemaMapping::quoted(mapping.tableName(entity)) + QStringLiteral(" t0"), *where, *tail,
+        parameters };
     switch (spec.resultType) {
-    case FetchResultType::Count: {
-        const QString sql = spec.fetchLimit > 0 || spec.fetchOffset > 0
-            ? QStringLiteral("SELECT COUNT(*) FROM (SELECT t0.Z_PK FROM %1%2%3)").arg(table, where, tail)
-            : QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table, where);
-        QMResult<QList<QVariantList>> rows = m_connection.query(sql, parameters);
-        if (!rows)
-            return rows.error();
-        result.count = rows->first().first().toLongLong();
-        return result;
-    }
-    case FetchResultType::ObjectIDs: {
-        // Read in place: a list of values per row costs more than the IDs
-        // themselves when a long list fetches every ID.
-        QString besideColumn;
-        if (!spec.textBesideIDs.isEmpty()) {
-            const AttributeDescription* attribute = entity->attributeNamed(spec.textBesideIDs);
-            if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String)
-                return invalidRequest(
-                    QStringLiteral("\"%1\" is no stored text attribute").arg(spec.textBesideIDs), spec.entityName);
-            besideColumn = QStringLiteral("t0.") + SchemaMapping::quoted(mapping.columnName(attribute));
-            // Read as text: a packed column's BLOBs through qm_text.
-            besideColumn = attribute->storesCompressed() ? QStringLiteral(", qm_text(%1)").arg(besideColumn)
-                                                         : QStringLiteral(", ") + besideColumn;
-        }
-        // A table of one entity names it without reading the rows' entity
-        // column, so an index holding the other columns answers alone.
-        const QString entityColumn = treeHasOneEntity(mapping, entity) ? QString::number(mapping.entityNumber(entity))
-                                                                       : QStringLiteral("t0.Z_ENT");
-        // Stepped into keys and runs first, the lists then made at their
-        // size: growing 100,000 IDs and texts row by row copied them over
-        // and over. Neighbouring rows nearly always share their entity and
-        // their text (a month of a list), so each run holds one copy.
-        struct EntityRun {
-            const EntityDescription* concrete;
-            qsizetype count;
-        };
-        struct TextRun {
-            QString text; // null for a null value
-            QByteArray bytes;
-            qsizetype count;
-        };
-        std::vector<qint64> keys;
-        std::vector<EntityRun> entities;
-        std::vector<TextRun> texts;
-        qint64 lastEnt = -1;
-        const QMStatus read = m_connection.forEachRow(
-            QStringLiteral("SELECT t0.Z_PK, %1%2 FROM %3%4%5").arg(entityColumn, besideColumn, table, where, tail),
-            parameters, [&](const SQLiteStatement& row) -> QMStatus {
-                keys.push_back(row.columnInt64(0));
-                if (const qint64 ent = row.columnInt64(1); ent != lastEnt || entities.empty()) {
-                    entities.push_back({ concreteEntity(entity, ent), 0 });
-                    lastEnt = ent;
-                }
-                ++entities.back().count;
-                if (!besideColumn.isEmpty()) {
-                    if (row.columnType(2) == SQLiteStatement::ColumnType::Null) {
-                        if (texts.empty() || !texts.back().text.isNull())
-                            texts.push_back({ QString(), QByteArray(), 0 });
-                    } else {
-                        // Compared as stored bytes: most rows repeat the
-                        // row before, and need no text of their own.
-                        const QByteArrayView bytes(reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), 2)),
-                            sqlite3_column_bytes(row.handle(), 2));
-                        if (texts.empty() || texts.back().text.isNull()
-                            || bytes != QByteArrayView(texts.back().bytes)) {
-                            // Never a null text, so it stays apart from a null value.
-                            QString text = QString::fromUtf8(bytes);
-                            if (text.isNull())
-                                text = QLatin1String("");
-                            texts.push_back({ std::move(text), bytes.toByteArray(), 0 });
-                        }
-                    }
-                    ++texts.back().count;
-                }
-                return {};
-            });
-        if (!read)
-            return read.error();
-        result.objectIDs.reserve(qsizetype(keys.size()));
-        size_t at = 0;
-        for (const EntityRun& run : entities) {
-            for (qsizetype k = 0; k < run.count; ++k, ++at)
-                result.objectIDs.append(run.concrete
-                        ? ManagedObjectID::permanent(run.concrete->name(), keys[at], m_store.identifier())
-                        : ManagedObjectID());
-        }
-        if (!besideColumn.isEmpty()) {
-            result.textsBesideIDs.reserve(qsizetype(keys.size()));
-            for (const TextRun& run : texts)
-                result.textsBesideIDs.insert(result.textsBesideIDs.size(), run.count, run.text);
-        }
-        result.count = result.objectIDs.size();
-        return result;
-    }
-    case FetchResultType::Snapshots: {
-        const std::shared_ptr<const Layout> cached = layoutFor(entity);
-        const Layout& layout = *cached;
-        if (spec.fetchLimit > 0)
-            result.snapshots.reserve(spec.fetchLimit);
-        if (QMStatus s = readSnapshots(entity, layout,
-                QStringLiteral("SELECT %1 FROM %2%3%4").arg(layout.columnList, table, where, tail), parameters,
-                result.snapshots);
-            !s)
-            return s.error();
-        result.count = result.snapshots.size();
-        return result;
-    }
+    case FetchResultType::Count:
+        return fetchCount(spec, query);
+    case FetchResultType::ObjectIDs:
+        return fetchObjectIDs(spec, entity, query);
+    case FetchResultType::Snapshots:
+        return fetchSnapshots(spec, entity, query);
     case FetchResultType::Dictionaries:
-        return fetchDictionaries(spec, entity, where, parameters, tail);
+        return fetchDictionaries(spec, entity, *where, parameters, *tail);
     }
+    return FetchResult();
+}
+
+QMResult<FetchResult> RowReader::fetchCount(const RowFetch& spec, const Query& query)
+{
+    const QString sql = spec.fetchLimit > 0 || spec.fetchOffset > 0
+        ? QStringLiteral("SELECT COUNT(*) FROM (SELECT t0.Z_PK FROM %1%2%3)").arg(query.table, query.where, query.tail)
+        : QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(query.table, query.where);
+    QMResult<QList<QVariantList>> rows = m_connection.query(sql, query.parameters);
+    if (!rows)
+        return rows.error();
+    FetchResult result;
+    result.count = rows->first().first().toLongLong();
     return result;
 }
 
-QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
-    const QString& where, QVariantList parameters, const QString& tail)
+// Stepped into keys and runs first, the lists then made at their size:
+// growing 100,000 IDs and texts row by row copied them over and over.
+// Neighbouring rows nearly always share their entity and their text (a
+// month of a list), so each run holds one copy.
+struct RowReader::IDRuns {
+    struct EntityRun {
+        const EntityDescription* concrete;
+        qsizetype count;
+    };
+    struct TextRun {
+        QString text; // null for a null value
+        QByteArray bytes;
+        qsizetype count;
+    };
+    std::vector<qint64> keys;
+    std::vector<EntityRun> entities;
+    std::vector<TextRun> texts;
+    qint64 lastEnt = -1;
+
+    void addEntity(const RowReader& reader, const EntityDescription* entity, qint64 ent)
+    {
+        if (ent != lastEnt || entities.empty()) {
+            entities.push_back({ reader.concreteEntity(entity, ent), 0 });
+            lastEnt = ent;
+        }
+        ++entities.back().count;
+    }
+
+    void addText(const SQLiteStatement& row, int column)
+    {
+        if (row.columnType(column) == SQLiteStatement::ColumnType::Null) {
+            if (texts.empty() || !texts.back().text.isNull())
+                texts.push_back({ QString(), QByteArray(), 0 });
+        } else {
+            // Compared as stored bytes: most rows repeat the row before, and
+            // need no text of their own.
+            const QByteArrayView bytes(reinterpret_cast<const char*>(sqlite3_column_text(row.handle(), column)),
+                sqlite3_column_bytes(row.handle(), column));
+            if (texts.empty() || texts.back().text.isNull() || bytes != QByteArrayView(texts.back().bytes)) {
+                // Never a null text, so it stays apart from a null value.
+                QString text = QString::fromUtf8(bytes);
+                if (text.isNull())
+                    text = QLatin1String("");
+                texts.push_back({ std::move(text), bytes.toByteArray(), 0 });
+            }
+        }
+        ++texts.back().count;
+    }
+};
+
+namespace {
+
+// The select-list addition that reads `spec`'s textBesideIDs beside each
+// ID as text, or the error that it names no stored text attribute.
+QMResult<QString> besideIDsColumn(const SchemaMapping& mapping, const EntityDescription* entity, const RowFetch& spec)
+{
+    const AttributeDescription* attribute = entity->attributeNamed(spec.textBesideIDs);
+    if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String)
+        return invalidRequest(
+            QStringLiteral("\"%1\" is no stored text attribute").arg(spec.textBesideIDs), spec.entityName);
+    const QString column = QStringLiteral("t0.") + SchemaMapping::quoted(mapping.columnName(attribute));
+    // Read as text: a packed column's BLOBs through qm_text.
+    return attribute->storesCompressed() ? QStringLiteral(", qm_text(%1)").arg(column) : QStringLiteral(", ") + column;
+}
+
+} // namespace
+
+QMResult<FetchResult> RowReader::fetchObjectIDs(
+    const RowFetch& spec, const EntityDescription* entity, const Query& query)
 {
     const SchemaMapping& mapping = m_store.mapping();
-    const PredicateCompiler compiler(mapping);
-    const bool grouping = !spec.propertiesToGroupBy.isEmpty();
+    // Read in place: a list of values per row costs more than the IDs
+    // themselves when a long list fetches every ID.
+    QString besideColumn;
+    if (!spec.textBesideIDs.isEmpty()) {
+        QMResult<QString> column = besideIDsColumn(mapping, entity, spec);
+        if (!column)
+            return column.error();
+        besideColumn = std::move(*column);
+    }
+    // A table of one entity names it without reading the rows' entity
+    // column, so an index holding the other columns answers alone.
+    const QString entityColumn = treeHasOneEntity(mapping, entity) ? QString::number(mapping.entityNumber(entity))
+                                                                   : QStringLiteral("t0.Z_ENT");
+    IDRuns runs;
+    const QMStatus read
+        = m_connection.forEachRow(QStringLiteral("SELECT t0.Z_PK, %1%2 FROM %3%4%5")
+                                      .arg(entityColumn, besideColumn, query.table, query.where, query.tail),
+            query.parameters, [&](const SQLiteStatement& row) -> QMStatus {
+                runs.keys.push_back(row.columnInt64(0));
+                runs.addEntity(*this, entity, row.columnInt64(1));
+                if (!besideColumn.isEmpty())
+                    runs.addText(row, 2);
+                return {};
+            });
+    if (!read)
+        return read.error();
 
+    FetchResult result;
+    result.objectIDs.reserve(qsizetype(runs.keys.size()));
+    size_t at = 0;
+    for (const IDRuns::EntityRun& run : runs.entities) {
+        for (qsizetype k = 0; k < run.count; ++k, ++at)
+            result.objectIDs.append(run.concrete
+                    ? ManagedObjectID::permanent(run.concrete->name(), runs.keys[at], m_store.identifier())
+                    : ManagedObjectID());
+    }
+    if (!besideColumn.isEmpty()) {
+        result.textsBesideIDs.reserve(qsizetype(runs.keys.size()));
+        for (const IDRuns::TextRun& run : runs.texts)
+            result.textsBesideIDs.insert(result.textsBesideIDs.size(), run.count, run.text);
+    }
+    result.count = result.objectIDs.size();
+    return result;
+}
+
+QMResult<FetchResult> RowReader::fetchSnapshots(
+    const RowFetch& spec, const EntityDescription* entity, const Query& query)
+{
+    const std::shared_ptr<const Layout> cached = layoutFor(entity);
+    const Layout& layout = *cached;
+    FetchResult result;
+    if (spec.fetchLimit > 0)
+        result.snapshots.reserve(spec.fetchLimit);
+    if (QMStatus s = readSnapshots(entity, layout,
+            QStringLiteral("SELECT %1 FROM %2%3%4").arg(layout.columnList, query.table, query.where, query.tail),
+            query.parameters, result.snapshots);
+        !s)
+        return s.error();
+    result.count = result.snapshots.size();
+    return result;
+}
+
+namespace {
+
+// The keys a dictionary fetch reads: those asked for, or every stored
+// attribute and to-one when none are and nothing is grouped; an error when
+// the grouping does not fit them.
+QMResult<QStringList> dictionaryKeys(const RowFetch& spec, const EntityDescription* entity)
+{
+    const bool grouping = !spec.propertiesToGroupBy.isEmpty();
     QStringList keys = spec.propertiesToFetch;
     if (keys.isEmpty() && !grouping) {
         for (const AttributeDescription* a : entity->attributes()) {
@@ -415,8 +478,12 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
                     QStringLiteral("\"%1\" is fetched but neither grouped by nor aggregated").arg(key), entity->name());
         }
     }
+    return keys;
+}
 
-    // What each output column becomes.
+// The select list of a dictionary fetch, and what each output column becomes.
+class DictionarySelect {
+public:
     struct Output {
         QString name;
         const AttributeDescription* attribute = nullptr;
@@ -425,39 +492,35 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
         int entityIndex = -1;
         bool isCount = false;
     };
-    QList<Output> outputs;
-    QStringList columns;
-    QStringList groupTerms;
-    // The select list comes before WHERE in the statement, so its parameters
-    // are numbered first; the WHERE/ORDER BY parameters follow.
-    QVariantList selectParameters;
-    const auto compile = [&](const Expression& e) -> QMResult<CompiledExpression> {
-        QMResult<CompiledExpression> c = compiler.compileExpression(
-            e, entity, QStringLiteral("t0"), static_cast<int>(selectParameters.size()) + 1);
-        if (c)
-            selectParameters += c->parameters;
-        return c;
-    };
-    for (const QString& key : keys) {
+
+    DictionarySelect(const SchemaMapping& mapping, const RowFetch& spec, const EntityDescription* entity)
+        : m_mapping(mapping)
+        , m_compiler(mapping)
+        , m_spec(spec)
+        , m_entity(entity)
+    {
+    }
+
+    QMStatus addKey(const QString& key)
+    {
         QMResult<CompiledExpression> c = compile(Expression::keyPath(key));
         if (!c)
             return c.error();
         Output out { key, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false };
         columns.append(c->sql);
-        if (grouping && spec.propertiesToGroupBy.contains(key))
+        if (!m_spec.propertiesToGroupBy.isEmpty() && m_spec.propertiesToGroupBy.contains(key))
             groupTerms.append(c->sql);
-        if (out.objectEntity && !treeHasOneEntity(mapping, out.objectEntity)) {
-            out.entityIndex = static_cast<int>(columns.size());
-            columns.append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = %2)")
-                               .arg(SchemaMapping::quoted(mapping.tableName(out.objectEntity)), c->sql));
-        }
+        addEntityColumn(out, c->sql);
         outputs.append(out);
+        return {};
     }
-    for (const ExpressionDescription& description : spec.expressions) {
-        if (grouping && description.function == ExpressionDescription::Function::Value)
+
+    QMStatus addExpression(const ExpressionDescription& description)
+    {
+        if (!m_spec.propertiesToGroupBy.isEmpty() && description.function == ExpressionDescription::Function::Value)
             return invalidRequest(
                 QStringLiteral("the expression \"%1\" must be an aggregate when grouping").arg(description.name),
-                entity->name());
+                m_entity->name());
         QMResult<CompiledExpression> c = compile(description.expression);
         if (!c)
             return c.error();
@@ -472,71 +535,132 @@ QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const E
             out.objectEntity = nullptr;
         } else {
             columns.append(c->sql);
-            if (out.objectEntity && !treeHasOneEntity(mapping, out.objectEntity)) {
-                out.entityIndex = static_cast<int>(columns.size());
-                columns.append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = %2)")
-                                   .arg(SchemaMapping::quoted(mapping.tableName(out.objectEntity)), c->sql));
-            }
+            addEntityColumn(out, c->sql);
         }
         outputs.append(out);
+        return {};
     }
-    if (columns.isEmpty())
+
+    QList<Output> outputs;
+    QStringList columns;
+    QStringList groupTerms;
+    // The select list comes before WHERE in the statement, so its parameters
+    // are numbered first; the WHERE/ORDER BY parameters follow.
+    QVariantList selectParameters;
+
+private:
+    QMResult<CompiledExpression> compile(const Expression& e)
+    {
+        QMResult<CompiledExpression> c = m_compiler.compileExpression(
+            e, m_entity, QStringLiteral("t0"), static_cast<int>(selectParameters.size()) + 1);
+        if (c)
+            selectParameters += c->parameters;
+        return c;
+    }
+
+    // An object of a tree of several entities needs its row's Z_ENT too.
+    void addEntityColumn(Output& out, const QString& keySQL)
+    {
+        if (!out.objectEntity || treeHasOneEntity(m_mapping, out.objectEntity))
+            return;
+        out.entityIndex = static_cast<int>(columns.size());
+        columns.append(QStringLiteral("(SELECT d.Z_ENT FROM %1 d WHERE d.Z_PK = %2)")
+                           .arg(SchemaMapping::quoted(m_mapping.tableName(out.objectEntity)), keySQL));
+    }
+
+    const SchemaMapping& m_mapping;
+    const PredicateCompiler m_compiler;
+    const RowFetch& m_spec;
+    const EntityDescription* m_entity;
+};
+
+// `sql` with every ?N parameter number moved up by `shift`.
+QString shiftedParameterNumbers(const QString& sql, int shift)
+{
+    if (shift == 0)
+        return sql;
+    QString out;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        if (sql.at(i) != QLatin1Char('?')) {
+            out += sql.at(i);
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < sql.size() && sql.at(end).isDigit())
+            ++end;
+        out += QLatin1Char('?') + QString::number(sql.mid(i + 1, end - i - 1).toInt() + shift);
+        i = end - 1;
+    }
+    return out;
+}
+
+// One result row as a dictionary; null values are left out.
+QMResult<QVariantMap> dictionaryOfRow(
+    const RowReader& reader, const QList<DictionarySelect::Output>& outputs, const QVariantList& row)
+{
+    QVariantMap dictionary;
+    for (const DictionarySelect::Output& out : outputs) {
+        const QVariant& stored = row.at(out.valueIndex);
+        if (stored.isNull() || !stored.isValid())
+            continue;
+        if (out.attribute) {
+            QMResult<QVariant> value = attributeValueFromStorage(stored, *out.attribute);
+            if (!value)
+                return value.error();
+            dictionary.insert(out.name, *value);
+        } else if (out.objectEntity) {
+            const ManagedObjectID id = reader.objectID(
+                out.objectEntity, stored.toLongLong(), out.entityIndex >= 0 ? row.at(out.entityIndex) : QVariant());
+            if (id.isValid())
+                dictionary.insert(out.name, QVariant::fromValue(id));
+        } else {
+            dictionary.insert(out.name, stored);
+        }
+    }
+    return dictionary;
+}
+
+} // namespace
+
+QMResult<FetchResult> RowReader::fetchDictionaries(const RowFetch& spec, const EntityDescription* entity,
+    const QString& where, QVariantList parameters, const QString& tail)
+{
+    const SchemaMapping& mapping = m_store.mapping();
+    const QMResult<QStringList> keys = dictionaryKeys(spec, entity);
+    if (!keys)
+        return keys.error();
+    DictionarySelect select(mapping, spec, entity);
+    for (const QString& key : *keys) {
+        if (QMStatus s = select.addKey(key); !s)
+            return s.error();
+    }
+    for (const ExpressionDescription& description : spec.expressions) {
+        if (QMStatus s = select.addExpression(description); !s)
+            return s.error();
+    }
+    if (select.columns.isEmpty())
         return invalidRequest(QStringLiteral("a dictionary fetch needs properties or expressions"), entity->name());
 
-    // Shift the WHERE/ORDER BY parameter numbers past the select list's.
-    const int shift = static_cast<int>(selectParameters.size());
-    auto renumber = [shift](const QString& sql) {
-        if (shift == 0)
-            return sql;
-        QString out;
-        for (qsizetype i = 0; i < sql.size(); ++i) {
-            if (sql.at(i) != QLatin1Char('?')) {
-                out += sql.at(i);
-                continue;
-            }
-            qsizetype end = i + 1;
-            while (end < sql.size() && sql.at(end).isDigit())
-                ++end;
-            out += QLatin1Char('?') + QString::number(sql.mid(i + 1, end - i - 1).toInt() + shift);
-            i = end - 1;
-        }
-        return out;
-    };
-
+    // The WHERE/ORDER BY parameter numbers come past the select list's.
+    const int shift = static_cast<int>(select.selectParameters.size());
     // DISTINCT compares the selected values only; the ORDER BY terms still
     // order what remains.
     QString sql = QStringLiteral("SELECT %1%2 FROM %3 t0%4")
                       .arg(spec.returnsDistinctResults ? QStringLiteral("DISTINCT ") : QString(),
-                          columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity)),
-                          renumber(where));
-    if (grouping)
-        sql += QStringLiteral(" GROUP BY ") + groupTerms.join(QStringLiteral(", "));
-    sql += renumber(tail);
-    QMResult<QList<QVariantList>> rows = m_connection.query(sql, selectParameters + parameters);
+                          select.columns.join(QStringLiteral(", ")), SchemaMapping::quoted(mapping.tableName(entity)),
+                          shiftedParameterNumbers(where, shift));
+    if (!spec.propertiesToGroupBy.isEmpty())
+        sql += QStringLiteral(" GROUP BY ") + select.groupTerms.join(QStringLiteral(", "));
+    sql += shiftedParameterNumbers(tail, shift);
+    QMResult<QList<QVariantList>> rows = m_connection.query(sql, select.selectParameters + parameters);
     if (!rows)
         return rows.error();
     FetchResult result;
     for (const QVariantList& row : *rows) {
-        QVariantMap dictionary;
-        for (const Output& out : outputs) {
-            const QVariant& stored = row.at(out.valueIndex);
-            if (stored.isNull() || !stored.isValid())
-                continue;
-            if (out.attribute) {
-                QMResult<QVariant> value = attributeValueFromStorage(stored, *out.attribute);
-                if (!value)
-                    return value.error();
-                dictionary.insert(out.name, *value);
-            } else if (out.objectEntity) {
-                const ManagedObjectID id = objectID(
-                    out.objectEntity, stored.toLongLong(), out.entityIndex >= 0 ? row.at(out.entityIndex) : QVariant());
-                if (id.isValid())
-                    dictionary.insert(out.name, QVariant::fromValue(id));
-            } else {
-                dictionary.insert(out.name, stored);
-            }
-        }
-        result.dictionaries.append(dictionary);
+        QMResult<QVariantMap> dictionary = dictionaryOfRow(*this, select.outputs, row);
+        if (!dictionary)
+            return dictionary.error();
+        result.dictionaries.append(std::move(*dictionary));
     }
     result.count = result.dictionaries.size();
     return result;

@@ -92,6 +92,23 @@ private:
     // member, then its source's primary key, in source and member order;
     // `sourceTest` follows the source column in the WHERE clause.
     QString destinationSQL(const RelationshipDescription* relationship, const QString& sourceTest) const;
+    // The WHERE clause of `spec`'s rows (empty when every row counts) and
+    // its ORDER BY and LIMIT; their parameters are appended to `parameters`.
+    QMResult<QString> whereClause(
+        const RowFetch& spec, const EntityDescription* entity, QVariantList& parameters) const;
+    QMResult<QString> orderAndLimit(
+        const RowFetch& spec, const EntityDescription* entity, QVariantList& parameters) const;
+    // A fetch's table (as t0) and the clauses around its select list.
+    struct Query {
+        QString table;
+        QString where;
+        QString tail;
+        QVariantList parameters;
+    };
+    struct IDRuns;
+    QMResult<FetchResult> fetchCount(const RowFetch& spec, const Query& query);
+    QMResult<FetchResult> fetchObjectIDs(const RowFetch& spec, const EntityDescription* entity, const Query& query);
+    QMResult<FetchResult> fetchSnapshots(const RowFetch& spec, const EntityDescription* entity, const Query& query);
     QMResult<FetchResult> fetchDictionaries(const RowFetch& spec, const EntityDescription* entity, const QString& where,
         QVariantList parameters, const QString& tail);
 

@@ -227,6 +227,13 @@ private:
         const EntityDescription* entity, const RelationshipDescription* r, const QVariant& value);
     QMResult<std::pair<QString, QVariant>> columnValue(
         const EntityDescription* entity, const QString& key, const QVariant& value);
+    // The steps of insertNewRows().
+    QList<SlotColumn> slotColumnsOf(const EntityDescription* entity, const PropertyKeys& layout) const;
+    QString insertSQL(
+        const EntityDescription* entity, const QList<SlotColumn>& plan, const QList<qsizetype>& storedSlots) const;
+    QMStatus bindInsertedValues(SQLiteStatement& insert, const RowSnapshot& row, const ManagedObjectID& id,
+        const EntityDescription* entity, const QList<SlotColumn>& plan, const QList<qsizetype>& storedSlots,
+        ArchivedValueMemo& archived);
 
     RowWriter& m_writer;
     const SaveRequest& m_request;
@@ -427,6 +434,73 @@ QMStatus RowWriter::Save::assignPermanentKeys()
     return {};
 }
 
+// Where each slot of `layout` is stored for rows of `entity`.
+QList<SlotColumn> RowWriter::Save::slotColumnsOf(const EntityDescription* entity, const PropertyKeys& layout) const
+{
+    QList<SlotColumn> columns(layout.size());
+    for (qsizetype slot = 0; slot < layout.size(); ++slot) {
+        SlotColumn& column = columns[slot];
+        if (const AttributeDescription* a = entity->attributeNamed(layout.at(slot))) {
+            column.stored = true;
+            if (!a->isTransient()) {
+                column.attribute = a;
+                column.column = m_mapping.columnName(a);
+            }
+        } else if (const RelationshipDescription* r = entity->relationshipNamed(layout.at(slot)); r && !r->isToMany()) {
+            column.stored = true;
+            column.relationship = r;
+            column.column = m_mapping.columnName(r);
+        }
+    }
+    return columns;
+}
+
+QString RowWriter::Save::insertSQL(
+    const EntityDescription* entity, const QList<SlotColumn>& plan, const QList<qsizetype>& storedSlots) const
+{
+    QStringList quoted { QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT") };
+    QStringList placeholders { QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3") };
+    for (const qsizetype slot : storedSlots) {
+        quoted.append(q(plan.at(slot).column));
+        placeholders.append(QStringLiteral("?%1").arg(placeholders.size() + 1));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(
+            q(m_mapping.tableName(entity)), quoted.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+}
+
+// The row's key, entity number, version 1, then the values of its stored
+// slots in order.
+QMStatus RowWriter::Save::bindInsertedValues(SQLiteStatement& insert, const RowSnapshot& row, const ManagedObjectID& id,
+    const EntityDescription* entity, const QList<SlotColumn>& plan, const QList<qsizetype>& storedSlots,
+    ArchivedValueMemo& archived)
+{
+    QMStatus bound = insert.bindInt64(1, id.primaryKey());
+    if (bound)
+        bound = insert.bindInt64(2, m_mapping.entityNumber(entity));
+    if (bound)
+        bound = insert.bindInt64(3, 1);
+    int parameter = 4;
+    for (const qsizetype slot : storedSlots) {
+        if (!bound)
+            break;
+        const SlotColumn& column = plan.at(slot);
+        const QVariant value = row.values.valueAt(slot);
+        if (column.attribute) {
+            QMResult<QVariant> stored = archived.storageValue(value, *column.attribute);
+            if (!stored)
+                return stored.error();
+            bound = insert.bind(parameter++, *stored);
+            continue;
+        }
+        QMResult<qint64> destination = destinationKey(entity, column.relationship, value);
+        if (!destination)
+            return destination.error();
+        bound = *destination > 0 ? insert.bindInt64(parameter++, *destination) : insert.bindNull(parameter++);
+    }
+    return bound;
+}
+
 QMStatus RowWriter::Save::insertNewRows()
 {
     // Rows of one entity share a key layout and nearly always set the same
@@ -438,7 +512,6 @@ QMStatus RowWriter::Save::insertNewRows()
     const EntityDescription* lastEntity = nullptr;
     const PropertyKeys* lastLayout = nullptr;
     QList<qsizetype> lastStoredSlots;
-    QString insertSQL;
     HeldStatement insertStatement(m_writer.m_connection.statements(), {});
     QList<qsizetype> storedSlots;
     ArchivedValueMemo archived;
@@ -448,25 +521,9 @@ QMStatus RowWriter::Save::insertNewRows()
         const std::shared_ptr<const PropertyKeys>& layout = row.values.propertyKeys();
         const qsizetype slotCount = layout ? layout->size() : 0;
         auto plan = slotColumns.constFind({ entity, layout.get() });
-        if (plan == slotColumns.constEnd()) {
-            QList<SlotColumn> columns(slotCount);
-            for (qsizetype slot = 0; slot < slotCount; ++slot) {
-                SlotColumn& column = columns[slot];
-                if (const AttributeDescription* a = entity->attributeNamed(layout->at(slot))) {
-                    column.stored = true;
-                    if (!a->isTransient()) {
-                        column.attribute = a;
-                        column.column = m_mapping.columnName(a);
-                    }
-                } else if (const RelationshipDescription* r = entity->relationshipNamed(layout->at(slot));
-                           r && !r->isToMany()) {
-                    column.stored = true;
-                    column.relationship = r;
-                    column.column = m_mapping.columnName(r);
-                }
-            }
-            plan = slotColumns.insert({ entity, layout.get() }, columns);
-        }
+        if (plan == slotColumns.constEnd())
+            plan = slotColumns.insert(
+                { entity, layout.get() }, layout ? slotColumnsOf(entity, *layout) : QList<SlotColumn>());
         storedSlots.clear();
         for (qsizetype slot = 0; slot < slotCount; ++slot) {
             if (!row.values.isPresentAt(slot))
@@ -480,48 +537,16 @@ QMStatus RowWriter::Save::insertNewRows()
                 storedSlots.append(slot);
         }
         if (entity != lastEntity || layout.get() != lastLayout || storedSlots != lastStoredSlots) {
-            QStringList quoted { QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT") };
-            QStringList placeholders { QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3") };
-            for (const qsizetype slot : std::as_const(storedSlots)) {
-                quoted.append(q(plan->at(slot).column));
-                placeholders.append(QStringLiteral("?%1").arg(placeholders.size() + 1));
-            }
-            insertSQL = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(q(m_mapping.tableName(entity)), quoted.join(QStringLiteral(", ")),
-                                placeholders.join(QStringLiteral(", ")));
             lastEntity = entity;
             lastLayout = layout.get();
             lastStoredSlots = storedSlots;
-            insertStatement.replace(insertSQL);
+            insertStatement.replace(insertSQL(entity, *plan, storedSlots));
         }
         QMResult<SQLiteStatement*> statement = insertStatement.statement();
         if (!statement)
             return statement.error();
         SQLiteStatement& insert = **statement;
-        QMStatus bound = insert.bindInt64(1, id.primaryKey());
-        if (bound)
-            bound = insert.bindInt64(2, m_mapping.entityNumber(entity));
-        if (bound)
-            bound = insert.bindInt64(3, 1);
-        int parameter = 4;
-        for (const qsizetype slot : std::as_const(storedSlots)) {
-            if (!bound)
-                break;
-            const SlotColumn& column = plan->at(slot);
-            const QVariant value = row.values.valueAt(slot);
-            if (column.attribute) {
-                QMResult<QVariant> stored = archived.storageValue(value, *column.attribute);
-                if (!stored)
-                    return stored.error();
-                bound = insert.bind(parameter++, *stored);
-                continue;
-            }
-            QMResult<qint64> destination = destinationKey(entity, column.relationship, value);
-            if (!destination)
-                return destination.error();
-            bound = *destination > 0 ? insert.bindInt64(parameter++, *destination) : insert.bindNull(parameter++);
-        }
-        if (!bound)
+        if (QMStatus bound = bindInsertedValues(insert, row, id, entity, *plan, storedSlots, archived); !bound)
             return bound.error();
         if (QMResult<bool> stepped = insert.step(); !stepped)
             return stepped.error();

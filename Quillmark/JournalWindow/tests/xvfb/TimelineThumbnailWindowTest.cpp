@@ -12,7 +12,7 @@
 #include "Quillmark/Timeline/QMXTimelineItemDelegate.h"
 #include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/DataModel/QMXImageCachePreparation.h"

@@ -8,7 +8,7 @@
 
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "Quillmark/Windows/QMXWindowTrafficLightsView.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 

@@ -17,7 +17,7 @@
 #include "Quillmark/Templates/QMXRecentPromptsViewController.h"
 #include "Quillmark/Windows/QMXWindowManager.h"
 #include "Quillmark/Windows/QMXMainWindow.h"
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 
 #include "QMXKit/Controls/QMXButtons.h"

@@ -150,6 +150,61 @@ QString includeLine(const QString& header)
     return QStringLiteral("<%1>").arg(header);
 }
 
+// What planning one entity gathers beside the plan itself.
+struct PlanScope {
+    const EntityDescription* entity;
+    // Properties the class ancestor's generated class already has.
+    QSet<QString> inherited;
+    QSet<QString> forward;
+    QSet<QString> headers;
+    QSet<QString> headerIncludes;
+    // Members of every property, inherited ones included, so no accessor
+    // hides another.
+    QHash<QString, QString> owners;
+
+    std::optional<QMError> claim(const QStringList& members, const QString& property)
+    {
+        for (const QString& m : members) {
+            if (baseMemberNames().contains(m))
+                return planError(entity,
+                    QStringLiteral("property \"%1\" would hide the member %2 of every managed "
+                                   "object; rename it")
+                        .arg(property, m));
+            if (owners.contains(m) && owners.value(m) != property)
+                return planError(entity,
+                    QStringLiteral("properties \"%1\" and \"%2\" both need an accessor named %3")
+                        .arg(owners.value(m), property, m));
+            owners.insert(m, property);
+        }
+        return std::nullopt;
+    }
+};
+
+// The entity's user information as constants of its class.
+std::optional<QMError> planUserInfo(EntityPlan& p, const EntityDescription* entity)
+{
+    const QVariantMap& info = entity->userInfo();
+    for (auto it = info.begin(); it != info.end(); ++it) {
+        if (isGeneratorDirective(it.key()))
+            continue;
+        if (!isIdentifier(it.key()))
+            return planError(
+                entity, QStringLiteral("user information key \"%1\" is not a usable C++ name").arg(it.key()));
+        const QVariant& value = it.value();
+        const int type = value.typeId();
+        if (type != QMetaType::QString && type != QMetaType::Bool && type != QMetaType::LongLong
+            && type != QMetaType::Double) {
+            return planError(
+                entity, QStringLiteral("user information \"%1\" must be a string, number or Boolean").arg(it.key()));
+        }
+        const QString text = type == QMetaType::Bool
+            ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+            : value.toString();
+        p.userInfo.append({ it.key(), text });
+    }
+    return std::nullopt;
+}
+
 class Planner {
 public:
     Planner(const ManagedObjectModel& model, const GeneratorOptions& options)
@@ -187,6 +242,10 @@ private:
     }
     QStringList memberNamesOf(const AttributePlan& a) const;
     QStringList memberNamesOf(const RelationshipPlan& r) const;
+    // The steps of plan().
+    void planBase(EntityPlan& p, const EntityDescription* entity, const EntityDescription* ancestor) const;
+    std::optional<QMError> planAttributes(EntityPlan& p, PlanScope& scope) const;
+    std::optional<QMError> planRelationships(EntityPlan& p, PlanScope& scope) const;
 
     const ManagedObjectModel& m_model;
     const GeneratorOptions& m_options;
@@ -216,6 +275,95 @@ QStringList Planner::memberNamesOf(const RelationshipPlan& r) const
     return names;
 }
 
+void Planner::planBase(EntityPlan& p, const EntityDescription* entity, const EntityDescription* ancestor) const
+{
+    if (ancestor) {
+        p.baseClass = ancestor->managedObjectClassName();
+        p.baseIDClass = p.baseClass + QStringLiteral("ID");
+        p.baseNameClassPrefix = p.baseClass;
+        p.baseInclude = classHeader(p.baseClass);
+        return;
+    }
+    // A root entity may name its own base class (and that class's header)
+    // in its user information.
+    const QString declaredBase = entity->userInfo().value(QStringLiteral("baseClass")).toString();
+    const QString declaredHeader = entity->userInfo().value(QStringLiteral("baseHeader")).toString();
+    p.baseClass = declaredBase.isEmpty() ? m_options.baseClass : declaredBase;
+    p.baseIDClass = QStringLiteral("platform::ManagedObjectID");
+    p.baseInclude = QStringLiteral("\"%1\"").arg(declaredBase.isEmpty()
+            ? m_options.baseHeader
+            : (declaredHeader.isEmpty() ? QStringLiteral("platform/objectstore/context/ManagedObject.h")
+                                        : declaredHeader));
+}
+
+std::optional<QMError> Planner::planAttributes(EntityPlan& p, PlanScope& scope) const
+{
+    const EntityDescription* entity = scope.entity;
+    for (const AttributeDescription* a : entity->attributes()) {
+        AttributePlan ap;
+        ap.name = a->name();
+        ap.member = memberName(a->name());
+        ap.capitalized = capitalized(a->name());
+        ap.typeName = attributeTypeName(a->attributeType());
+        const TypeMapping type = typeFor(*a);
+        ap.valueType = type.valueType;
+        ap.parameterType = type.parameterType;
+        ap.scalarType = type.scalarType;
+        ap.transient = a->isTransient();
+        const QVariantMap& info = a->userInfo();
+        if (const auto e
+            = checkDirectivesAreText(entity, info, { QLatin1String("cppType"), QLatin1String("cppInclude") }))
+            return e;
+        if (a->attributeType() != AttributeType::Transformable
+            && (info.contains(cppTypeKey) || info.contains(cppIncludeKey))) {
+            return planError(entity,
+                QStringLiteral("attribute \"%1\": \"%2\" and \"%3\" are for transformable "
+                               "attributes only")
+                    .arg(a->name(), cppTypeKey, cppIncludeKey));
+        }
+        if (info.contains(cppTypeKey) && info.value(cppTypeKey).toString().trimmed().isEmpty())
+            return planError(
+                entity, QStringLiteral("attribute \"%1\": \"%2\" must name a type").arg(a->name(), cppTypeKey));
+        if (const auto e = scope.claim(memberNamesOf(ap), a->name()))
+            return e;
+        if (scope.inherited.contains(a->name()))
+            continue;
+        if (info.contains(cppIncludeKey))
+            scope.headerIncludes.insert(includeLine(info.value(cppIncludeKey).toString()));
+        p.attributes.append(ap);
+    }
+    return std::nullopt;
+}
+
+std::optional<QMError> Planner::planRelationships(EntityPlan& p, PlanScope& scope) const
+{
+    for (const RelationshipDescription* r : scope.entity->relationships()) {
+        RelationshipPlan rp;
+        rp.name = r->name();
+        rp.member = memberName(r->name());
+        rp.capitalized = capitalized(r->name());
+        rp.toMany = r->isToMany();
+        rp.ordered = r->isToMany() && r->isOrdered();
+        const EntityDescription* destination = r->destinationEntity();
+        const QString destinationClass = destination ? destination->managedObjectClassName() : QString();
+        rp.targetClass = destinationClass.isEmpty() ? QStringLiteral("platform::ManagedObject") : destinationClass;
+        const QString kind = QLatin1String(rp.toMany ? (rp.ordered ? "ordered to-many" : "to-many") : "to-one");
+        const QString inverse = r->inverseName().isEmpty() ? QStringLiteral("none") : r->inverseName();
+        rp.summary = QStringLiteral("%1 %2, inverse %3, delete rule %4")
+                         .arg(kind, r->destinationEntityName(), inverse, deleteRuleName(r->deleteRule()));
+        if (const auto e = scope.claim(memberNamesOf(rp), r->name()))
+            return e;
+        if (scope.inherited.contains(r->name()))
+            continue;
+        if (!destinationClass.isEmpty()) {
+            scope.forward.insert(destinationClass);
+            scope.headers.insert(classHeader(destinationClass));
+        }
+        p.relationships.append(rp);
+    }
+    return std::nullopt;
+}
+
 QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
 {
     EntityPlan p;
@@ -231,139 +379,27 @@ QMResult<EntityPlan> Planner::plan(const EntityDescription* entity)
     p.isAbstract = entity->isAbstract();
 
     const EntityDescription* ancestor = classAncestor(entity);
-    if (ancestor) {
-        p.baseClass = ancestor->managedObjectClassName();
-        p.baseIDClass = p.baseClass + QStringLiteral("ID");
-        p.baseNameClassPrefix = p.baseClass;
-        p.baseInclude = classHeader(p.baseClass);
-    } else {
-        // A root entity may name its own base class (and that class's
-        // header) in its user information.
-        const QString declaredBase = entity->userInfo().value(QStringLiteral("baseClass")).toString();
-        const QString declaredHeader = entity->userInfo().value(QStringLiteral("baseHeader")).toString();
-        p.baseClass = declaredBase.isEmpty() ? m_options.baseClass : declaredBase;
-        p.baseIDClass = QStringLiteral("platform::ManagedObjectID");
-        p.baseInclude = QStringLiteral("\"%1\"").arg(declaredBase.isEmpty()
-                ? m_options.baseHeader
-                : (declaredHeader.isEmpty() ? QStringLiteral("platform/objectstore/context/ManagedObject.h")
-                                            : declaredHeader));
-    }
+    planBase(p, entity, ancestor);
 
-    // Properties the class ancestor's generated class already has.
-    QSet<QString> inherited;
+    PlanScope scope { entity, {}, { p.className }, { classHeader(p.className) }, {}, {} };
     if (ancestor) {
         for (const AttributeDescription* a : ancestor->attributes())
-            inherited.insert(a->name());
+            scope.inherited.insert(a->name());
         for (const RelationshipDescription* r : ancestor->relationships())
-            inherited.insert(r->name());
+            scope.inherited.insert(r->name());
     }
+    if (const auto e = planAttributes(p, scope))
+        return *e;
+    if (const auto e = planRelationships(p, scope))
+        return *e;
+    if (const auto e = planUserInfo(p, entity))
+        return *e;
 
-    QSet<QString> forward { p.className };
-    QSet<QString> headers { classHeader(p.className) };
-    QSet<QString> headerIncludes;
-    // Members of every property, inherited ones included, so no accessor
-    // hides another.
-    QHash<QString, QString> owners;
-    const auto claim = [&](const QStringList& members, const QString& property) -> std::optional<QMError> {
-        for (const QString& m : members) {
-            if (baseMemberNames().contains(m))
-                return planError(entity,
-                    QStringLiteral("property \"%1\" would hide the member %2 of every managed "
-                                   "object; rename it")
-                        .arg(property, m));
-            if (owners.contains(m) && owners.value(m) != property)
-                return planError(entity,
-                    QStringLiteral("properties \"%1\" and \"%2\" both need an accessor named %3")
-                        .arg(owners.value(m), property, m));
-            owners.insert(m, property);
-        }
-        return std::nullopt;
-    };
-
-    for (const AttributeDescription* a : entity->attributes()) {
-        AttributePlan ap;
-        ap.name = a->name();
-        ap.member = memberName(a->name());
-        ap.capitalized = capitalized(a->name());
-        ap.typeName = attributeTypeName(a->attributeType());
-        const TypeMapping type = typeFor(*a);
-        ap.valueType = type.valueType;
-        ap.parameterType = type.parameterType;
-        ap.scalarType = type.scalarType;
-        ap.transient = a->isTransient();
-        const QVariantMap& info = a->userInfo();
-        if (const auto e
-            = checkDirectivesAreText(entity, info, { QLatin1String("cppType"), QLatin1String("cppInclude") }))
-            return *e;
-        if (a->attributeType() != AttributeType::Transformable
-            && (info.contains(cppTypeKey) || info.contains(cppIncludeKey))) {
-            return planError(entity,
-                QStringLiteral("attribute \"%1\": \"%2\" and \"%3\" are for transformable "
-                               "attributes only")
-                    .arg(a->name(), cppTypeKey, cppIncludeKey));
-        }
-        if (info.contains(cppTypeKey) && info.value(cppTypeKey).toString().trimmed().isEmpty())
-            return planError(
-                entity, QStringLiteral("attribute \"%1\": \"%2\" must name a type").arg(a->name(), cppTypeKey));
-        if (const auto e = claim(memberNamesOf(ap), a->name()))
-            return *e;
-        if (inherited.contains(a->name()))
-            continue;
-        if (info.contains(cppIncludeKey))
-            headerIncludes.insert(includeLine(info.value(cppIncludeKey).toString()));
-        p.attributes.append(ap);
-    }
-
-    for (const RelationshipDescription* r : entity->relationships()) {
-        RelationshipPlan rp;
-        rp.name = r->name();
-        rp.member = memberName(r->name());
-        rp.capitalized = capitalized(r->name());
-        rp.toMany = r->isToMany();
-        rp.ordered = r->isToMany() && r->isOrdered();
-        const EntityDescription* destination = r->destinationEntity();
-        const QString destinationClass = destination ? destination->managedObjectClassName() : QString();
-        rp.targetClass = destinationClass.isEmpty() ? QStringLiteral("platform::ManagedObject") : destinationClass;
-        const QString kind = QLatin1String(rp.toMany ? (rp.ordered ? "ordered to-many" : "to-many") : "to-one");
-        const QString inverse = r->inverseName().isEmpty() ? QStringLiteral("none") : r->inverseName();
-        rp.summary = QStringLiteral("%1 %2, inverse %3, delete rule %4")
-                         .arg(kind, r->destinationEntityName(), inverse, deleteRuleName(r->deleteRule()));
-        if (const auto e = claim(memberNamesOf(rp), r->name()))
-            return *e;
-        if (inherited.contains(r->name()))
-            continue;
-        if (!destinationClass.isEmpty()) {
-            forward.insert(destinationClass);
-            headers.insert(classHeader(destinationClass));
-        }
-        p.relationships.append(rp);
-    }
-
-    const QVariantMap& info = entity->userInfo();
-    for (auto it = info.begin(); it != info.end(); ++it) {
-        if (isGeneratorDirective(it.key()))
-            continue;
-        if (!isIdentifier(it.key()))
-            return planError(
-                entity, QStringLiteral("user information key \"%1\" is not a usable C++ name").arg(it.key()));
-        const QVariant& value = it.value();
-        const int type = value.typeId();
-        if (type != QMetaType::QString && type != QMetaType::Bool && type != QMetaType::LongLong
-            && type != QMetaType::Double) {
-            return planError(
-                entity, QStringLiteral("user information \"%1\" must be a string, number or Boolean").arg(it.key()));
-        }
-        const QString text = type == QMetaType::Bool
-            ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
-            : value.toString();
-        p.userInfo.append({ it.key(), text });
-    }
-
-    p.forwardClasses = QStringList(forward.begin(), forward.end());
+    p.forwardClasses = QStringList(scope.forward.begin(), scope.forward.end());
     p.forwardClasses.sort();
-    p.classHeaders = QStringList(headers.begin(), headers.end());
+    p.classHeaders = QStringList(scope.headers.begin(), scope.headers.end());
     p.classHeaders.sort();
-    p.headerIncludes = QStringList(headerIncludes.begin(), headerIncludes.end());
+    p.headerIncludes = QStringList(scope.headerIncludes.begin(), scope.headerIncludes.end());
     p.headerIncludes.sort();
     return p;
 }

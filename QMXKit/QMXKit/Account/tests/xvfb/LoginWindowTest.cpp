@@ -11,13 +11,19 @@
 #include "QMXKit/Account/QMXUserRefresherDelegate.h"
 #include "QMXKit/Account/tests/LoginWindowTestSupport.h"
 #include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/EditorControls/QMXLinkTextView.h"
 
 #include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 
+#include "platform/text/TextStorage.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextFit.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -102,6 +108,48 @@ TEST(LoginWindow, a_sign_in_on_a_device_without_the_master_key_takes_the_account
     copy.deleteFromCloudKit([&](std::optional<QMError>) { removed = true; });
     EXPECT_TRUE(waitUntil([&] { return removed; }));
     UserMasterKey::deleteAllKeys();
+}
+
+// At a large font the form and the links under it grow with the text: no
+// text is cut and nothing sticks out of the window.
+TEST(LoginWindow, at_a_large_font_every_text_of_the_form_has_its_room)
+{
+    QM_REQUIRE_XVFB();
+    SignInServer fake;
+    const DesktopLookScope largeFont({ "large-font", false, 16, 1 });
+    QMXLoginWindowController* controller
+        = QMXLoginWindowController::showLoginWindowWithLoginHandler([](const std::optional<QMWebUser>&) {});
+    QPointer<platform::Window> window = controller->window();
+    const auto closeWindow = qScopeGuard([&] {
+        if (window)
+            window->close();
+    });
+    ASSERT_TRUE(showAndActivate(window));
+    ASSERT_TRUE(clickOn(controller->otherOptionsButton()));
+    ASSERT_TRUE(waitUntil([&] { return controller->emailField()->isVisible(); }));
+
+    EXPECT_EQ(cutTextsIn(window).join(QStringLiteral("; ")).toStdString(), "");
+    QMXLinkTextView* links = controller->bottomTextView();
+    EXPECT_LE(links->fontMetrics().horizontalAdvance(links->textStorage()->string()), links->width());
+    QStringList outside;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible()
+            || !(qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)
+                || qobject_cast<QLineEdit*>(widget) || widget == links))
+            continue;
+        const QRect inWindow(widget->mapTo(window, QPoint()), widget->size());
+        if (!window->rect().contains(inWindow) || !widget->parentWidget()->rect().contains(widget->geometry()))
+            outside << QStringLiteral("%1 at %2,%3 %4x%5")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()))
+                           .arg(inWindow.x())
+                           .arg(inWindow.y())
+                           .arg(inWindow.width())
+                           .arg(inWindow.height());
+    }
+    EXPECT_EQ(outside.join(QStringLiteral("; ")).toStdString(), "") << window->width() << "x" << window->height();
+    const Screenshot shot
+        = screenshotOfWindow(window, QStringLiteral("main-window"), QStringLiteral("sign-in-large-font"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 }
 
 TEST(LoginWindow, typing_email_and_password_signs_in_against_the_server)

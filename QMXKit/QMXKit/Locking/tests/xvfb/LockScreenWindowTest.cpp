@@ -12,11 +12,14 @@
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/AccessibleTree.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include <QAccessible>
@@ -166,6 +169,49 @@ TEST_F(LockScreenWindowTest, a_screen_reader_finds_the_password_field_and_the_pa
     EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Unlock"));
     EXPECT_EQ(button->role(), QAccessible::Button);
 
+    ASSERT_TRUE(lockTypeText(QStringLiteral("open sesame")));
+    ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+    EXPECT_TRUE(waitUntil([&] { return !locking->appLocked(); }));
+}
+
+// The field and the messages follow the desktop's font: at a large font
+// they hold about as many characters across as at the design's font (so a
+// message keeps its lines), and no text is cut. Widths fixed in pixels hold
+// little more than half.
+TEST_F(LockScreenWindowTest, at_a_large_font_the_messages_keep_their_room)
+{
+    QM_REQUIRE_XVFB();
+    QMXPrefs::s().setShowInspirationalQuotes(true);
+    const auto widgetsOf = [](QMXLockScreenViewController* s) {
+        return std::map<std::string, QWidget*> { { "password field", s->passwordTextField() },
+            { "wrong password", s->wrongPasswordMessage() }, { "hint", s->hintTextField() },
+            { "unavailable", s->unavailableMessage() }, { "quote", s->quoteMessage() } };
+    };
+    const auto charactersAcross
+        = [](const QWidget* w) { return double(w->width()) / w->fontMetrics().averageCharWidth(); };
+    ASSERT_NO_FATAL_FAILURE(lockAJournal());
+    std::map<std::string, double> design;
+    for (const auto& [name, widget] : widgetsOf(screen))
+        design[name] = charactersAcross(widget);
+    journal.reset();
+    locking.reset();
+
+    const platform::uitest::DesktopLookScope largeFont({ "large-font", false, 16, 1 });
+    ASSERT_NO_FATAL_FAILURE(lockAJournal());
+    ASSERT_TRUE(lockTypeText(QStringLiteral("open sesam")));
+    ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+    ASSERT_TRUE(waitUntil([&] { return screen->wrongPasswordMessage()->isVisible(); }));
+    for (const auto& [name, widget] : widgetsOf(screen)) {
+        EXPECT_GE(charactersAcross(widget), design[name] * 0.85) << name << ": " << widget->width() << " pixels";
+        // Inside the window, not clipped by its edge.
+        const QRect inWindow(widget->mapTo(lockWindow, QPoint()), widget->size());
+        EXPECT_TRUE(lockWindow->rect().contains(inWindow)) << name << " at " << inWindow.x() << ", " << inWindow.width()
+                                                           << " wide in a window " << lockWindow->width() << " wide";
+    }
+    EXPECT_EQ(platform::uitest::cutTextsIn(lockWindow), QStringList());
+    const Screenshot shot
+        = screenshotOfWindow(lockWindow, QStringLiteral("prefs-helper"), QStringLiteral("lock-screen-large-font"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     ASSERT_TRUE(lockTypeText(QStringLiteral("open sesame")));
     ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
     EXPECT_TRUE(waitUntil([&] { return !locking->appLocked(); }));

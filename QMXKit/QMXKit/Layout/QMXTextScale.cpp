@@ -1,5 +1,5 @@
 // The font and layout scales read from the application font and font resolution, never below 1.
-#include "Quillmark/Windows/QMXTextScale.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Appearance/QMFont.h"
 

@@ -9,11 +9,13 @@
 //
 // Main thread only.
 
+#include "qmxkit_export.h"
+
 #include <QFont>
 
-double QMXFontScale();
-double QMXLayoutScale();
+QMXKIT_EXPORT double QMXFontScale();
+QMXKIT_EXPORT double QMXLayoutScale();
 // The system font at `points` of the design, scaled.
-QFont QMXScaledSystemFont(double points);
+QMXKIT_EXPORT QFont QMXScaledSystemFont(double points);
 // `pixels` of the design's layout, scaled and rounded.
-int QMXScaled(double pixels);
+QMXKIT_EXPORT int QMXScaled(double pixels);
