@@ -14,6 +14,11 @@ Folders of one layer may include one another, but the folder graph (tests
 left out) must have no cycle: a strongly connected set of two or more
 folders fails the check, named with the includes that close it.
 
+The core is a tree of libraries (LIBRARY_TREES): each library is a folder of
+it, its feature folders are named with the library's folder in the table
+("model/Store"), and a library's folders fill consecutive layers, one
+library to a layer, so a library includes only the libraries below it.
+
 The trees themselves are in an order (TREE_LEVELS: the platform libraries,
 the core, the kit, the widgets framework and the intents, the programs),
 read with the CMake link graph of their CMakeLists.txt files: a target may
