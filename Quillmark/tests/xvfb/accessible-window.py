@@ -22,6 +22,9 @@ import time
 
 import pyatspi
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the probes
+from atspi_tree import showing  # noqa: E402
+
 INTERACTIVE = {
     pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
     pyatspi.ROLE_COMBO_BOX, pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT,
@@ -45,10 +48,6 @@ def frame_named(pid, title):
         except Exception:  # an application or window that went away meanwhile
             continue
     return None
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
 
 
 def nodes(frame):

@@ -19,21 +19,8 @@ import time
 
 import pyatspi
 
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:  # an application that went away meanwhile
-            continue
-    return None
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
+sys.dont_write_bytecode = True  # no __pycache__ beside the probes
+from atspi_tree import application, showing  # noqa: E402
 
 
 def objects_of(window, roles):

@@ -13,19 +13,10 @@ import sys
 import time
 
 import pyatspi
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the probes
+from atspi_tree import application  # noqa: E402
 from gi.repository import GLib
-
-
-def application(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:  # an application that went away meanwhile
-            continue
-    return None
 
 
 def shown_frame(app):
