@@ -93,6 +93,29 @@ struct MasterKeyOnDevice {
     }
 };
 
+// A journal of the shared store at its place in the sidebar.
+QMJournal* insertJournal(SharedStore& store, const QString& name, int order)
+{
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.context());
+    journal->setName(name);
+    journal->setSortOrderValue(order);
+    return journal;
+}
+
+// The Preferences window's openers installed and the journal window shown
+// and active over all journals, as the program opens them.
+bool showJournalWindow(MainWindowController& controller)
+{
+    QMXWindowWiring::installWindowOpeners();
+    QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+    QMXPrefs::s().setSelectedJournalIDs(QVariantList());
+    controller.applyDefaults();
+    controller.setSaveDefaultsOnClose(false);
+    controller.window()->resize(1000, 640);
+    controller.showWindow();
+    return showAndActivate(controller.window());
+}
+
 QMXPrefsJournalsViewController* activeJournalsPane()
 {
     QMXPrefsWC* prefs = QMXPrefsWC::shared();
@@ -104,25 +127,14 @@ TEST(QMXPrefsJournalsXvfb, a_journal_made_from_the_sidebar_is_encrypted_listed_a
     QM_REQUIRE_XVFB();
     SharedStore store;
     MasterKeyOnDevice key;
-    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.context());
-    journal->setName(QStringLiteral("Journal"));
-    journal->setSortOrderValue(0);
-    QMJournal* travel = QMJournal::insertInManagedObjectContext(&store.context());
-    travel->setName(QStringLiteral("Travel"));
-    travel->setSortOrderValue(1);
+    insertJournal(store, QStringLiteral("Journal"), 0);
+    QMJournal* travel = insertJournal(store, QStringLiteral("Travel"), 1);
     for (int i = 0; i < 3; ++i)
         QMEntry::insertInManagedObjectContext(&store.context())->setJournal(travel);
     ASSERT_TRUE(store.context().save().ok());
-    QMXWindowWiring::installWindowOpeners();
-    QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
 
-    QMXPrefs::s().setSelectedJournalIDs(QVariantList());
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    controller.window()->resize(1000, 640);
-    controller.showWindow();
-    ASSERT_TRUE(showAndActivate(controller.window()));
+    ASSERT_TRUE(showJournalWindow(controller));
     QMXSideMenuViewController* sidebar = controller.rootViewController()->sideMenuViewController();
     QMXSideMenuTableView* rows = sidebar->sideMenuTableView();
     ASSERT_TRUE(waitUntil([&] { return sidebarJournalNames(*sidebar).size() == 2; }));
@@ -217,28 +229,15 @@ TEST(QMXPrefsJournalsXvfb, the_journal_the_window_shows_deleted_from_the_pane_gi
 {
     QM_REQUIRE_XVFB();
     SharedStore store;
-    QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.context());
-    journal->setName(QStringLiteral("Journal"));
-    journal->setSortOrderValue(0);
-    QMJournal* travel = QMJournal::insertInManagedObjectContext(&store.context());
-    travel->setName(QStringLiteral("Travel"));
-    travel->setSortOrderValue(1);
-    QMJournal* work = QMJournal::insertInManagedObjectContext(&store.context());
-    work->setName(QStringLiteral("Work"));
-    work->setSortOrderValue(2);
+    QMJournal* journal = insertJournal(store, QStringLiteral("Journal"), 0);
+    QMJournal* travel = insertJournal(store, QStringLiteral("Travel"), 1);
+    QMJournal* work = insertJournal(store, QStringLiteral("Work"), 2);
     for (int i = 0; i < 2; ++i)
         QMEntry::insertInManagedObjectContext(&store.context())->setJournal(travel);
     ASSERT_TRUE(store.context().save().ok());
-    QMXWindowWiring::installWindowOpeners();
-    QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
 
-    QMXPrefs::s().setSelectedJournalIDs(QVariantList());
     MainWindowController controller(nullptr);
-    controller.applyDefaults();
-    controller.setSaveDefaultsOnClose(false);
-    controller.window()->resize(1000, 640);
-    controller.showWindow();
-    ASSERT_TRUE(showAndActivate(controller.window()));
+    ASSERT_TRUE(showJournalWindow(controller));
     QMXSideMenuViewController* sidebar = controller.rootViewController()->sideMenuViewController();
     QMXSideMenuTableView* rows = sidebar->sideMenuTableView();
     ASSERT_TRUE(waitUntil([&] { return sidebarJournalNames(*sidebar).size() == 3; }));
