@@ -1,6 +1,8 @@
 // The tag picker's command strip row: rounded labels in a scrolling row, chosen ones highlighted.
 #include "QMXKit/Pickers/QMXTagScrubber.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include "core/foundation/Appearance/QMColor.h"
 
 #include <QEvent>
@@ -52,7 +54,7 @@ QMXTagScrubber::QMXTagScrubber(QWidget* parent)
     : QScrollArea(parent)
     , m_row(new QWidget)
 {
-    setFixedSize(300, 60);
+    setFixedSize(QMXScaled(300), QMXScaled(60));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Pickers/QMXTagCells.h"
 
 #include "platform/ui/AppearanceFollower.h"
@@ -21,7 +22,10 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 QListWidget* makeList(QWidget* parent)
@@ -178,7 +182,10 @@ QWidget* QMXTagsPopoverViewController::buildSortTitleRow(QWidget* root)
         button->setCheckable(true);
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedWidth(40);
+        // Wide enough for its text in the desktop's font, never narrower than the design.
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        button->setFixedWidth(
+            std::max(QMXScaled(40), button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin));
     }
     m_leftSortButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Sort by Name")));
     m_rightSortButton->setAccessibleName(QMXKitLocalizedString(QStringLiteral("Sort by Count")));

@@ -18,12 +18,16 @@
 
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/TouchBar.h"
+#include "platform/ui/testing/DesktopLook.h"
+#include "platform/ui/testing/TextFit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -492,6 +496,41 @@ TEST_F(QMXTagsPopoverTest, the_strip_row_shows_the_listed_items_and_toggles_them
     controller.setAllTags({ QMXTagPickerItem::itemWithNamedRegion(nullptr, 1) });
     ASSERT_EQ(controller.scrubber()->itemViews().size(), 1);
     EXPECT_EQ(controller.scrubber()->itemViews().first()->text(), QStringLiteral("Unidentified"));
+}
+
+// The sort buttons and the strip's tags are measured in the desktop's font,
+// so at a large font their texts stay whole.
+TEST_F(QMXTagsPopoverTest, at_a_large_font_the_sort_buttons_and_the_strip_keep_their_texts_whole)
+{
+    const platform::uitest::DesktopLookScope largeFont(platform::uitest::otherLooks[2]);
+    QMEntry* entry = entryWithTags({ QStringLiteral("holiday"), QStringLiteral("work") });
+    QMXTagsPopoverViewController controller(&context(), nullptr);
+    controller.configureForTagsFromEntries({ entry });
+    controller.view()->show();
+    const QList<QPushButton*> sortButtons = controller.view()->findChildren<QPushButton*>();
+    int checked = 0;
+    for (const QPushButton* button : sortButtons) {
+        if (button->text() != QStringLiteral("A\u2013Z") && button->text() != QStringLiteral("#"))
+            continue;
+        ++checked;
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 2 * margin, button->width())
+            << button->text().toStdString();
+        EXPECT_LE(button->fontMetrics().height(), button->height()) << button->text().toStdString();
+    }
+    EXPECT_EQ(checked, 2);
+
+    ASSERT_TRUE(controller.touchBar());
+    QMXTagScrubber* strip = controller.scrubber();
+    ASSERT_NE(strip, nullptr);
+    strip->show();
+    const auto items = strip->itemViews();
+    ASSERT_EQ(items.size(), 2);
+    for (QMXTagScrubberItemView* item : items) {
+        EXPECT_LE(item->fontMetrics().horizontalAdvance(item->text()), item->width()) << item->text().toStdString();
+        const QRect shown(item->mapTo(strip->viewport(), QPoint()), item->size());
+        EXPECT_TRUE(strip->viewport()->rect().contains(shown)) << item->text().toStdString();
+    }
 }
 
 } // namespace
