@@ -1,6 +1,8 @@
 // The emoji popup grid of the format popover: a click reports and closes, Escape or outside closes.
 #include "QMXKit/EditorControls/QMXEmojiPicker.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include <QGridLayout>
 #include <QScreen>
 #include <QToolButton>
@@ -22,13 +24,15 @@ QMXEmojiPicker::QMXEmojiPicker(QWidget* parent)
     QFont shown = emojiFont(font());
     shown.setPointSizeF(shown.pointSizeF() * 1.4);
     const QStringList emoji = offeredEmoji();
+    // The emoji are drawn at a multiple of the desktop's font; their buttons follow it.
+    const int side = QMXScaled(34);
     for (int i = 0; i < emoji.size(); ++i) {
         auto* button = new QToolButton(this);
         button->setText(emoji[i]);
         button->setFont(shown);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedSize(34, 34);
+        button->setFixedSize(side, side);
         const QString chosen = emoji[i];
         connect(button, &QToolButton::clicked, this, [this, chosen] {
             hide();

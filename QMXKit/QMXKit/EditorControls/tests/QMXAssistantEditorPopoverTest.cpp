@@ -8,8 +8,10 @@
 
 #include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
 
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/FakeUiClock.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSet>
@@ -346,6 +348,22 @@ TEST(QMXAssistantEditorPopover, the_picker_offers_whole_emoji_in_rows_and_nothin
     picker.buttonForEmoji(offered[9])->click();
     EXPECT_EQ(chosen, QStringList { offered[9] });
     EXPECT_FALSE(picker.isVisible());
+}
+
+// The emoji are drawn larger than the desktop's font, and their buttons grow
+// with it: at a large font every emoji is whole inside its button.
+TEST(QMXAssistantEditorPopover, at_a_large_font_each_emoji_fits_its_button)
+{
+    const platform::uitest::DesktopLookScope largeFont(platform::uitest::otherLooks[2]);
+    QMXEmojiPicker picker;
+    picker.show();
+    for (const QString& emoji : QMXEmojiPicker::offeredEmoji()) {
+        const QToolButton* button = picker.buttonForEmoji(emoji);
+        ASSERT_NE(button, nullptr);
+        const QFontMetrics metrics(button->font());
+        EXPECT_LE(metrics.horizontalAdvance(emoji), button->width()) << emoji.toStdString();
+        EXPECT_LE(metrics.height(), button->height()) << emoji.toStdString();
+    }
 }
 
 TEST(QMXAssistantEditorPopover, the_image_button_closes_the_popover_and_hands_the_range_to_the_editor)
