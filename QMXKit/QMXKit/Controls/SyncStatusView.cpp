@@ -18,7 +18,7 @@ SyncStatusView::SyncStatusView(const QMNetServicesStatusValue& status, QWidget* 
     row->setSpacing(8);
     row->setAlignment(Qt::AlignVCenter);
     m_redDot->setPixmap(QPixmap::fromImage(QMSyncStatusRedDotImage()));
-    m_redDot->setFixedSize(12, 12);
+    m_redDot->setFixedSize(m_redDot->pixmap().deviceIndependentSize().toSize());
     row->addWidget(m_redDot, 0, Qt::AlignVCenter);
     // The word is already localised; it is shown as given.
     m_word->setTextFormat(Qt::PlainText);

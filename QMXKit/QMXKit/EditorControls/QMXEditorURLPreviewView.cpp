@@ -31,6 +31,8 @@ namespace {
 constexpr int previewCardImageSide = 96;
 constexpr int previewHostLineHeight = 28;
 constexpr int previewPadding = 10;
+// The busy bar is a thin line in the picture's fixed square.
+constexpr int previewBusyBarHeight = 6;
 constexpr int videoSiteHeight = 148;
 constexpr int musicSiteHeight = 80;
 // The video players' 16 : 9 at their fixed height.
@@ -92,7 +94,7 @@ QMXEditorURLPreviewView::QMXEditorURLPreviewView(QWidget* parent)
     // A busy bar: no range, so it keeps moving until the picture is in.
     m_progressIndicator->setRange(0, 0);
     m_progressIndicator->setTextVisible(false);
-    m_progressIndicator->setFixedSize(previewCardImageSide - 2 * previewPadding, 6);
+    m_progressIndicator->setFixedSize(previewCardImageSide - 2 * previewPadding, previewBusyBarHeight);
     face->addWidget(m_progressIndicator, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, previewPadding, 0, previewPadding);

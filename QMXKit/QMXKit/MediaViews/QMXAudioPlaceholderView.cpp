@@ -96,7 +96,6 @@ QMXAudioPlaceholderView::QMXAudioPlaceholderView(platform::ManagedObjectContext*
     connect(m_button, &QToolButton::clicked, this, &QMXAudioPlaceholderView::clickedAudioButton);
     m_progressIndicator = new QMPieProgressView(m_button);
     m_progressIndicator->setStrokeWidth(2);
-    m_progressIndicator->setFixedSize(18, 18);
     m_progressIndicator->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_progressIndicator->hide();
     auto* overIcon = new QHBoxLayout(m_button);
@@ -191,6 +190,9 @@ void QMXAudioPlaceholderView::scaleView()
     const int side = int(std::lround(defaultHeight * m_scaleFactor)) - 2 * inset;
     m_button->setFixedSize(side, side);
     m_button->setIconSize(QSize(side * 2 / 3, side * 2 / 3));
+    // The download's pie sits over the icon at the view's scale.
+    const int pie = int(std::lround(18 * m_scaleFactor));
+    m_progressIndicator->setFixedSize(pie, pie);
     setMinimumHeight(int(std::lround(defaultHeight * m_scaleFactor)));
 }
 

@@ -1,6 +1,7 @@
 // An entry's inline PDF: its first page or thumbnail, the preview on click, a menu and dragging the
 // file out.
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Alerts/QMXAlert.h"
@@ -62,8 +63,10 @@ QMXPDFAttachmentPlaceholderView::QMXPDFAttachmentPlaceholderView(platform::Manag
     m_moreButton = new QToolButton(this);
     m_moreButton->setAutoRaise(true);
     m_moreButton->setIcon(QMXMediaViewArt::icon(QStringLiteral("more")));
-    m_moreButton->setIconSize(QSize(28, 28));
-    m_moreButton->setFixedSize(28, 28);
+    // The button is its icon alone, grown with the desktop's font.
+    const int side = QMXScaled(28);
+    m_moreButton->setIconSize(QSize(side, side));
+    m_moreButton->setFixedSize(side, side);
     m_moreButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     m_moreButton->setAccessibleName(
         QMXKitLocalizedString(QStringLiteral("More"), QStringLiteral("Accessibility label of the PDF menu button")));

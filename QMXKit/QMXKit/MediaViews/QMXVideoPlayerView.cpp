@@ -1,5 +1,6 @@
 // Inline playback of one video file: picture, play and pause, sound, expand, and the time shown.
 #include "QMXKit/MediaViews/QMXVideoPlayerView.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
@@ -23,8 +24,10 @@ QToolButton* videoControlButton(QWidget* parent, const QString& image, const QSt
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setIcon(QMXMediaViewArt::icon(image));
-    button->setIconSize(QSize(28, 28));
-    button->setFixedSize(28, 28);
+    // The button is its icon alone, grown with the desktop's font.
+    const int side = QMXScaled(28);
+    button->setIconSize(QSize(side, side));
+    button->setFixedSize(side, side);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     button->setFocusPolicy(Qt::TabFocus);
     button->setAccessibleName(accessibleName);

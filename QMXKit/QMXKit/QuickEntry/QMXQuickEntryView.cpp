@@ -4,6 +4,7 @@
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/QuickEntry/QMXSharedAttachementCollectionViewItem.h"
 #include "QMXKit/Controls/QMXImageViews.h"
@@ -59,10 +60,11 @@ QMXQuickEntryView::QMXQuickEntryView(QWidget* parent)
     m_attachmentCollectionView = new QListWidget(this);
     m_attachmentCollectionView->setFlow(QListView::LeftToRight);
     m_attachmentCollectionView->setViewMode(QListView::IconMode);
-    m_attachmentCollectionView->setIconSize(QSize(36, 36));
+    // The strip of pictures grows with the desktop's font like the rest of the window.
+    m_attachmentCollectionView->setIconSize(QSize(QMXScaled(36), QMXScaled(36)));
     m_attachmentCollectionView->setSpacing(5);
     m_attachmentCollectionView->setWrapping(false);
-    m_attachmentCollectionView->setFixedHeight(50);
+    m_attachmentCollectionView->setFixedHeight(QMXScaled(50));
     m_attachmentCollectionView->hide();
     layout->addWidget(m_attachmentCollectionView);
 
