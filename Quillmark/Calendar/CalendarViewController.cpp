@@ -10,6 +10,7 @@
 #include "Quillmark/WorkPanes/QMXWorkPaneHost.h"
 
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/Layout/QMXHairline.h"
 
 #include "core/services/Criteria/QMFilteredEntriesCriteria.h"
 #include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
@@ -115,7 +116,7 @@ QWidget* CalendarViewController::loadView()
 
     auto* line = new QWidget(root);
     line->setObjectName(QStringLiteral("lineView"));
-    line->setFixedHeight(1);
+    line->setFixedHeight(kHairline);
     line->setAutoFillBackground(true);
     QPalette linePalette = line->palette();
     linePalette.setColor(QPalette::Window, QColor(0, 0, 0, 10));

@@ -4,6 +4,7 @@
 #include "Quillmark/Map/QMMEntryAndPhotoCell.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
+#include "QMXKit/Layout/QMXHairline.h"
 
 #include "core/entities/Attachments/ImageCache/QMImageCache.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
@@ -58,7 +59,7 @@ QWidget* QMMClusteredEntriesPopoverViewController::loadView()
     }
     layout->addSpacing(8);
     auto* separator = new QWidget(root);
-    separator->setFixedHeight(1);
+    separator->setFixedHeight(kHairline);
     separator->setAutoFillBackground(true);
     QPalette line = separator->palette();
     line.setColor(QPalette::Window, QColor(0, 0, 0, int(0.12 * 255)));

@@ -1,6 +1,8 @@
 // One entry in the map's hover popover: date line, day and time, collapsed text and photo.
 #include "Quillmark/Map/QMMEntryAndPhotoCell.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+#include "QMXKit/Layout/QMXHairline.h"
 #include "core/entities/Attachments/ImageCache/QMImageCache.h"
 #include "core/entities/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
@@ -104,7 +106,7 @@ QMMEntryAndPhotoCell::QMMEntryAndPhotoCell(const QString& identifier, QWidget* p
 
     if (hasImage) {
         m_entryImageView = new MapCellPhotoView(this);
-        m_entryImageView->setFixedHeight(150);
+        m_entryImageView->setFixedHeight(QMXScaled(150));
         m_entryImageView->setScaledContents(false);
         m_entryImageView->setAlignment(Qt::AlignCenter);
         m_entryImageView->setStyleSheet(QStringLiteral("background: #e6e6e6;"));
@@ -118,7 +120,7 @@ QMMEntryAndPhotoCell::QMMEntryAndPhotoCell(const QString& identifier, QWidget* p
         layout->addWidget(m_entryTextLabel);
     }
     m_bottomSeparator = new QWidget(this);
-    m_bottomSeparator->setFixedHeight(1);
+    m_bottomSeparator->setFixedHeight(kHairline);
     m_bottomSeparator->setAutoFillBackground(true);
     QPalette separatorPalette = m_bottomSeparator->palette();
     separatorPalette.setColor(QPalette::Window, QColor::fromRgbF(238 / 255.0, 238 / 255.0, 238 / 255.0));

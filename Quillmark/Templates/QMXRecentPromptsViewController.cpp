@@ -7,6 +7,7 @@
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Popovers/QMXPopover.h"
+#include "QMXKit/Layout/QMXHairline.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "core/services/DataModel/QMDataModel.h"
@@ -140,7 +141,8 @@ void QMXRecentPromptsViewController::reloadData()
         m_model->appendRow(item);
         height = 44;
     }
-    m_promptsTableView->setFixedHeight(std::min(height + 2, kMaxListHeight));
+    // Two spare lines keep the rows' rounding from calling up the scroll bar.
+    m_promptsTableView->setFixedHeight(std::min(height + 2 * kHairline, kMaxListHeight));
 }
 
 QMXRecentPromptCellView* QMXRecentPromptsViewController::cellAtRow(int row) const
