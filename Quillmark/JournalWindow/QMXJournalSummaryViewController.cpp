@@ -10,6 +10,8 @@
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/Layout/QMXTextScale.h"
+#include "QMXKit/Layout/QMXHairline.h"
 #include "QMXKit/Extensions/QMXSmallAdditions.h"
 #include "QMXKit/Popovers/QMXPopover.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
@@ -230,7 +232,7 @@ QWidget* QMXJournalSummaryViewController::loadView()
     m_menuButton->setTitle(QStringLiteral("\u2026"));
     m_menuButton->setCornerRadius(11);
     // The title keeps the corner radius plus its inset clear on each side.
-    m_menuButton->setFixedSize(44, 22);
+    m_menuButton->setFixedSize(QMXScaled(44), QMXScaled(22));
     m_menuButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Journal Menu")));
     m_menuButton->setFocusPolicy(Qt::TabFocus);
     header->addWidget(m_menuButton, 0, Qt::AlignVCenter);
@@ -274,7 +276,7 @@ QWidget* QMXJournalSummaryViewController::loadView()
     prompt->setContentsMargins(0, 12, 0, 0);
     prompt->setSpacing(8);
     m_promptSeparator = new QFrame(m_promptArea);
-    m_promptSeparator->setFixedHeight(1);
+    m_promptSeparator->setFixedHeight(kHairline);
     m_promptSeparator->setAutoFillBackground(true);
     prompt->addWidget(m_promptSeparator);
     m_promptHeading = summaryMakeLabel(m_promptArea, 10, true);
@@ -627,7 +629,7 @@ void QMXJournalSummaryViewController::updateAnswerLabel()
     m_promptButton->setTitle(text);
     m_answer->ensurePolished();
     const int width = m_answer->fontMetrics().horizontalAdvance(text);
-    m_promptButton->setFixedSize(width + 28, m_answer->fontMetrics().height() + 14);
+    m_promptButton->setFixedSize(width + QMXScaled(28), m_answer->fontMetrics().height() + QMXScaled(14));
 }
 
 void QMXJournalSummaryViewController::didClickPrompt()

@@ -14,6 +14,7 @@
 #include "core/entities/Templates/QMPrompt.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/PalettedTest.h"
 #include "platform/ui/testing/TextContrast.h"
 
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -135,6 +137,37 @@ TEST_F(QMXJournalSummaryTest, each_header_kind_shows_its_name_button_description
     }
     EXPECT_EQ(showSummary(QSet<QMJournal*> { work }).journalDescriptionLabel()->text(),
         QStringLiteral("Notes from the office"));
+}
+
+// The journal's menu button and the prompt's button are laid out for the
+// desktop's font: at a large font they grow and their titles stay whole,
+// clear of the rounded ends.
+TEST_F(QMXJournalSummaryTest, at_a_large_font_the_menu_and_prompt_buttons_grow_and_keep_their_titles_whole)
+{
+    const platform::uitest::DesktopLookScope largeFont(platform::uitest::otherLooks[2]);
+    QMXJournalSummaryViewController& page = showSummary(QSet<QMJournal*> { work });
+    page.view()->show();
+    settle();
+    const struct {
+        const char* name;
+        const QMXFlatButton* button;
+        QSize design;
+    } buttons[] = {
+        { "menu", page.journalContextualMenuButton(), QSize(44, 22) },
+        { "prompt", page.promptButton(), QSize() },
+    };
+    for (const auto& b : buttons) {
+        ASSERT_TRUE(b.button) << b.name;
+        ASSERT_TRUE(b.button->isVisible()) << b.name;
+        const QFontMetrics metrics(b.button->font());
+        EXPECT_LE(metrics.horizontalAdvance(b.button->title()) + 2 * b.button->cornerRadius(), b.button->width())
+            << b.name;
+        EXPECT_LE(metrics.height(), b.button->height()) << b.name;
+        if (b.design.isValid()) {
+            EXPECT_GT(b.button->width(), b.design.width()) << b.name;
+            EXPECT_GT(b.button->height(), b.design.height()) << b.name;
+        }
+    }
 }
 
 TEST_F(QMXJournalSummaryTest, the_prompt_area_follows_the_preference_and_the_prompt)
