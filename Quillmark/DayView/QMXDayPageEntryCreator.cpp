@@ -7,6 +7,7 @@
 #include "Quillmark/Media/QMXPopoverPhotoPicker.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 #include "QMXKit/MediaViews/QMXVideoProcessor.h"
@@ -87,7 +88,7 @@ void addRow(QBoxLayout* stack, const QString& time, const QString& title)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     QLabel* timeLabel = rowLabel(time);
-    timeLabel->setFixedWidth(75);
+    timeLabel->setFixedWidth(QMXScaled(75));
     row->addWidget(timeLabel);
     row->addWidget(rowLabel(title), 1);
     stack->addLayout(row);

@@ -7,6 +7,7 @@
 #include "Quillmark/DayView/QMXIndividualDayViewController.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Appearance/QMFont.h"
 #include "core/foundation/Dates/QMCalendar.h"
@@ -31,14 +32,16 @@ QToolButton* makeHeaderButton(const QString& iconName, const QString& toolTip, Q
     button->setAutoRaise(true);
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
-    button->setIconSize(QSize(16, 16));
+    // The icon is drawn at the button's size, both grown with the desktop's font.
+    const int iconSide = QMXScaled(16);
+    button->setIconSize(QSize(iconSide, iconSide));
     if (!iconName.isEmpty()) {
-        platform::followPalette(button, [button, iconName] {
-            button->setIcon(QIcon(QPixmap::fromImage(QMXDayViewIcon(
-                iconName, 16, QMXDayViewColorNamed(QStringLiteral("Label Color")), button->devicePixelRatioF()))));
+        platform::followPalette(button, [button, iconName, iconSide] {
+            button->setIcon(QIcon(QPixmap::fromImage(QMXDayViewIcon(iconName, iconSide,
+                QMXDayViewColorNamed(QStringLiteral("Label Color")), button->devicePixelRatioF()))));
         });
     }
-    button->setFixedSize(28, 28);
+    button->setFixedSize(QMXScaled(28), QMXScaled(28));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -129,7 +132,7 @@ void QMXDayViewController::viewDidLoad()
 {
     // The top strip is an empty band that keeps the header off the
     // toolbar's edge.
-    m_dismissHeaderView->setFixedHeight(8);
+    m_dismissHeaderView->setFixedHeight(QMXScaled(8));
     for (QWidget* child : m_dismissHeaderView->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->hide();
 

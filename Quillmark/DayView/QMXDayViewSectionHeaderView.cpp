@@ -6,6 +6,7 @@
 #include "Quillmark/DayView/QMXDayViewIcons.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Controls/QMXColorViews.h"
 
 #include "core/foundation/Appearance/QMFont.h"
@@ -23,6 +24,8 @@
 
 namespace {
 const QString kButtonTapped = QStringLiteral("buttonTapped:");
+// The arrow is drawn at its label's size, which grows with the desktop's font.
+constexpr int accessorySide = 20;
 }
 
 QMXDayViewSectionHeaderView::QMXDayViewSectionHeaderView(QWidget* parent)
@@ -60,7 +63,7 @@ QMXDayViewSectionHeaderView::QMXDayViewSectionHeaderView(QWidget* parent)
     row->addWidget(m_newEntryLabel, 0, Qt::AlignVCenter);
 
     m_showHideImageView = new QLabel(m_backgroundView);
-    m_showHideImageView->setFixedSize(20, 20);
+    m_showHideImageView->setFixedSize(QMXScaled(accessorySide), QMXScaled(accessorySide));
     row->addWidget(m_showHideImageView, 0, Qt::AlignVCenter);
 
     // A clear button over the whole strip takes the click.
@@ -93,8 +96,8 @@ void QMXDayViewSectionHeaderView::updateAccessory()
         const bool shows = m_delegate && m_delegate->sectionHeaderShowsEntries();
         m_accessoryImageName = shows ? QStringLiteral("today-arrow-up") : QStringLiteral("today-arrow-down");
         const double scale = devicePixelRatioF();
-        m_showHideImageView->setPixmap(QPixmap::fromImage(QMXDayViewIcon(
-            m_accessoryImageName, 20, QMXDayViewColorNamed(QStringLiteral("DayViewSecondaryText")), scale)));
+        m_showHideImageView->setPixmap(QPixmap::fromImage(QMXDayViewIcon(m_accessoryImageName, QMXScaled(accessorySide),
+            QMXDayViewColorNamed(QStringLiteral("DayViewSecondaryText")), scale)));
         m_showHideImageView->show();
     }
 }

@@ -5,6 +5,7 @@
 #include "Quillmark/DayView/QMXDayViewIcons.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Controls/QMXImageViews.h"
 
 #include "core/foundation/Appearance/QMFont.h"
@@ -46,6 +47,10 @@ void followTextColorNamed(QLabel* label, const QString& name)
 }
 
 // An icon drawn in a named colour, drawn again after a palette switch.
+// The icons are drawn at their labels' sizes, which grow with the desktop's font.
+constexpr int headerIconSide = 16;
+constexpr int disclosureSide = 14;
+
 void followIcon(QLabel* label, const QString& icon, int side, const QString& colourName)
 {
     platform::followPalette(label, [label, icon, side, colourName] {
@@ -77,7 +82,7 @@ QMXDayViewItem::QMXDayViewItem(QWidget* parent)
     header->setContentsMargins(12, 9, 12, 7);
     header->setSpacing(6);
     m_headerIcon = new QLabel(m_card);
-    m_headerIcon->setFixedSize(16, 16);
+    m_headerIcon->setFixedSize(QMXScaled(headerIconSide), QMXScaled(headerIconSide));
     header->addWidget(m_headerIcon, 0, Qt::AlignVCenter);
     m_headerLabel = new QLabel(m_card);
     m_headerLabel->setFont(withWeight(systemFontOfSize(14), 0.3));
@@ -85,8 +90,9 @@ QMXDayViewItem::QMXDayViewItem(QWidget* parent)
     followTextColorNamed(m_headerLabel, QStringLiteral("Label Color"));
     header->addWidget(m_headerLabel, 1, Qt::AlignVCenter);
     m_disclosure = new QLabel(m_card);
-    m_disclosure->setFixedSize(14, 14);
-    followIcon(m_disclosure, QStringLiteral("today-disclosure"), 14, QStringLiteral("DayViewSecondaryText"));
+    m_disclosure->setFixedSize(QMXScaled(disclosureSide), QMXScaled(disclosureSide));
+    followIcon(m_disclosure, QStringLiteral("today-disclosure"), QMXScaled(disclosureSide),
+        QStringLiteral("DayViewSecondaryText"));
     header->addWidget(m_disclosure, 0, Qt::AlignVCenter);
     column->addLayout(header);
     m_headerRow = header;
@@ -100,7 +106,7 @@ QMXDayViewItem::QMXDayViewItem(QWidget* parent)
 
 void QMXDayViewItem::setHeaderIconNamed(const QString& name)
 {
-    followIcon(m_headerIcon, name, 16, QStringLiteral("Label Color"));
+    followIcon(m_headerIcon, name, QMXScaled(headerIconSide), QStringLiteral("Label Color"));
 }
 
 void QMXDayViewItem::setHeaderTitle(const QString& title)
@@ -130,7 +136,7 @@ QMXDayViewMediaCell::QMXDayViewMediaCell(int slotCount, QWidget* parent)
         auto* view = new ScaleAspectFillImageView(cardView());
         view->setRadius(6);
         view->setMinimumWidth(10);
-        view->setFixedHeight(177);
+        view->setFixedHeight(QMXScaled(177));
         row->addWidget(view, 1);
         m_slots.append(view);
     }
@@ -216,7 +222,7 @@ QWidget* QMXMakeDayViewTimeRow(const QString& time, const QString& text, QWidget
     auto* timeLabel = new QLabel(time, row);
     timeLabel->setObjectName(QStringLiteral("time"));
     timeLabel->setFont(systemFontOfSize(12));
-    timeLabel->setFixedWidth(75);
+    timeLabel->setFixedWidth(QMXScaled(75));
     followTextColorNamed(timeLabel, QStringLiteral("Label Color"));
     auto* textLabel = new QLabel(text, row);
     textLabel->setObjectName(QStringLiteral("text"));

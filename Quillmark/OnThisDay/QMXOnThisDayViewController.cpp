@@ -7,6 +7,7 @@
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
 
 #include "QMXKit/Extensions/QMXResponderActions.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "core/services/Criteria/QMFilteredEntriesCriteria.h"
@@ -138,8 +139,8 @@ QWidget* QMXOnThisDayViewController::loadView()
 
 void QMXOnThisDayViewController::viewDidLoad()
 {
-    // An empty 8-point strip at the top, under the window's toolbar.
-    m_dismissHeaderView->setFixedHeight(8);
+    // An empty strip at the top, under the window's toolbar.
+    m_dismissHeaderView->setFixedHeight(QMXScaled(8));
     for (QWidget* child : m_dismissHeaderView->findChildren<QWidget*>())
         child->hide();
     m_dismissHeaderLabel->setText(QMMainLocalizedString(

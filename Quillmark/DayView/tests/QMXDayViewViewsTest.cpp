@@ -9,6 +9,9 @@
 
 #include "Quillmark/Toolbar/tests/QtTestPrinters.h"
 
+#include "platform/ui/testing/DesktopLook.h"
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
 
@@ -151,6 +154,39 @@ TEST(QMXDayViewViewsTest, time_rows_keep_a_fixed_time_column)
     EXPECT_EQ(time->minimumWidth(), 75);
     EXPECT_EQ(time->maximumWidth(), 75);
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("text"))->text(), QStringLiteral("Harbour"));
+}
+
+// At a large desktop font the day's columns and marks grow with it, and
+// each mark is drawn at its label's size, whole.
+TEST(QMXDayViewViewsTest, at_a_large_font_the_time_column_and_the_marks_grow_and_stay_whole)
+{
+    const platform::uitest::DesktopLookScope largeFont(platform::uitest::otherLooks[2]);
+    std::unique_ptr<QWidget> row(QMXMakeDayViewTimeRow(QStringLiteral("12:45 PM"), QStringLiteral("Harbour")));
+    row->show();
+    const auto* time = row->findChild<QLabel*>(QStringLiteral("time"));
+    ASSERT_TRUE(time);
+    EXPECT_GT(time->width(), 75) << "the column grows with the font";
+    EXPECT_LE(QFontMetrics(time->font()).horizontalAdvance(time->text()), time->width());
+
+    QMXDayViewThreeMediaCell cell;
+    cell.setHeaderIconNamed(QStringLiteral("today-disclosure"));
+    QMXDayViewSectionHeaderView header;
+    header.setEntryCount(2);
+    header.updateAccessory();
+    const struct {
+        const char* name;
+        const QLabel* mark;
+        int designSide;
+    } marks[] = {
+        { "header icon", cell.headerIconImageView(), 16 },
+        { "disclosure", cell.disclosureIndicatorImageView(), 14 },
+        { "section arrow", header.showHideImageView(), 20 },
+    };
+    for (const auto& m : marks) {
+        ASSERT_TRUE(m.mark) << m.name;
+        EXPECT_GT(m.mark->width(), m.designSide) << m.name;
+        EXPECT_EQ(m.mark->pixmap().deviceIndependentSize().toSize(), m.mark->size()) << m.name;
+    }
 }
 
 } // namespace
