@@ -9,6 +9,7 @@
 #include "core/entities/Journals/QMJournalDisplayName.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Contrast.h"
@@ -41,17 +42,26 @@ void setTextColour(QLabel* label, const QColor& colour)
     label->setPalette(palette);
 }
 
+// The journal's colour chip and the sort mark stand beside the name, as
+// large as it makes them.
+int markSide()
+{
+    return QMXScaled(12);
+}
+
 // The sort-by-edit-date mark: the theme's, else a small pencil drawn here.
 QPixmap sortByEditDateIcon(const QWidget* widget)
 {
+    const int side = markSide();
     const QIcon themed = QIcon::fromTheme(QStringLiteral("document-edit"));
     if (!themed.isNull())
-        return themed.pixmap(12, 12);
-    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        return themed.pixmap(side, side);
+    QImage image(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(2);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 12.0, side / 12.0);
     painter.setPen(QPen(widget->palette().color(QPalette::PlaceholderText), 1.4, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(2.5, 9.5), QPointF(9.5, 2.5));
     painter.drawLine(QPointF(2, 10), QPointF(4.5, 10));
@@ -73,8 +83,8 @@ QMXSideMenuJournalCellView::QMXSideMenuJournalCellView(QWidget* parent)
     m_name->setTextFormat(Qt::PlainText);
     m_count->setTextFormat(Qt::PlainText);
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_swatch->setFixedSize(12, 12);
-    m_icon->setFixedSize(12, 12);
+    m_swatch->setFixedSize(markSide(), markSide());
+    m_icon->setFixedSize(markSide(), markSide());
     contentRow()->addWidget(m_swatch, 0, Qt::AlignVCenter);
     contentRow()->addSpacing(0);
     contentRow()->addWidget(m_name, 1);
@@ -116,14 +126,15 @@ QImage QMXSideMenuJournalCellView::journalIconImage(QMJournal* journal)
                 palette.color(QPalette::Inactive, QPalette::Midlight) },
             3.0);
     }
-    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    const int side = markSide();
+    QImage image(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(2);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(0, 0, 12, 12), 3, 3);
+    painter.drawRoundedRect(QRectF(0, 0, side, side), side / 4.0, side / 4.0);
     return image;
 }
 

@@ -10,6 +10,7 @@
 #include "QMXKit/Controls/QMXColorViews.h"
 
 #include "platform/ui/Contrast.h"
+#include "platform/ui/testing/DesktopLook.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -69,6 +70,23 @@ TEST(QMXSideMenuJournalCellView, name_icon_and_swatch_follow_the_journal)
     byDate->setColorHex(std::nullopt);
     EXPECT_EQ(centreColour(QMXSideMenuJournalCellView::journalIconImage(byDate)), RGBHex(0x363636)) << "no colour";
     EXPECT_EQ(QMXSideMenuJournalCellView::journalIconImage(nullptr).deviceIndependentSize(), QSizeF(12, 12));
+}
+
+// The colour chip and the sort mark stand beside the name, so at a large
+// desktop font they grow with it and are drawn whole at their labels' size.
+TEST(QMXSideMenuJournalCellView, at_a_large_font_the_chip_and_the_sort_mark_grow_with_the_name)
+{
+    const platform::uitest::DesktopLookScope largeFont(platform::uitest::otherLooks[2]);
+    QMTestStore store;
+    QMJournal* byEdit = entryqueries::makeJournal(store.mainContext(), QStringLiteral("Edited"));
+    byEdit->setSortModeValue(JournalSortMode::editDate);
+    QMXSideMenuJournalCellView cell;
+    cell.setJournal(byEdit);
+    cell.show();
+    for (const QLabel* mark : { cell.journalColorImage(), cell.journalIconImage() }) {
+        EXPECT_GT(mark->width(), 12);
+        EXPECT_EQ(mark->pixmap().deviceIndependentSize().toSize(), mark->size());
+    }
 }
 
 TEST(QMXSideMenuJournalCellView, colours_by_state)
