@@ -35,7 +35,7 @@ VersionsActivityIndicator::VersionsActivityIndicator(QWidget* parent)
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 0);
     m_bar->setTextVisible(false);
-    m_bar->setFixedSize(48, 8);
+    m_bar->setFixedSize(QMXScaled(48), QMXScaled(8));
     layout->addWidget(m_bar);
     setSpinning(false);
 }

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 
@@ -296,6 +297,11 @@ TEST_F(QMXVersionsViewModelTest, at_a_large_font_the_history_keeps_its_texts_who
     view.show();
     ASSERT_TRUE(versionsWaitUntil([&] { return view.shownChild() == view.sliderView(); }));
     EXPECT_EQ(platform::uitest::cutTextsIn(&view), QStringList());
+    // The busy bar beside the date grows with the texts.
+    const QProgressBar* busy = view.findChild<QProgressBar*>();
+    ASSERT_TRUE(busy);
+    EXPECT_GT(busy->height(), 8);
+    EXPECT_GT(busy->width(), 48);
     const platform::uitest::Screenshot shot = platform::uitest::screenshotOfWindow(
         &view, QStringLiteral("panes"), QStringLiteral("version-history-large-font"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
