@@ -98,7 +98,9 @@ QMXMediaInfoView::QMXMediaInfoView(QWidget* parent)
     stack->setContentsMargins(6, 2, 8, 2);
     stack->setHorizontalSpacing(5);
     stack->setVerticalSpacing(0);
-    m_mediaTypeImageView->setFixedSize(16, 16);
+    // As large as the pictures it shows.
+    m_mediaTypeImageView->setFixedSize(
+        mediaTimelineIcon(QStringLiteral("media-timeline-audio")).deviceIndependentSize().toSize());
     stack->addWidget(m_mediaTypeImageView, 0, 0);
     stack->addWidget(m_mediaDurationLabel, 0, 1);
     stack->addWidget(m_audioTimeLabel, 1, 0, 1, 2);
