@@ -15,6 +15,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "platform/ui/WindowFrames.h"
+#include "platform/ui/testing/DesktopLook.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -76,14 +77,11 @@ TEST_F(ToolbarIconsTest, buttons_show_our_icons_where_the_theme_has_none)
 
 TEST_F(ToolbarIconsTest, the_entry_menu_and_new_entry_stay_in_the_bar_at_the_default_width)
 {
-    const QFont saved = QApplication::font();
     const QString theme = QIcon::themeName();
     QIcon::setThemeName(QStringLiteral("no-such-theme"));
     QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
     for (const double points : { 10.0, 16.0 }) {
-        QFont font = saved;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
+        const platform::uitest::DesktopLookScope look({ "font", false, points, 1 });
         MainWindowController controller(nullptr, &context());
         controller.setSaveDefaultsOnClose(false);
         QWidget* window = controller.window();
@@ -112,7 +110,6 @@ TEST_F(ToolbarIconsTest, the_entry_menu_and_new_entry_stay_in_the_bar_at_the_def
         EXPECT_LE(more->geometry().right(), bar->width()) << points;
         controller.close();
     }
-    QApplication::setFont(saved);
     QIcon::setThemeName(theme);
     platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
 }

@@ -18,6 +18,7 @@
 #include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/WindowFrames.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -72,14 +73,9 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
     entry->setCreationDate(QDateTime(QDate(2024, 6, 3), QTime(8, 15), QTimeZone::utc()), QTimeZone::utc());
     entry->setMarkdownText(QStringLiteral("# Harbour walk\nThe tide was out."));
     ASSERT_TRUE(context.save().ok());
-    const QFont saved = QApplication::font();
-
-    for (const double points : { 0.0, 16.0 }) {
-        if (points > 0) {
-            QFont large = saved;
-            large.setPointSizeF(points);
-            QApplication::setFont(large);
-        }
+    for (const platform::uitest::DesktopLook& look : { platform::uitest::lightLook, platform::uitest::otherLooks[2] }) {
+        const platform::uitest::DesktopLookScope scope(look);
+        const double points = look.points;
         QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
         MainWindowController controller(nullptr);
         // The default size, which grows with the desktop's font.
@@ -144,7 +140,6 @@ TEST(ToolbarIconsWindow, the_entry_menu_and_new_entry_show_their_own_icons_in_th
         })) << "Escape left the entry menu open";
         controller.close();
     }
-    QApplication::setFont(saved);
     platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
 }
 
