@@ -16,6 +16,7 @@
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -143,17 +144,7 @@ namespace preferences_window_test {
 
 class PreferencesWindowFont : public testing::TestWithParam<double> {
 protected:
-    void SetUp() override
-    {
-        saved = QApplication::font();
-        if (GetParam() > 0) {
-            QFont font = saved;
-            font.setPointSizeF(GetParam());
-            QApplication::setFont(font);
-        }
-    }
-    void TearDown() override { QApplication::setFont(saved); }
-    QFont saved;
+    const platform::uitest::DesktopLookScope look { { "font", false, GetParam(), 1 } };
 };
 
 TEST_P(PreferencesWindowFont, every_pane_keeps_its_button_in_the_bar)
