@@ -9,7 +9,7 @@
 #include "core/entities/Editor/Styles/QMTextStylist.h"
 #include "core/entities/TextLayout/QMRichLayoutManager.h"
 
-#include "platform/ui/testing/TextContrast.h"
+#include "platform/ui/testing/DesktopLook.h"
 
 #include <QImage>
 
@@ -25,14 +25,10 @@ namespace {
 // The editor painted with the light or the dark desktop palette.
 class EditorBackgrounds : public ::testing::TestWithParam<bool> {
 protected:
-    EditorBackgrounds()
-    {
-        QApplication::setPalette(
-            dark() ? platform::uitest::darkDesktopPalette() : platform::uitest::lightDesktopPalette());
-    }
+    const platform::uitest::DesktopLookScope look { GetParam() ? platform::uitest::otherLooks[0]
+                                                               : platform::uitest::lightLook };
     ~EditorBackgrounds() override
     {
-        QApplication::setPalette(platform::uitest::lightDesktopPalette());
         // The text colours are chosen for the whole process.
         QMTextStylist::setUsesDarkModeColors(false);
     }
