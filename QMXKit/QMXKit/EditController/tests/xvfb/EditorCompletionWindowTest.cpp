@@ -8,10 +8,10 @@
 #include "core/entities/RichEditing/QMEditorRichAutoStyler.h"
 #include "core/entities/Tags/QMTag.h"
 
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 
 #include <QApplication>
-#include <QPalette>
 #include <QTest>
 
 using namespace editorwindowtest;
@@ -25,21 +25,6 @@ Screenshot shotWithCompletions(Window* window, const QString& name)
         if (top->isVisible() && top != window)
             area |= top->frameGeometry();
     return saveScreenshot(settledScreenImage(area), QStringLiteral("media"), name);
-}
-
-QPalette darkPalette()
-{
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    return dark;
 }
 
 } // namespace
@@ -89,17 +74,17 @@ TEST(EditorCompletionWindow, a_slash_command_and_a_tag_chosen_from_the_list_are_
         })) << w.editor().textStorage().string().toStdString();
 
         // The same list in the dark.
-        const QPalette light = QApplication::palette();
-        QApplication::setPalette(darkPalette());
-        ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
-        ASSERT_TRUE(typeText(QStringLiteral("/to")));
-        ASSERT_TRUE(waitUntil([&] { return text.isShowingCompletions(); }));
-        const Screenshot dark = shotWithCompletions(w.window, QStringLiteral("completion-dark"));
-        EXPECT_TRUE(dark.ok()) << dark.problem.toStdString();
-        ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
-        for (int i = 0; i < 4; ++i)
-            ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace")));
-        QApplication::setPalette(light);
+        {
+            const platform::uitest::DesktopLookScope darkLook(platform::uitest::otherLooks[0]);
+            ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+            ASSERT_TRUE(typeText(QStringLiteral("/to")));
+            ASSERT_TRUE(waitUntil([&] { return text.isShowingCompletions(); }));
+            const Screenshot dark = shotWithCompletions(w.window, QStringLiteral("completion-dark"));
+            EXPECT_TRUE(dark.ok()) << dark.problem.toStdString();
+            ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+            for (int i = 0; i < 4; ++i)
+                ASSERT_TRUE(pressKeys(QStringLiteral("BackSpace")));
+        }
 
         // Escape without a list saves and leaves editing.
         ASSERT_TRUE(waitUntil([&] { return !text.isShowingCompletions(); }));
