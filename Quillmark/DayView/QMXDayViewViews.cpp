@@ -47,7 +47,8 @@ void followTextColorNamed(QLabel* label, const QString& name)
 }
 
 // An icon drawn in a named colour, drawn again after a palette switch.
-// The icons are drawn at their labels' sizes, which grow with the desktop's font.
+// The header's marks match its text, which keeps its point size at every
+// desktop font; each is drawn at its label's size.
 constexpr int headerIconSide = 16;
 constexpr int disclosureSide = 14;
 
@@ -82,7 +83,7 @@ QMXDayViewItem::QMXDayViewItem(QWidget* parent)
     header->setContentsMargins(12, 9, 12, 7);
     header->setSpacing(6);
     m_headerIcon = new QLabel(m_card);
-    m_headerIcon->setFixedSize(QMXScaled(headerIconSide), QMXScaled(headerIconSide));
+    m_headerIcon->setFixedSize(headerIconSide, headerIconSide);
     header->addWidget(m_headerIcon, 0, Qt::AlignVCenter);
     m_headerLabel = new QLabel(m_card);
     m_headerLabel->setFont(withWeight(systemFontOfSize(14), 0.3));
@@ -90,9 +91,9 @@ QMXDayViewItem::QMXDayViewItem(QWidget* parent)
     followTextColorNamed(m_headerLabel, QStringLiteral("Label Color"));
     header->addWidget(m_headerLabel, 1, Qt::AlignVCenter);
     m_disclosure = new QLabel(m_card);
-    m_disclosure->setFixedSize(QMXScaled(disclosureSide), QMXScaled(disclosureSide));
-    followIcon(m_disclosure, QStringLiteral("today-disclosure"), QMXScaled(disclosureSide),
-        QStringLiteral("DayViewSecondaryText"));
+    m_disclosure->setFixedSize(disclosureSide, disclosureSide);
+    followIcon(
+        m_disclosure, QStringLiteral("today-disclosure"), disclosureSide, QStringLiteral("DayViewSecondaryText"));
     header->addWidget(m_disclosure, 0, Qt::AlignVCenter);
     column->addLayout(header);
     m_headerRow = header;
@@ -106,7 +107,7 @@ QMXDayViewItem::QMXDayViewItem(QWidget* parent)
 
 void QMXDayViewItem::setHeaderIconNamed(const QString& name)
 {
-    followIcon(m_headerIcon, name, QMXScaled(headerIconSide), QStringLiteral("Label Color"));
+    followIcon(m_headerIcon, name, headerIconSide, QStringLiteral("Label Color"));
 }
 
 void QMXDayViewItem::setHeaderTitle(const QString& title)

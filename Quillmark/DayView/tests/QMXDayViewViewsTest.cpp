@@ -156,9 +156,10 @@ TEST(QMXDayViewViewsTest, time_rows_keep_a_fixed_time_column)
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("text"))->text(), QStringLiteral("Harbour"));
 }
 
-// At a large desktop font the day's columns and marks grow with it, and
-// each mark is drawn at its label's size, whole.
-TEST(QMXDayViewViewsTest, at_a_large_font_the_time_column_and_the_marks_grow_and_stay_whole)
+// At a large desktop font the time column and the section's arrow grow with
+// it; the card header's marks keep the size of the header's text. Each mark
+// is drawn at its label's size, whole.
+TEST(QMXDayViewViewsTest, at_a_large_font_the_time_column_and_the_section_arrow_grow_and_marks_stay_whole)
 {
     const platform::uitest::DesktopLookScope largeFont(platform::uitest::otherLooks[2]);
     std::unique_ptr<QWidget> row(QMXMakeDayViewTimeRow(QStringLiteral("12:45 PM"), QStringLiteral("Harbour")));
@@ -177,14 +178,18 @@ TEST(QMXDayViewViewsTest, at_a_large_font_the_time_column_and_the_marks_grow_and
         const char* name;
         const QLabel* mark;
         int designSide;
+        bool grows;
     } marks[] = {
-        { "header icon", cell.headerIconImageView(), 16 },
-        { "disclosure", cell.disclosureIndicatorImageView(), 14 },
-        { "section arrow", header.showHideImageView(), 20 },
+        { "header icon", cell.headerIconImageView(), 16, false },
+        { "disclosure", cell.disclosureIndicatorImageView(), 14, false },
+        { "section arrow", header.showHideImageView(), 20, true },
     };
     for (const auto& m : marks) {
         ASSERT_TRUE(m.mark) << m.name;
-        EXPECT_GT(m.mark->width(), m.designSide) << m.name;
+        if (m.grows)
+            EXPECT_GT(m.mark->width(), m.designSide) << m.name;
+        else
+            EXPECT_EQ(m.mark->width(), m.designSide) << m.name;
         EXPECT_EQ(m.mark->pixmap().deviceIndependentSize().toSize(), m.mark->size()) << m.name;
     }
 }
