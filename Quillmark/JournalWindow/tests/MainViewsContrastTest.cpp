@@ -7,6 +7,7 @@
 #include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
 
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextContrast.h"
 
 #include <QApplication>
@@ -16,16 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace platform::uitest;
 
 namespace {
 
 struct PaletteCase {
     const char* name;
-    QPalette (*palette)();
-    // The palette the window is made and first drawn in, switched to
-    // `palette` once it is shown; none: made in `palette`.
-    QPalette (*before)() = nullptr;
+    DesktopLook look;
+    // The look the window is made and first drawn in, switched to `look`
+    // once it is shown; none: made in `look`.
+    const DesktopLook* before = nullptr;
 };
 
 class MainViewsContrastTest : public journalwindowtest::JournalWindowFixture,
@@ -33,8 +36,7 @@ class MainViewsContrastTest : public journalwindowtest::JournalWindowFixture,
 protected:
     void SetUp() override
     {
-        saved = QApplication::palette();
-        QApplication::setPalette(GetParam().before ? GetParam().before() : GetParam().palette());
+        made.emplace(GetParam().before ? *GetParam().before : GetParam().look);
         JournalWindowFixture::SetUp();
         workEntries.append(makeEntry(work, journalwindowtest::day2024(3, 9),
             QStringLiteral("# Harbour walk\nThe tide was out and the boats lay on the mud.")));
@@ -43,9 +45,11 @@ protected:
     void TearDown() override
     {
         JournalWindowFixture::TearDown();
-        QApplication::setPalette(saved);
+        switched.reset();
+        made.reset();
     }
-    QPalette saved;
+    std::optional<DesktopLookScope> made;
+    std::optional<DesktopLookScope> switched;
 };
 
 TEST_P(MainViewsContrastTest, every_text_run_of_the_columns_reaches_four_and_a_half_to_one)
@@ -59,7 +63,7 @@ TEST_P(MainViewsContrastTest, every_text_run_of_the_columns_reaches_four_and_a_h
     selection().selectEntry(workEntries.last());
     ASSERT_TRUE(settleDrawn(&window));
     if (GetParam().before) {
-        QApplication::setPalette(GetParam().palette());
+        switched.emplace(GetParam().look);
         ASSERT_TRUE(settleDrawn(&window));
     }
     const QImage picture = window.grab().toImage();
@@ -93,9 +97,9 @@ TEST_P(MainViewsContrastTest, every_text_run_of_the_columns_reaches_four_and_a_h
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, MainViewsContrastTest,
-    testing::Values(PaletteCase { "light", &lightDesktopPalette }, PaletteCase { "dark", &darkDesktopPalette },
-        PaletteCase { "dark_switched_from_light", &darkDesktopPalette, &lightDesktopPalette },
-        PaletteCase { "light_switched_from_dark", &lightDesktopPalette, &darkDesktopPalette }),
+    testing::Values(PaletteCase { "light", lightLook }, PaletteCase { "dark", otherLooks[0] },
+        PaletteCase { "dark_switched_from_light", otherLooks[0], &lightLook },
+        PaletteCase { "light_switched_from_dark", lightLook, &otherLooks[0] }),
     [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
 
 } // namespace
