@@ -18,6 +18,7 @@
 #include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/TextFit.h"
 
@@ -26,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace journalwindowtest;
 using namespace platform::uitest;
@@ -51,23 +54,20 @@ const PaneCase panes[] = {
 
 struct Look {
     const char* name;
-    QPalette (*palette)();
-    // Made in this one and switched to `palette` once shown; none: made in `palette`.
-    QPalette (*before)() = nullptr;
-    double points = 0; // the desktop font; 0: as it is
-    double pointsBefore = 0; // made at this size and switched to `points`
+    DesktopLook look;
+    // Made in this one and switched to `look` once shown; none: made in `look`.
+    const DesktopLook* before = nullptr;
 };
+
+constexpr DesktopLook smallFont { "9-points", false, 9, 1 };
 
 class PanesAppearanceTest : public JournalWindowFixture,
                             public testing::WithParamInterface<std::tuple<PaneCase, Look>> {
 protected:
     void SetUp() override
     {
-        savedPalette = QApplication::palette();
-        savedFont = QApplication::font();
         const Look& look = std::get<1>(GetParam());
-        QApplication::setPalette(look.before ? look.before() : look.palette());
-        setPoints(look.pointsBefore > 0 ? look.pointsBefore : look.points);
+        made.emplace(look.before ? *look.before : look.look);
         JournalWindowFixture::SetUp();
         workEntries.append(makeEntry(work, QDateTime::currentDateTime().addYears(-1),
             QStringLiteral("# A year ago\nThe first snow on the hill behind the house.")));
@@ -78,16 +78,8 @@ protected:
     void TearDown() override
     {
         JournalWindowFixture::TearDown();
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
-    }
-    void setPoints(double points)
-    {
-        if (points <= 0)
-            return;
-        QFont font = savedFont;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
+        switched.reset();
+        made.reset();
     }
     // The pane on screen in the window; its widget.
     QWidget* showPane(JournalWindowRootViewController& controller)
@@ -117,8 +109,8 @@ protected:
         WorkPaneViewController* pane = contents->activeViewController();
         return pane ? pane->view() : nullptr;
     }
-    QPalette savedPalette;
-    QFont savedFont;
+    std::optional<DesktopLookScope> made;
+    std::optional<DesktopLookScope> switched;
 };
 
 TEST_P(PanesAppearanceTest, the_pane_reads_in_the_palette_and_fits_its_texts)
@@ -133,10 +125,9 @@ TEST_P(PanesAppearanceTest, the_pane_reads_in_the_palette_and_fits_its_texts)
     QWidget* pane = showPane(controller);
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(pane->isVisible());
-    if (look.before)
-        QApplication::setPalette(look.palette());
-    if (look.pointsBefore > 0) {
-        setPoints(look.points);
+    if (look.before) {
+        switched.emplace(look.look);
+        // The default size grows with a larger font.
         window.resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
     }
     ASSERT_TRUE(settleDrawn(&window));
@@ -171,10 +162,9 @@ TEST_P(PanesAppearanceTest, the_pane_reads_in_the_palette_and_fits_its_texts)
 
 INSTANTIATE_TEST_SUITE_P(Panes, PanesAppearanceTest,
     testing::Combine(testing::ValuesIn(panes),
-        testing::Values(Look { "light", &lightDesktopPalette }, Look { "dark", &darkDesktopPalette },
-            Look { "dark_switched_from_light", &darkDesktopPalette, &lightDesktopPalette },
-            Look { "points_16", &lightDesktopPalette, nullptr, 16 },
-            Look { "points_16_switched_from_9", &lightDesktopPalette, nullptr, 16, 9 })),
+        testing::Values(Look { "light", lightLook }, Look { "dark", otherLooks[0] },
+            Look { "dark_switched_from_light", otherLooks[0], &lightLook }, Look { "points_16", otherLooks[2] },
+            Look { "points_16_switched_from_9", otherLooks[2], &smallFont })),
     [](const testing::TestParamInfo<std::tuple<PaneCase, Look>>& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
