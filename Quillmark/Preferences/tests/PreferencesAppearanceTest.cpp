@@ -18,6 +18,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/WindowTexts.h"
@@ -30,6 +31,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -39,24 +41,16 @@ namespace {
 
 struct PrefsLook {
     const char* name;
-    QPalette (*palette)();
-    QPalette (*before)() = nullptr; // made in this one, switched once shown
-    double points = 0;
+    platform::uitest::DesktopLook look;
+    const platform::uitest::DesktopLook* before = nullptr; // made in this one, switched once shown
 };
 
 class PreferencesAppearanceTest : public testing::TestWithParam<PrefsLook> {
 protected:
     void SetUp() override
     {
-        savedPalette = QApplication::palette();
-        savedFont = QApplication::font();
         const PrefsLook& look = GetParam();
-        QApplication::setPalette(look.before ? look.before() : look.palette());
-        if (look.points > 0) {
-            QFont font = savedFont;
-            font.setPointSizeF(look.points);
-            QApplication::setFont(font);
-        }
+        madeIn.emplace(look.before ? *look.before : look.look);
         kittest::skipKitDataModelBackgroundWork();
         ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
         QMJournal::insertJournalWithBaseName(QStringLiteral("Journal"), QMDataModel::sharedDataModel()->mainContext());
@@ -71,8 +65,8 @@ protected:
         }
         settle();
         kittest::releaseKitDataModel();
-        QApplication::setPalette(savedPalette);
-        QApplication::setFont(savedFont);
+        switchedTo.reset();
+        madeIn.reset();
     }
     static void settle()
     {
@@ -83,8 +77,8 @@ protected:
         }
     }
     QMXPrefsWC* controller = nullptr;
-    QPalette savedPalette;
-    QFont savedFont;
+    std::optional<platform::uitest::DesktopLookScope> madeIn;
+    std::optional<platform::uitest::DesktopLookScope> switchedTo;
 };
 
 TEST_P(PreferencesAppearanceTest, every_pane_reads_in_the_palette_and_fits_its_texts)
@@ -99,7 +93,7 @@ TEST_P(PreferencesAppearanceTest, every_pane_reads_in_the_palette_and_fits_its_t
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         ASSERT_TRUE(quillmarktest::waitUntilDrawnSteady(window, settle));
         if (look.before && !switched) {
-            QApplication::setPalette(look.palette());
+            switchedTo.emplace(look.look);
             switched = true;
             ASSERT_TRUE(quillmarktest::waitUntilDrawnSteady(window, settle));
         }
@@ -138,9 +132,8 @@ TEST_P(PreferencesAppearanceTest, every_pane_reads_in_the_palette_and_fits_its_t
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, PreferencesAppearanceTest,
-    testing::Values(PrefsLook { "light", &lightDesktopPalette }, PrefsLook { "dark", &darkDesktopPalette },
-        PrefsLook { "dark_switched_from_light", &darkDesktopPalette, &lightDesktopPalette },
-        PrefsLook { "points_16", &lightDesktopPalette, nullptr, 16 }),
+    testing::Values(PrefsLook { "light", lightLook }, PrefsLook { "dark", otherLooks[0] },
+        PrefsLook { "dark_switched_from_light", otherLooks[0], &lightLook }, PrefsLook { "points_16", otherLooks[2] }),
     [](const testing::TestParamInfo<PrefsLook>& info) { return std::string(info.param.name); });
 
 class PreferencesTranslationTest : public PreferencesAppearanceTest { };
@@ -175,8 +168,7 @@ TEST_P(PreferencesTranslationTest, a_translation_reaches_every_text_of_every_pan
                                         << untranslated.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Light, PreferencesTranslationTest,
-    testing::Values(PrefsLook { "light", &lightDesktopPalette }),
+INSTANTIATE_TEST_SUITE_P(Light, PreferencesTranslationTest, testing::Values(PrefsLook { "light", lightLook }),
     [](const testing::TestParamInfo<PrefsLook>& info) { return std::string(info.param.name); });
 
 } // namespace
