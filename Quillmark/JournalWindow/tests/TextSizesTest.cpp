@@ -14,6 +14,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "platform/ui/WindowFrames.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextFit.h"
 
 #include <QAbstractItemView>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace journalwindowtest;
 
@@ -39,23 +41,19 @@ class TextSizesTest : public JournalWindowFixture, public testing::WithParamInte
 protected:
     void SetUp() override
     {
-        saved = QApplication::font();
-        setPoints(GetParam().before > 0 ? GetParam().before : GetParam().points);
+        madeIn.emplace(fontLook(GetParam().before > 0 ? GetParam().before : GetParam().points));
         JournalWindowFixture::SetUp();
     }
-    void setPoints(double points)
-    {
-        QFont font = saved;
-        font.setPointSizeF(points);
-        QApplication::setFont(font);
-    }
+    static platform::uitest::DesktopLook fontLook(double points) { return { "font", false, points, 1 }; }
     void TearDown() override
     {
         JournalWindowFixture::TearDown();
-        QApplication::setFont(saved);
+        switchedTo.reset();
+        madeIn.reset();
         platform::WindowFrames::removeFrame(QMXMainWindowFrameDefaultsName);
     }
-    QFont saved;
+    std::optional<platform::uitest::DesktopLookScope> madeIn;
+    std::optional<platform::uitest::DesktopLookScope> switchedTo;
 };
 
 TEST_P(TextSizesTest, nothing_is_cut_at_the_default_window_size)
@@ -76,7 +74,7 @@ TEST_P(TextSizesTest, nothing_is_cut_at_the_default_window_size)
     controller.rootViewController()->selection()->selectEntry(workEntries.at(0));
     ASSERT_TRUE(settleDrawn(window));
     if (GetParam().before > 0) {
-        setPoints(GetParam().points);
+        switchedTo.emplace(fontLook(GetParam().points));
         window->resize(QMXScaled(QMXMainWindowDefaultWidth), QMXScaled(QMXMainWindowDefaultHeight));
         ASSERT_TRUE(settleDrawn(window));
     }
