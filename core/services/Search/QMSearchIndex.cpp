@@ -51,6 +51,17 @@ bool runSearchIndexSQL(sqlite3* db, const QString& sql)
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Whether the file holds the entries in the columns of version 2, which
+// only a new file from the store replaces (QMSearchIndexEntryTables.h).
+bool fileHasOlderEntryColumns(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    const bool older = opened && searchEntriesHaveOlderColumns(db);
+    sqlite3_close(db);
+    return older;
+}
+
 } // namespace
 
 QMSearchIndex::QMSearchIndex(const QString& indexFileURL)
@@ -116,7 +127,13 @@ QString QMSearchIndex::paramString()
 
 QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
 {
-    const bool existed = QFileInfo::exists(indexFileURL);
+    bool existed = QFileInfo::exists(indexFileURL);
+    if (existed && fileHasOlderEntryColumns(indexFileURL)) {
+        // Made empty, the caller rebuilds it from the store in the background.
+        QMLogWarn("Replacing the search index of an older form at %@", indexFileURL);
+        QFile::remove(indexFileURL + QStringLiteral("-journal"));
+        existed = !QFile::remove(indexFileURL);
+    }
     if (!existed)
         QMLogInfo("Search Index does not exist.");
     (void)platform::makePrivateFolder(QFileInfo(indexFileURL).absolutePath());

@@ -47,6 +47,9 @@ enum QMSearchIndexErrorCode : int {
 };
 
 // Posted after every successful write; the object is the writing index.
+// The fewest entry writes mergeTermListsIfGrown merges after.
+inline constexpr qint64 QMSearchIndexMergeMinimumWrites = 1000;
+
 inline const QString kQMSearchIndexDidChangeNotification = QStringLiteral("kQMSearchIndexDidChangeNotification");
 inline const QString kQMSearchIndexChangeTypeKey = QStringLiteral("kQMSearchIndexChangeTypeKey");
 inline const QString kQMSearchIndexChangeTypeInsert = QStringLiteral("kQMSearchIndexChangeTypeInsert");
@@ -176,6 +179,14 @@ public:
 
     // Merges the FTS segments of the entries table, then VACUUM.
     bool optimizeAndReturnError(QMError* error = nullptr);
+    // Merges the entries' term lists into one segment once the entries
+    // written or removed through this index since its last merge come to a
+    // quarter of its rows (and to QMSearchIndexMergeMinimumWrites): the many
+    // small segments an import, a catch-up or the first indexing leave
+    // behind each repeat their words, and a merge, a pass over all the term
+    // lists, then costs about as much as those writes. Does nothing inside a
+    // transaction. False when the merge failed.
+    bool mergeTermListsIfGrown(QMError* error = nullptr);
 
     // Set when an entry search could not be run; never cleared.
     bool indexHadError() const { return m_indexHadError; }
@@ -216,4 +227,8 @@ private:
     std::shared_ptr<platform::SQLiteConnection> m_db;
     std::unordered_map<const char*, std::unique_ptr<platform::SQLiteStatement>> m_statements;
     bool m_indexHadError = false;
+    // Entry rows written or removed since the last merge of the term lists,
+    // and how many more call for the next one.
+    qint64 m_entryWritesSinceMerge = 0;
+    qint64 m_entryWritesBeforeMerge = 0;
 };

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#define QM_SEARCH_ENTRY_COLUMNS "text, entry_id, address, modified_date"
+
 namespace {
 
 bool runEntryTablesSQL(sqlite3* db, const char* sql)
@@ -17,10 +19,12 @@ bool runEntryTablesSQL(sqlite3* db, const char* sql)
 
 // The tokenizer option comes first and ends in a comma, as
 // tableUsesTokenizer looks for it. matchinfo=fts3 leaves out the table of
-// document sizes, which only ranking would read.
+// document sizes, which only ranking would read. The text is the first
+// column: the term lists mark every other column's positions with two more
+// bytes per term and entry. The date is only read, never searched.
 constexpr const char* kEntriesTableSQL
-    = "CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts4(entry_id, text, address, modified_date, "
-      "tokenize=%s, content=\"entry_texts\", matchinfo=fts3);";
+    = "CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts4(" QM_SEARCH_ENTRY_COLUMNS ", "
+      "tokenize=%s, content=\"entry_texts\", matchinfo=fts3, notindexed=modified_date);";
 
 constexpr const char* kEntryRowsSQL
     = "CREATE TABLE IF NOT EXISTS entry_rows(id INTEGER PRIMARY KEY, entry_id TEXT, packed_text, address, "
@@ -60,6 +64,21 @@ bool searchEntriesAreOlderForm(sqlite3* db)
     if (sqlite3_step(statement) == SQLITE_ROW) {
         const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         older = sql && std::strstr(sql, "USING fts3(");
+    }
+    sqlite3_finalize(statement);
+    return older;
+}
+
+bool searchEntriesHaveOlderColumns(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'entries'", -1, &statement, nullptr)
+        != SQLITE_OK)
+        return false;
+    bool older = false;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        older = sql && std::strstr(sql, "USING fts4(") && !std::strstr(sql, "USING fts4(" QM_SEARCH_ENTRY_COLUMNS ",");
     }
     sqlite3_finalize(statement);
     return older;

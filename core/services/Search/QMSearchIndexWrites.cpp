@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 // Entry rows are addressed by the id found for their exact identifier; the
@@ -20,6 +22,7 @@ constexpr const char* kSearchEntryUpdateSQL
 constexpr const char* kSearchEntryInsertSQL
     = "INSERT INTO entry_rows(entry_id, packed_text, address, modified_date) VALUES(?, qm_pack_text(?), ?, ?);";
 constexpr const char* kSearchEntryDeleteSQL = "DELETE FROM entry_rows WHERE id = ?";
+constexpr const char* kSearchEntryCountSQL = "SELECT count(*) FROM entry_rows";
 constexpr const char* kSearchMetadataFindSQL = "SELECT data FROM metadata WHERE metadata_id = ?";
 constexpr const char* kSearchMetadataInsertSQL = "INSERT INTO metadata(metadata_id, data, type) VALUES(?, ?, ?);";
 constexpr const char* kSearchMetadataDeleteSQL = "DELETE FROM metadata WHERE metadata_id = ?";
@@ -133,6 +136,7 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
             kSearchEntryInsertSQL, { entryID, entryText, searchIndexTextValue(entryAddress), date }, context, error);
     if (!written)
         return false;
+    ++m_entryWritesSinceMerge;
     postChange(
         stored ? kQMSearchIndexChangeTypeUpdate : kQMSearchIndexChangeTypeInsert, kQMSearchIndexChangeUUIDKey, entryID);
     return true;
@@ -154,6 +158,7 @@ bool QMSearchIndex::deleteEntryWithID(const QString& entryID, QMError* error)
         rowIDs.append(QVariantList { row.rowID });
     if (!writeInTransaction(kSearchEntryDeleteSQL, rowIDs, QStringLiteral("deleting the entry %1").arg(entryID), error))
         return false;
+    m_entryWritesSinceMerge += rowIDs.size();
     postChange(kQMSearchIndexChangeTypeDelete, kQMSearchIndexChangeUUIDKey, entryID);
     return true;
 }
@@ -217,5 +222,48 @@ bool QMSearchIndex::optimizeAndReturnError(QMError* error)
         return true;
     if (error)
         *error = merged ? lastError(QStringLiteral("compacting the search index")) : mergeError;
+    return false;
+}
+
+bool QMSearchIndex::mergeTermListsIfGrown(QMError* error)
+{
+    if (!requireOpen(error))
+        return false;
+    sqlite3* db = m_db->handle();
+    if (m_entryWritesSinceMerge < std::max(m_entryWritesBeforeMerge, QMSearchIndexMergeMinimumWrites)
+        || !sqlite3_get_autocommit(db))
+        return true;
+    qint64 rows = 0;
+    {
+        QMSearchIndexStatement count(statement(kSearchEntryCountSQL, error));
+        if (!count)
+            return false;
+        const QMResult<bool> row = count->step();
+        if (!row || !*row) {
+            if (error)
+                *error = row ? lastError(QStringLiteral("counting the search index's entries")) : row.error();
+            return false;
+        }
+        rows = count->columnInt64(0);
+    }
+    // The rows grow by no more than the writes: counted again only once
+    // that many more have come.
+    m_entryWritesBeforeMerge = rows / 4;
+    if (m_entryWritesSinceMerge < m_entryWritesBeforeMerge)
+        return true;
+    if (!runSearchIndexCommand(db, "BEGIN")) {
+        if (error)
+            *error = lastError(QStringLiteral("beginning the merge of the search index"));
+        return false;
+    }
+    if (runSearchIndexCommand(db, "INSERT INTO entries(entries) VALUES('optimize');")
+        && runSearchIndexCommand(db, "COMMIT")) {
+        m_entryWritesSinceMerge = 0;
+        return true;
+    }
+    if (error)
+        *error = lastError(QStringLiteral("merging the search index"));
+    if (!sqlite3_get_autocommit(db))
+        runSearchIndexCommand(db, "ROLLBACK");
     return false;
 }

@@ -227,6 +227,13 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
         else
             QMLogWarn("Failed to remove entry %@ from search index - %@", uuid, searchErrorText(error));
     }
+    if (queue && (!ids.isEmpty() || !deleted.isEmpty())) {
+        queue->inSearchIndex([](QMSearchIndex* index) {
+            QMError failure;
+            if (index && !index->mergeTermListsIfGrown(&failure))
+                QMLogWarn("Failed to merge the search index's term lists - %@", failure.description());
+        });
+    }
 }
 
 void QMSearchMaintainer::State::updateMetadataInContext(

@@ -54,7 +54,7 @@ QStringList uuidsInFile(const QString& path, const QString& search)
 
 } // namespace
 
-TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_2_and_code_1)
+TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_3_and_code_1)
 {
     const QString path = scratchIndexPath();
     const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(path);
@@ -63,10 +63,11 @@ TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_2_
     EXPECT_TRUE(created.error().userInfo().isEmpty());
 
     SearchIndexRawFile file(path);
-    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("3"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'"),
-        QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
-                       "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3)"));
+        QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(text, entry_id, address, modified_date, "
+                       "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3, "
+                       "notindexed=modified_date)"));
     EXPECT_EQ(file.text("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'trigger' "
                         "ORDER BY name)"),
         QStringLiteral("entry_rows_after_insert entry_rows_after_update entry_rows_before_delete "
@@ -99,7 +100,7 @@ TEST(QMSearchIndexTest, a_version_0_file_with_our_tokenizer_is_retokenized_in_pl
 
     const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
     EXPECT_TRUE(prepared.ok()) << prepared.error().description().toStdString();
-    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("2"));
+    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("3"));
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     EXPECT_EQ(uuidsInFile(path, QStringLiteral("cafe")), QStringList { QStringLiteral("E1") });
 }
@@ -137,7 +138,7 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     {
         SearchIndexRawFile file(path);
-        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("2"));
+        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("3"));
         EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE name LIKE 'entries_older%' OR name = "
                             "'entries_content'"),
             QStringLiteral("0"))
@@ -185,6 +186,63 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
 
     EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a moved file prepares as a current one";
     EXPECT_EQ(uuidsInFile(path, QStringLiteral("tea")), QStringList { QStringLiteral("AAAA-1111") });
+}
+
+// A file as version 2 wrote it: the identifier in the first column and
+// the dates indexed. It is made again, empty, for the rebuild from the store.
+TEST(QMSearchIndexTest, a_version_2_file_is_made_again_in_the_current_form_for_a_rebuild)
+{
+    const QString path = scratchIndexPath();
+    {
+        SearchIndexRawFile file(path);
+        ASSERT_EQ(registerQMSQLiteTokenizer(file.db), SQLITE_OK);
+        ASSERT_EQ(registerQMSearchTextPacking(file.db), SQLITE_OK);
+        ASSERT_TRUE(file.run("BEGIN; CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
+                             "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3);"));
+        ASSERT_TRUE(createSearchEntryTables(file.db));
+        ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                             "INSERT INTO entry_rows(entry_id, packed_text, address, modified_date) "
+                             "VALUES('AAAA-1111', qm_pack_text('Coffee with Ana'), 'Lisbon', 1700000100.5);"
+                             "PRAGMA user_version = 2; COMMIT;"));
+        ASSERT_EQ(file.text("SELECT count(*) FROM entries WHERE entries MATCH '1700000100.5'"), QStringLiteral("1"))
+            << "the older form indexed the dates";
+    }
+    EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
+
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_FALSE(prepared.ok());
+    EXPECT_TRUE(prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty))
+        << prepared.error().description().toStdString();
+    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    {
+        SearchIndexRawFile file(path);
+        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("3"));
+        EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("0"));
+        EXPECT_TRUE(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'")
+                        .contains(QStringLiteral("fts4(text, entry_id,")));
+        EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
+
+    // Rows the rebuild writes are found by their words, address and
+    // identifier, not by their dates.
+    QMSearchIndex index(path);
+    ASSERT_TRUE(index.openAndReturnError().ok());
+    ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("AAAA-1111"), QStringLiteral("Coffee with Ana"),
+        QStringLiteral("Lisbon"), QDateTime::fromMSecsSinceEpoch(1700000100500, Qt::UTC)));
+    for (const char* search : { "coffee", "lisbon", "\"AAAA-1111\"" }) {
+        SCOPED_TRACE(search);
+        EXPECT_EQ(index.uuidsForSearchString(QString::fromUtf8(search)), QStringList { QStringLiteral("AAAA-1111") });
+    }
+    sqlite3* db = index.database()->handle();
+    sqlite3_stmt* dated = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM entries WHERE entries MATCH '1700000100.5'", -1, &dated, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(dated), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(dated, 0), 0);
+    sqlite3_finalize(dated);
+    EXPECT_EQ(index.entryModificationDates()->value(QStringLiteral("AAAA-1111")).toDouble(), 1700000100.5);
 }
 
 TEST(QMSearchIndexTest, files_it_cannot_use_fail_preparation_with_another_error)

@@ -224,6 +224,68 @@ TEST_F(QMSearchIndexWritesTest, optimizing_keeps_every_row)
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("changed")), QStringList { QStringLiteral("E0") });
 }
 
+// The term lists merge into one segment once the entries written since the
+// last merge come to a quarter of the rows, and edits and deletes before
+// the merge stay true after it.
+TEST_F(QMSearchIndexWritesTest, term_lists_merge_after_many_writes_and_keep_edits_and_deletes)
+{
+    sqlite3* db = index->database()->handle();
+    const auto segments = [db] {
+        sqlite3_stmt* statement = nullptr;
+        int count = -1;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_segdir", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        return count;
+    };
+    // Batches of a hundred, each a segment of its own.
+    const auto writeBatch = [this](int first, int count, const QString& word) {
+        const QMStatus committed = index->performInTransaction([&] {
+            for (int i = first; i < first + count; ++i)
+                ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E%1").arg(i),
+                    QStringLiteral("%1 by the river, entry %2").arg(word).arg(i), QString(), searchWritesDate(i)));
+        });
+        ASSERT_TRUE(committed.ok());
+    };
+    const int below = int(QMSearchIndexMergeMinimumWrites) - 100;
+    for (int first = 0; first < below; first += 100)
+        writeBatch(first, 100, QStringLiteral("walked"));
+    const int unmerged = segments();
+    ASSERT_GT(unmerged, 1);
+    QMError error;
+    ASSERT_TRUE(index->mergeTermListsIfGrown(&error)) << error.description().toStdString();
+    EXPECT_EQ(segments(), unmerged) << "fewer writes than the least merge nothing";
+
+    // An edit and a delete among the writes that reach the least.
+    writeBatch(below, 99, QStringLiteral("walked"));
+    ASSERT_TRUE(index->updateEntryWithID(
+        QStringLiteral("E3"), QStringLiteral("swam in the lake"), QString(), searchWritesDate(100000)));
+    ASSERT_TRUE(index->deleteEntryWithID(QStringLiteral("E4")));
+    const QStringList walkedBefore = index->uuidsForSearchString(QStringLiteral("walked"));
+    ASSERT_TRUE(index->mergeTermListsIfGrown(&error)) << error.description().toStdString();
+    EXPECT_EQ(segments(), 1);
+
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("walked")), walkedBefore);
+    EXPECT_EQ(walkedBefore.size(), below + 99 - 2);
+    EXPECT_FALSE(walkedBefore.contains(QStringLiteral("E3")));
+    EXPECT_FALSE(walkedBefore.contains(QStringLiteral("E4")));
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("swam")), QStringList { QStringLiteral("E3") });
+    EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("\"entry 4\"")).isEmpty());
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("\"entry 5\"")), QStringList { QStringLiteral("E5") });
+    QList<platform::TextRange> ranges;
+    EXPECT_EQ(index->snippetForEntryID(QStringLiteral("E3"), QStringLiteral("lake"), &ranges),
+        QStringLiteral("swam in the lake"));
+    EXPECT_EQ(ranges, QList<platform::TextRange> { platform::TextRange(12, 4) });
+
+    // Counted again from the merge: a few more writes merge nothing.
+    writeBatch(2000, 100, QStringLiteral("ran"));
+    const int grown = segments();
+    ASSERT_GT(grown, 1);
+    ASSERT_TRUE(index->mergeTermListsIfGrown(&error));
+    EXPECT_EQ(segments(), grown);
+}
+
 TEST_F(QMSearchIndexWritesTest, an_entry_text_is_kept_once_and_packed)
 {
     const QString text = QStringLiteral("We walked along the quay and the ferry was late again. ").repeated(50);

@@ -3,7 +3,10 @@
 #include "QMSearchMaintainerTestSupport.h"
 
 #include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchIndexEntryTables.h"
 #include "core/services/Search/QMSearchMaintainer.h"
+#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/QMSearchTokenizer.h"
 
 #include "core/entities/Attachments/Photos/QMPhoto.h"
 #include "core/services/DataModel/tests/QMTestStore.h"
@@ -215,6 +218,41 @@ TEST_F(QMSearchMaintainerTest, corrupt_index_file_is_replaced_and_rebuilt_at_cre
     EXPECT_FALSE(done.snapshot().back().error.has_value());
     EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()) << "the file is a current index again";
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("E1") });
+}
+
+// An index of the form before the text became the first column is made
+// again from the store in the background, its rows with it.
+TEST_F(QMSearchMaintainerTest, an_index_of_the_older_column_order_is_rebuilt_from_the_store_at_creation)
+{
+    addEntry(QStringLiteral("E1"), QStringLiteral("harbour lights"));
+    QMTestStore::save(store.mainContext());
+    QDir().mkpath(QFileInfo(indexPath).absolutePath());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(indexPath.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(registerQMSQLiteTokenizer(db), SQLITE_OK);
+        ASSERT_EQ(registerQMSearchTextPacking(db), SQLITE_OK);
+        const auto run
+            = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+        EXPECT_TRUE(run("BEGIN; CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
+                        "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3);"));
+        EXPECT_TRUE(createSearchEntryTables(db));
+        EXPECT_TRUE(run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                        "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                        "INSERT INTO entry_rows(entry_id, packed_text) VALUES('K1', qm_pack_text('older row'));"
+                        "PRAGMA user_version = 2; COMMIT;"));
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(entryHitsInFile(indexPath, QStringLiteral("older")), QStringList { QStringLiteral("K1") });
+
+    auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
+    ProgressRecorder done;
+    maintainer->notifyOfRebuildProgress(done.block()); // joins the rebuild creation queued
+    ASSERT_TRUE(done.waitForFinish());
+    EXPECT_FALSE(done.snapshot().back().error.has_value());
+    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()) << "the file is a current index again";
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("E1") });
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("older")).isEmpty());
 }
 
 TEST_F(QMSearchMaintainerTest, current_index_file_is_kept_at_creation)

@@ -29,6 +29,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 using searchmaintainer::entryHits;
 using searchmaintainer::metadataHits;
 using searchmaintainer::storedRequests;
@@ -199,6 +201,42 @@ TEST_F(SearchMaintainerUpdatesTest, a_large_save_is_indexed_in_batches_and_every
     EXPECT_LE(mostKept.load(), qsizetype(400)) << "the batches before are let go";
     maintainer->updateContext().performAndWait([&] { EXPECT_EQ(maintainer->updateContext().keptObjectCount(), 0); });
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("batched")), expected);
+}
+
+// Every entry written is a segment of the term lists until they merge: the
+// maintainer merges them once its writes since the last merge reach the
+// least and a quarter of the rows.
+TEST_F(SearchMaintainerUpdatesTest, many_saved_entries_leave_their_term_lists_merged)
+{
+    const auto segments = [this] {
+        sqlite3* db = nullptr;
+        int count = -1;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_open_v2(indexPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_segdir", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    };
+    const int least = int(QMSearchIndexMergeMinimumWrites);
+    QList<QMEntry*> entries;
+    for (int i = 0; i < least - 100; ++i)
+        entries.append(addEntry(
+            QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("walked to the mill %1").arg(i)));
+    save();
+    EXPECT_GT(segments(), 1);
+
+    entries.first()->setMarkdownText(QStringLiteral("rowed across the lake"));
+    for (int i = least - 100; i < least; ++i)
+        addEntry(QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("walked to the mill %1").arg(i));
+    save();
+    EXPECT_EQ(segments(), 1);
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rowed")), QStringList { QStringLiteral("M0000") });
+    const QStringList walked = entryHits(*maintainer, QStringLiteral("walked"));
+    EXPECT_EQ(walked.size(), least - 1);
+    EXPECT_FALSE(walked.contains(QStringLiteral("M0000")));
 }
 
 TEST_F(SearchMaintainerUpdatesTest, rebuilding_defers_until_neither_flag_is_set)
