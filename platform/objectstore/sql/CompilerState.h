@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QVariantList>
 
+#include <optional>
+
 namespace platform::sqlcompiler {
 
 // An object whose row is available under an alias.
@@ -32,6 +34,15 @@ struct Operand {
     // The attribute an SQL operand reads, if any.
     const AttributeDescription* attribute = nullptr;
     bool nullable = true;
+    // Set when `sql` reads an attribute through one to-one step from a row
+    // in scope: the step's foreign key and the destination's table, so that
+    // a comparison with a constant can select the matching destinations
+    // once instead of looking one up per row.
+    struct ToOneStep {
+        QString foreignKey; // the row's column, aliased
+        QString table; // quoted
+    };
+    std::optional<ToOneStep> toOneStep;
     // Where a constant came from among the predicate's constants (and which
     // member of it), when the compile tracks them; -1: unknown.
     int constantIndex = -1;

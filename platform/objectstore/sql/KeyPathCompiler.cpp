@@ -155,6 +155,7 @@ QMResult<Operand> compileScalarKeyPath(State& s, const Expression& path)
     if (base->isNull)
         return Operand::constantValue(QVariant());
     Position position = base->position;
+    std::optional<Operand::ToOneStep> toOneStep;
     const QStringList& components = path.keyPathComponents();
     for (qsizetype i = 0; i < components.size(); ++i) {
         const QMResult<Step> step = lookup(s, position.entity, components[i], path);
@@ -166,13 +167,19 @@ QMResult<Operand> compileScalarKeyPath(State& s, const Expression& path)
                 return textLengthOperand(s, column, step->attribute, path);
             if (i + 1 != components.size())
                 return afterAttribute(s, components[i], path);
-            return attributeOperand(column, step->attribute);
+            Operand o = attributeOperand(column, step->attribute);
+            if (i == 1)
+                o.toOneStep = toOneStep;
+            return o;
         }
         const RelationshipDescription* r = step->relationship;
         if (r->isToMany())
             return s.invalid(QStringLiteral("%1 passes the to-many relationship \"%2\"; compare it with ANY, ALL or "
                                             "NONE, or use @count or SUBQUERY")
                                  .arg(path.format(), r->name()));
+        if (i == 0 && !position.alias.isEmpty())
+            toOneStep = Operand::ToOneStep { rowValue(s, position, s.mapping.columnName(r)),
+                SchemaMapping::quoted(s.mapping.tableName(r->destinationEntity())) };
         position = Position { QString(), rowValue(s, position, s.mapping.columnName(r)), r->destinationEntity() };
     }
     return objectOperand(position.pk, position.entity, true);

@@ -298,6 +298,32 @@ private:
         return o.sql;
     }
 
+    // `path.attribute == constant` (or !=) through one to-one step, as the
+    // destinations matching it selected once: a long list's rows then each
+    // look their key up among them rather than run a look-up of their own.
+    // The unary plus keeps the plan a scan in the list's order, as with the
+    // per-row look-up. A row without a destination, or whose key names no
+    // row, matches no destination either way (never null, so a negation
+    // selects it, as before). None when neither side has that form.
+    std::optional<QString> equalityThroughToOneStep(
+        const Operand& l, PredicateOperatorType op, const Operand& r, bool fold, ComparisonOptions options)
+    {
+        if (fold || (op != PredicateOperatorType::EqualTo && op != PredicateOperatorType::NotEqualTo))
+            return std::nullopt;
+        const bool leftStep = l.toOneStep && r.isConstant;
+        if (!leftStep && !(r.toOneStep && l.isConstant))
+            return std::nullopt;
+        const Operand& read = leftStep ? l : r;
+        const Operand& constant = leftStep ? r : l;
+        const QString a = s.newAlias();
+        const QString value = a + QLatin1Char('.') + SchemaMapping::quoted(s.mapping.columnName(read.attribute));
+        const QString compared = read.attribute->storesCompressed() ? QStringLiteral("qm_text(%1)").arg(value) : value;
+        const QString member = QStringLiteral("COALESCE(+%1 IN (SELECT %2.Z_PK FROM %3 %2 WHERE %4 IS %5), 0)")
+                                   .arg(read.toOneStep->foreignKey, a, read.toOneStep->table, compared,
+                                       sqlFor(constant, false, options));
+        return op == PredicateOperatorType::EqualTo ? member : QStringLiteral("NOT ") + member;
+    }
+
     QMResult<QString> compare(Operand l, PredicateOperatorType op, Operand r, ComparisonOptions options, bool negated)
     {
         if (QMStatus t = transformConstant(r, l.attribute, op == PredicateOperatorType::In); !t)
@@ -349,6 +375,8 @@ private:
             return kFalse;
 
         const bool fold = kindIsTextual(l.kind) && options;
+        if (std::optional<QString> once = equalityThroughToOneStep(l, op, r, fold, options))
+            return *once;
         const QString ls = sqlFor(l, fold, options);
         const QString rs = sqlFor(r, fold, options);
         if (op == PredicateOperatorType::EqualTo)

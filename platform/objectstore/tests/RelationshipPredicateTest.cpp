@@ -165,6 +165,40 @@ TEST_F(RelationshipPredicates, compare_objects_by_identity_within_their_entity)
         { graph.objectsOf("Photo").last() });
 }
 
+TEST_F(RelationshipPredicates, compare_an_attribute_one_to_one_step_away_with_a_constant)
+{
+    // Rows without a destination (c has no weather, p3 no entry), a
+    // negation that must select them, the constant on either side, and
+    // one table of several kinds.
+    Object* cold = graph.insert("Weather");
+    cold->set("code", 7);
+    graph.relate(a, "weather", cold);
+    Object* loose = graph.insert("Photo");
+    loose->set("identifier", "p3");
+    db = testgraph::openMemoryDatabase();
+    graph.save(*db, mapping);
+    Object* photo2 = graph.objectsOf("Photo").at(1);
+    expect(E::keyPath("weather.code").equalTo(3), "Entry", { b });
+    expect(E::constant(3).equalTo(E::keyPath("weather.code")), "Entry", { b });
+    expect(E::keyPath("weather.code").notEqualTo(3), "Entry", { a, c });
+    expect(Predicate::notPredicate(E::keyPath("weather.code").equalTo(7)), "Entry", { b, c });
+    expect(Predicate::notPredicate(E::keyPath("weather.code").notEqualTo(7)), "Entry", { a });
+    expect(E::keyPath("weather.code").equalTo(nullptr), "Entry", { c });
+    expect(E::keyPath("weather.code").equalTo(4), "Entry", {});
+    expect(E::keyPath("entry.title").equalTo("a"), "Photo", { photo });
+    expect(E::keyPath("entry.title").notEqualTo("a"), "Attachment", { photo2, loose });
+    expect(Predicate::notPredicate(E::keyPath("entry.title").equalTo("b")), "Attachment", { photo, audio, loose });
+    expect(Predicate::andPredicate({ E::keyPath("entry.title").equalTo("a"), E::keyPath("identifier").equalTo("s1") }),
+        "Attachment", { audio });
+
+    // The destinations are selected once, not looked up row by row.
+    const auto compiled
+        = PredicateCompiler(mapping).compile(E::keyPath("weather.code").equalTo(3), graph.model().entityNamed("Entry"));
+    ASSERT_TRUE(compiled.ok());
+    EXPECT_TRUE(compiled->sql.contains(QStringLiteral(" IN (SELECT "))) << compiled->sql.toStdString();
+    EXPECT_FALSE(compiled->sql.contains(QStringLiteral(".Z_PK = t0."))) << compiled->sql.toStdString();
+}
+
 TEST_F(RelationshipPredicates, compare_transformable_values_by_their_stored_form)
 {
     expect(E::keyPath("labels").equalTo(QVariant(QStringList { "x", "y" })), "Entry", { a });

@@ -11,6 +11,10 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include <QTimeZone>
+
+#include <algorithm>
+
 using QMFilteredEntriesResultsControllerTest = QMFilteredEntriesListFixture;
 
 namespace {
@@ -41,6 +45,61 @@ TEST_F(QMFilteredEntriesResultsControllerTest, date_sorted_list_has_the_pinned_s
     EXPECT_FALSE(list->sectionForDate(day2024(2, 10))) << "February holds only the pinned entry";
     EXPECT_FALSE(list->sectionForKey(QVariant()));
     EXPECT_EQ(list->firstEntry(), entries.value("PINNED"));
+}
+
+TEST_F(QMFilteredEntriesResultsControllerTest, the_list_of_every_journal_shows_the_visible_ones_by_month_kept_live)
+{
+    // Three hundred entries through 2023, every third in a hidden journal.
+    QMJournal* secret = QMJournal::insertInManagedObjectContext(&context());
+    secret->setName(QStringLiteral("Secret"));
+    secret->setSortOrderValue(2);
+    secret->setHiddenValue(true);
+    QMJournal* const journals[] = { work, home, secret };
+    QList<std::pair<QDateTime, QString>> visible {
+        { day2024(3, 15), QStringLiteral("MAR15") },
+        { day2024(3, 5), QStringLiteral("MAR05") },
+        { day2024(3, 1), QStringLiteral("HOME01") },
+        { day2024(1, 20), QStringLiteral("JAN20") },
+        { day2024(1, 10), QStringLiteral("JAN10") },
+    };
+    const QDateTime first(QDate(2023, 1, 1), QTime(9, 0), QTimeZone::utc());
+    for (int i = 0; i < 300; ++i) {
+        const QDateTime date = first.addSecs(qint64(i) * 29 * 3600);
+        const QString uuid = QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0'));
+        insertEntry(journals[i % 3], date, uuid);
+        if (i % 3 != 2)
+            visible.append({ date, uuid });
+    }
+    QMTestStore::save(context());
+    const auto expectedRows = [&visible] {
+        std::sort(visible.begin(), visible.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList rows { QStringLiteral("[pinnedSectionKey]"), QStringLiteral("PINNED") };
+        QString month;
+        for (const auto& [date, uuid] : std::as_const(visible)) {
+            const QString key
+                = QStringLiteral("[1:%1:%2]").arg(date.date().year()).arg(date.date().month(), 2, 10, QLatin1Char('0'));
+            if (key != month)
+                rows.append(month = key);
+            rows.append(uuid);
+        }
+        return rows;
+    };
+
+    auto list = QMFilteredEntriesResultsController::create(
+        &context(), QMFilteredEntriesCriteria::criteriaWithContext(&context()));
+    drainMainQueue();
+    const QStringList rows = rowsOf(*list);
+    EXPECT_EQ(rows.size(), 1 + 1 + 2 + 12 + 205);
+    EXPECT_EQ(rows, expectedRows());
+
+    // Saved entries show in place, the hidden journal's never.
+    const QDateTime june(QDate(2023, 6, 15), QTime(0, 30), QTimeZone::utc());
+    insertEntry(work, june, QStringLiteral("JUNE"));
+    insertEntry(secret, june.addSecs(60), QStringLiteral("JUNE-SECRET"));
+    QMTestStore::save(context());
+    drainMainQueue();
+    visible.append({ june, QStringLiteral("JUNE") });
+    EXPECT_EQ(rowsOf(*list), expectedRows());
 }
 
 TEST_F(QMFilteredEntriesResultsControllerTest, edit_date_list_has_a_pinned_and_a_recent_section)
