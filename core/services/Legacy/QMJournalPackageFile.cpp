@@ -261,6 +261,116 @@ QString QMJournalPackageFile::description() const
     return QStringLiteral("<QMJournalPackageFile %1>").arg(m_packageURL.toString());
 }
 
+namespace {
+
+using MergeResult = QMJournalPackageFile::MergeResult;
+
+// Every file and folder under `root`, parents before their contents, in a
+// stable order.
+QStringList packageItemsUnder(const QString& root)
+{
+    QStringList items;
+    QDirIterator iterator(root, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (iterator.hasNext())
+        items.append(iterator.next());
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+// One item of a merge: its path in the other package, that path under the
+// package, and where it goes in this one.
+struct MergeItem {
+    QString source;
+    QString relative;
+    QString destination;
+};
+
+void mergeFolder(const MergeItem& item, bool destinationExists, MergeResult& result)
+{
+    if (destinationExists) {
+        ++result.skipped;
+        DLog("SKIP (dir already exists) %@ -> %@", item.source, item.destination);
+    } else if (QDir().mkpath(item.destination)) {
+        ++result.ok;
+        DLog("OK (create dir): %@ -> %@", item.source, item.destination);
+    } else {
+        ++result.errors;
+        result.lastError = QMError::fromErrno(errno ? errno : EACCES, item.destination);
+        DLog("ERROR (create dir error): %@ -> %@ - %@", item.source, item.destination, result.lastError->description());
+    }
+}
+
+void copyMissingFile(const MergeItem& item, MergeResult& result)
+{
+    if (QFile::copy(item.source, item.destination)) {
+        ++result.ok;
+        DLog("OK (not in dest): %@ -> %@", item.source, item.destination);
+    } else {
+        ++result.errors;
+        result.lastError = QMError::fromErrno(errno ? errno : EIO, item.destination);
+        QMLogInfo("ERROR (copy error): %@ -> %@ - %@", item.source, item.destination, result.lastError->description());
+    }
+}
+
+// The newer source takes the destination's place through a temporary copy.
+void replaceWithNewer(const MergeItem& item, MergeResult& result)
+{
+    const QString temporary = QMJournalPackageFile::tempFileForURL(QUrl::fromLocalFile(item.destination)).toLocalFile();
+    if (!QFile::copy(item.source, temporary)) {
+        ++result.errors;
+        result.lastError = QMError::fromErrno(errno ? errno : EIO, temporary);
+        QMLogInfo("ERROR (copy to temp error): %@ -> %@ - %@", item.source, item.destination,
+            result.lastError->description());
+        return;
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(item.destination).constData()) == 0) {
+        ++result.ok;
+        DLog("OK (newer source): %@ -> %@", item.source, item.destination);
+    } else {
+        // A temporary folder on another file system cannot be renamed over.
+        const bool copied = QFile::remove(item.destination) && QFile::copy(temporary, item.destination);
+        if (copied) {
+            ++result.ok;
+            DLog("OK (newer source): %@ -> %@", item.source, item.destination);
+        } else {
+            ++result.errors;
+            result.lastError = QMError::fromErrno(errno ? errno : EIO, item.destination);
+            QMLogInfo(
+                "ERROR (replace error): %@ -> %@ - %@", item.source, item.destination, result.lastError->description());
+        }
+    }
+    QFile::remove(temporary);
+}
+
+// A file both packages hold: the package's own files at its root stay, a
+// file inside it is replaced when the source is newer.
+void mergeExistingFile(
+    const MergeItem& item, const QFileInfo& sourceInfo, const QFileInfo& destinationInfo, MergeResult& result)
+{
+    if (!item.relative.contains(QLatin1Char('/'))) {
+        ++result.skipped;
+        DLog("SKIP (package root file): %@ -> %@", item.source, item.destination);
+        return;
+    }
+    const QDateTime sourceDate = sourceInfo.lastModified();
+    const QDateTime destinationDate = destinationInfo.lastModified();
+    if (!sourceDate.isValid() || !destinationDate.isValid()) {
+        ++result.errors;
+        result.lastError = QMLegacyPackageError(
+            QMLegacyPackageUnreadableError, QStringLiteral("Unable to read resource values: %1").arg(item.source));
+        QMLogInfo("ERROR (mod date error): %@ -> %@", item.source, item.destination);
+        return;
+    }
+    if (sourceDate <= destinationDate) {
+        ++result.skipped;
+        DLog("SKIP (newer dest) %@ -> %@", item.source, item.destination);
+        return;
+    }
+    replaceWithNewer(item, result);
+}
+
+} // namespace
+
 QMJournalPackageFile::MergeResult QMJournalPackageFile::mergeContentsOfOtherPackage(
     const QMJournalPackageFile& other, const MergeProgress& progress) const
 {
@@ -268,13 +378,7 @@ QMJournalPackageFile::MergeResult QMJournalPackageFile::mergeContentsOfOtherPack
         "Merging from %@ %@-> %@ %@...", other.packageURL().toString(), QString(), m_packageURL.toString(), QString());
     const QString sourceRoot = QDir::cleanPath(other.packageURL().toLocalFile());
     const QString destinationRoot = QDir::cleanPath(m_packageURL.toLocalFile());
-
-    QStringList items;
-    QDirIterator iterator(sourceRoot, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (iterator.hasNext())
-        items.append(iterator.next());
-    // Parents before their contents, in a stable order.
-    std::sort(items.begin(), items.end());
+    const QStringList items = packageItemsUnder(sourceRoot);
 
     MergeResult result;
     QElapsedTimer sinceReport;
@@ -284,79 +388,18 @@ QMJournalPackageFile::MergeResult QMJournalPackageFile::mergeContentsOfOtherPack
             progress(index, total);
             sinceReport.restart();
         }
-        const QString source = items.at(index);
-        const QString relative = source.mid(sourceRoot.size() + 1);
-        const QString destination = destinationRoot + QLatin1Char('/') + relative;
-        const QFileInfo sourceInfo(source);
-        const QFileInfo destinationInfo(destination);
-        if (sourceInfo.isDir()) {
-            if (destinationInfo.exists()) {
-                ++result.skipped;
-                DLog("SKIP (dir already exists) %@ -> %@", source, destination);
-            } else if (QDir().mkpath(destination)) {
-                ++result.ok;
-                DLog("OK (create dir): %@ -> %@", source, destination);
-            } else {
-                ++result.errors;
-                result.lastError = QMError::fromErrno(errno ? errno : EACCES, destination);
-                DLog("ERROR (create dir error): %@ -> %@ - %@", source, destination, result.lastError->description());
-            }
-            continue;
-        }
-        if (!destinationInfo.exists()) {
-            if (QFile::copy(source, destination)) {
-                ++result.ok;
-                DLog("OK (not in dest): %@ -> %@", source, destination);
-            } else {
-                ++result.errors;
-                result.lastError = QMError::fromErrno(errno ? errno : EIO, destination);
-                QMLogInfo("ERROR (copy error): %@ -> %@ - %@", source, destination, result.lastError->description());
-            }
-            continue;
-        }
-        if (!relative.contains(QLatin1Char('/'))) {
-            ++result.skipped;
-            DLog("SKIP (package root file): %@ -> %@", source, destination);
-            continue;
-        }
-        const QDateTime sourceDate = sourceInfo.lastModified();
-        const QDateTime destinationDate = destinationInfo.lastModified();
-        if (!sourceDate.isValid() || !destinationDate.isValid()) {
-            ++result.errors;
-            result.lastError = QMLegacyPackageError(
-                QMLegacyPackageUnreadableError, QStringLiteral("Unable to read resource values: %1").arg(source));
-            QMLogInfo("ERROR (mod date error): %@ -> %@", source, destination);
-            continue;
-        }
-        if (sourceDate <= destinationDate) {
-            ++result.skipped;
-            DLog("SKIP (newer dest) %@ -> %@", source, destination);
-            continue;
-        }
-        const QString temporary = tempFileForURL(QUrl::fromLocalFile(destination)).toLocalFile();
-        if (!QFile::copy(source, temporary)) {
-            ++result.errors;
-            result.lastError = QMError::fromErrno(errno ? errno : EIO, temporary);
-            QMLogInfo(
-                "ERROR (copy to temp error): %@ -> %@ - %@", source, destination, result.lastError->description());
-            continue;
-        }
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) == 0) {
-            ++result.ok;
-            DLog("OK (newer source): %@ -> %@", source, destination);
-        } else {
-            // A temporary folder on another file system cannot be renamed over.
-            const bool copied = QFile::remove(destination) && QFile::copy(temporary, destination);
-            if (copied) {
-                ++result.ok;
-                DLog("OK (newer source): %@ -> %@", source, destination);
-            } else {
-                ++result.errors;
-                result.lastError = QMError::fromErrno(errno ? errno : EIO, destination);
-                QMLogInfo("ERROR (replace error): %@ -> %@ - %@", source, destination, result.lastError->description());
-            }
-        }
-        QFile::remove(temporary);
+        MergeItem item;
+        item.source = items.at(index);
+        item.relative = item.source.mid(sourceRoot.size() + 1);
+        item.destination = destinationRoot + QLatin1Char('/') + item.relative;
+        const QFileInfo sourceInfo(item.source);
+        const QFileInfo destinationInfo(item.destination);
+        if (sourceInfo.isDir())
+            mergeFolder(item, destinationInfo.exists(), result);
+        else if (!destinationInfo.exists())
+            copyMissingFile(item, result);
+        else
+            mergeExistingFile(item, sourceInfo, destinationInfo, result);
     }
     if (progress)
         progress(total, total);
