@@ -4,10 +4,8 @@
 
 #include "core/entities/Attachments/Records/QMAttachment.h"
 #include "core/entities/Attachments/Records/QMAttachmentLookup.h"
-#include "core/entities/Attachments/Photos/QMPhoto.h"
 #include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
 #include "core/entities/Editor/Embedded/QMMomentURL.h"
-#include "core/entities/Body/QMRTFWriter.h"
 #include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
 #include "core/entities/Editor/Styles/QMTextAttributes.h"
 #include "core/entities/Editor/Styles/QMTextLineStyle.h"
@@ -17,12 +15,9 @@
 #include "platform/text/AttributedStringArchiving.h"
 #include "platform/text/TextValues.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QImage>
-#include <QImageWriter>
 #include <QMutex>
 #include <QUrl>
 
@@ -98,23 +93,76 @@ std::optional<platform::TextList> textListForLineStyle(const QMTextLineStyle& st
     return std::nullopt;
 }
 
-// JPEG bytes of an image file: JPEG files as they are, other decodable
-// images re-encoded; empty for bytes that are no image.
-QByteArray jpegDataFromImageData(const QByteArray& data)
+// Puts the marker's text and a space before the list item at `run`, carrying
+// the item's line style; answers the characters added.
+qsizetype insertListMarkerText(
+    MutableAttributedString& result, const AttributedString& marker, const QVariant& lineStyle, TextRange run)
 {
-    if (data.startsWith(QByteArrayLiteral("\xFF\xD8\xFF")))
-        return data;
-    QImage image;
-    if (!image.loadFromData(data))
-        return {};
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, QByteArrayLiteral("jpeg"));
-    writer.setQuality(90);
-    if (!writer.write(image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image))
-        return {};
-    return jpeg;
+    MutableAttributedString copy(marker);
+    copy.append(QStringLiteral(" "));
+    copy.addAttribute(QMTextAttributes::lineStyle(), lineStyle, TextRange(0, copy.length()));
+    result.insert(copy, run.location);
+    return copy.length();
+}
+
+// Gives the list item at `run` the standard paragraph list of its style.
+void setParagraphTextList(MutableAttributedString& result, const QMTextLineStyle& style, TextRange run)
+{
+    const QVariant paragraphValue = result.attribute(platform::AttributeName::paragraphStyle, run.location);
+    platform::ParagraphStyle paragraph = paragraphValue.canConvert<platform::ParagraphStyle>()
+        ? paragraphValue.value<platform::ParagraphStyle>()
+        : platform::ParagraphStyle();
+    if (const std::optional<platform::TextList> list = textListForLineStyle(style)) {
+        paragraph.textLists = { *list };
+        result.addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(paragraph), run);
+    }
+}
+
+// Editor links become standard links, or markdown links when asked.
+void exportLinks(MutableAttributedString& result, QMEditorRichTextExporter::ExportOptions options)
+{
+    forEachRunReplacing(result, QMTextAttributes::linkURL(), [&](const QVariant& value, TextRange run) -> qsizetype {
+        if (value.typeId() != QMetaType::QUrl || !value.toUrl().isValid())
+            return 0;
+        const QString urlString = momentURLString(value.toUrl());
+        MutableAttributedString copy(result.attributedSubstring(run));
+        if (options & QMEditorRichTextExporter::linksAsMarkdown) {
+            copy.replaceCharacters(TextRange(0, 0), QStringLiteral("["));
+            copy.append(QStringLiteral("](") + urlString + QStringLiteral(")"));
+        } else {
+            copy.addAttribute(platform::AttributeName::link, urlString, TextRange(0, copy.length()));
+        }
+        result.replaceCharacters(run, copy);
+        return copy.length() - run.length;
+    });
+}
+
+// Whether some autolinked run of `text` spells `url`.
+bool autoLinkInText(const MutableAttributedString& text, const QUrl& url)
+{
+    const QString urlString = momentURLString(url);
+    bool linkInText = false;
+    text.enumerateAttribute(QMTextAttributes::autoLinkURL(), TextRange(0, text.length()),
+        platform::EnumerationOptions::Forward, [&](const QVariant&, TextRange linkRun, bool& stop) {
+            if (text.string().mid(linkRun.location, linkRun.length) == urlString) {
+                linkInText = true;
+                stop = true;
+            }
+        });
+    return linkInText;
+}
+
+// The editor's own attributes and those the stylist set only for the
+// editor's eyes leave the exported text.
+void removeEditorAttributes(MutableAttributedString& result, QMEditorRichTextExporter::ExportOptions options)
+{
+    const TextRange all(0, result.length());
+    QMTextAttributes::removeAllQMTextAttributesFromString(result, all, false);
+    result.removeAttribute(platform::AttributeName::foregroundColor, all);
+    result.removeAttribute(platform::AttributeName::kern, all);
+    result.removeAttribute(QMTextStylistExpansionAttribute, all);
+    if (options & QMEditorRichTextExporter::linksAsMarkdown)
+        result.removeAttribute(platform::AttributeName::link, all);
 }
 
 } // namespace
@@ -189,22 +237,32 @@ MutableAttributedString QMEditorRichTextExporter::exportText(ExportOptions optio
     MutableAttributedString result(m_richText->attributedSubstring(range));
     result.beginEditing();
     m_stylist->style(result);
+    addListMarkers(result, options, cutsListItem(range));
+    exportLinks(result, options);
+    replaceAtomicUnits(result);
+    replaceEmbeddedContents(result);
+    removeEditorAttributes(result, options);
+    result.endEditing();
+    return result;
+}
 
-    // A range that starts or ends inside a list item gets no marker for it.
-    bool firstItemIsPartial = false;
-    {
-        TextRange run;
-        const QVariant value = m_richText->attribute(
-            QMTextAttributes::lineStyle(), range.location, &run, TextRange(0, m_richText->length()));
-        const auto style = platform::attributeObject<QMTextLineStyle>(value);
-        if (style && style->isListItem() && !run.isNotFound()) {
-            qsizetype end = run.end();
-            if (run.length > 0 && m_richText->string().at(end - 1) == u'\n')
-                --end;
-            firstItemIsPartial = run.location < range.location || range.end() < end;
-        }
-    }
+bool QMEditorRichTextExporter::cutsListItem(TextRange range) const
+{
+    TextRange run;
+    const QVariant value = m_richText->attribute(
+        QMTextAttributes::lineStyle(), range.location, &run, TextRange(0, m_richText->length()));
+    const auto style = platform::attributeObject<QMTextLineStyle>(value);
+    if (!style || !style->isListItem() || run.isNotFound())
+        return false;
+    qsizetype end = run.end();
+    if (run.length > 0 && m_richText->string().at(end - 1) == u'\n')
+        --end;
+    return run.location < range.location || range.end() < end;
+}
 
+void QMEditorRichTextExporter::addListMarkers(
+    MutableAttributedString& result, ExportOptions options, bool firstItemIsPartial) const
+{
     const QFont baseFont = m_stylist->baseFont().value_or(systemFontOfSize12());
     forEachRunReplacing(result, QMTextAttributes::lineStyle(), [&](const QVariant& value, TextRange run) -> qsizetype {
         const auto style = platform::attributeObject<QMTextLineStyle>(value);
@@ -218,39 +276,15 @@ MutableAttributedString QMEditorRichTextExporter::exportText(ExportOptions optio
             firstItemIsPartial = false;
             return 0;
         }
-        if (options & listMarkersAsText) {
-            MutableAttributedString copy(*marker);
-            copy.append(QStringLiteral(" "));
-            copy.addAttribute(QMTextAttributes::lineStyle(), value, TextRange(0, copy.length()));
-            result.insert(copy, run.location);
-            return copy.length();
-        }
-        const QVariant paragraphValue = result.attribute(platform::AttributeName::paragraphStyle, run.location);
-        platform::ParagraphStyle paragraph = paragraphValue.canConvert<platform::ParagraphStyle>()
-            ? paragraphValue.value<platform::ParagraphStyle>()
-            : platform::ParagraphStyle();
-        if (const std::optional<platform::TextList> list = textListForLineStyle(*style)) {
-            paragraph.textLists = { *list };
-            result.addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(paragraph), run);
-        }
+        if (options & listMarkersAsText)
+            return insertListMarkerText(result, *marker, value, run);
+        setParagraphTextList(result, *style, run);
         return 0;
     });
+}
 
-    forEachRunReplacing(result, QMTextAttributes::linkURL(), [&](const QVariant& value, TextRange run) -> qsizetype {
-        if (value.typeId() != QMetaType::QUrl || !value.toUrl().isValid())
-            return 0;
-        const QString urlString = momentURLString(value.toUrl());
-        MutableAttributedString copy(result.attributedSubstring(run));
-        if (options & linksAsMarkdown) {
-            copy.replaceCharacters(TextRange(0, 0), QStringLiteral("["));
-            copy.append(QStringLiteral("](") + urlString + QStringLiteral(")"));
-        } else {
-            copy.addAttribute(platform::AttributeName::link, urlString, TextRange(0, copy.length()));
-        }
-        result.replaceCharacters(run, copy);
-        return copy.length() - run.length;
-    });
-
+void QMEditorRichTextExporter::replaceAtomicUnits(MutableAttributedString& result) const
+{
     const QMEditorContentAnalyzer analyzer(result);
     forEachRunReplacing(result, QMTextAttributes::atomicUnit(), [&](const QVariant& value, TextRange run) -> qsizetype {
         if (!value.isValid())
@@ -262,25 +296,18 @@ MutableAttributedString QMEditorRichTextExporter::exportText(ExportOptions optio
         if (!mapped)
             return 0;
         const QMEmbeddedURLRef first = content->embeddedURL();
-        AttributedString replacement = *mapped;
-        if (first && first->urlType() == QMEmbeddedURLTypePreview) {
-            // The link is already in the text when it was autolinked there.
-            const QString urlString = momentURLString(first->url());
-            bool linkInText = false;
-            result.enumerateAttribute(QMTextAttributes::autoLinkURL(), TextRange(0, result.length()),
-                platform::EnumerationOptions::Forward, [&](const QVariant&, TextRange linkRun, bool& stop) {
-                    if (result.string().mid(linkRun.location, linkRun.length) == urlString) {
-                        linkInText = true;
-                        stop = true;
-                    }
-                });
-            if (linkInText)
-                replacement = sharedEmptyText();
-        }
+        // The link is already in the text when it was autolinked there.
+        const AttributedString& replacement
+            = first && first->urlType() == QMEmbeddedURLTypePreview && autoLinkInText(result, first->url())
+            ? sharedEmptyText()
+            : *mapped;
         result.replaceCharacters(run, replacement);
         return replacement.length() - run.length;
     });
+}
 
+void QMEditorRichTextExporter::replaceEmbeddedContents(MutableAttributedString& result) const
+{
     forEachRunReplacing(
         result, QMTextAttributes::embeddedContent(), [&](const QVariant& value, TextRange run) -> qsizetype {
             const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
@@ -292,16 +319,6 @@ MutableAttributedString QMEditorRichTextExporter::exportText(ExportOptions optio
             result.replaceCharacters(run, *mapped);
             return mapped->length() - run.length;
         });
-
-    const TextRange all(0, result.length());
-    QMTextAttributes::removeAllQMTextAttributesFromString(result, all, false);
-    result.removeAttribute(platform::AttributeName::foregroundColor, all);
-    result.removeAttribute(platform::AttributeName::kern, all);
-    result.removeAttribute(QMTextStylistExpansionAttribute, all);
-    if (options & linksAsMarkdown)
-        result.removeAttribute(platform::AttributeName::link, all);
-    result.endEditing();
-    return result;
 }
 
 QString QMEditorRichTextExporter::exportPlainText() const
@@ -372,56 +389,4 @@ std::optional<AttributedString> QMEditorRichTextExporter::textAttachmentString(Q
         { { platform::AttributeName::attachment, QVariant::fromValue(textAttachment) } }));
     text.append(sharedLineFeedText());
     return AttributedString(text);
-}
-
-QByteArray QMEditorRichTextExporter::lastPhotoJPEGData(TextRange range) const
-{
-    QByteArray jpeg;
-    if (!m_momentContext || !m_attachmentContentsReader)
-        return jpeg;
-    m_richText->enumerateAttribute(QMTextAttributes::embeddedContent(), range, platform::EnumerationOptions::Forward,
-        [&](const QVariant& value, TextRange, bool&) {
-            const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
-            const QMEmbeddedURLRef url = content ? content->embeddedURL() : nullptr;
-            if (!url)
-                return;
-            auto* photo = dynamic_cast<QMPhoto*>(
-                QMAttachment::existingAttachmentWithIdentifier(url->identifier(), *m_momentContext));
-            if (!photo)
-                return;
-            const std::optional<QMStoredAttachmentContents> contents = m_attachmentContentsReader(*photo);
-            if (!contents || contents->data.isEmpty())
-                return;
-            const QByteArray converted = jpegDataFromImageData(contents->data);
-            if (!converted.isEmpty())
-                jpeg = converted;
-        });
-    return jpeg;
-}
-
-QVariantMap QMEditorRichTextExporter::exportPasteboardTypes() const
-{
-    QVariantMap types;
-    const TextRange range = effectiveExportRange();
-    if (const QMResult<QByteArray> archive = m_richText->archivedAttributedStringInRange(range))
-        types.insert(QMArchivedAttributedStringPasteboardType, *archive);
-
-    MutableAttributedString exported = exportText();
-    if (exported.containsAttribute(platform::AttributeName::attachment)) {
-        // Files travel on their own: the photo as JPEG, none inside RTF.
-        const QByteArray jpeg = lastPhotoJPEGData(range);
-        if (!jpeg.isEmpty())
-            types.insert(QMPasteboardTypeJPEG, jpeg);
-        for (qsizetype at = exported.string().lastIndexOf(platform::AttachmentCharacter); at >= 0;
-             at = at > 0 ? exported.string().lastIndexOf(platform::AttachmentCharacter, at - 1) : -1)
-            exported.deleteCharacters(TextRange(at, 1));
-    }
-
-    if (const QMResult<QByteArray> rtf = QMRTFWriter::rtfData(exported))
-        types.insert(QMPasteboardTypeRTF, *rtf);
-    else
-        types.remove(QMPasteboardTypeRTF);
-
-    types.insert(QMPasteboardTypeUTF8PlainText, exportPlainText());
-    return types;
 }

@@ -158,4 +158,13 @@ private:
     // The JPEG bytes of the last photo moment in the effective range; empty
     // when there is none.
     QByteArray lastPhotoJPEGData(platform::TextRange range) const;
+
+    // The steps of exportText, in their order.
+    // Whether `range` starts or ends inside a list item (which then gets no marker).
+    bool cutsListItem(platform::TextRange range) const;
+    void addListMarkers(
+        platform::MutableAttributedString& result, ExportOptions options, bool firstItemIsPartial) const;
+    // Atomic units and embedded contents become their export texts.
+    void replaceAtomicUnits(platform::MutableAttributedString& result) const;
+    void replaceEmbeddedContents(platform::MutableAttributedString& result) const;
 };

@@ -226,82 +226,94 @@ void QMPDFContext::renderLoopStep(const std::shared_ptr<RenderLoop>& loop)
         return;
     }
 
-    const auto step = [&]() -> QMPDFStatus {
-        if (state.progress && state.progress->isCancelled()) {
-            self->debugLog(QStringLiteral("User requested to cancel append entry operation."));
-            loop->complete(*self, Error::cancelled());
-            return {};
-        }
-        if (state.viewY >= state.entryHeight) {
-            // The entry is printed from the one layout it was measured in;
-            // text laid out again since (its view resized under it) runs on
-            // below what was printed, and the entry would end cut short.
-            if (const double bottom = QMPDFLaidOutTextBottom(self->view()); bottom > state.entryHeight + 1) {
-                const QString message
-                    = QStringLiteral("The entry (%1) was laid out again while it was printed: its text now ends at %2 "
-                                     "points, below the %3 points printed, so the rest would be missing.")
-                          .arg(loop->entry->uuid(), numberText(bottom), numberText(state.entryHeight));
-                QMLogError("%@", message);
-                loop->complete(*self, Error::appendEntry(message));
-                return {};
-            }
-            loop->complete(*self, std::nullopt);
-            return {};
-        }
-        if (const QMPDFStatus begun = self->startNewPageIfNeeded(); !begun.ok())
-            return begun;
-        double remaining = state.realPageY.value_or(0) - self->textAreaBottom();
-        self->debugLog(
-            QStringLiteral("Render Loop Start - viewY(%1) - pageY(%2) - viewHeight(%3) - entryHeight(%4) - "
-                           "remainingEntryHeight(%5) - remainingViewHeight(%6) - remainingPageHeight(%7)")
-                .arg(numberText(state.viewY), numberText(state.realPageY.value_or(0)), numberText(state.viewHeight),
-                    numberText(state.entryHeight), numberText(state.entryHeight - state.viewY),
-                    numberText(state.viewHeight - state.viewY), numberText(remaining)));
-        if (remaining <= 0)
-            return self->endPage(true);
-
-        const double pageMax = self->pageMaxViewY();
-        const QRectF object = self->contentRectForLineOrObject(pageMax, false, true);
-        remaining = std::min(remaining, state.viewHeight - state.viewY);
-        double height = remaining;
-        if (object.bottom() > self->pageMaxViewY()) {
-            height = object.top() - state.viewY;
-            self->debugLog(QStringLiteral("objMaxY(%1) goes past pageMaxY(%2), changing height from(%3) to(%4).")
-                               .arg(numberText(object.bottom()), numberText(self->pageMaxViewY()),
-                                   numberText(remaining), numberText(height)));
-        }
-        const auto drawSlice = [&](double sliceHeight) -> QMPDFStatus {
-            if (state.renderIntoContext) {
-                QPainter* painter = self->pagePainter();
-                if (painter)
-                    painter->save();
-                const QMPDFStatus drawn = self->renderEntryViewSlice(painter, sliceHeight);
-                if (painter && painter->isActive())
-                    painter->restore();
-                if (!drawn.ok())
-                    return drawn;
-            }
-            state.viewY += sliceHeight;
-            if (state.realPageY)
-                *state.realPageY -= sliceHeight;
-            return {};
-        };
-        if (height > 0)
-            return drawSlice(height);
-        const double pageContentHeight = self->usablePageHeight();
-        if (object.height() > pageContentHeight) {
-            self->debugLog(QStringLiteral("objHeight(%1) larger than page height (%2), splitting object.")
-                               .arg(numberText(object.height()), numberText(pageContentHeight)));
-            if (const QMPDFStatus drawn = drawSlice(remaining); !drawn.ok())
-                return drawn;
-        }
-        return self->endPage(true);
-    };
-    const QMPDFStatus status = step();
+    const QMPDFStatus status = self->renderLoopRound(*loop);
     if (!status.ok() && !loop->completed)
         loop->complete(*self, status.error());
     popContext();
     state.entry = nullptr;
     if (!loop->completed)
         DispatchQueue::main().async([loop] { renderLoopStep(loop); });
+}
+
+QMPDFStatus QMPDFContext::renderLoopRound(RenderLoop& loop)
+{
+    if (renderLoopFinished(loop))
+        return {};
+    State& state = m_state;
+    if (const QMPDFStatus begun = startNewPageIfNeeded(); !begun.ok())
+        return begun;
+    double remaining = state.realPageY.value_or(0) - textAreaBottom();
+    debugLog(QStringLiteral("Render Loop Start - viewY(%1) - pageY(%2) - viewHeight(%3) - entryHeight(%4) - "
+                            "remainingEntryHeight(%5) - remainingViewHeight(%6) - remainingPageHeight(%7)")
+                 .arg(numberText(state.viewY), numberText(state.realPageY.value_or(0)), numberText(state.viewHeight),
+                     numberText(state.entryHeight), numberText(state.entryHeight - state.viewY),
+                     numberText(state.viewHeight - state.viewY), numberText(remaining)));
+    if (remaining <= 0)
+        return endPage(true);
+
+    const double pageMax = pageMaxViewY();
+    const QRectF object = contentRectForLineOrObject(pageMax, false, true);
+    remaining = std::min(remaining, state.viewHeight - state.viewY);
+    double height = remaining;
+    if (object.bottom() > pageMaxViewY()) {
+        height = object.top() - state.viewY;
+        debugLog(QStringLiteral("objMaxY(%1) goes past pageMaxY(%2), changing height from(%3) to(%4).")
+                     .arg(numberText(object.bottom()), numberText(pageMaxViewY()), numberText(remaining),
+                         numberText(height)));
+    }
+    if (height > 0)
+        return drawEntrySlice(height);
+    const double pageContentHeight = usablePageHeight();
+    if (object.height() > pageContentHeight) {
+        debugLog(QStringLiteral("objHeight(%1) larger than page height (%2), splitting object.")
+                     .arg(numberText(object.height()), numberText(pageContentHeight)));
+        if (const QMPDFStatus drawn = drawEntrySlice(remaining); !drawn.ok())
+            return drawn;
+    }
+    return endPage(true);
+}
+
+bool QMPDFContext::renderLoopFinished(RenderLoop& loop)
+{
+    State& state = m_state;
+    if (state.progress && state.progress->isCancelled()) {
+        debugLog(QStringLiteral("User requested to cancel append entry operation."));
+        loop.complete(*this, Error::cancelled());
+        return true;
+    }
+    if (state.viewY < state.entryHeight)
+        return false;
+    // The entry is printed from the one layout it was measured in; text
+    // laid out again since (its view resized under it) runs on below what
+    // was printed, and the entry would end cut short.
+    if (const double bottom = QMPDFLaidOutTextBottom(view()); bottom > state.entryHeight + 1) {
+        const QString message
+            = QStringLiteral("The entry (%1) was laid out again while it was printed: its text now ends at %2 "
+                             "points, below the %3 points printed, so the rest would be missing.")
+                  .arg(loop.entry->uuid(), numberText(bottom), numberText(state.entryHeight));
+        QMLogError("%@", message);
+        loop.complete(*this, Error::appendEntry(message));
+        return true;
+    }
+    loop.complete(*this, std::nullopt);
+    return true;
+}
+
+QMPDFStatus QMPDFContext::drawEntrySlice(double height)
+{
+    State& state = m_state;
+    if (state.renderIntoContext) {
+        QPainter* painter = pagePainter();
+        if (painter)
+            painter->save();
+        const QMPDFStatus drawn = renderEntryViewSlice(painter, height);
+        if (painter && painter->isActive())
+            painter->restore();
+        if (!drawn.ok())
+            return drawn;
+    }
+    state.viewY += height;
+    if (state.realPageY)
+        *state.realPageY -= height;
+    return {};
 }

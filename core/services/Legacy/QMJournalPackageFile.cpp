@@ -8,13 +8,9 @@
 #include "core/foundation/Logging/QMLog.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-
-#include <cstdio>
 
 namespace {
 
@@ -259,108 +255,4 @@ QUrl QMJournalPackageFile::tempFileForURL(const QUrl& url)
 QString QMJournalPackageFile::description() const
 {
     return QStringLiteral("<QMJournalPackageFile %1>").arg(m_packageURL.toString());
-}
-
-QMJournalPackageFile::MergeResult QMJournalPackageFile::mergeContentsOfOtherPackage(
-    const QMJournalPackageFile& other, const MergeProgress& progress) const
-{
-    QMLogInfo(
-        "Merging from %@ %@-> %@ %@...", other.packageURL().toString(), QString(), m_packageURL.toString(), QString());
-    const QString sourceRoot = QDir::cleanPath(other.packageURL().toLocalFile());
-    const QString destinationRoot = QDir::cleanPath(m_packageURL.toLocalFile());
-
-    QStringList items;
-    QDirIterator iterator(sourceRoot, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (iterator.hasNext())
-        items.append(iterator.next());
-    // Parents before their contents, in a stable order.
-    std::sort(items.begin(), items.end());
-
-    MergeResult result;
-    QElapsedTimer sinceReport;
-    const qsizetype total = items.size();
-    for (qsizetype index = 0; index < total; ++index) {
-        if (progress && (index == 0 || sinceReport.elapsed() > 250)) {
-            progress(index, total);
-            sinceReport.restart();
-        }
-        const QString source = items.at(index);
-        const QString relative = source.mid(sourceRoot.size() + 1);
-        const QString destination = destinationRoot + QLatin1Char('/') + relative;
-        const QFileInfo sourceInfo(source);
-        const QFileInfo destinationInfo(destination);
-        if (sourceInfo.isDir()) {
-            if (destinationInfo.exists()) {
-                ++result.skipped;
-                DLog("SKIP (dir already exists) %@ -> %@", source, destination);
-            } else if (QDir().mkpath(destination)) {
-                ++result.ok;
-                DLog("OK (create dir): %@ -> %@", source, destination);
-            } else {
-                ++result.errors;
-                result.lastError = QMError::fromErrno(errno ? errno : EACCES, destination);
-                DLog("ERROR (create dir error): %@ -> %@ - %@", source, destination, result.lastError->description());
-            }
-            continue;
-        }
-        if (!destinationInfo.exists()) {
-            if (QFile::copy(source, destination)) {
-                ++result.ok;
-                DLog("OK (not in dest): %@ -> %@", source, destination);
-            } else {
-                ++result.errors;
-                result.lastError = QMError::fromErrno(errno ? errno : EIO, destination);
-                QMLogInfo("ERROR (copy error): %@ -> %@ - %@", source, destination, result.lastError->description());
-            }
-            continue;
-        }
-        if (!relative.contains(QLatin1Char('/'))) {
-            ++result.skipped;
-            DLog("SKIP (package root file): %@ -> %@", source, destination);
-            continue;
-        }
-        const QDateTime sourceDate = sourceInfo.lastModified();
-        const QDateTime destinationDate = destinationInfo.lastModified();
-        if (!sourceDate.isValid() || !destinationDate.isValid()) {
-            ++result.errors;
-            result.lastError = QMLegacyPackageError(
-                QMLegacyPackageUnreadableError, QStringLiteral("Unable to read resource values: %1").arg(source));
-            QMLogInfo("ERROR (mod date error): %@ -> %@", source, destination);
-            continue;
-        }
-        if (sourceDate <= destinationDate) {
-            ++result.skipped;
-            DLog("SKIP (newer dest) %@ -> %@", source, destination);
-            continue;
-        }
-        const QString temporary = tempFileForURL(QUrl::fromLocalFile(destination)).toLocalFile();
-        if (!QFile::copy(source, temporary)) {
-            ++result.errors;
-            result.lastError = QMError::fromErrno(errno ? errno : EIO, temporary);
-            QMLogInfo(
-                "ERROR (copy to temp error): %@ -> %@ - %@", source, destination, result.lastError->description());
-            continue;
-        }
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) == 0) {
-            ++result.ok;
-            DLog("OK (newer source): %@ -> %@", source, destination);
-        } else {
-            // A temporary folder on another file system cannot be renamed over.
-            const bool copied = QFile::remove(destination) && QFile::copy(temporary, destination);
-            if (copied) {
-                ++result.ok;
-                DLog("OK (newer source): %@ -> %@", source, destination);
-            } else {
-                ++result.errors;
-                result.lastError = QMError::fromErrno(errno ? errno : EIO, destination);
-                QMLogInfo("ERROR (replace error): %@ -> %@ - %@", source, destination, result.lastError->description());
-            }
-        }
-        QFile::remove(temporary);
-    }
-    if (progress)
-        progress(total, total);
-    QMLogInfo("Merge result:\n     OK: %u\nSKIPPED: %u\n ERRORS: %u", unsigned(result.ok), unsigned(result.skipped),
-        unsigned(result.errors));
-    return result;
 }

@@ -185,85 +185,14 @@ QMEntry* QMJournalPackageImporter::importEntryFileWithName(
 QMJournal* QMJournalPackageImporter::importJournalPackage(
     const std::shared_ptr<const QMJournalPackageFile>& package, std::optional<QMError>* errorOut)
 {
-    std::shared_ptr<QMNSProgress> progress = std::move(m_progress);
-    m_progress.reset();
-    if (!progress)
-        progress = std::make_shared<QMNSProgress>(-1);
     const QStringList entryIDs = package->entryIDs();
-    m_reportedEntryCount = 0;
-    m_reportedPhotoCount = 0;
-    progress->setCompletedUnitCount(0);
-    progress->setTotalUnitCount(entryIDs.size());
-    const qsizetype interval = entryIDs.size() < 100 ? 1 : entryIDs.size() / 100;
-
-    quint64 imported = m_importedEntriesCount;
-    quint64 photos = 0;
-    quint64 duplicates = 0;
-    quint64 nonMatching = 0;
-    QMap<QString, QMError> failedURLs;
-    QMap<QString, QMError> failedIDs;
+    const std::shared_ptr<QMNSProgress> progress = takeProgress(entryIDs.size());
+    ImportTally tally;
+    tally.imported = m_importedEntriesCount;
     std::optional<QMError> fatal;
     QMJournal* result = nullptr;
-
     m_context->performAndWait([&] {
-        const bool journalWasEmpty = m_journal && m_journal->entryCount() == 0;
-        if (!entryIDs.isEmpty() && m_journal) {
-            m_journal->setImportingValue(true);
-            if (QMStatus saved = saveAndResetContext(); !saved)
-                fatal = saved.error();
-            for (qsizetype index = 0; !fatal && index < entryIDs.size(); ++index) {
-                if (progress->isCancelled())
-                    break;
-                const QString& entryID = entryIDs.at(index);
-                bool skipped = false;
-                if (m_ignoreDuplicates) {
-                    const std::optional<QMUUID> uuid = QMConvertLegacyIDToEntryUUID(entryID);
-                    if (uuid && QMEntryQueries::entryForUUID(uuid->UUIDString(), *m_context)) {
-                        ++duplicates;
-                        skipped = true;
-                    }
-                }
-                if (!skipped) {
-                    std::optional<QMError> error;
-                    QMEntry* entry = importEntryFileWithName(entryID, package, &error);
-                    if (error
-                        && error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterNonMatchingUUIDError)) {
-                        ++nonMatching;
-                    } else if (error) {
-                        failedURLs.insert(QMJournalEntryFile::URLForEntryID(entryID, *package).toString(), *error);
-                        failedIDs.insert(entryID, *error);
-                    } else if (entry) {
-                        ++imported;
-                        QMLogInfo("Imported entry %@ from classic package to %@", entryID, entry->uuid());
-                    }
-                    if (entry && entry->hasPhotos())
-                        photos += quint64(entry->photos().size());
-                }
-                const qsizetype done = index + 1;
-                if (done % interval == 0) {
-                    m_reportedEntryCount = imported;
-                    m_reportedPhotoCount = photos;
-                    progress->setCompletedUnitCount(done);
-                }
-                if (imported % 100 == 0 && !skipped) {
-                    QMLogInfo("Import Entry count at %lu.", qulonglong(imported));
-                    QMLogInfo("Import Photo count at %lu.", qulonglong(photos));
-                }
-                if (done % 15 == 0) {
-                    if (QMStatus saved = saveAndResetContext(); !saved)
-                        fatal = saved.error();
-                }
-            }
-            if (journalWasEmpty && m_journal) {
-                if (QMStatus assigned = m_journal->assignEntryBasedUUIDForAuxiliarySync(); !assigned)
-                    QMLogError("Error assigning uuidForAuxiliarySync during classic import: %@",
-                        assigned.error().description());
-            }
-            if (m_journal)
-                m_journal->setImportingValue(false);
-            if (QMStatus saved = saveAndResetContext(); !saved && !fatal)
-                fatal = saved.error();
-        }
+        fatal = importEntries(entryIDs, package, *progress, tally);
         result = m_journal;
     });
 
@@ -272,32 +201,124 @@ QMJournal* QMJournalPackageImporter::importJournalPackage(
             *errorOut = fatal;
         return result;
     }
-    m_importedEntriesCount = imported;
+    m_importedEntriesCount = tally.imported;
     const bool cancelled = progress->isCancelled();
-    std::optional<QMError> error;
-    if (cancelled) {
-        error = QMError(QMCocoaErrorDomain, QMUserCancelledError);
-    } else if (!failedIDs.isEmpty() || duplicates + nonMatching > 0) {
-        QVariantMap info;
-        if (!failedIDs.isEmpty()) {
-            info.insert(QMFailingURLsErrorKey, importerErrorMap(failedURLs));
-            info.insert(QMFailingEntryIDsErrorKey, importerErrorMap(failedIDs));
-        }
-        if (duplicates + nonMatching > 0)
-            info.insert(QMIgnoredDuplicateCountKey, qulonglong(duplicates + nonMatching));
-        info.insert(QMLocalizedDescriptionKey,
-            QMCoreLocalizedString(QStringLiteral("Some entries could not be imported"),
-                QStringLiteral("An error message shown when there are errors during import.")));
-        error = QMError(QMJournalPackageImporterDomain, QMJournalPackageImporterSomeEntriesFailedError, info);
-    }
     if (errorOut)
-        *errorOut = error;
+        *errorOut = outcomeError(cancelled, tally);
     if (!cancelled) {
-        m_reportedEntryCount = imported;
-        m_reportedPhotoCount = photos;
+        m_reportedEntryCount = tally.imported;
+        m_reportedPhotoCount = tally.photos;
         progress->setCompletedUnitCount(progress->totalUnitCount());
     }
     return result;
+}
+
+std::shared_ptr<QMNSProgress> QMJournalPackageImporter::takeProgress(qsizetype entryCount)
+{
+    std::shared_ptr<QMNSProgress> progress = std::move(m_progress);
+    m_progress.reset();
+    if (!progress)
+        progress = std::make_shared<QMNSProgress>(-1);
+    m_reportedEntryCount = 0;
+    m_reportedPhotoCount = 0;
+    progress->setCompletedUnitCount(0);
+    progress->setTotalUnitCount(entryCount);
+    return progress;
+}
+
+std::optional<QMError> QMJournalPackageImporter::importEntries(const QStringList& entryIDs,
+    const std::shared_ptr<const QMJournalPackageFile>& package, QMNSProgress& progress, ImportTally& tally)
+{
+    const bool journalWasEmpty = m_journal && m_journal->entryCount() == 0;
+    if (entryIDs.isEmpty() || !m_journal)
+        return std::nullopt;
+    std::optional<QMError> fatal;
+    m_journal->setImportingValue(true);
+    if (QMStatus saved = saveAndResetContext(); !saved)
+        fatal = saved.error();
+    const qsizetype interval = entryIDs.size() < 100 ? 1 : entryIDs.size() / 100;
+    for (qsizetype index = 0; !fatal && index < entryIDs.size(); ++index) {
+        if (progress.isCancelled())
+            break;
+        const bool skipped = importEntry(entryIDs.at(index), package, tally);
+        const qsizetype done = index + 1;
+        reportProgress(progress, done, interval, skipped, tally);
+        // Entries are saved in batches of 15.
+        if (done % 15 == 0) {
+            if (QMStatus saved = saveAndResetContext(); !saved)
+                fatal = saved.error();
+        }
+    }
+    if (journalWasEmpty && m_journal) {
+        if (QMStatus assigned = m_journal->assignEntryBasedUUIDForAuxiliarySync(); !assigned)
+            QMLogError(
+                "Error assigning uuidForAuxiliarySync during classic import: %@", assigned.error().description());
+    }
+    if (m_journal)
+        m_journal->setImportingValue(false);
+    if (QMStatus saved = saveAndResetContext(); !saved && !fatal)
+        fatal = saved.error();
+    return fatal;
+}
+
+bool QMJournalPackageImporter::importEntry(
+    const QString& entryID, const std::shared_ptr<const QMJournalPackageFile>& package, ImportTally& tally)
+{
+    if (m_ignoreDuplicates) {
+        const std::optional<QMUUID> uuid = QMConvertLegacyIDToEntryUUID(entryID);
+        if (uuid && QMEntryQueries::entryForUUID(uuid->UUIDString(), *m_context)) {
+            ++tally.duplicates;
+            return true;
+        }
+    }
+    std::optional<QMError> error;
+    QMEntry* entry = importEntryFileWithName(entryID, package, &error);
+    if (error && error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterNonMatchingUUIDError)) {
+        ++tally.nonMatching;
+    } else if (error) {
+        tally.failedURLs.insert(QMJournalEntryFile::URLForEntryID(entryID, *package).toString(), *error);
+        tally.failedIDs.insert(entryID, *error);
+    } else if (entry) {
+        ++tally.imported;
+        QMLogInfo("Imported entry %@ from classic package to %@", entryID, entry->uuid());
+    }
+    if (entry && entry->hasPhotos())
+        tally.photos += quint64(entry->photos().size());
+    return false;
+}
+
+void QMJournalPackageImporter::reportProgress(
+    QMNSProgress& progress, qsizetype done, qsizetype interval, bool skipped, const ImportTally& tally)
+{
+    if (done % interval == 0) {
+        m_reportedEntryCount = tally.imported;
+        m_reportedPhotoCount = tally.photos;
+        progress.setCompletedUnitCount(done);
+    }
+    if (tally.imported % 100 == 0 && !skipped) {
+        QMLogInfo("Import Entry count at %lu.", qulonglong(tally.imported));
+        QMLogInfo("Import Photo count at %lu.", qulonglong(tally.photos));
+    }
+}
+
+std::optional<QMError> QMJournalPackageImporter::outcomeError(bool cancelled, const ImportTally& tally)
+{
+    if (cancelled)
+        return QMError(QMCocoaErrorDomain, QMUserCancelledError);
+    const quint64 ignored = tally.duplicates + tally.nonMatching;
+    if (tally.failedIDs.isEmpty() && ignored == 0)
+        return std::nullopt;
+    QVariantMap info;
+    if (!tally.failedIDs.isEmpty()) {
+        info.insert(QMFailingURLsErrorKey, importerErrorMap(tally.failedURLs));
+        info.insert(QMFailingEntryIDsErrorKey, importerErrorMap(tally.failedIDs));
+    }
+    if (ignored > 0)
+        info.insert(QMIgnoredDuplicateCountKey, qulonglong(ignored));
+    info.insert(QMLocalizedDescriptionKey,
+        QMCoreLocalizedString(QStringLiteral("Some entries could not be imported"),
+            QStringLiteral("An error message shown when there are errors during import.")));
+    return QMError(QMJournalPackageImporterDomain, QMJournalPackageImporterSomeEntriesFailedError, info);
 }
 
 QMap<QUrl, QMError> QMJournalPackageImporter::failingURLsOfError(const QMError& error)

@@ -115,6 +115,30 @@ public:
 private:
     QMJournalPackageImporter(platform::PersistentStoreCoordinator& coordinator, std::shared_ptr<void> keepAlive);
 
+    // What one package import has done so far.
+    struct ImportTally {
+        quint64 imported = 0;
+        quint64 photos = 0;
+        quint64 duplicates = 0;
+        quint64 nonMatching = 0;
+        QMap<QString, QMError> failedURLs;
+        QMap<QString, QMError> failedIDs;
+    };
+    // The steps of importJournalPackage. The progress made by createProgress
+    // (or a new one), started over for `entryCount` entries.
+    std::shared_ptr<QMNSProgress> takeProgress(qsizetype entryCount);
+    // On the context's queue: the entries into the journal, saved in
+    // batches; answers the error that ended the import.
+    std::optional<QMError> importEntries(const QStringList& entryIDs,
+        const std::shared_ptr<const QMJournalPackageFile>& package, QMNSProgress& progress, ImportTally& tally);
+    // Answers whether the entry was left out as a duplicate.
+    bool importEntry(
+        const QString& entryID, const std::shared_ptr<const QMJournalPackageFile>& package, ImportTally& tally);
+    void reportProgress(
+        QMNSProgress& progress, qsizetype done, qsizetype interval, bool skipped, const ImportTally& tally);
+    // Cancelled, some entries failed or left out, or none.
+    static std::optional<QMError> outcomeError(bool cancelled, const ImportTally& tally);
+
     std::shared_ptr<void> m_keepAlive;
     std::unique_ptr<QMManagedObjectContext> m_context;
     QMJournal* m_journal = nullptr;

@@ -104,80 +104,82 @@ void QMFetchedResultsControllerTableViewAdapter::objectUpdated(
     m_changes.append(change);
 }
 
-QList<QMFetchedResultsChange> QMFetchedResultsControllerTableViewAdapter::appliedChanges(
-    bool sectionRows, const QList<Section>& currentSections)
-{
-    const qint64 h = sectionRows ? 1 : 0;
-    const QList<qint64>& oldSizes = m_initialSectionCounts;
+namespace {
+
+using AdapterSection = QMFetchedResultsControllerTableViewAdapter::Section;
+
+// The section sizes and sections before and after the change, and the
+// number of header rows per section (1 with section rows on).
+struct AdapterLayout {
+    const QList<qint64>& oldSizes;
     QList<qint64> newSizes;
-    for (const Section& section : currentSections)
-        newSizes.append(section ? section->numberOfObjects() : 0);
+    qint64 header;
+    const QList<AdapterSection>& oldSections;
+    const QList<AdapterSection>& newSections;
+};
 
-    // Each type's changes, in ascending order of the position they are
-    // sorted by (index paths decide: no flattened index is set yet).
-    const auto group = [&](QMFetchedResultsChangeType type, bool byFrom) {
-        std::vector<qsizetype> members;
-        for (qsizetype i = 0; i < m_changes.size(); ++i) {
-            if (m_changes.at(i).type == type)
-                members.push_back(i);
-        }
-        std::stable_sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) {
-            const auto& pa = byFrom ? m_changes.at(a).fromPosition : m_changes.at(a).toPosition;
-            const auto& pb = byFrom ? m_changes.at(b).fromPosition : m_changes.at(b).toPosition;
-            return pa && pb && *pa < *pb;
-        });
-        return members;
-    };
-    const std::vector<qsizetype> deletions = group(QMFetchedResultsChangeDelete, true);
-    const std::vector<qsizetype> insertions = group(QMFetchedResultsChangeInsert, false);
-    const std::vector<qsizetype> moves = group(QMFetchedResultsChangeMove, true);
-    const std::vector<qsizetype> updates = group(QMFetchedResultsChangeUpdate, true);
+// The indices of one type's changes, in ascending order of the position
+// they are sorted by (index paths decide: no flattened index is set yet).
+std::vector<qsizetype> adapterChangesOfType(
+    const QList<QMFetchedResultsChange>& changes, QMFetchedResultsChangeType type, bool byFrom)
+{
+    std::vector<qsizetype> members;
+    for (qsizetype i = 0; i < changes.size(); ++i) {
+        if (changes.at(i).type == type)
+            members.push_back(i);
+    }
+    std::stable_sort(members.begin(), members.end(), [&](qsizetype a, qsizetype b) {
+        const auto& pa = byFrom ? changes.at(a).fromPosition : changes.at(a).toPosition;
+        const auto& pb = byFrom ? changes.at(b).fromPosition : changes.at(b).toPosition;
+        return pa && pb && *pa < *pb;
+    });
+    return members;
+}
 
-    std::vector<qint64> deleted;
-    for (qsizetype i : deletions) {
-        QMFetchedResultsChange& change = m_changes[i];
-        QMResultPosition& from = *change.fromPosition;
-        const QMIndexPath path = from.indexPath().value_or(QMIndexPath());
+// Gives deletions (`removing`: their old positions) or insertions (their
+// new ones) their flattened indices, answered in order.
+std::vector<qint64> adapterPlaceRemovedOrAdded(QList<QMFetchedResultsChange>& changes,
+    const std::vector<qsizetype>& indices, bool removing, bool sectionRows, const AdapterLayout& layout)
+{
+    const QList<qint64>& sizes = removing ? layout.oldSizes : layout.newSizes;
+    const QList<AdapterSection>& sections = removing ? layout.oldSections : layout.newSections;
+    const qint64 h = layout.header;
+    std::vector<qint64> placed;
+    for (qsizetype i : indices) {
+        QMFetchedResultsChange& change = changes[i];
+        QMResultPosition& position = removing ? *change.fromPosition : *change.toPosition;
+        const QMIndexPath path = position.indexPath().value_or(QMIndexPath());
         if (change.isSection) {
             // Without section rows a section has no row of its own: its
             // change stays without an index and removes nothing.
             if (!sectionRows)
                 continue;
-            from.setFlattenedIndex(adapterSectionStart(oldSizes, path.sectionIndex(), h));
+            position.setFlattenedIndex(adapterSectionStart(sizes, path.sectionIndex(), h));
         } else {
-            from.setFlattenedIndex(adapterRowIndex(oldSizes, path, h));
-            from.setResultIndex(from.flattenedIndex() - (path.sectionIndex() + h));
-            change.fromSection = adapterAt(m_initialSections, path.sectionIndex());
+            position.setFlattenedIndex(adapterRowIndex(sizes, path, h));
+            position.setResultIndex(position.flattenedIndex() - (path.sectionIndex() + h));
+            (removing ? change.fromSection : change.toSection) = adapterAt(sections, path.sectionIndex());
         }
-        deleted.push_back(from.flattenedIndex());
+        placed.push_back(position.flattenedIndex());
     }
-    std::sort(deleted.begin(), deleted.end());
+    std::sort(placed.begin(), placed.end());
+    return placed;
+}
 
-    std::vector<qint64> inserted;
-    for (qsizetype i : insertions) {
-        QMFetchedResultsChange& change = m_changes[i];
-        QMResultPosition& to = *change.toPosition;
-        const QMIndexPath path = to.indexPath().value_or(QMIndexPath());
-        if (change.isSection) {
-            if (!sectionRows)
-                continue;
-            to.setFlattenedIndex(adapterSectionStart(newSizes, path.sectionIndex(), h));
-        } else {
-            to.setFlattenedIndex(adapterRowIndex(newSizes, path, h));
-            to.setResultIndex(to.flattenedIndex() - (path.sectionIndex() + h));
-            change.toSection = adapterAt(currentSections, path.sectionIndex());
-        }
-        inserted.push_back(to.flattenedIndex());
-    }
-    std::sort(inserted.begin(), inserted.end());
-
-    // Sources count rows after all deletions, destinations rows before any
-    // insertion; the calculator makes them applicable one after another.
+// Sources count rows after all deletions, destinations rows before any
+// insertion; the calculator makes them applicable one after another.
+// Answers the moves in that order.
+QList<qsizetype> adapterPlaceMoves(QList<QMFetchedResultsChange>& changes, const std::vector<qsizetype>& moves,
+    const std::vector<qint64>& deleted, const std::vector<qint64>& inserted, const AdapterLayout& layout)
+{
+    const qint64 h = layout.header;
     std::vector<QMIncrementalMoveCalculator::Move> requested;
     for (qsizetype i : moves) {
-        const QMFetchedResultsChange& change = m_changes.at(i);
-        const qint64 oldRow = adapterRowIndex(oldSizes, change.fromPosition->indexPath().value_or(QMIndexPath()), h);
-        const qint64 newRow = adapterRowIndex(newSizes, change.toPosition->indexPath().value_or(QMIndexPath()), h);
+        const QMFetchedResultsChange& change = changes.at(i);
+        const qint64 oldRow
+            = adapterRowIndex(layout.oldSizes, change.fromPosition->indexPath().value_or(QMIndexPath()), h);
+        const qint64 newRow
+            = adapterRowIndex(layout.newSizes, change.toPosition->indexPath().value_or(QMIndexPath()), h);
         requested.push_back(
             { oldRow - adapterCountBelow(deleted, oldRow), newRow - adapterCountBelow(inserted, newRow), i });
     }
@@ -185,26 +187,53 @@ QList<QMFetchedResultsChange> QMFetchedResultsControllerTableViewAdapter::applie
     for (const QMIncrementalMoveCalculator::Move& move :
         QMIncrementalMoveCalculator(std::move(requested)).incrementalMoves()) {
         const qsizetype i = std::any_cast<qsizetype>(move.associatedData);
-        QMFetchedResultsChange& change = m_changes[i];
+        QMFetchedResultsChange& change = changes[i];
         const QMIndexPath fromPath = change.fromPosition->indexPath().value_or(QMIndexPath());
         const QMIndexPath toPath = change.toPosition->indexPath().value_or(QMIndexPath());
-        change.fromPosition->setResultIndex(adapterRowIndex(oldSizes, fromPath, h) - (fromPath.sectionIndex() + h));
+        change.fromPosition->setResultIndex(
+            adapterRowIndex(layout.oldSizes, fromPath, h) - (fromPath.sectionIndex() + h));
         change.fromPosition->setFlattenedIndex(move.source);
-        change.fromSection = adapterAt(m_initialSections, fromPath.sectionIndex());
-        change.toPosition->setResultIndex(adapterRowIndex(newSizes, toPath, h) - (toPath.sectionIndex() + h));
+        change.fromSection = adapterAt(layout.oldSections, fromPath.sectionIndex());
+        change.toPosition->setResultIndex(adapterRowIndex(layout.newSizes, toPath, h) - (toPath.sectionIndex() + h));
         change.toPosition->setFlattenedIndex(move.destination);
-        change.toSection = adapterAt(currentSections, toPath.sectionIndex());
+        change.toSection = adapterAt(layout.newSections, toPath.sectionIndex());
         movesInOrder.append(i);
     }
+    return movesInOrder;
+}
 
+void adapterPlaceUpdates(
+    QList<QMFetchedResultsChange>& changes, const std::vector<qsizetype>& updates, const AdapterLayout& layout)
+{
     for (qsizetype i : updates) {
-        QMFetchedResultsChange& change = m_changes[i];
+        QMFetchedResultsChange& change = changes[i];
         const QMIndexPath path = change.fromPosition->indexPath().value_or(QMIndexPath());
         // Read against the section sizes after the change.
-        change.fromPosition->setFlattenedIndex(adapterRowIndex(newSizes, path, h));
-        change.fromSection = adapterAt(m_initialSections, path.sectionIndex());
+        change.fromPosition->setFlattenedIndex(adapterRowIndex(layout.newSizes, path, layout.header));
+        change.fromSection = adapterAt(layout.oldSections, path.sectionIndex());
     }
+}
 
+} // namespace
+
+QList<QMFetchedResultsChange> QMFetchedResultsControllerTableViewAdapter::appliedChanges(
+    bool sectionRows, const QList<Section>& currentSections)
+{
+    AdapterLayout layout { m_initialSectionCounts, {}, sectionRows ? 1 : 0, m_initialSections, currentSections };
+    for (const Section& section : currentSections)
+        layout.newSizes.append(section ? section->numberOfObjects() : 0);
+
+    const std::vector<qsizetype> deletions = adapterChangesOfType(m_changes, QMFetchedResultsChangeDelete, true);
+    const std::vector<qsizetype> insertions = adapterChangesOfType(m_changes, QMFetchedResultsChangeInsert, false);
+    const std::vector<qsizetype> moves = adapterChangesOfType(m_changes, QMFetchedResultsChangeMove, true);
+    const std::vector<qsizetype> updates = adapterChangesOfType(m_changes, QMFetchedResultsChangeUpdate, true);
+
+    const std::vector<qint64> deleted = adapterPlaceRemovedOrAdded(m_changes, deletions, true, sectionRows, layout);
+    const std::vector<qint64> inserted = adapterPlaceRemovedOrAdded(m_changes, insertions, false, sectionRows, layout);
+    const QList<qsizetype> movesInOrder = adapterPlaceMoves(m_changes, moves, deleted, inserted, layout);
+    adapterPlaceUpdates(m_changes, updates, layout);
+
+    // Deletions from the last, so that each leaves the earlier rows in place.
     QList<QMFetchedResultsChange> applied;
     for (auto it = deletions.rbegin(); it != deletions.rend(); ++it)
         applied.append(m_changes.at(*it));

@@ -298,6 +298,14 @@ public:
 private:
     struct RenderLoop;
     static void renderLoopStep(const std::shared_ptr<RenderLoop>& loop);
+    // One round of the render loop: the entry printed or cancelled (see
+    // renderLoopFinished), else the next slice drawn or the page ended.
+    QMPDFStatus renderLoopRound(RenderLoop& loop);
+    // Completes `loop` when the user cancelled or the whole entry is printed.
+    bool renderLoopFinished(RenderLoop& loop);
+    // Draws `height` more of the entry view onto the page (when rendering
+    // for real) and moves on by it.
+    QMPDFStatus drawEntrySlice(double height);
     QMPDFContext(PrivateKey, std::shared_ptr<QMEntryView> view, bool configureView);
     void configureEntryView();
     QMPDFStatus closeDocument();

@@ -333,40 +333,96 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(const QSt
     return orderedMatches(uuids, journal, reader);
 }
 
+namespace {
+
+// What the index holds for the search text: the matching entries'
+// identifiers and the metadata hits.
+struct IndexHits {
+    QStringList uuids;
+    QList<QMSearchMetadataResult> metadata;
+};
+
+IndexHits searchIndexHits(QMSearchIndexQueue& searchQueue, const QString& searchString)
+{
+    IndexHits hits;
+    searchQueue.inSearchIndex([&](QMSearchIndex* index) {
+        if (!index)
+            return;
+        hits.uuids = index->uuidsForSearchString(searchString);
+        hits.metadata = index->metadataForSearchString(searchString);
+    });
+    return hits;
+}
+
+// The metadata hits as objects of the context, and the entries of the
+// attachment hits.
+struct MetadataObjects {
+    QList<platform::ManagedObject*> objects;
+    QList<platform::ManagedObjectID> attachmentEntries;
+};
+
+// The metadata are a few rows; only they need the context's queue before
+// the first page. None when the operation is cancelled meanwhile.
+std::optional<MetadataObjects> metadataObjectsOf(const platform::Operation& operation,
+    const QList<QMSearchMetadataResult>& hits, platform::ManagedObjectContext& context)
+{
+    MetadataObjects metadata;
+    if (hits.isEmpty())
+        return metadata;
+    bool cancelled = false;
+    context.performAndWait([&] {
+        if ((cancelled = operation.isCancelled()))
+            return;
+        QList<QMEntry*> entries;
+        for (const QMSearchMetadataResult& hit : hits)
+            metadata.objects.append(QMSearchMetadataObjects(hit, context, entries));
+        metadata.attachmentEntries = idsOf(entries);
+    });
+    if (cancelled)
+        return std::nullopt;
+    return metadata;
+}
+
+// The newest matches, then, when they are all of them, the entries of
+// attachment hits, up to `wanted`.
+QList<platform::ManagedObjectID> firstPageOf(const QList<platform::ManagedObjectID>& newest,
+    const QList<platform::ManagedObjectID>& attachmentEntries, bool complete, int wanted)
+{
+    QList<platform::ManagedObjectID> firstPage = newest.mid(0, wanted);
+    if (complete && firstPage.size() < wanted)
+        firstPage.append(attachmentEntries.mid(0, wanted - firstPage.size()));
+    return firstPage;
+}
+
+// Kept behind the rows already reported, so a hit is listed once whatever
+// order equal dates come in.
+void appendUnreported(QList<platform::ManagedObjectID>& shown, const QList<platform::ManagedObjectID>& reported,
+    const QList<platform::ManagedObjectID>& candidates)
+{
+    const QSet<platform::ManagedObjectID> reportedSet(reported.cbegin(), reported.cend());
+    for (const platform::ManagedObjectID& id : candidates) {
+        if (!reportedSet.contains(id))
+            shown.append(id);
+    }
+}
+
+} // namespace
+
 void QMEntrySearchOperation::main()
 {
     if (isCancelled())
         return;
 
-    QStringList uuids;
-    QList<QMSearchMetadataResult> hits;
-    m_searchQueue.inSearchIndex([&](QMSearchIndex* index) {
-        if (!index)
-            return;
-        uuids = index->uuidsForSearchString(m_searchString);
-        hits = index->metadataForSearchString(m_searchString);
-    });
-    setUnmappedMetadataResults(hits);
+    const IndexHits hits = searchIndexHits(m_searchQueue, m_searchString);
+    const QStringList& uuids = hits.uuids;
+    setUnmappedMetadataResults(hits.metadata);
     if (isCancelled())
         return;
-
-    // The metadata are a few rows; only they need the context's queue
-    // before the first page.
-    QList<platform::ManagedObject*> metadata;
-    QList<platform::ManagedObjectID> attachmentEntries;
-    if (!hits.isEmpty()) {
-        bool cancelled = false;
-        m_context.performAndWait([&] {
-            if ((cancelled = isCancelled()))
-                return;
-            QList<QMEntry*> entries;
-            for (const QMSearchMetadataResult& hit : hits)
-                metadata.append(QMSearchMetadataObjects(hit, m_context, entries));
-            attachmentEntries = idsOf(entries);
-        });
-        if (cancelled)
-            return;
-    }
+    const std::optional<MetadataObjects> metadataObjects = metadataObjectsOf(*this, hits.metadata, m_context);
+    if (!metadataObjects)
+        return;
+    const QList<platform::ManagedObject*>& metadata = metadataObjects->objects;
+    const QList<platform::ManagedObjectID>& attachmentEntries = metadataObjects->attachmentEntries;
     const std::optional<platform::ManagedObjectID> restrictTo = journalID();
     platform::PersistentStoreCoordinator* coordinator = m_context.persistentStoreCoordinator();
     if (!coordinator)
@@ -385,9 +441,7 @@ void QMEntrySearchOperation::main()
     QStringList firstPageIdentifiers;
     reader.performAndWait([&] {
         newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense);
-        firstPage = newest.mid(0, wanted);
-        if (complete && firstPage.size() < wanted)
-            firstPage.append(attachmentEntries.mid(0, wanted - firstPage.size()));
+        firstPage = firstPageOf(newest, attachmentEntries, complete, wanted);
         if (!isCancelled())
             firstPageIdentifiers = identifiersOf(firstPage, reader);
     });
@@ -422,13 +476,7 @@ void QMEntrySearchOperation::main()
         if (isCancelled())
             return;
         if (!complete) {
-            // Kept behind the rows already reported, so a hit is listed
-            // once whatever order equal dates come in.
-            const QSet<platform::ManagedObjectID> reported(newest.cbegin(), newest.cend());
-            for (const platform::ManagedObjectID& id : restrictTo ? inJournal(all, *restrictTo, reader) : all) {
-                if (!reported.contains(id))
-                    shown.append(id);
-            }
+            appendUnreported(shown, newest, restrictTo ? inJournal(all, *restrictTo, reader) : all);
         }
         if (!restrictTo)
             all = shown;

@@ -98,6 +98,95 @@ template <typename T> QList<T*> loadedObjects(platform::ManagedObjectContext& co
     return fetched ? objectsAs<T>(fetched->objects) : QList<T*>();
 }
 
+// How many of one entry's media wait for their upload, and how many lack
+// their thumbnail or their file on the server.
+struct EntryMediaCounts {
+    qint64 pendingMedia = 0;
+    qint64 missingThumbnails = 0;
+    qint64 missingMedia = 0;
+};
+
+QMDetailedSyncStatus::AttachmentStatus attachmentStatusOf(
+    QMAttachment& attachment, QMRemoteEntry* remoteEntry, const QMDetailedSyncStatus::Environment& env)
+{
+    const QString identifier = attachment.identifier();
+    QMRemoteMoment* remote = remoteMomentOf(remoteEntry, identifier);
+    QMPhotoThumbnail* thumbnail = attachment.thumbnail();
+    QMDetailedSyncStatus::AttachmentStatus item;
+    item.type = attachment.momentType();
+    item.identifier = identifier.isEmpty() ? QStringLiteral("(missing)") : identifier;
+    item.fileStatus = fileStatusOf(attachment, remote, env);
+    item.thumbnailStatus = thumbnailStatusOf(attachment, thumbnail, remote);
+    item.thumbnailIsOversized = thumbnail && thumbnail->isOversized();
+    const double width = thumbnail ? thumbnail->widthValue() : 0;
+    const double height = thumbnail ? thumbnail->heightValue() : 0;
+    item.thumbnailSize = shortestWithFraction(width) + QStringLiteral(" x ") + shortestWithFraction(height);
+    return item;
+}
+
+// Counts one attachment into the entry's counts and the store's totals.
+void countAttachment(
+    const QMDetailedSyncStatus::AttachmentStatus& item, EntryMediaCounts& counts, QMDetailedSyncStatus& status)
+{
+    if (item.fileStatus == ItemStatus::awaitingUpload)
+        ++counts.pendingMedia;
+    if (item.fileStatus == ItemStatus::missingOnServer) {
+        ++counts.missingMedia;
+        if (item.type == imageType)
+            ++status.missingPhotoCount;
+        else if (item.type == videoType)
+            ++status.missingVideoCount;
+        else if (item.type == audioType)
+            ++status.missingAudioCount;
+        else if (item.type == pdfType)
+            ++status.missingPDFCount;
+    }
+    if (item.thumbnailStatus == ItemStatus::missingOnServer)
+        ++counts.missingThumbnails;
+    if (item.thumbnailIsOversized)
+        ++status.oversizedThumbnailCount;
+    else if (item.type == imageType || item.type == videoType || item.type == pdfType)
+        ++status.properThumbnailCount;
+}
+
+// An entry is in step when neither side has a change ID or both have the
+// same one.
+ItemStatus entrySyncStatus(const QMDetailedSyncStatus::EntryStatus& record, QMRemoteEntry* remoteEntry)
+{
+    const bool localMissing = record.localChangeID.isEmpty();
+    const bool remoteMissing = !remoteEntry || record.remoteChangeID.isEmpty();
+    const bool inStep = (localMissing && remoteMissing)
+        || (!localMissing && !remoteMissing && record.localChangeID == record.remoteChangeID);
+    return inStep ? ItemStatus::synced : ItemStatus::awaitingUpload;
+}
+
+// One entry's status with its attachments in identifier order, counted into
+// `counts` and the store's totals.
+QMDetailedSyncStatus::EntryStatus entryStatusOf(QMEntry& entry, QList<QMAttachment*> attachments,
+    const QMDetailedSyncStatus::Environment& env, const QDateTime& now, QMDetailedSyncStatus& status,
+    EntryMediaCounts& counts)
+{
+    status.totalMediaCount += attachments.size();
+    if (!attachments.isEmpty())
+        status.mediaThatShouldHaveThumbnailsCount += entry.visualMediaCount();
+    std::stable_sort(attachments.begin(), attachments.end(),
+        [](QMAttachment* a, QMAttachment* b) { return a->identifier() < b->identifier(); });
+
+    QMRemoteEntry* remoteEntry = entry.remoteEntry();
+    QMDetailedSyncStatus::EntryStatus record;
+    record.entryID = entry.uuid();
+    record.editDate = entry.modifiedDate().isValid() ? entry.modifiedDate() : now;
+    record.localChangeID = entry.changeID();
+    record.remoteChangeID = remoteEntry ? remoteEntry->changeID() : QString();
+    for (QMAttachment* attachment : attachments) {
+        QMDetailedSyncStatus::AttachmentStatus item = attachmentStatusOf(*attachment, remoteEntry, env);
+        countAttachment(item, counts, status);
+        record.attachments.append(std::move(item));
+    }
+    record.status = entrySyncStatus(record, remoteEntry);
+    return record;
+}
+
 } // namespace
 
 QString QMDetailedSyncStatus::description(ItemStatus status)
@@ -251,72 +340,18 @@ QMDetailedSyncStatus QMDetailedSyncStatus::collect(platform::ManagedObjectContex
         const QString entryID = entry->uuid();
         if (entryID.isEmpty())
             continue;
-        QList<QMAttachment*> attachments = attachmentsByEntry.value(entry);
-        status.totalMediaCount += attachments.size();
-        if (!attachments.isEmpty())
-            status.mediaThatShouldHaveThumbnailsCount += entry->visualMediaCount();
-        std::stable_sort(attachments.begin(), attachments.end(),
-            [](QMAttachment* a, QMAttachment* b) { return a->identifier() < b->identifier(); });
-
-        QMRemoteEntry* remoteEntry = entry->remoteEntry();
-        EntryStatus record;
-        record.entryID = entryID;
-        record.editDate = entry->modifiedDate().isValid() ? entry->modifiedDate() : now;
-        record.localChangeID = entry->changeID();
-        record.remoteChangeID = remoteEntry ? remoteEntry->changeID() : QString();
-
-        qint64 pendingMedia = 0, missingThumbnails = 0, missingMedia = 0;
-        for (QMAttachment* attachment : attachments) {
-            const QString identifier = attachment->identifier();
-            QMRemoteMoment* remote = remoteMomentOf(remoteEntry, identifier);
-            QMPhotoThumbnail* thumbnail = attachment->thumbnail();
-            AttachmentStatus item;
-            item.type = attachment->momentType();
-            item.identifier = identifier.isEmpty() ? QStringLiteral("(missing)") : identifier;
-            item.fileStatus = fileStatusOf(*attachment, remote, env);
-            item.thumbnailStatus = thumbnailStatusOf(*attachment, thumbnail, remote);
-            item.thumbnailIsOversized = thumbnail && thumbnail->isOversized();
-            const double width = thumbnail ? thumbnail->widthValue() : 0;
-            const double height = thumbnail ? thumbnail->heightValue() : 0;
-            item.thumbnailSize = shortestWithFraction(width) + QStringLiteral(" x ") + shortestWithFraction(height);
-
-            if (item.fileStatus == ItemStatus::awaitingUpload)
-                ++pendingMedia;
-            if (item.fileStatus == ItemStatus::missingOnServer) {
-                ++missingMedia;
-                if (item.type == imageType)
-                    ++status.missingPhotoCount;
-                else if (item.type == videoType)
-                    ++status.missingVideoCount;
-                else if (item.type == audioType)
-                    ++status.missingAudioCount;
-                else if (item.type == pdfType)
-                    ++status.missingPDFCount;
-            }
-            if (item.thumbnailStatus == ItemStatus::missingOnServer)
-                ++missingThumbnails;
-            if (item.thumbnailIsOversized)
-                ++status.oversizedThumbnailCount;
-            else if (item.type == imageType || item.type == videoType || item.type == pdfType)
-                ++status.properThumbnailCount;
-            record.attachments.append(std::move(item));
-        }
-        status.pendingMediaUploadCount += pendingMedia;
-        status.missingThumbnailCount += missingThumbnails;
-        status.missingMediaCount += missingMedia;
-        if (pendingMedia > 0)
+        EntryMediaCounts counts;
+        EntryStatus record = entryStatusOf(*entry, attachmentsByEntry.value(entry), env, now, status, counts);
+        status.pendingMediaUploadCount += counts.pendingMedia;
+        status.missingThumbnailCount += counts.missingThumbnails;
+        status.missingMediaCount += counts.missingMedia;
+        if (counts.pendingMedia > 0)
             withPendingMedia.insert(entryID);
-        if (missingThumbnails > 0)
+        if (counts.missingThumbnails > 0)
             withMissingThumbnail.insert(entryID);
-        if (missingMedia > 0)
+        if (counts.missingMedia > 0)
             withMissingMedia.insert(entryID);
-
-        const bool localMissing = record.localChangeID.isEmpty();
-        const bool remoteMissing = !remoteEntry || record.remoteChangeID.isEmpty();
-        const bool inStep = (localMissing && remoteMissing)
-            || (!localMissing && !remoteMissing && record.localChangeID == record.remoteChangeID);
-        record.status = inStep ? ItemStatus::synced : ItemStatus::awaitingUpload;
-        if (!inStep)
+        if (record.status != ItemStatus::synced)
             ++status.pendingEntryUploadCount;
         status.entries.append(std::move(record));
     }

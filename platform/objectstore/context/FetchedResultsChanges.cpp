@@ -45,6 +45,29 @@ QList<bool> frcLongestAscendingRun(const QList<qint64>& values)
     return kept;
 }
 
+// `objects` in ID order.
+QList<ManagedObject*> frcSortedByID(const QSet<ManagedObject*>& objects)
+{
+    QList<ManagedObject*> sorted(objects.begin(), objects.end());
+    std::sort(
+        sorted.begin(), sorted.end(), [](ManagedObject* a, ManagedObject* b) { return a->objectID() < b->objectID(); });
+    return sorted;
+}
+
+// `objects` in their order, each at its first place only.
+QList<ManagedObject*> frcWithoutRepeats(const QList<ManagedObject*>& objects)
+{
+    QList<ManagedObject*> once;
+    QSet<ManagedObject*> seen;
+    for (ManagedObject* o : objects) {
+        if (!seen.contains(o)) {
+            seen.insert(o);
+            once.append(o);
+        }
+    }
+    return once;
+}
+
 } // namespace
 
 void FetchedResultsController::objectsDidChange(const Notification& notification)
@@ -64,37 +87,11 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
     QList<ManagedObjectID> updatedUnregistered;
     if (rowsWereIDs) {
         // Rows that were IDs had no object for a merge to refresh or remove.
-        const auto listed = [this](const ManagedObjectID& id) { return isOfFetchedEntity(id.entityName()); };
-        for (const ManagedObjectID& id : frcIDsUnder(notification, MergedUnregisteredDeletedIDsKey)) {
-            if (listed(id))
-                deletedIDs.append(id);
-        }
-        for (const ManagedObjectID& id : frcIDsUnder(notification, MergedUnregisteredUpdatedIDsKey)) {
-            if (listed(id))
-                updatedUnregistered.append(id);
-        }
+        deletedIDs.append(ofFetchedEntity(frcIDsUnder(notification, MergedUnregisteredDeletedIDsKey)));
+        updatedUnregistered = ofFetchedEntity(frcIDsUnder(notification, MergedUnregisteredUpdatedIDsKey));
     }
-    QSet<ManagedObject*> removed;
-    for (const ManagedObjectID& id : std::as_const(deletedIDs)) {
-        ManagedObject* o = m_context->objectRegisteredForID(id);
-        // Objects removed by a merge or discarded unsaved inserts are no
-        // longer registered.
-        if (!o || !m_sectionOf.contains(o))
-            o = listedObjectWithID(id);
-        if (o)
-            removed.insert(o);
-    }
+    QSet<ManagedObject*> removed = removedByChange(deletedIDs);
 
-    // Objects to check again, in the order reported.
-    QList<ManagedObject*> candidates;
-    QSet<ManagedObject*> seen;
-    QList<ManagedObject*> related;
-    const auto consider = [&](ManagedObject* o) {
-        if (!seen.contains(o)) {
-            seen.insert(o);
-            candidates.append(o);
-        }
-    };
     // Objects inserted elsewhere and merged are read here only to be
     // checked and placed: their rows load together, and their values go
     // again once placed, so that a long run of merged saves (an import)
@@ -111,10 +108,51 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
             readToPlace.clear();
         }
     } letGo { m_context, loadedToPlace, m_faultsReadToPlace };
-    for (const ManagedObjectID& id : std::as_const(updatedUnregistered)) {
+    QList<ManagedObject*> related;
+    QList<ManagedObject*> changed = changedObjects(notification, updatedUnregistered, related);
+    QSet<ManagedObject*> reached;
+    if (!related.isEmpty() && !addObjectsReachingChanges(related, reached)) {
+        QSet<ManagedObject*> updated(changed.begin(), changed.end());
+        refetchAndCompare(updated.unite(reached));
+        return;
+    }
+    changed.append(frcSortedByID(reached));
+    placeChanged(frcWithoutRepeats(changed), std::move(removed));
+}
+
+QList<ManagedObjectID> FetchedResultsController::ofFetchedEntity(const QList<ManagedObjectID>& ids) const
+{
+    QList<ManagedObjectID> listed;
+    for (const ManagedObjectID& id : ids) {
+        if (isOfFetchedEntity(id.entityName()))
+            listed.append(id);
+    }
+    return listed;
+}
+
+QSet<ManagedObject*> FetchedResultsController::removedByChange(const QList<ManagedObjectID>& deletedIDs)
+{
+    QSet<ManagedObject*> removed;
+    for (const ManagedObjectID& id : deletedIDs) {
+        ManagedObject* o = m_context->objectRegisteredForID(id);
+        // Objects removed by a merge or discarded unsaved inserts are no
+        // longer registered.
+        if (!o || !m_sectionOf.contains(o))
+            o = listedObjectWithID(id);
+        if (o)
+            removed.insert(o);
+    }
+    return removed;
+}
+
+QList<ManagedObject*> FetchedResultsController::changedObjects(
+    const Notification& notification, const QList<ManagedObjectID>& updatedUnregistered, QList<ManagedObject*>& related)
+{
+    QList<ManagedObject*> changed;
+    for (const ManagedObjectID& id : updatedUnregistered) {
         // Made a fault with the rows: it reads the saved values when checked.
         if (ManagedObject* o = m_context->objectRegisteredForID(id); o && m_sectionOf.contains(o))
-            consider(o);
+            changed.append(o);
     }
     for (const QString& key : { NSInsertedObjectsKey, NSUpdatedObjectsKey, NSRefreshedObjectsKey }) {
         for (const ManagedObjectID& id : frcIDsUnder(notification, key)) {
@@ -123,26 +161,19 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
             if (!o || !o->entity() || (key == NSInsertedObjectsKey && o->isFault()))
                 continue;
             if (isOfFetchedEntity(o->entity()->name()))
-                consider(o);
+                changed.append(o);
             else if (key == NSUpdatedObjectsKey)
                 related.append(o);
         }
     }
-    QSet<ManagedObject*> reached;
-    if (!related.isEmpty() && !addObjectsReachingChanges(related, reached)) {
-        QSet<ManagedObject*> updated(candidates.begin(), candidates.end());
-        refetchAndCompare(updated.unite(reached));
-        return;
-    }
-    QList<ManagedObject*> reachedInOrder(reached.begin(), reached.end());
-    std::sort(reachedInOrder.begin(), reachedInOrder.end(),
-        [](ManagedObject* a, ManagedObject* b) { return a->objectID() < b->objectID(); });
-    for (ManagedObject* o : reachedInOrder)
-        consider(o);
+    return changed;
+}
 
+void FetchedResultsController::placeChanged(const QList<ManagedObject*>& candidates, QSet<ManagedObject*> removed)
+{
     QList<ManagedObject*> staying;
     QList<ManagedObject*> added;
-    for (ManagedObject* o : std::as_const(candidates)) {
+    for (ManagedObject* o : candidates) {
         if (removed.contains(o))
             continue;
         const bool listed = m_sectionOf.contains(o);

@@ -200,6 +200,17 @@ private:
     void noteUnlisted(ManagedObject* object);
     // FetchedResultsChanges.cpp
     void objectsDidChange(const Notification& notification);
+    // The steps of objectsDidChange. Those of `ids` of the fetched entity.
+    QList<ManagedObjectID> ofFetchedEntity(const QList<ManagedObjectID>& ids) const;
+    // The listed objects among `deletedIDs`, registered or not.
+    QSet<ManagedObject*> removedByChange(const QList<ManagedObjectID>& deletedIDs);
+    // The changed objects of the fetched entity to check again, in the
+    // order reported (with repeats); `related` gets the updated objects of
+    // other entities.
+    QList<ManagedObject*> changedObjects(const Notification& notification,
+        const QList<ManagedObjectID>& updatedUnregistered, QList<ManagedObject*>& related);
+    // The candidates that leave, stay or arrive, applied as one change.
+    void placeChanged(const QList<ManagedObject*>& candidates, QSet<ManagedObject*> removed);
     // The objects of the fetched entity among `inserted` (IDs of objects
     // another context inserted, merged here) that this context held no
     // values for, loaded together; IDs naming no row are left out.

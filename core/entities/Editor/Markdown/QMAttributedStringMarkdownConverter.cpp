@@ -192,6 +192,110 @@ QString QMAttributedStringMarkdownConverter::fencedCodeBlock(const QString& code
     return fence + QLatin1Char('\n') + body + QLatin1Char('\n') + fence + QLatin1Char('\n') + code.mid(bodyEnd);
 }
 
+namespace {
+
+// The emphasis marks of a run, the innermost first.
+QStringList emphasisMarks(const TextAttributes& attributes, bool code)
+{
+    const bool italic = QMTextAttributes::flag(attributes, QMTextAttributes::italic());
+    const bool bold = QMTextAttributes::flag(attributes, QMTextAttributes::bold());
+    const bool strikethrough = QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough());
+    const bool highlighted = attributes.contains(QMTextAttributes::highlighted());
+    QStringList marks;
+    if (code)
+        marks << QStringLiteral("`");
+    if (highlighted)
+        marks << QStringLiteral("==");
+    if (italic && bold)
+        marks << QStringLiteral("***");
+    else if (italic)
+        marks << QStringLiteral("*");
+    else if (bold)
+        marks << QStringLiteral("**");
+    if (strikethrough)
+        marks << QStringLiteral("~~");
+    return marks;
+}
+
+// Whether the run stands between separators or spaces with no emphasis on
+// either side, so that its one mark needs no zero-width space.
+bool isIsolatedRun(const AttributedString& text, TextRange range, bool separatorBefore, bool separatorAfter)
+{
+    const QString& whole = text.string();
+    const qsizetype length = whole.size();
+    const auto charAt = [&](qsizetype index) { return index >= 0 && index < length ? whole.at(index) : QChar(); };
+    const auto emphasisAt
+        = [&](qsizetype index) { return index >= 0 && index < length && hasInlineEmphasis(text.attributesAt(index)); };
+    return (separatorBefore || charAt(range.location - 1) == u' ') && (separatorAfter || charAt(range.end()) == u' ')
+        && !emphasisAt(range.location - 1) && !emphasisAt(range.end());
+}
+
+// Wraps the run's text (without its surrounding white space) in `marks`,
+// code's backticks first.
+void wrapInMarks(QString& result, const QStringList& marks, bool code, bool isolated)
+{
+    replaceTrimmedStringWithResultOfBlock(result, [&](const QString& trimmed) {
+        QString wrapped = trimmed;
+        for (qsizetype i = 0; i < marks.size(); ++i) {
+            const bool zwSpace = i == 0 && (!isolated || marks.size() > 1);
+            wrapped = code && i == 0
+                ? markdownWrappedInlineCode(wrapped, zwSpace)
+                : QMAttributedStringMarkdownConverter::stringByWrapping(wrapped, marks.at(i), zwSpace);
+        }
+        return wrapped;
+    });
+}
+
+// `text` as a markdown link; a target without a scheme is taken for a web
+// address.
+QString markdownLink(const QString& text, const QVariant& linkValue)
+{
+    QUrl url = linkTarget(linkValue);
+    if (url.scheme().isEmpty())
+        url = QUrl(QStringLiteral("http://") + url.toString(QUrl::FullyEncoded));
+    return QLatin1Char('[') + text + QStringLiteral("](") + url.toString(QUrl::FullyEncoded) + QLatin1Char(')');
+}
+
+// A list item's marker, indented by tabs below the first level.
+QString listItemPrefix(const QMTextLineStyle& lineStyle)
+{
+    QString prefix;
+    switch (lineStyle.listStyle()) {
+    case QMTextLineListStyleBullet:
+        prefix = QStringLiteral("- ");
+        break;
+    case QMTextLineListStyleNumbered:
+        prefix = QStringLiteral("%1. ").arg(lineStyle.listNumber());
+        break;
+    case QMTextLineListStyleChecked:
+        prefix = lineStyle.isChecked() ? QStringLiteral("- [X] ") : QStringLiteral("- [ ] ");
+        break;
+    case QMTextLineListStyleNone:
+        break;
+    }
+    const qint64 indentLevel = QMTextLineStyle::clampedIndentLevel(lineStyle.indentLevel());
+    if (indentLevel > 1)
+        prefix.prepend(QString(indentLevel - 1, QLatin1Char('\t')));
+    return prefix;
+}
+
+// A header's hashes (on a line of their own after text) and then a quote's
+// marker go before the line.
+void prependHeaderAndQuoteMarkers(QString& result, const QMTextLineStyle& lineStyle, qsizetype location)
+{
+    if (lineStyle.headerLevel() > 0) {
+        const qint64 headerLevel = QMTextLineStyle::clampedHeaderLevel(lineStyle.headerLevel());
+        QString marker = QString(headerLevel, QLatin1Char('#')) + QLatin1Char(' ');
+        if (location != 0)
+            marker.prepend(QLatin1Char('\n'));
+        result.prepend(marker);
+    }
+    if (lineStyle.isQuoted())
+        result.prepend(QStringLiteral("> "));
+}
+
+} // namespace
+
 QString QMAttributedStringMarkdownConverter::convertString(
     const QString& string, TextRange range, const TextAttributes& attributes)
 {
@@ -223,86 +327,18 @@ QString QMAttributedStringMarkdownConverter::convertString(
 
     if (codeBlock) {
         result = fencedCodeBlock(result);
-    } else {
-        const bool italic = QMTextAttributes::flag(attributes, QMTextAttributes::italic());
-        const bool bold = QMTextAttributes::flag(attributes, QMTextAttributes::bold());
-        const bool strikethrough = QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough());
-        const bool highlighted = attributes.contains(QMTextAttributes::highlighted());
-        QStringList marks;
-        if (code)
-            marks << QStringLiteral("`");
-        if (highlighted)
-            marks << QStringLiteral("==");
-        if (italic && bold)
-            marks << QStringLiteral("***");
-        else if (italic)
-            marks << QStringLiteral("*");
-        else if (bold)
-            marks << QStringLiteral("**");
-        if (strikethrough)
-            marks << QStringLiteral("~~");
-
-        if (!marks.isEmpty()) {
-            const auto charAt
-                = [&](qsizetype index) { return index >= 0 && index < length ? whole.at(index) : QChar(); };
-            const auto emphasisAt = [&](qsizetype index) {
-                return index >= 0 && index < length && hasInlineEmphasis(text.attributesAt(index));
-            };
-            const bool isolated = (separatorBefore || charAt(range.location - 1) == u' ')
-                && (separatorAfter || charAt(range.end()) == u' ') && !emphasisAt(range.location - 1)
-                && !emphasisAt(range.end());
-            replaceTrimmedStringWithResultOfBlock(result, [&](const QString& trimmed) {
-                QString wrapped = trimmed;
-                for (qsizetype i = 0; i < marks.size(); ++i) {
-                    const bool zwSpace = i == 0 && (!isolated || marks.size() > 1);
-                    wrapped = code && i == 0 ? markdownWrappedInlineCode(wrapped, zwSpace)
-                                             : stringByWrapping(wrapped, marks.at(i), zwSpace);
-                }
-                return wrapped;
-            });
-        }
+    } else if (const QStringList marks = emphasisMarks(attributes, code); !marks.isEmpty()) {
+        wrapInMarks(result, marks, code, isIsolatedRun(text, range, separatorBefore, separatorAfter));
     }
 
-    const QVariant linkValue = attributes.value(QMTextAttributes::linkURL());
-    if (linkValue.isValid()) {
-        QUrl url = linkTarget(linkValue);
-        if (url.scheme().isEmpty())
-            url = QUrl(QStringLiteral("http://") + url.toString(QUrl::FullyEncoded));
-        result = QLatin1Char('[') + result + QStringLiteral("](") + url.toString(QUrl::FullyEncoded) + QLatin1Char(')');
-    }
+    if (const QVariant linkValue = attributes.value(QMTextAttributes::linkURL()); linkValue.isValid())
+        result = markdownLink(result, linkValue);
 
     const bool startsLineStyle = lineStyle && position(range.location, QMTextAttributes::lineStyle());
-    if (startsLineStyle && lineStyle->isListItem()) {
-        QString prefix;
-        switch (lineStyle->listStyle()) {
-        case QMTextLineListStyleBullet:
-            prefix = QStringLiteral("- ");
-            break;
-        case QMTextLineListStyleNumbered:
-            prefix = QStringLiteral("%1. ").arg(lineStyle->listNumber());
-            break;
-        case QMTextLineListStyleChecked:
-            prefix = lineStyle->isChecked() ? QStringLiteral("- [X] ") : QStringLiteral("- [ ] ");
-            break;
-        case QMTextLineListStyleNone:
-            break;
-        }
-        const qint64 indentLevel = QMTextLineStyle::clampedIndentLevel(lineStyle->indentLevel());
-        if (indentLevel > 1)
-            prefix.prepend(QString(indentLevel - 1, QLatin1Char('\t')));
-        result.prepend(prefix);
-    }
-    if (startsLineStyle && (lineStyle->headerLevel() > 0 || lineStyle->isQuoted())) {
-        if (lineStyle->headerLevel() > 0) {
-            const qint64 headerLevel = QMTextLineStyle::clampedHeaderLevel(lineStyle->headerLevel());
-            QString marker = QString(headerLevel, QLatin1Char('#')) + QLatin1Char(' ');
-            if (range.location != 0)
-                marker.prepend(QLatin1Char('\n'));
-            result.prepend(marker);
-        }
-        if (lineStyle->isQuoted())
-            result.prepend(QStringLiteral("> "));
-    }
+    if (startsLineStyle && lineStyle->isListItem())
+        result.prepend(listItemPrefix(*lineStyle));
+    if (startsLineStyle && (lineStyle->headerLevel() > 0 || lineStyle->isQuoted()))
+        prependHeaderAndQuoteMarkers(result, *lineStyle, range.location);
     return result;
 }
 

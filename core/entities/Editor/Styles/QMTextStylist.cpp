@@ -262,84 +262,13 @@ TextRange QMTextStylist::applyStylingInRange(TextRange range)
         const TextRange runRange = run.range;
         const TextAttributes& attributes = run.attributes;
         text.addAttribute(platform::AttributeName::foregroundColor, QVariant::fromValue(body), runRange);
-
         const auto lineStyle = lineStyleOf(attributes);
         if (lineStyle) {
-            if (lineStyle->listStyle() == QMTextLineListStyleChecked && lineStyle->isChecked()) {
-                text.addAttribute(platform::AttributeName::foregroundColor, QVariant::fromValue(completed), runRange);
-                if (m_useStrikethoughForCheckedListLines)
-                    addStrikethroughInRange(runRange);
-            } else if (lineStyle->isQuoted()) {
-                if (!m_styleForPDF)
-                    applyQuoteColorInRange(runRange);
-            } else if (lineStyle->isCodeBlock() && !m_disableSpecialParagraphBasedStyling) {
-                applyMonospaceStylingInRange(runRange);
-            }
-
-            switch (lineStyle->lineHeightStyle()) {
-            case QMTextLineHeightStyleSmall: {
-                const auto next = runRange.end() < text.length() ? lineStyleOf(text.attributesAt(runRange.end()))
-                                                                 : std::shared_ptr<const QMTextLineStyle>();
-                const bool beforeCode = next && next->isCodeBlock();
-                mutateParagraphsForRange(runRange, [beforeCode](ParagraphStyle& style, TextRange) {
-                    style.maximumLineHeight = 5;
-                    if (beforeCode)
-                        style.paragraphSpacing = 11;
-                });
-                break;
-            }
-            case QMTextLineHeightStyleTall:
-                mutateParagraphsForRange(
-                    runRange, [](ParagraphStyle& style, TextRange) { style.minimumLineHeight = 20; });
-                break;
-            case QMTextLineHeightStyleExtraTall:
-                mutateParagraphsForRange(
-                    runRange, [](ParagraphStyle& style, TextRange) { style.minimumLineHeight = 30; });
-                break;
-            case QMTextLineHeightStyleNormal:
-                break;
-            }
+            applyLineStyleInRange(*lineStyle, runRange, completed);
+            applyLineHeightInRange(*lineStyle, runRange);
         }
-
-        const bool bold = QMTextAttributes::flag(attributes, QMTextAttributes::bold());
-        const bool italic = QMTextAttributes::flag(attributes, QMTextAttributes::italic());
-        const qint64 headerLevel = lineStyle ? lineStyle->headerLevel() : 0;
-        bool styledAsHeader = false;
-        if (headerLevel >= 1 && headerLevel <= 6) {
-            addHeaderStylingInRange(runRange, headerLevel, italic);
-            styledAsHeader = true;
-        } else if (headerLevel == QMTextHeaderStyleAutomatic) {
-            const auto& validator = m_editorConfig.automaticHeaderValidator();
-            if (validator && validator(text, runRange)) {
-                addHeaderStylingInRange(runRange, 1, italic);
-                styledAsHeader = true;
-            }
-        }
-        if (!styledAsHeader) {
-            if (bold && italic)
-                addBoldItalicsInRange(runRange);
-            else if (bold)
-                addBoldInRange(runRange);
-            else if (italic)
-                addItalicsInRange(runRange);
-        }
-
-        if (QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode()))
-            applyMonospaceStylingInRange(runRange);
-        if (QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough()))
-            addStrikethroughInRange(runRange);
-
-        const QVariant linkValue = attributes.value(QMTextAttributes::linkURL());
-        QUrl link = linkValue.toUrl();
-        if (!link.isValid() && linkValue.typeId() == QMetaType::QString)
-            link = QUrl(linkValue.toString());
-        if (link.isValid() && !link.isEmpty())
-            applyClickableLinkInRange(runRange, link);
-        else if (QMTextAttributes::flag(attributes, QMTextAttributes::autoLinkURL()))
-            applyClickableLinkInRange(runRange);
-        else if (QMTextAttributes::flag(attributes, QMTextAttributes::hashtag()))
-            applyClickableHashtagInRange(runRange);
-
+        applyCharacterStyleInRange(attributes, lineStyle ? lineStyle->headerLevel() : 0, runRange);
+        applyLinkInRange(attributes, runRange);
         const double expansion = attributes.value(QMTextAttributes::expansion()).toDouble();
         if (expansion > 0)
             text.addAttribute(QMTextStylistExpansionAttribute, expansion, runRange);
@@ -350,6 +279,89 @@ TextRange QMTextStylist::applyStylingInRange(TextRange range)
     applyLineStyleIndentionWithRange(r);
     applyTextDirectionToParagraphStyleWithRange(r);
     return r;
+}
+
+void QMTextStylist::applyLineStyleInRange(const QMTextLineStyle& lineStyle, TextRange range, const QColor& completed)
+{
+    if (lineStyle.listStyle() == QMTextLineListStyleChecked && lineStyle.isChecked()) {
+        m_str->addAttribute(platform::AttributeName::foregroundColor, QVariant::fromValue(completed), range);
+        if (m_useStrikethoughForCheckedListLines)
+            addStrikethroughInRange(range);
+    } else if (lineStyle.isQuoted()) {
+        if (!m_styleForPDF)
+            applyQuoteColorInRange(range);
+    } else if (lineStyle.isCodeBlock() && !m_disableSpecialParagraphBasedStyling) {
+        applyMonospaceStylingInRange(range);
+    }
+}
+
+void QMTextStylist::applyLineHeightInRange(const QMTextLineStyle& lineStyle, TextRange range)
+{
+    switch (lineStyle.lineHeightStyle()) {
+    case QMTextLineHeightStyleSmall: {
+        const auto next = range.end() < m_str->length() ? lineStyleOf(m_str->attributesAt(range.end()))
+                                                        : std::shared_ptr<const QMTextLineStyle>();
+        const bool beforeCode = next && next->isCodeBlock();
+        mutateParagraphsForRange(range, [beforeCode](ParagraphStyle& style, TextRange) {
+            style.maximumLineHeight = 5;
+            if (beforeCode)
+                style.paragraphSpacing = 11;
+        });
+        break;
+    }
+    case QMTextLineHeightStyleTall:
+        mutateParagraphsForRange(range, [](ParagraphStyle& style, TextRange) { style.minimumLineHeight = 20; });
+        break;
+    case QMTextLineHeightStyleExtraTall:
+        mutateParagraphsForRange(range, [](ParagraphStyle& style, TextRange) { style.minimumLineHeight = 30; });
+        break;
+    case QMTextLineHeightStyleNormal:
+        break;
+    }
+}
+
+void QMTextStylist::applyCharacterStyleInRange(const TextAttributes& attributes, qint64 headerLevel, TextRange range)
+{
+    const bool bold = QMTextAttributes::flag(attributes, QMTextAttributes::bold());
+    const bool italic = QMTextAttributes::flag(attributes, QMTextAttributes::italic());
+    bool styledAsHeader = false;
+    if (headerLevel >= 1 && headerLevel <= 6) {
+        addHeaderStylingInRange(range, headerLevel, italic);
+        styledAsHeader = true;
+    } else if (headerLevel == QMTextHeaderStyleAutomatic) {
+        const auto& validator = m_editorConfig.automaticHeaderValidator();
+        if (validator && validator(*m_str, range)) {
+            addHeaderStylingInRange(range, 1, italic);
+            styledAsHeader = true;
+        }
+    }
+    if (!styledAsHeader) {
+        if (bold && italic)
+            addBoldItalicsInRange(range);
+        else if (bold)
+            addBoldInRange(range);
+        else if (italic)
+            addItalicsInRange(range);
+    }
+
+    if (QMTextAttributes::flag(attributes, QMTextAttributes::inlineCode()))
+        applyMonospaceStylingInRange(range);
+    if (QMTextAttributes::flag(attributes, QMTextAttributes::strikethrough()))
+        addStrikethroughInRange(range);
+}
+
+void QMTextStylist::applyLinkInRange(const TextAttributes& attributes, TextRange range)
+{
+    const QVariant linkValue = attributes.value(QMTextAttributes::linkURL());
+    QUrl link = linkValue.toUrl();
+    if (!link.isValid() && linkValue.typeId() == QMetaType::QString)
+        link = QUrl(linkValue.toString());
+    if (link.isValid() && !link.isEmpty())
+        applyClickableLinkInRange(range, link);
+    else if (QMTextAttributes::flag(attributes, QMTextAttributes::autoLinkURL()))
+        applyClickableLinkInRange(range);
+    else if (QMTextAttributes::flag(attributes, QMTextAttributes::hashtag()))
+        applyClickableHashtagInRange(range);
 }
 
 // ---- Character styling ----

@@ -34,6 +34,8 @@
 // (a double, the log of the horizontal stretch factor).
 inline const QString QMTextStylistExpansionAttribute = QStringLiteral("expansion");
 
+class QMTextLineStyle;
+
 class QMCOREENTITIES_EXPORT QMTextStylist {
 public:
     using Range = platform::TextRange;
@@ -182,6 +184,15 @@ private:
     // The direction finder of the current text's rich layout manager, or
     // empty when the text has none.
     std::function<int(Range)> lineDirectionFinder() const;
+
+    // The steps of applyStylingInRange for one run of the current text: its
+    // line's look (a done task, a quote, code), its line's height, its
+    // character styles (a header's look taking the place of bold and
+    // italics) and its link or hashtag.
+    void applyLineStyleInRange(const QMTextLineStyle& lineStyle, Range range, const QColor& completed);
+    void applyLineHeightInRange(const QMTextLineStyle& lineStyle, Range range);
+    void applyCharacterStyleInRange(const platform::TextAttributes& attributes, qint64 headerLevel, Range range);
+    void applyLinkInRange(const platform::TextAttributes& attributes, Range range);
 
     // Sets `font` over `range` of the current text.
     void setFont(const QFont& font, Range range);

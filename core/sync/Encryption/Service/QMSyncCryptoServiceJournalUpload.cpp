@@ -50,6 +50,149 @@ QString lowerFingerprint(const QMWebJournalKey& key)
     return key.fingerprint ? key.fingerprint->string().toLower() : QString();
 }
 
+// The signed-in user and the key pair their records are sealed to.
+struct UploadingUser {
+    QString userID;
+    std::shared_ptr<CryptoKeyPair> key;
+};
+
+QMResult<UploadingUser> uploadingUser(QMSyncCryptoKeyStore& keyStore, QMManagedObjectContext& context)
+{
+    QMUser* user = QMUser::currentUserInContext(context);
+    const QString userID = user ? user->userID() : QString();
+    const QString userFingerprint = user ? user->userKeyFingerprint() : QString();
+    const std::shared_ptr<CryptoKeyPair> userKey
+        = userFingerprint.isEmpty() ? nullptr : keyStore.existingKeyPairWithFingerprint(userFingerprint);
+    if (userID.isEmpty() || !userKey) {
+        QMSyncEngineLogWarn("Unable to encrypt journal because the user has no encryption key");
+        return QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
+    }
+    return UploadingUser { userID, userKey };
+}
+
+// What the stores hold for the journal. Everything is read before any key
+// is made, so a read that fails ends the upload with nothing new in hand.
+struct StoredJournalKeys {
+    QMJournal* localJournal = nullptr;
+    QList<std::shared_ptr<CryptoKeyPair>> pairs;
+    bool rotating = false;
+    // Lower case; empty when the journal is to get a new active key.
+    QString activeFingerprint;
+};
+
+QMResult<StoredJournalKeys> storedJournalKeys(
+    QMSyncCryptoService& service, const QMWebJournal& journal, QMManagedObjectContext& context)
+{
+    StoredJournalKeys stored;
+    QList<CryptoKeyID> storedKeyIDs;
+    const QString journalID = journal.journalID.value_or(QString());
+    if (journal.journalID) {
+        QMResult<QMJournal*> found = storedJournal(journalID, context);
+        if (!found) {
+            QMSyncEngineLogWarn("Unable to encrypt journal %@: the local journal could not be read: %@", journalID,
+                found.error().description());
+            return found.error();
+        }
+        stored.localJournal = *found;
+        for (const CryptoKeyID& keyID : service.keyStore()->listAvailableKeys()) {
+            if (keyID.keyUsage.keyType == CryptoKeyUsage::KeyType::journal && keyID.keyUsage.objectID == journalID)
+                storedKeyIDs.append(keyID);
+        }
+        stored.rotating = stored.localJournal && stored.localJournal->shouldRotateKeysValue();
+    }
+    QMResult<QList<std::shared_ptr<CryptoKeyPair>>> storedPairs = service.keyPairs(storedKeyIDs);
+    if (!storedPairs)
+        return storedPairs.error();
+    stored.pairs = std::move(*storedPairs);
+    stored.activeFingerprint
+        = !stored.rotating && stored.localJournal ? stored.localJournal->activeKeyFingerprint().toLower() : QString();
+    if (!stored.activeFingerprint.isEmpty()
+        && std::none_of(stored.pairs.cbegin(), stored.pairs.cend(), [&](const std::shared_ptr<CryptoKeyPair>& pair) {
+               return pair->keyFingerprint().value_or(QString()).toLower() == stored.activeFingerprint;
+           })) {
+        // A vault without its active key would take that key from everyone
+        // who reads the journal on the server.
+        QMSyncEngineLogWarn("Unable to encrypt journal %@: its active key is not held here", journalID);
+        return QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
+    }
+    return stored;
+}
+
+// The journal with its name and description sealed with the vault key.
+QMResult<QMWebJournal> journalWithSealedTexts(const QMWebJournal& journal, const QMSyncSymmetricCryptor& cryptor)
+{
+    QMWebJournal copy = journal;
+    const QString name = journal.nameText();
+    const std::optional<QString> sealedName = sealedText(cryptor, name);
+    if (!sealedName) {
+        QMSyncEngineLogWarn("Unable to encrypt journal name (%@) for some reason. This is unexpected.", name);
+        return QMSyncErrorMake(QMSyncError::encryptionFailed);
+    }
+    copy.name = *sealedName;
+    if (const std::optional<QString> description = journal.journalDescription();
+        description && !description->isEmpty()) {
+        const std::optional<QString> sealedDescription = sealedText(cryptor, *description);
+        if (!sealedDescription) {
+            QMSyncEngineLogWarn(
+                "Unable to encrypt journal description (%@) for some reason. This is unexpected.", *description);
+            return QMSyncErrorMake(QMSyncError::encryptionFailed);
+        }
+        copy.legacyJournalDescription = *sealedDescription;
+        copy.snakeyJournalDescription = *sealedDescription;
+    }
+    return copy;
+}
+
+// The journal's keys sealed for the vault: the stored ones with the active
+// key first, or a new key pair first when the journal gets a new active key.
+QMResult<QList<QMWebJournalKey>> sealedJournalKeys(
+    const StoredJournalKeys& stored, const QByteArray& vaultKey, const UploadingUser& user, const QString& journalID)
+{
+    QList<QMWebJournalKey> keys = QMSyncCryptoService::journalKeys(stored.pairs, vaultKey, *user.key, user.userID);
+    if (!stored.activeFingerprint.isEmpty()) {
+        std::stable_partition(keys.begin(), keys.end(),
+            [&](const QMWebJournalKey& key) { return lowerFingerprint(key) == stored.activeFingerprint; });
+        if (keys.isEmpty() || lowerFingerprint(keys.first()) != stored.activeFingerprint) {
+            QMSyncEngineLogWarn("Unable to seal the active key of journal %@", journalID);
+            return QMSyncErrorMake(QMSyncError::encryptionFailed);
+        }
+        return keys;
+    }
+    QMPKey created = P12Handler::createNewKeyPair();
+    const std::shared_ptr<CryptoKeyPair> newPair
+        = created ? std::make_shared<CryptoKeyPair>(created.release()) : nullptr;
+    const std::optional<QMWebJournalKey> newKey
+        = newPair ? QMWebJournalKey::create(*newPair, vaultKey, *user.key, user.userID) : std::nullopt;
+    if (!newKey) {
+        QMSyncEngineLogWarn("Unable to generate a new key for the journal");
+        return QMSyncErrorMake(QMSyncError::invalidEncryptionKey);
+    }
+    keys.prepend(*newKey);
+    return keys;
+}
+
+// The vault of the keys: granted to the participants this device trusts when
+// the user is among them, else to the user alone.
+QMResult<QMWebKeyVault> journalVault(QMSyncCryptoService& service, const QMWebJournal& journal, QMJournal* localJournal,
+    const QList<QMWebJournalKey>& keys, const QByteArray& vaultKey, const UploadingUser& user)
+{
+    QList<QMParticipant*> participants;
+    if (localJournal && localJournal->sharedJournalInfo())
+        participants = service.participantsToGrant(
+            localJournal->sharedJournalInfo()->activeParticipants(), journal, user.userID, user.key);
+    const QList<QMWebJournalGrant> grants = QMSyncCryptoService::journalGrants(participants, vaultKey);
+    const bool grantsUser = std::any_of(
+        grants.cbegin(), grants.cend(), [&](const QMWebJournalGrant& grant) { return grant.userId == user.userID; });
+    const std::optional<QMWebKeyVault> vault = grantsUser
+        ? std::optional<QMWebKeyVault>(QMWebKeyVault::create(keys, vaultKey, grants))
+        : QMWebKeyVault::create(keys, vaultKey, *user.key, user.userID);
+    if (!vault) {
+        QMSyncEngineLogWarn("Unable to generate vault for a journal");
+        return QMSyncErrorMake(QMSyncError::encryptionFailed);
+    }
+    return *vault;
+}
+
 } // namespace
 
 using sync_crypto::isDeveloperDevice;
@@ -66,56 +209,17 @@ QMResult<QMWebJournal> QMSyncCryptoService::encryptedJournal(const QMWebJournal&
 QMResult<QMWebJournal> QMSyncCryptoService::encryptedJournal(
     const QMWebJournal& journal, QMManagedObjectContext& context)
 {
-    QMUser* user = QMUser::currentUserInContext(context);
-    const QString userID = user ? user->userID() : QString();
-    const QString userFingerprint = user ? user->userKeyFingerprint() : QString();
-    const std::shared_ptr<CryptoKeyPair> userKey
-        = userFingerprint.isEmpty() ? nullptr : m_keyStore->existingKeyPairWithFingerprint(userFingerprint);
-    if (userID.isEmpty() || !userKey) {
-        QMSyncEngineLogWarn("Unable to encrypt journal because the user has no encryption key");
-        return QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
-    }
+    const QMResult<UploadingUser> user = uploadingUser(*m_keyStore, context);
+    if (!user)
+        return user.error();
+    const QMResult<StoredJournalKeys> stored = storedJournalKeys(*this, journal, context);
+    if (!stored)
+        return stored.error();
 
-    // Everything read from the stores is read before any key is made, so a
-    // read that fails ends the upload with nothing new in hand.
-    QMJournal* localJournal = nullptr;
-    QList<CryptoKeyID> storedKeyIDs;
-    bool rotating = false;
     const QString journalID = journal.journalID.value_or(QString());
-    if (journal.journalID) {
-        QMResult<QMJournal*> found = storedJournal(journalID, context);
-        if (!found) {
-            QMSyncEngineLogWarn("Unable to encrypt journal %@: the local journal could not be read: %@", journalID,
-                found.error().description());
-            return found.error();
-        }
-        localJournal = *found;
-        for (const CryptoKeyID& keyID : m_keyStore->listAvailableKeys()) {
-            if (keyID.keyUsage.keyType == CryptoKeyUsage::KeyType::journal && keyID.keyUsage.objectID == journalID)
-                storedKeyIDs.append(keyID);
-        }
-        rotating = localJournal && localJournal->shouldRotateKeysValue();
-    }
-    QMResult<QList<std::shared_ptr<CryptoKeyPair>>> storedPairs = keyPairs(storedKeyIDs);
-    if (!storedPairs)
-        return storedPairs.error();
-    const QString activeFingerprint
-        = !rotating && localJournal ? localJournal->activeKeyFingerprint().toLower() : QString();
-    const bool keepsActiveKey = !activeFingerprint.isEmpty();
-    if (keepsActiveKey
-        && std::none_of(storedPairs->cbegin(), storedPairs->cend(), [&](const std::shared_ptr<CryptoKeyPair>& pair) {
-               return pair->keyFingerprint().value_or(QString()).toLower() == activeFingerprint;
-           })) {
-        // A vault without its active key would take that key from everyone
-        // who reads the journal on the server.
-        QMSyncEngineLogWarn("Unable to encrypt journal %@: its active key is not held here", journalID);
-        return QMSyncErrorMake(QMSyncError::journalKeyNotDownloaded);
-    }
-
-    const QByteArray journalVaultKey = vaultKey(rotating, localJournal);
-    QMWebJournal copy = journal;
+    const QByteArray journalVaultKey = vaultKey(stored->rotating, stored->localJournal);
     if (isDeveloperDevice())
-        QMSyncEngineLogWarn("[Encryption Debug] Encrypting JournalID %@ UserID %@", journalID, userID);
+        QMSyncEngineLogWarn("[Encryption Debug] Encrypting JournalID %@ UserID %@", journalID, user->userID);
     const std::optional<QMSyncSymmetricCryptor> cryptor = QMSyncSymmetricCryptor::initWithKeyData(journalVaultKey);
     if (!cryptor) {
         QMSyncEngineLogWarn("Unable to initialize symmetric encryption when encrypting a journal. Key length was %@",
@@ -123,61 +227,17 @@ QMResult<QMWebJournal> QMSyncCryptoService::encryptedJournal(
         return QMSyncErrorMake(QMSyncError::encryptionFailed);
     }
 
-    const QString name = journal.nameText();
-    const std::optional<QString> sealedName = sealedText(*cryptor, name);
-    if (!sealedName) {
-        QMSyncEngineLogWarn("Unable to encrypt journal name (%@) for some reason. This is unexpected.", name);
-        return QMSyncErrorMake(QMSyncError::encryptionFailed);
-    }
-    copy.name = *sealedName;
-    if (const std::optional<QString> description = journal.journalDescription();
-        description && !description->isEmpty()) {
-        const std::optional<QString> sealedDescription = sealedText(*cryptor, *description);
-        if (!sealedDescription) {
-            QMSyncEngineLogWarn(
-                "Unable to encrypt journal description (%@) for some reason. This is unexpected.", *description);
-            return QMSyncErrorMake(QMSyncError::encryptionFailed);
-        }
-        copy.legacyJournalDescription = *sealedDescription;
-        copy.snakeyJournalDescription = *sealedDescription;
-    }
-
-    QList<QMWebJournalKey> keys = journalKeys(*storedPairs, journalVaultKey, *userKey, userID);
-    if (keepsActiveKey) {
-        std::stable_partition(keys.begin(), keys.end(),
-            [&](const QMWebJournalKey& key) { return lowerFingerprint(key) == activeFingerprint; });
-        if (keys.isEmpty() || lowerFingerprint(keys.first()) != activeFingerprint) {
-            QMSyncEngineLogWarn("Unable to seal the active key of journal %@", journalID);
-            return QMSyncErrorMake(QMSyncError::encryptionFailed);
-        }
-    } else {
-        QMPKey created = P12Handler::createNewKeyPair();
-        const std::shared_ptr<CryptoKeyPair> newPair
-            = created ? std::make_shared<CryptoKeyPair>(created.release()) : nullptr;
-        const std::optional<QMWebJournalKey> newKey
-            = newPair ? QMWebJournalKey::create(*newPair, journalVaultKey, *userKey, userID) : std::nullopt;
-        if (!newKey) {
-            QMSyncEngineLogWarn("Unable to generate a new key for the journal");
-            return QMSyncErrorMake(QMSyncError::invalidEncryptionKey);
-        }
-        keys.prepend(*newKey);
-    }
-
-    QList<QMParticipant*> participants;
-    if (localJournal && localJournal->sharedJournalInfo())
-        participants
-            = participantsToGrant(localJournal->sharedJournalInfo()->activeParticipants(), journal, userID, userKey);
-    const QList<QMWebJournalGrant> grants = journalGrants(participants, journalVaultKey);
-    const bool grantsUser = std::any_of(
-        grants.cbegin(), grants.cend(), [&](const QMWebJournalGrant& grant) { return grant.userId == userID; });
-    const std::optional<QMWebKeyVault> vault = grantsUser
-        ? std::optional<QMWebKeyVault>(QMWebKeyVault::create(keys, journalVaultKey, grants))
-        : QMWebKeyVault::create(keys, journalVaultKey, *userKey, userID);
-    if (!vault) {
-        QMSyncEngineLogWarn("Unable to generate vault for a journal");
-        return QMSyncErrorMake(QMSyncError::encryptionFailed);
-    }
-    copy.encryptionInfo = QMWebJournalEncryptionInfo(*vault);
+    QMResult<QMWebJournal> copy = journalWithSealedTexts(journal, *cryptor);
+    if (!copy)
+        return copy;
+    const QMResult<QList<QMWebJournalKey>> keys = sealedJournalKeys(*stored, journalVaultKey, *user, journalID);
+    if (!keys)
+        return keys.error();
+    const QMResult<QMWebKeyVault> vault
+        = journalVault(*this, journal, stored->localJournal, *keys, journalVaultKey, *user);
+    if (!vault)
+        return vault.error();
+    copy->encryptionInfo = QMWebJournalEncryptionInfo(*vault);
     return copy;
 }
 

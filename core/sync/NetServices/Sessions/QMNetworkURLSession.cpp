@@ -257,53 +257,84 @@ private:
     {
         if (!m_transport)
             m_transport = new QMHTTPTransport(configuration().additionalCACertificates, m_context);
-        const QMHTTPRequest& http = task->originalRequest();
+        QNetworkRequest request = networkRequest(task->originalRequest());
+        // A download's body goes into its file as it arrives, never into
+        // memory: without a file there is no download.
+        std::shared_ptr<QFile> download;
+        if (task->kind() == QMURLSessionTask::Kind::download) {
+            QMResult<std::shared_ptr<QFile>> opened = openDownloadFile();
+            if (!opened) {
+                finish(task, std::nullopt, opened.error(), {}, 0);
+                return;
+            }
+            download = std::move(*opened);
+        }
+        const QMResult<QNetworkReply*> sent = send(task, request);
+        if (!sent) {
+            finish(task, std::nullopt, sent.error(), {}, 0);
+            return;
+        }
+        QNetworkReply* reply = *sent;
+        m_replies.insert(task->taskIdentifier(), reply);
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        followProgress(task, reply);
+        followReply(task, reply, download, clock);
+    }
+
+    // The task's request with its headers, then the configuration's headers
+    // it does not set itself.
+    QNetworkRequest networkRequest(const QMHTTPRequest& http) const
+    {
         QNetworkRequest request(http.url);
         for (const auto& [name, value] : http.headers)
             request.setRawHeader(name, value);
         for (const auto& [name, value] : configuration().additionalHeaders)
             if (!request.hasRawHeader(name))
                 request.setRawHeader(name, value);
-        // A download's body goes into its file as it arrives, never into
-        // memory: without a file there is no download.
-        std::shared_ptr<QFile> download;
-        if (task->kind() == QMURLSessionTask::Kind::download) {
-            QMResult<platform::TemporaryFile> temporary
-                = platform::TemporaryFiles::createFile(QStringLiteral("session-download-XXXXXX"));
-            if (temporary) {
-                download = std::make_shared<QFile>(temporary->path());
-                temporary->close();
-            }
-            if (!download || !download->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                finish(task, std::nullopt,
-                    temporary ? QMError(
-                        QMCocoaErrorDomain, QMFileWriteUnknownError, { { QMFilePathErrorKey, temporary->path() } })
-                              : temporary.error(),
-                    {}, 0);
-                return;
-            }
-        }
-        QNetworkReply* reply = nullptr;
-        if (task->kind() == QMURLSessionTask::Kind::upload) {
-            auto* file = new QFile(task->uploadFilePath());
-            if (!file->open(QIODevice::ReadOnly)) {
-                delete file;
-                finish(task, std::nullopt,
-                    QMError(QMURLErrorDomain, QMURLErrorFileDoesNotExist,
-                        { { QMFilePathErrorKey, task->uploadFilePath() } }),
-                    {}, 0);
-                return;
-            }
-            request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
-            reply = m_transport->send(request, http.method, file, replyLimits(*task));
-            file->setParent(reply);
-        } else {
-            reply = m_transport->send(request, http.method, http.body, replyLimits(*task));
-        }
-        m_replies.insert(task->taskIdentifier(), reply);
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
+        return request;
+    }
 
+    // A new temporary file, open for writing, for a download's body.
+    static QMResult<std::shared_ptr<QFile>> openDownloadFile()
+    {
+        std::shared_ptr<QFile> download;
+        QMResult<platform::TemporaryFile> temporary
+            = platform::TemporaryFiles::createFile(QStringLiteral("session-download-XXXXXX"));
+        if (temporary) {
+            download = std::make_shared<QFile>(temporary->path());
+            temporary->close();
+        }
+        if (!download || !download->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return temporary
+                ? QMError(QMCocoaErrorDomain, QMFileWriteUnknownError, { { QMFilePathErrorKey, temporary->path() } })
+                : temporary.error();
+        return download;
+    }
+
+    // Sends the request through the transport, an upload with its file as
+    // the body (the reply owns the file).
+    QMResult<QNetworkReply*> send(const QMURLSessionTaskPtr& task, QNetworkRequest& request)
+    {
+        const QMHTTPRequest& http = task->originalRequest();
+        if (task->kind() != QMURLSessionTask::Kind::upload)
+            return m_transport->send(request, http.method, http.body, replyLimits(*task));
+        auto* file = new QFile(task->uploadFilePath());
+        if (!file->open(QIODevice::ReadOnly)) {
+            delete file;
+            return QMError(
+                QMURLErrorDomain, QMURLErrorFileDoesNotExist, { { QMFilePathErrorKey, task->uploadFilePath() } });
+        }
+        request.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+        QNetworkReply* reply = m_transport->send(request, http.method, file, replyLimits(*task));
+        file->setParent(reply);
+        return reply;
+    }
+
+    // An upload's progress counts the bytes sent, the others' the bytes
+    // received; a certificate error marks the reply untrusted.
+    static void followProgress(const QMURLSessionTaskPtr& task, QNetworkReply* reply)
+    {
         const bool countsSentBytes = task->kind() == QMURLSessionTask::Kind::upload;
         QObject::connect(
             reply, &QNetworkReply::uploadProgress, reply, [task, countsSentBytes](qint64 done, qint64 total) {
@@ -316,7 +347,13 @@ private:
                     noteProgress(*task->progress(), done, total);
             });
         QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->setProperty("qmUntrusted", true); });
+    }
 
+    // The response as it comes, the body into the file or to the delegate,
+    // and the end of the reply.
+    void followReply(const QMURLSessionTaskPtr& task, QNetworkReply* reply, const std::shared_ptr<QFile>& download,
+        const std::shared_ptr<QElapsedTimer>& clock)
+    {
         std::weak_ptr<NetworkURLSession> weakSelf = std::static_pointer_cast<NetworkURLSession>(shared_from_this());
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weakSelf, task, reply] {
             if (auto self = weakSelf.lock())
@@ -335,37 +372,41 @@ private:
         });
         QObject::connect(reply, &QNetworkReply::finished, reply, [weakSelf, task, reply, download, clock] {
             reply->deleteLater();
-            auto self = weakSelf.lock();
-            if (!self)
-                return;
-            self->m_replies.remove(task->taskIdentifier());
-            const QByteArray rest = QMReplyGuard::readAvailable(reply);
-            const bool cancelled = reply->property("qmCancelled").toBool();
-            const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
-            std::optional<QMHTTPResponse> response;
-            std::optional<QMError> failure;
-            if (cancelled || !outcome.isResponse()) {
-                failure = urlErrorForReply(outcome.networkError, cancelled, outcome.kind,
-                    reply->property("qmUntrusted").toBool(), reply->url(), outcome.description);
-            } else {
-                self->noteResponse(task, reply);
-                response = task->response();
-                if (!rest.isEmpty()) {
-                    if (download)
-                        download->write(rest);
-                    else
-                        self->deliverData(task, rest);
-                }
-            }
-            QString downloaded;
-            if (download) {
-                download->close();
-                downloaded = download->fileName();
-                if (failure)
-                    QFile::remove(downloaded);
-            }
-            self->finish(task, response, failure, failure ? QString() : downloaded, clock->elapsed() / 1000.0);
+            if (auto self = weakSelf.lock())
+                self->replyFinished(task, reply, download, *clock);
         });
+    }
+
+    void replyFinished(const QMURLSessionTaskPtr& task, QNetworkReply* reply, const std::shared_ptr<QFile>& download,
+        const QElapsedTimer& clock)
+    {
+        m_replies.remove(task->taskIdentifier());
+        const QByteArray rest = QMReplyGuard::readAvailable(reply);
+        const bool cancelled = reply->property("qmCancelled").toBool();
+        const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
+        std::optional<QMHTTPResponse> response;
+        std::optional<QMError> failure;
+        if (cancelled || !outcome.isResponse()) {
+            failure = urlErrorForReply(outcome.networkError, cancelled, outcome.kind,
+                reply->property("qmUntrusted").toBool(), reply->url(), outcome.description);
+        } else {
+            noteResponse(task, reply);
+            response = task->response();
+            if (!rest.isEmpty()) {
+                if (download)
+                    download->write(rest);
+                else
+                    deliverData(task, rest);
+            }
+        }
+        QString downloaded;
+        if (download) {
+            download->close();
+            downloaded = download->fileName();
+            if (failure)
+                QFile::remove(downloaded);
+        }
+        finish(task, response, failure, failure ? QString() : downloaded, clock.elapsed() / 1000.0);
     }
 
     // The request's time-out, else the configuration's, bounds the whole

@@ -32,6 +32,119 @@ QString idText(const std::optional<QString>& journalID, const char* absent)
     return journalID.value_or(QString::fromLatin1(absent));
 }
 
+using Candidate = QMSyncMatchJournalsOperation::Candidate;
+
+// The server journals of the records that can be adopted: decrypted, or as
+// they came when the key is missing (`someUndecryptable` then); a journal
+// whose name cannot be decrypted is left out. Any other failure ends the
+// match.
+QMResult<std::vector<Candidate>> decryptedCandidates(
+    QMSyncJournalCrypting& cryptoService, const QList<QMWebJournalMatch>& records, bool& someUndecryptable)
+{
+    std::vector<Candidate> candidates;
+    for (const QMWebJournalMatch& record : records) {
+        if (!record.journal.journalID)
+            continue; // a server journal without identity cannot be adopted
+        QMResult<QMWebJournal> decrypted = cryptoService.decryptedJournal(record.journal);
+        if (decrypted) {
+            candidates.push_back({ *decrypted, record.matches, record.total });
+        } else if (QMSyncErrorIs(decrypted.error(), QMSyncError::encryptionKeyNotFound)) {
+            candidates.push_back({ record.journal, record.matches, record.total });
+            someUndecryptable = true;
+        } else if (QMSyncErrorIs(decrypted.error(), QMSyncError::decryptionFailed)) {
+            QMSyncEngineLogWarn("JOURNAL MATCH - Unable to decrypt match record for %@. This is likely due to a bug "
+                                "in the encryption of the name; we're not going to report it as an error here.",
+                idText(record.journal.journalID, "-"));
+        } else {
+            QMSyncEngineLogWarn("Unable to decrypt journal %@ in match record. Failing journal match.",
+                idText(record.journal.journalID, "(null)"));
+            return decrypted.error();
+        }
+    }
+    return candidates;
+}
+
+// The server journals local journals or tombstones already name, and how
+// many local journals sync.
+struct ClaimedJournals {
+    QSet<QString> ids;
+    int syncingJournals = 0;
+};
+
+ClaimedJournals claimedJournals(platform::ManagedObjectContext& context)
+{
+    ClaimedJournals claimed;
+    for (QMJournal* other : QMJournal::allJournalsInContext(context)) {
+        if (other->localOnlyValue())
+            continue;
+        ++claimed.syncingJournals;
+        if (!other->syncJournalID().isEmpty())
+            claimed.ids.insert(other->syncJournalID());
+    }
+    for (QMJournalTombstone* tombstone :
+        QMJournalTombstone::tombstonesInContext(context).value_or(QList<QMJournalTombstone*>())) {
+        if (!tombstone->syncJournalID().isEmpty())
+            claimed.ids.insert(tombstone->syncJournalID());
+    }
+    return claimed;
+}
+
+// The candidates no journal claims and that are not shared, those matching
+// the most entries first.
+std::vector<Candidate> unclaimedCandidates(const std::vector<Candidate>& candidates, const QSet<QString>& taken)
+{
+    std::vector<Candidate> kept;
+    for (const Candidate& candidate : candidates) {
+        if (!taken.contains(*candidate.journal.journalID) && !candidate.journal.isShared)
+            kept.push_back(candidate);
+    }
+    std::stable_sort(
+        kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.matches > b.matches; });
+    return kept;
+}
+
+// The server journal the local one adopts: the first candidate when it is
+// the only syncing journal and empty; else the one matching most entries;
+// else one of the same name; else, for an empty local journal, an empty
+// one. None when none fits.
+const Candidate* adoptedCandidate(QMJournal& journal, const std::vector<Candidate>& kept, int syncingJournals)
+{
+    const quint64 entryCount = journal.entryCount();
+    const Candidate* adopted = nullptr;
+    if (syncingJournals == 1 && entryCount == 0 && !kept.empty()) {
+        adopted = &kept.front();
+        QMSyncEngineLogInfo("JOURNAL MATCH - Matched single local empty journal with remote journal %@ (ID %@)",
+            hashedName(adopted->journal), *adopted->journal.journalID);
+    } else if (!kept.empty() && kept.front().matches > 0) {
+        adopted = &kept.front();
+        QMSyncEngineLogInfo(
+            "JOURNAL MATCH - Local journal '%@' matched by %lld entryIDs with remote journal '%@' (ID %@)",
+            journal.hashedName(), static_cast<long long>(adopted->matches), hashedName(adopted->journal),
+            *adopted->journal.journalID);
+    } else if (const QString localName = journal.name(); !localName.isNull()) {
+        for (const Candidate& candidate : kept) {
+            if (candidate.journal.nameText().toLower() == localName.toLower()) {
+                adopted = &candidate;
+                QMSyncEngineLogInfo("JOURNAL MATCH - Local journal '%@' matched by name with remote journal %@",
+                    journal.hashedName(), *candidate.journal.journalID);
+                break;
+            }
+        }
+    }
+    if (!adopted && entryCount == 0) {
+        for (const Candidate& candidate : kept) {
+            if (candidate.total == 0) {
+                adopted = &candidate;
+                QMSyncEngineLogInfo(
+                    "JOURNAL MATCH - Empty local journal '%@' matched to empty remote journal %@ (ID %@)",
+                    journal.hashedName(), hashedName(candidate.journal), *candidate.journal.journalID);
+                break;
+            }
+        }
+    }
+    return adopted;
+}
+
 } // namespace
 
 QMSyncMatchJournalsOperation::QMSyncMatchJournalsOperation(std::shared_ptr<platform::ManagedObjectContext> context,
@@ -189,83 +302,14 @@ std::optional<QMError> QMSyncMatchJournalsOperation::resolve(
     if (!journal || journal->isShared())
         return std::nullopt;
 
-    std::vector<Candidate> candidates;
     bool someUndecryptable = false;
-    for (const QMWebJournalMatch& record : records) {
-        if (!record.journal.journalID)
-            continue; // a server journal without identity cannot be adopted
-        QMResult<QMWebJournal> decrypted = m_cryptoService->decryptedJournal(record.journal);
-        if (decrypted) {
-            candidates.push_back({ *decrypted, record.matches, record.total });
-        } else if (QMSyncErrorIs(decrypted.error(), QMSyncError::encryptionKeyNotFound)) {
-            candidates.push_back({ record.journal, record.matches, record.total });
-            someUndecryptable = true;
-        } else if (QMSyncErrorIs(decrypted.error(), QMSyncError::decryptionFailed)) {
-            QMSyncEngineLogWarn("JOURNAL MATCH - Unable to decrypt match record for %@. This is likely due to a bug "
-                                "in the encryption of the name; we're not going to report it as an error here.",
-                idText(record.journal.journalID, "-"));
-        } else {
-            QMSyncEngineLogWarn("Unable to decrypt journal %@ in match record. Failing journal match.",
-                idText(record.journal.journalID, "(null)"));
-            return decrypted.error();
-        }
-    }
-
-    QSet<QString> taken;
-    int syncingJournals = 0;
-    for (QMJournal* other : QMJournal::allJournalsInContext(context())) {
-        if (other->localOnlyValue())
-            continue;
-        ++syncingJournals;
-        if (!other->syncJournalID().isEmpty())
-            taken.insert(other->syncJournalID());
-    }
-    for (QMJournalTombstone* tombstone :
-        QMJournalTombstone::tombstonesInContext(context()).value_or(QList<QMJournalTombstone*>())) {
-        if (!tombstone->syncJournalID().isEmpty())
-            taken.insert(tombstone->syncJournalID());
-    }
-    std::vector<Candidate> kept;
-    for (const Candidate& candidate : candidates) {
-        if (!taken.contains(*candidate.journal.journalID) && !candidate.journal.isShared)
-            kept.push_back(candidate);
-    }
-    std::stable_sort(
-        kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.matches > b.matches; });
-
-    const quint64 entryCount = journal->entryCount();
-    const Candidate* adopted = nullptr;
-    if (syncingJournals == 1 && entryCount == 0 && !kept.empty()) {
-        adopted = &kept.front();
-        QMSyncEngineLogInfo("JOURNAL MATCH - Matched single local empty journal with remote journal %@ (ID %@)",
-            hashedName(adopted->journal), *adopted->journal.journalID);
-    } else if (!kept.empty() && kept.front().matches > 0) {
-        adopted = &kept.front();
-        QMSyncEngineLogInfo(
-            "JOURNAL MATCH - Local journal '%@' matched by %lld entryIDs with remote journal '%@' (ID %@)",
-            journal->hashedName(), static_cast<long long>(adopted->matches), hashedName(adopted->journal),
-            *adopted->journal.journalID);
-    } else if (const QString localName = journal->name(); !localName.isNull()) {
-        for (const Candidate& candidate : kept) {
-            if (candidate.journal.nameText().toLower() == localName.toLower()) {
-                adopted = &candidate;
-                QMSyncEngineLogInfo("JOURNAL MATCH - Local journal '%@' matched by name with remote journal %@",
-                    journal->hashedName(), *candidate.journal.journalID);
-                break;
-            }
-        }
-    }
-    if (!adopted && entryCount == 0) {
-        for (const Candidate& candidate : kept) {
-            if (candidate.total == 0) {
-                adopted = &candidate;
-                QMSyncEngineLogInfo(
-                    "JOURNAL MATCH - Empty local journal '%@' matched to empty remote journal %@ (ID %@)",
-                    journal->hashedName(), hashedName(candidate.journal), *candidate.journal.journalID);
-                break;
-            }
-        }
-    }
+    const QMResult<std::vector<Candidate>> candidates
+        = decryptedCandidates(*m_cryptoService, records, someUndecryptable);
+    if (!candidates)
+        return candidates.error();
+    const ClaimedJournals claimed = claimedJournals(context());
+    const std::vector<Candidate> kept = unclaimedCandidates(*candidates, claimed.ids);
+    const Candidate* adopted = adoptedCandidate(*journal, kept, claimed.syncingJournals);
 
     if (adopted) {
         journal->setSyncJournalID(*adopted->journal.journalID);

@@ -64,53 +64,51 @@ void updateApplyDetached(QMEntry& entry, const QMDetachedObject& incoming, Gette
         std::invoke(setter, entry, static_cast<Object*>(nullptr));
 }
 
-} // namespace
-
-QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
+// A record without a usable date never wipes the stored creation date:
+// the entry keeps it (and is uploaded again to repair the server's
+// copy); only an entry without any date falls back to now. Answers whether
+// the record lacked its date.
+bool updateCreationDate(const QMWebEntry& record, QMEntry& entry)
 {
-    using Helpers = QMManagedObjectHelpers;
-    bool additionalChanges = false;
-
-    // A record without a usable date never wipes the stored creation date:
-    // the entry keeps it (and is uploaded again to repair the server's
-    // copy); only an entry without any date falls back to now.
-    if (date.value) {
-        Helpers::updateIfNotEqual(entry, &QMEntry::creationDate,
-            static_cast<void (QMEntry::*)(const QDateTime&)>(&QMEntry::setCreationDate), *date.value);
-    } else {
-        additionalChanges = true;
-        if (!entry.creationDate().isValid()) {
-            const QString message = QStringLiteral("Received a nil date for entry ")
-                + (entry.uuid().isNull() ? QStringLiteral("(null)") : entry.uuid())
-                + QStringLiteral("; using the current date instead.");
-            if (QMSyncLogShouldLog(QMLogFlagWarning))
-                QMSyncLogWarnv({ message }, QStringLiteral("%@"));
-            entry.setCreationDate(QMClock::currentDateUtc());
-        }
+    if (record.date.value) {
+        QMManagedObjectHelpers::updateIfNotEqual(entry, &QMEntry::creationDate,
+            static_cast<void (QMEntry::*)(const QDateTime&)>(&QMEntry::setCreationDate), *record.date.value);
+        return false;
     }
+    if (!entry.creationDate().isValid()) {
+        const QString message = QStringLiteral("Received a nil date for entry ")
+            + (entry.uuid().isNull() ? QStringLiteral("(null)") : entry.uuid())
+            + QStringLiteral("; using the current date instead.");
+        if (QMSyncLogShouldLog(QMLogFlagWarning))
+            QMSyncLogWarnv({ message }, QStringLiteral("%@"));
+        entry.setCreationDate(QMClock::currentDateUtc());
+    }
+    return true;
+}
 
-    platform::ManagedObjectContext* context = entry.managedObjectContext();
-    if (!context)
-        return QMWebEntryUpdateResult::additionalChangesMade;
-
-    const bool newStarred = starred.value.value_or(false);
+// The marks, the body and the zone.
+void updateMarksBodyAndZone(const QMWebEntry& record, QMEntry& entry)
+{
+    const bool newStarred = record.starred.value.value_or(false);
     if (entry.starredValue() != newStarred)
         entry.setStarredValue(newStarred);
-    const bool newPinned = isPinned.value.value_or(false);
+    const bool newPinned = record.isPinned.value.value_or(false);
     if (entry.isPinnedValue() != newPinned)
         entry.setIsPinnedValue(newPinned);
 
-    entry.setRichTextJSON(updateTextOrNull(richTextJSON.value), updateTextOrNull(body.value));
+    entry.setRichTextJSON(updateTextOrNull(record.richTextJSON.value), updateTextOrNull(record.body.value));
 
-    const QTimeZone newZone = zone().value_or(QTimeZone());
+    const QTimeZone newZone = record.zone().value_or(QTimeZone());
     if (!(entry.timeZone() == newZone))
         entry.setTimeZone(newZone);
+}
 
-    // Tags.
-    if (tags.value) {
+void updateTags(const QMWebEntry& record, QMEntry& entry, platform::ManagedObjectContext& context)
+{
+    if (record.tags.value) {
         QSet<QMTag*> newTags;
-        for (const QString& name : *tags.value)
-            if (QMTag* tag = QMTag::tagWithName(name, *context))
+        for (const QString& name : *record.tags.value)
+            if (QMTag* tag = QMTag::tagWithName(name, context))
                 newTags.insert(tag);
         const QList<QMTag*> current = entry.tags();
         if (QSet<QMTag*>(current.begin(), current.end()) != newTags)
@@ -118,27 +116,38 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
     } else if (!entry.tags().isEmpty()) {
         entry.setTags({});
     }
+}
 
-    // Location keeps the zone the record carries (applied above). A record
+// Where and in what circumstances the entry was written: place, weather,
+// activity, prompt and music.
+void updateSurroundings(const QMWebEntry& record, QMEntry& entry)
+{
+    // Location keeps the zone the record carries (applied before). A record
     // that describes the stored place leaves it alone: a saved place holds
     // more (its region's name, how it was set) than the wire form carries.
-    if (!(location.value && entry.location() && location.value->describes(entry.location()))) {
-        QMDetachedObject place = location.value ? location.value->entryLocation() : QMDetachedObject();
+    if (!(record.location.value && entry.location() && record.location.value->describes(entry.location()))) {
+        QMDetachedObject place = record.location.value ? record.location.value->entryLocation() : QMDetachedObject();
         if (place)
             entry.setLocation(static_cast<QMLocation*>(place.get()), false, true);
         else if (entry.location())
             entry.setLocation(nullptr, false, true);
     }
-    updateApplyDetached<QMWeather>(entry, weather.value ? weather.value->entryWeather() : QMDetachedObject(),
-        &QMEntry::weather, &QMEntry::setWeather);
-    updateApplyDetached<QMUserActivity>(entry, entryUserActivity(), &QMEntry::userActivity, &QMEntry::setUserActivity);
+    updateApplyDetached<QMWeather>(entry,
+        record.weather.value ? record.weather.value->entryWeather() : QMDetachedObject(), &QMEntry::weather,
+        &QMEntry::setWeather);
+    updateApplyDetached<QMUserActivity>(
+        entry, record.entryUserActivity(), &QMEntry::userActivity, &QMEntry::setUserActivity);
 
-    updateTextIfNotEquivalent(entry, &QMEntry::promptID, &QMEntry::setPromptID, promptID.value);
+    updateTextIfNotEquivalent(entry, &QMEntry::promptID, &QMEntry::setPromptID, record.promptID.value);
 
-    updateApplyDetached<QMMusic>(
-        entry, music.value ? music.value->entryMusic() : QMDetachedObject(), &QMEntry::music, &QMEntry::setMusic);
+    updateApplyDetached<QMMusic>(entry, record.music.value ? record.music.value->entryMusic() : QMDetachedObject(),
+        &QMEntry::music, &QMEntry::setMusic);
+}
 
-    const QMWebEntryClientMeta meta = clientMeta.value.value_or(QMWebEntryClientMeta());
+// The devices that wrote the entry, its times, its type and its edit date.
+void updateDevicesAndTimes(const QMWebEntry& record, QMEntry& entry)
+{
+    const QMWebEntryClientMeta meta = record.clientMeta.value.value_or(QMWebEntryClientMeta());
     updateTextIfNotEquivalent(entry, &QMEntry::creationDevice, &QMEntry::setCreationDevice, meta.creationDevice);
     updateTextIfNotEquivalent(
         entry, &QMEntry::creationDeviceType, &QMEntry::setCreationDeviceType, meta.creationDeviceType);
@@ -148,40 +157,59 @@ QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
     updateTextIfNotEquivalent(
         entry, &QMEntry::creationOSVersion, &QMEntry::setCreationOSVersion, meta.creationOSVersion);
 
-    const std::optional<qint64> newDuration = updateStoredDuration(duration.value);
+    const std::optional<qint64> newDuration = updateStoredDuration(record.duration.value);
     if (entry.duration() != newDuration && (entry.duration() || newDuration))
         entry.setDuration(newDuration);
-    const std::optional<double> newEditingTime = editingTime.value;
+    const std::optional<double> newEditingTime = record.editingTime.value;
     if (entry.editingTime() != newEditingTime && (entry.editingTime() || newEditingTime))
         entry.setEditingTime(newEditingTime);
 
-    const bool newAllDay = isAllDay.value.value_or(false);
+    const bool newAllDay = record.isAllDay.value.value_or(false);
     if (entry.isAllDayValue() != newAllDay)
         entry.setIsAllDayValue(newAllDay);
 
     updateTextIfNotEquivalent(
-        entry, &QMEntry::lastEditingDeviceName, &QMEntry::setLastEditingDeviceName, lastEditingDeviceName.value);
+        entry, &QMEntry::lastEditingDeviceName, &QMEntry::setLastEditingDeviceName, record.lastEditingDeviceName.value);
     updateTextIfNotEquivalent(
-        entry, &QMEntry::lastEditingDeviceID, &QMEntry::setLastEditingDeviceID, lastEditingDeviceID.value);
-    updateTextIfNotEquivalent(entry, &QMEntry::entryType, &QMEntry::setEntryType, entryType.value);
+        entry, &QMEntry::lastEditingDeviceID, &QMEntry::setLastEditingDeviceID, record.lastEditingDeviceID.value);
+    updateTextIfNotEquivalent(entry, &QMEntry::entryType, &QMEntry::setEntryType, record.entryType.value);
 
-    if (userEditDate.value)
-        Helpers::updateIfNotEqual(entry, &QMEntry::modifiedDate, &QMEntry::setModifiedDate, *userEditDate.value);
+    if (record.userEditDate.value)
+        QMManagedObjectHelpers::updateIfNotEqual(
+            entry, &QMEntry::modifiedDate, &QMEntry::setModifiedDate, *record.userEditDate.value);
+}
 
-    // Template: a template this device does not know yet becomes a
-    // placeholder that its own sync fills in later.
+// A template this device does not know yet becomes a placeholder that its
+// own sync fills in later.
+void updateTemplate(const QMWebEntry& record, QMEntry& entry, platform::ManagedObjectContext& context)
+{
     QMTemplate* newTemplate = nullptr;
-    if (templateID.value) {
-        newTemplate = QMTemplate::templateWith(*templateID.value, *context);
+    if (record.templateID.value) {
+        newTemplate = QMTemplate::templateWith(*record.templateID.value, context);
         if (!newTemplate) {
-            newTemplate = QMTemplate::insertInManagedObjectContext(context);
-            newTemplate->setUuid(*templateID.value);
+            newTemplate = QMTemplate::insertInManagedObjectContext(&context);
+            newTemplate->setUuid(*record.templateID.value);
             newTemplate->setIsPlaceholder(true);
         }
     }
     if (entry.template_() != newTemplate && (entry.template_() || newTemplate))
         entry.setTemplate(newTemplate);
+}
 
+} // namespace
+
+QMWebEntryUpdateResult QMWebEntry::updateEntry(QMEntry& entry) const
+{
+    const bool additionalChanges = updateCreationDate(*this, entry);
+    platform::ManagedObjectContext* context = entry.managedObjectContext();
+    if (!context)
+        return QMWebEntryUpdateResult::additionalChangesMade;
+
+    updateMarksBodyAndZone(*this, entry);
+    updateTags(*this, entry, *context);
+    updateSurroundings(*this, entry);
+    updateDevicesAndTimes(*this, entry);
+    updateTemplate(*this, entry, *context);
     updateAttachments(entry, moments.value.value_or(QList<QMWebMomentDecodingWrapper>()));
     entry.embedAllNonEmbeddedAttachmentsInText();
 

@@ -99,31 +99,31 @@ QString textOrAbsent(const std::optional<QString>& text)
 
 } // namespace
 
-void QMSharedJournalInfo::update(const QMWebSharedJournalInfo& record, const QDateTime& now)
-{
-    platform::ManagedObjectContext* context = managedObjectContext();
-    if (!context) {
-        QMLogError("%@", QStringLiteral("ERROR: Missing Context"));
-        return;
-    }
+namespace {
 
-    // The field is 32 bits wide: a larger server limit is held at the
-    // largest value that fits rather than wrapping to a negative one.
+// The field is 32 bits wide: a larger server limit is held at the
+// largest value that fits rather than wrapping to a negative one.
+void updateMaximumParticipants(QMSharedJournalInfo& info, const QMWebSharedJournalInfo& record)
+{
     const qint32 maximum = static_cast<qint32>(std::clamp<qint64>(
         record.maxParticipants, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-    if (!maxParticipants() || *maxParticipants() != maximum)
-        setMaxParticipantsValue(maximum);
+    if (!info.maxParticipants() || *info.maxParticipants() != maximum)
+        info.setMaxParticipantsValue(maximum);
+}
 
-    // The transfer is replaced on every merge. It is stored as received and
-    // never signed here: signing belongs to the journal pull.
-    if (QMOwnershipTransfer* previous = pendingTransfer()) {
-        setPendingTransfer(nullptr);
-        context->deleteObject(previous);
+// The transfer is replaced on every merge. It is stored as received and
+// never signed here: signing belongs to the journal pull.
+void replacePendingTransfer(
+    QMSharedJournalInfo& info, const QMWebSharedJournalInfo& record, ManagedObjectContext& context)
+{
+    if (QMOwnershipTransfer* previous = info.pendingTransfer()) {
+        info.setPendingTransfer(nullptr);
+        context.deleteObject(previous);
     }
     for (const QMWebOwnershipTransfer& transfer : record.ownershipTransfers.value_or(QList<QMWebOwnershipTransfer>())) {
         if (!transfer.isPending())
             continue;
-        QMOwnershipTransfer* stored = QMOwnershipTransfer::insertInManagedObjectContext(context);
+        QMOwnershipTransfer* stored = QMOwnershipTransfer::insertInManagedObjectContext(&context);
         stored->setPreviousOwnerID(textOrAbsent(transfer.previousOwnerID));
         stored->setPreviousOwnerPublicKey(textOrAbsent(transfer.previousOwnerPublicKey));
         stored->setPreviousOwnerPublicKeySignatureByNewOwner(
@@ -133,12 +133,16 @@ void QMSharedJournalInfo::update(const QMWebSharedJournalInfo& record, const QDa
         stored->setNextOwnerPublicKeySignatureByPreviousOwner(
             textOrAbsent(base64Text(transfer.nextOwnerPublicKeySignatureByPreviousOwner)));
         stored->setStatus(textOrAbsent(transfer.status));
-        setPendingTransfer(stored);
+        info.setPendingTransfer(stored);
         break;
     }
+}
 
+// The participants of the record, updated or added; the others deleted.
+void updateParticipants(QMSharedJournalInfo& info, const QMWebSharedJournalInfo& record, ManagedObjectContext& context)
+{
     QHash<QString, QMParticipant*> participantsByUser;
-    for (QMParticipant* participant : participantSet()) {
+    for (QMParticipant* participant : info.participantSet()) {
         if (participant && !participant->userID().isNull())
             participantsByUser.insert(participant->userID(), participant);
     }
@@ -146,31 +150,44 @@ void QMSharedJournalInfo::update(const QMWebSharedJournalInfo& record, const QDa
     for (const QMWebParticipant& web : record.participants) {
         QMParticipant* participant = participantsByUser.value(web.userID);
         if (!participant)
-            participant = QMParticipant::insertInManagedObjectContext(context);
+            participant = QMParticipant::insertInManagedObjectContext(&context);
         participant->update(web);
         if (!participant->sharedJournalInfo())
-            addParticipantSetObject(participant);
+            info.addParticipantSetObject(participant);
         listedUsers.insert(web.userID);
     }
-    for (QMParticipant* participant : participantSet()) {
+    for (QMParticipant* participant : info.participantSet()) {
         if (participant && (participant->userID().isNull() || !listedUsers.contains(participant->userID())))
-            context->deleteObject(participant);
+            context.deleteObject(participant);
     }
+}
 
+// The requests of the record, updated or added, those expired by `now`
+// deleted; answers the users whose requests stay.
+QSet<QString> updatePendingParticipants(
+    const QMWebSharedJournalInfo& record, const QDateTime& now, ManagedObjectContext& context)
+{
     QSet<QString> keptRequesters;
     for (const QMWebPendingParticipant& web : record.participantsPendingApproval) {
-        QMPendingParticipant* pending = QMPendingParticipant::pendingParticipant(web.userID, web.journalID, *context);
+        QMPendingParticipant* pending = QMPendingParticipant::pendingParticipant(web.userID, web.journalID, context);
         if (!pending)
-            pending = QMPendingParticipant::insertInManagedObjectContext(context);
+            pending = QMPendingParticipant::insertInManagedObjectContext(&context);
         pending->update(web);
         const QDateTime expiration = pending->expirationDate();
         if (expiration.isValid() && expiration < now)
-            context->deleteObject(pending);
+            context.deleteObject(pending);
         else
             keptRequesters.insert(web.userID);
     }
+    return keptRequesters;
+}
+
+// The journal's stored requests that no longer stand.
+void deleteOrphanedPendingParticipants(QMSharedJournalInfo& info, const QMWebSharedJournalInfo& record,
+    const QSet<QString>& keptRequesters, ManagedObjectContext& context)
+{
     QString journalID;
-    if (QMJournal* owning = journal(); owning && !owning->syncJournalID().isNull())
+    if (QMJournal* owning = info.journal(); owning && !owning->syncJournalID().isNull())
         journalID = owning->syncJournalID();
     else if (!record.participantsPendingApproval.isEmpty())
         journalID = record.participantsPendingApproval.first().journalID;
@@ -178,15 +195,19 @@ void QMSharedJournalInfo::update(const QMWebSharedJournalInfo& record, const QDa
         QMLogError("%@",
             QStringLiteral("Could not delete orphaned pending participants because we were missing a journal ID."));
     } else {
-        for (QMPendingParticipant* pending : QMPendingParticipant::pendingParticipantsForJournal(journalID, *context)) {
+        for (QMPendingParticipant* pending : QMPendingParticipant::pendingParticipantsForJournal(journalID, context)) {
             const QString userID = pending->userID().isNull() ? QStringLiteral("") : pending->userID();
             if (!pending->isDeleted() && !keptRequesters.contains(userID))
-                context->deleteObject(pending);
+                context.deleteObject(pending);
         }
     }
+}
 
+// The active invitations of the record, updated or added; the others deleted.
+void updateInvitations(QMSharedJournalInfo& info, const QMWebSharedJournalInfo& record, ManagedObjectContext& context)
+{
     QHash<QString, QMJournalInvitation*> invitationsByLink;
-    for (QMJournalInvitation* invitation : activeInvitationsSet()) {
+    for (QMJournalInvitation* invitation : info.activeInvitationsSet()) {
         if (invitation && !invitation->link().isNull())
             invitationsByLink.insert(invitation->link(), invitation);
     }
@@ -196,14 +217,31 @@ void QMSharedJournalInfo::update(const QMWebSharedJournalInfo& record, const QDa
             continue;
         QMJournalInvitation* invitation = invitationsByLink.value(*web.link);
         if (!invitation)
-            invitation = QMJournalInvitation::insertInManagedObjectContext(context);
+            invitation = QMJournalInvitation::insertInManagedObjectContext(&context);
         invitation->update(web);
-        if (!activeInvitationsSet().contains(invitation))
-            addActiveInvitationsSetObject(invitation);
+        if (!info.activeInvitationsSet().contains(invitation))
+            info.addActiveInvitationsSetObject(invitation);
         listedLinks.insert(*web.link);
     }
-    for (QMJournalInvitation* invitation : activeInvitationsSet()) {
+    for (QMJournalInvitation* invitation : info.activeInvitationsSet()) {
         if (invitation && !invitation->link().isNull() && !listedLinks.contains(invitation->link()))
-            context->deleteObject(invitation);
+            context.deleteObject(invitation);
     }
+}
+
+} // namespace
+
+void QMSharedJournalInfo::update(const QMWebSharedJournalInfo& record, const QDateTime& now)
+{
+    platform::ManagedObjectContext* context = managedObjectContext();
+    if (!context) {
+        QMLogError("%@", QStringLiteral("ERROR: Missing Context"));
+        return;
+    }
+    updateMaximumParticipants(*this, record);
+    replacePendingTransfer(*this, record, *context);
+    updateParticipants(*this, record, *context);
+    const QSet<QString> keptRequesters = updatePendingParticipants(record, now, *context);
+    deleteOrphanedPendingParticipants(*this, record, keptRequesters, *context);
+    updateInvitations(*this, record, *context);
 }
