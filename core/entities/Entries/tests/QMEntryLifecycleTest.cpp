@@ -540,15 +540,17 @@ TEST_F(QMEntryLifecycleTest, entries_of_an_insertion_batch_join_the_default_jour
     QMEntry* again = QMEntry::insertInManagedObjectContext(&main());
     EXPECT_EQ(again->journal(), expected);
 
-    // Once the default journal is gone, the next entry takes the one that
-    // stands in, not the deleted one the batch found first.
+    // Once the default journal is deleted, saved or not, the next entry
+    // takes the one that stands in, not the one the batch found first.
     main().deleteObject(expected);
-    QMTestStore::save(main());
     QMJournal* standing = QMJournal::defaultJournalInContext(main());
     ASSERT_NE(standing, nullptr);
     ASSERT_NE(standing, expected);
     QMEntry* after = QMEntry::insertInManagedObjectContext(&main());
     EXPECT_EQ(after->journal(), standing);
+    QMTestStore::save(main());
+    QMEntry* saved = QMEntry::insertInManagedObjectContext(&main());
+    EXPECT_EQ(saved->journal(), standing);
     QMTestStore::save(main());
 }
 
