@@ -101,7 +101,34 @@ bool devTestFlagForSave(quint64 save)
 
 thread_local QMEntry::InsertionBatch* currentInsertionBatch = nullptr;
 
+// The outermost batch keeps the journal found for the context it was asked
+// for: each look-up fetches or waits on the context's queue.
+QMJournal* defaultJournalForInsertion(platform::ManagedObjectContext& context)
+{
+    QMEntry::InsertionBatch* batch = currentInsertionBatch;
+    if (!batch)
+        return QMJournal::defaultJournalInContext(context);
+    return QMEntry::InsertionBatch::defaultJournalOfBatch(*batch, context);
+}
+
 } // namespace
+
+QMJournal* QMEntry::InsertionBatch::defaultJournalOfBatch(
+    InsertionBatch& batch, platform::ManagedObjectContext& context)
+{
+    InsertionBatch* outermost = &batch;
+    while (outermost->m_outer)
+        outermost = outermost->m_outer;
+    QMJournal* journal = nullptr;
+    if (outermost->m_journalContext == &context && outermost->m_defaultJournal.isValid())
+        journal = dynamic_cast<QMJournal*>(context.objectRegisteredForID(outermost->m_defaultJournal));
+    if (!journal || journal->isDeleted()) {
+        journal = QMJournal::defaultJournalInContext(context);
+        outermost->m_journalContext = &context;
+        outermost->m_defaultJournal = journal ? journal->objectID() : platform::ManagedObjectID();
+    }
+    return journal;
+}
 
 QMEntry::InsertionBatch::InsertionBatch()
     : m_outer(currentInsertionBatch)
@@ -137,7 +164,7 @@ void QMEntry::awakeFromInsert()
     setPrimitiveCreationDeviceType(QMDeviceType());
 
     if (platform::ManagedObjectContext* context = managedObjectContext())
-        setJournal(QMJournal::defaultJournalInContext(*context));
+        setJournal(defaultJournalForInsertion(*context));
 
     updateDerivedDatePropertiesUsingPrimitiveSetters(true, true);
 }
@@ -166,7 +193,7 @@ void QMEntry::willSave()
     if (shouldUpdateLastModifiedDeviceDetails())
         updateLastModifiedDeviceDetails();
 
-    m_eventBaseline = changedValues();
+    m_eventBaseline = valuesSnapshot();
 }
 
 bool QMEntry::needsChangeIDUpdate()

@@ -232,12 +232,7 @@ bool QMEntry::shouldUpdateLastModifiedDeviceDetails()
     const QString recordedID = lastEditingDeviceID();
     if (sameName && !recordedID.isNull() && recordedID == QMDeviceIdentifier())
         return false;
-    const QStringList& ignored = updatedPropertiesToIgnore();
-    for (const QString& key : changedKeys()) {
-        if (!ignored.contains(key))
-            return true;
-    }
-    return false;
+    return hasChangedKeyOtherThan(updatedPropertiesToIgnore());
 }
 
 void QMEntry::updateLastModifiedDeviceDetails()

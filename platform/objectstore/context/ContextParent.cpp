@@ -2,6 +2,7 @@
 // store, and saving by pushing changes into the parent.
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/ManagedObjectContextChanges.h"
 
 #include "platform/objectstore/model/EntityDescription.h"
 
@@ -68,6 +69,15 @@ QMResult<QList<ManagedObjectID>> ManagedObjectContext::destinationIDs(
     return result;
 }
 
+bool ManagedObjectContext::takesValuesWhole(const ManagedObject& target, const ManagedObject& child) const
+{
+    // Only a copy made for this push, holding the entity's defaults as the
+    // child's object did at first: no undo step, observer or event needs
+    // each attribute's change.
+    return !m_parent->m_undoManager && target.m_entity == child.m_entity && !target.m_observers && target.m_inserted
+        && m_parent->m_pending->insertedSet.contains(const_cast<ManagedObject*>(&target));
+}
+
 QMStatus ManagedObjectContext::pushToParent()
 {
     ManagedObjectContext& parent = *m_parent;
@@ -96,7 +106,14 @@ QMStatus ManagedObjectContext::pushToParent()
             if (!target)
                 return;
             QStringList keys;
-            if (everything) {
+            if (everything && takesValuesWhole(*target, *child)) {
+                // The child's values were checked when set: the fresh copy
+                // shares them as they are, one table instead of a set per key.
+                target->m_values = child->m_values;
+                target->noteChanged();
+                for (const RelationshipDescription* r : child->m_entity->relationships())
+                    keys.append(r->name());
+            } else if (everything) {
                 for (const AttributeDescription* a : child->m_entity->attributes())
                     keys.append(a->name());
                 for (const RelationshipDescription* r : child->m_entity->relationships())

@@ -472,54 +472,106 @@ QVariantMap ManagedObject::changedValues() const
     return changes;
 }
 
+ManagedObject::ValuesSnapshot ManagedObject::valuesSnapshot() const
+{
+    ValuesSnapshot snapshot;
+    snapshot.m_values = m_values;
+    snapshot.m_toOne = m_toOne;
+    snapshot.m_toMany = m_toMany;
+    snapshot.m_committed = m_committed;
+    snapshot.m_committedToMany = m_committedToMany;
+    snapshot.m_inserted = m_inserted;
+    snapshot.m_fault = m_fault;
+    return snapshot;
+}
+
+QVariantMap ManagedObject::changedValuesAsOf(const ValuesSnapshot& snapshot) const
+{
+    QVariantMap changes;
+    if (!snapshot.m_fault)
+        collectChangedValues(ValuesView { snapshot.m_values, snapshot.m_toOne, snapshot.m_toMany, snapshot.m_committed,
+                                 snapshot.m_committedToMany, snapshot.m_inserted },
+            &changes);
+    return changes;
+}
+
+ManagedObject::ValuesView ManagedObject::ownValues() const
+{
+    return ValuesView { m_values, m_toOne, m_toMany, m_committed, m_committedToMany, m_inserted };
+}
+
 bool ManagedObject::propertyChanged(qsizetype slot) const
+{
+    return propertyChanged(ownValues(), slot);
+}
+
+bool ManagedObject::propertyChanged(const ValuesView& state, qsizetype slot) const
 {
     const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
     const QList<const AttributeDescription*>& attributes = m_entity->attributes();
     if (slot < attributes.size()) {
-        const QVariant& now = m_values.valueForSlot(keys, slot);
-        return m_inserted ? !isNullValue(now) : !valuesAreIdentical(now, m_committed.valueForSlot(keys, slot));
+        const QVariant& now = state.values.valueForSlot(keys, slot);
+        return state.inserted ? !isNullValue(now) : !valuesAreIdentical(now, state.committed.valueForSlot(keys, slot));
     }
     const RelationshipDescription* r = m_entity->relationships().at(slot - attributes.size());
     if (!r->isToMany()) {
-        const QVariant now = idOf(m_toOne.valueForSlot(keys, slot));
-        return m_inserted ? now.isValid() : now != m_committed.valueForSlot(keys, slot);
+        const QVariant now = idOf(state.toOne.valueForSlot(keys, slot));
+        return state.inserted ? now.isValid() : now != state.committed.valueForSlot(keys, slot);
     }
-    const auto members = m_toMany.constFind(r->name());
-    if (members == m_toMany.constEnd())
+    const auto members = state.toMany.constFind(r->name());
+    if (members == state.toMany.constEnd())
         return false;
-    return m_inserted ? !members->isEmpty()
-                      : !detail::sameMembers(r, memberIDs(*members), m_committedToMany.value(r->name()));
+    return state.inserted ? !members->isEmpty()
+                          : !detail::sameMembers(r, memberIDs(*members), state.committedToMany.value(r->name()));
 }
 
 bool ManagedObject::collectChangedValues(QVariantMap* changes) const
 {
     if (!m_entity || m_fault)
         return false;
+    return collectChangedValues(ownValues(), changes);
+}
+
+bool ManagedObject::collectChangedValues(const ValuesView& state, QVariantMap* changes) const
+{
+    if (!m_entity)
+        return false;
     const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
     bool changed = false;
     for (qsizetype slot = 0; slot < keys->size(); ++slot) {
-        if (!propertyChanged(slot))
+        if (!propertyChanged(state, slot))
             continue;
         // Without a map to fill, the first change answers.
         if (!changes)
             return true;
         changed = true;
-        changes->insert(keys->at(slot), propertyValueForSlot(slot));
+        changes->insert(keys->at(slot), propertyValueForSlot(state, slot));
     }
     return changed;
 }
 
-QVariant ManagedObject::propertyValueForSlot(qsizetype slot) const
+QVariant ManagedObject::propertyValueForSlot(const ValuesView& state, qsizetype slot) const
 {
     const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
     const qsizetype attributeCount = m_entity->attributes().size();
     if (slot < attributeCount)
-        return m_values.valueForSlot(keys, slot);
+        return state.values.valueForSlot(keys, slot);
     const RelationshipDescription* r = m_entity->relationships().at(slot - attributeCount);
     if (!r->isToMany())
-        return idOf(m_toOne.valueForSlot(keys, slot));
-    return detail::variantIDs(memberIDs(m_toMany.value(r->name())));
+        return idOf(state.toOne.valueForSlot(keys, slot));
+    return detail::variantIDs(memberIDs(state.toMany.value(r->name())));
+}
+
+bool ManagedObject::hasChangedKeyOtherThan(const QStringList& keysToSkip) const
+{
+    if (!m_entity || m_fault)
+        return false;
+    const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
+    for (qsizetype slot = 0; slot < keys->size(); ++slot) {
+        if (!keysToSkip.contains(keys->at(slot)) && propertyChanged(slot))
+            return true;
+    }
+    return false;
 }
 
 QStringList ManagedObject::changedKeys() const

@@ -109,6 +109,23 @@ public:
     // The keys of changedValues() in its order, without copying any value;
     // cheaper where only the names matter, as in will-save passes.
     QStringList changedKeys() const;
+    // Whether changedKeys() holds a key outside `keysToSkip`; stops at the first.
+    bool hasChangedKeyOtherThan(const QStringList& keysToSkip) const;
+    // The object's values as they stand, sharing their storage with the
+    // object until either changes: far cheaper to take than changedValues(),
+    // which changedValuesAsOf() gives for the moment it was taken.
+    class ValuesSnapshot {
+        friend class ManagedObject;
+        PropertyValues m_values;
+        KeyedValues<ManagedObject*> m_toOne;
+        RelationshipLists<QList<ManagedObject*>> m_toMany;
+        PropertyValues m_committed;
+        RelationshipLists<QList<ManagedObjectID>> m_committedToMany;
+        bool m_inserted = false;
+        bool m_fault = true;
+    };
+    ValuesSnapshot valuesSnapshot() const;
+    QVariantMap changedValuesAsOf(const ValuesSnapshot& snapshot) const;
     // Whether changedValues() would hold `key` (false for no property).
     bool hasChangedValueForKey(const QString& key) const;
     // The properties changed in the current change event (since the
@@ -224,12 +241,25 @@ private:
     // Fills `changes` (when given) as changedValues does; whether any
     // property changed.
     bool collectChangedValues(QVariantMap* changes) const;
+    // The values changedValues() reads: the object's own or a snapshot's.
+    struct ValuesView {
+        const PropertyValues& values;
+        const KeyedValues<ManagedObject*>& toOne;
+        const RelationshipLists<QList<ManagedObject*>>& toMany;
+        const PropertyValues& committed;
+        const RelationshipLists<QList<ManagedObjectID>>& committedToMany;
+        bool inserted;
+    };
+    ValuesView ownValues() const;
+    // The same over the values of `state`.
+    bool collectChangedValues(const ValuesView& state, QVariantMap* changes) const;
     // Whether the property in `slot` of the entity's keys (attributes first,
-    // then relationships) differs from its saved value; for an inserted
-    // object, whether it is set.
+    // then relationships) differs from its saved value in `state`; for an
+    // inserted object, whether it is set.
+    bool propertyChanged(const ValuesView& state, qsizetype slot) const;
     bool propertyChanged(qsizetype slot) const;
-    // The current value in `slot`, in the forms of changedValues.
-    QVariant propertyValueForSlot(qsizetype slot) const;
+    // The value in `slot` of `state`, in the forms of changedValues.
+    QVariant propertyValueForSlot(const ValuesView& state, qsizetype slot) const;
 
     const EntityDescription* m_entity = nullptr;
     ManagedObjectID m_id;

@@ -400,6 +400,8 @@ private:
     // The object's current values as a row (parent side of a child's load).
     RowSnapshot snapshotOf(ManagedObject* object);
     QMStatus pushToParent();
+    // Whether `target`, the parent's new copy of `child`, may take the child's attribute values in one piece.
+    bool takesValuesWhole(const ManagedObject& target, const ManagedObject& child) const;
     // insertNewObjectForEntityForName without awakeFromInsert (`awake`
     // false), for objects whose values come from elsewhere.
     ManagedObject* insertNewObject(const QString& entityName, bool awake);

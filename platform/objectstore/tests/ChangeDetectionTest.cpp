@@ -223,6 +223,63 @@ TEST_F(ChangeDetection, changing_back_to_the_saved_value_leaves_no_change)
     EXPECT_EQ(item->valueForKey("name"), QVariant(QStringLiteral("12")));
 }
 
+TEST_F(ChangeDetection, a_values_snapshot_gives_the_changes_of_the_moment_it_was_taken)
+{
+    auto context = newContext();
+    ManagedObject* saved = context->objectWithID(id);
+    ASSERT_NE(saved, nullptr);
+    saved->setValueForKey("count", 13);
+    ManagedObject* fresh = context->insertNewObjectForEntityForName("Item");
+    fresh->setValueForKey("name", QStringLiteral("new"));
+    const QVariantMap savedThen = saved->changedValues();
+    const QVariantMap freshThen = fresh->changedValues();
+    const ManagedObject::ValuesSnapshot savedSnapshot = saved->valuesSnapshot();
+    const ManagedObject::ValuesSnapshot freshSnapshot = fresh->valuesSnapshot();
+
+    // Later changes, one back to the saved value, leave the snapshots as they were.
+    saved->setValueForKey("count", 12);
+    saved->setValueForKey("score", 2.5);
+    fresh->setValueForKey("name", QStringLiteral("renamed"));
+    fresh->setValueForKey("flag", true);
+    EXPECT_EQ(saved->changedValuesAsOf(savedSnapshot), savedThen);
+    EXPECT_EQ(fresh->changedValuesAsOf(freshSnapshot), freshThen);
+    EXPECT_EQ(saved->changedValuesAsOf(saved->valuesSnapshot()), saved->changedValues());
+    EXPECT_EQ(fresh->changedValuesAsOf(fresh->valuesSnapshot()), fresh->changedValues());
+    EXPECT_NE(fresh->changedValues(), freshThen);
+    EXPECT_EQ(saved->changedValues().keys(), QStringList { "score" });
+}
+
+TEST_F(ChangeDetection, a_changed_key_outside_the_skipped_ones_is_found)
+{
+    const struct {
+        const char* name;
+        QVariantMap changes;
+        QStringList skipped;
+        bool found;
+    } cases[] = {
+        { "nothing changed", {}, {}, false },
+        { "one change, not skipped", { { "count", 13 } }, { "name" }, true },
+        { "one change, skipped", { { "count", 13 } }, { "count" }, false },
+        { "two changes, one skipped", { { "count", 13 }, { "score", 2.5 } }, { "count" }, true },
+        { "changed back", { { "count", 12 } }, {}, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto context = newContext();
+        ManagedObject* item = context->objectWithID(id);
+        ASSERT_NE(item, nullptr);
+        for (auto it = c.changes.constBegin(); it != c.changes.constEnd(); ++it)
+            item->setValueForKey(it.key(), it.value());
+        EXPECT_EQ(item->hasChangedKeyOtherThan(c.skipped), c.found);
+    }
+    // Every set property of a new object counts.
+    auto context = newContext();
+    ManagedObject* fresh = context->insertNewObjectForEntityForName("Item");
+    fresh->setValueForKey("name", QStringLiteral("new"));
+    EXPECT_TRUE(fresh->hasChangedKeyOtherThan({ "count" }));
+    EXPECT_FALSE(fresh->hasChangedKeyOtherThan({ "name" }));
+}
+
 } // namespace
 
 TEST_F(ChangeDetection, rows_inserted_by_one_save_keep_each_archived_value_with_its_type)

@@ -101,7 +101,7 @@ QString QMEntry::globalIdentifier()
 QStringList QMEntry::changedKeysForCurrentEvent()
 {
     const QVariantMap current = changedValues();
-    const QVariantMap baseline = m_eventBaseline.value_or(QVariantMap());
+    const QVariantMap baseline = m_eventBaseline ? changedValuesAsOf(*m_eventBaseline) : QVariantMap();
     QStringList keys;
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         const auto before = baseline.constFind(it.key());

@@ -119,7 +119,8 @@ public:
     // While one lives on a thread, the entries inserted on that thread take
     // the system time zone read when the first one began, not read again
     // for each (every read looks at the zone files): importers make
-    // thousands in a row. Nested ones share the outermost one's zone.
+    // thousands in a row. Nested ones share the outermost one's zone. The
+    // default journal is looked up once per context while it lives, too.
     class InsertionBatch {
     public:
         InsertionBatch();
@@ -127,9 +128,15 @@ public:
         InsertionBatch(const InsertionBatch&) = delete;
         InsertionBatch& operator=(const InsertionBatch&) = delete;
 
+        // The default journal of `context` for entries made in `batch`.
+        static QMJournal* defaultJournalOfBatch(InsertionBatch& batch, platform::ManagedObjectContext& context);
+
     private:
         InsertionBatch* m_outer;
         QTimeZone m_systemTimeZone;
+        platform::ManagedObjectContext* m_journalContext = nullptr;
+        // By identifier: the context may let go of its objects meanwhile.
+        platform::ManagedObjectID m_defaultJournal;
         friend class QMEntry;
     };
 
@@ -978,9 +985,11 @@ public:
 private:
     // ---- Change events and tombstones — QMEntry.cpp, QMEntryLifecycleIdentity.cpp ----
 
-    // changedValues() as the previous willSave pass left them; the current
-    // event is what changed since. Cleared by a save.
-    std::optional<QVariantMap> m_eventBaseline;
+    // The values as the previous willSave pass left them; the current event
+    // is what changed since. Taken without copying (every entry of an
+    // import's save passes here), compared only when asked. Cleared by a
+    // save.
+    std::optional<platform::ManagedObject::ValuesSnapshot> m_eventBaseline;
     // The uuid a tombstone was recorded for since the last save: willSave
     // runs again on deleted objects, and each abandoned uuid gets one.
     QString m_tombstonedUUID;

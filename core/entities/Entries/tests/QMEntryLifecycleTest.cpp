@@ -528,6 +528,32 @@ TEST_F(QMEntryLifecycleTest, entries_of_an_insertion_batch_take_the_zone_of_its_
     QMTestStore::save(main());
 }
 
+TEST_F(QMEntryLifecycleTest, entries_of_an_insertion_batch_join_the_default_journal_as_it_stands)
+{
+    QMJournal* first = savedJournal(QStringLiteral("First"));
+    QMJournal* second = savedJournal(QStringLiteral("Second"));
+    QMEntry::InsertionBatch batch;
+    QMJournal* expected = QMJournal::defaultJournalInContext(main());
+    ASSERT_TRUE(expected == first || expected == second);
+    QMEntry* before = QMEntry::insertInManagedObjectContext(&main());
+    EXPECT_EQ(before->journal(), expected);
+    QMEntry* again = QMEntry::insertInManagedObjectContext(&main());
+    EXPECT_EQ(again->journal(), expected);
+
+    // Once the default journal is deleted, saved or not, the next entry
+    // takes the one that stands in, not the one the batch found first.
+    main().deleteObject(expected);
+    QMJournal* standing = QMJournal::defaultJournalInContext(main());
+    ASSERT_NE(standing, nullptr);
+    ASSERT_NE(standing, expected);
+    QMEntry* after = QMEntry::insertInManagedObjectContext(&main());
+    EXPECT_EQ(after->journal(), standing);
+    QMTestStore::save(main());
+    QMEntry* saved = QMEntry::insertInManagedObjectContext(&main());
+    EXPECT_EQ(saved->journal(), standing);
+    QMTestStore::save(main());
+}
+
 TEST_F(QMEntryLifecycleTest, creator_and_time_zone_read_back_after_a_save)
 {
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&main());
