@@ -117,9 +117,6 @@ protected:
 private:
     QList<QMLocation*> searchLocations(const QString& attribute, platform::ManagedObjectContext& reader);
     template <typename T> QList<T*> objectsHere(const QList<platform::ManagedObjectID>& ids) const;
-    // The entries and places, read from the store on a context of their own.
-    void readOrderedMatchesAndPlaces(const QSet<QString>& uuids,
-        const std::optional<platform::ManagedObjectID>& journal, QList<platform::ManagedObjectID>& matches);
     // The entries among the newest `limit` rows (0: every row) of every
     // journal whose identifiers are in `uuids`, newest first; `rowsRead`
     // tells how many rows there were (fewer than `limit`: all of them).
