@@ -146,6 +146,16 @@ private:
     QAction* addButton(const QString& identifier, const QString& title, const QString& comment, const QString& iconName,
         std::function<void(QWidget*)> clicked);
     void buildItems();
+    // The groups of items, left to right.
+    void addSpaceItem(const QString& identifier, QWidget* widget);
+    QWidget* flexibleSpace();
+    void addSidebarItems();
+    void addPaneSwitcher();
+    QToolButton* makeSegment(QMXTimelineMode mode, QWidget* switcher);
+    void addTrashItems(bool split);
+    void addConcealFilterAndSearchButtons();
+    void addEntryColumnItems();
+    void addMetadataLabel();
     // With a filter: the Notifications button and its count in the filter's context.
     void addNotificationsButton();
     // Icons, their size and the date's font picked again for the palette
