@@ -387,6 +387,8 @@ void QMXMainToolbar::followAppearance()
     }
     if (m_metadataText)
         m_metadataText->setFont(metadataLabelFont(m_metadataText->font()));
+    if (m_fixedSpace)
+        m_fixedSpace->setFixedWidth(fixedSpaceWidth());
     updateMetadataLabel();
 }
 
@@ -489,10 +491,15 @@ void QMXMainToolbar::addTrashItems(bool split)
             sendToWindow(QMXResponderActions::handlePermanentlyDeletedSelectedEntries, sender);
         });
     if (!split) {
-        auto* space = new QWidget(m_bar);
-        space->setFixedWidth(12);
-        addSpaceItem(spaceIdentifier, space);
+        m_fixedSpace = new QWidget(m_bar);
+        m_fixedSpace->setFixedWidth(fixedSpaceWidth());
+        addSpaceItem(spaceIdentifier, m_fixedSpace);
     }
+}
+
+int QMXMainToolbar::fixedSpaceWidth()
+{
+    return QMXScaled(12);
 }
 
 void QMXMainToolbar::addConcealFilterAndSearchButtons()

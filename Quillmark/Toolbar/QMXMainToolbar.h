@@ -153,6 +153,8 @@ private:
     void addPaneSwitcher();
     QToolButton* makeSegment(QMXTimelineMode mode, QWidget* switcher);
     void addTrashItems(bool split);
+    // The gap after the Trash buttons without a split view, in the font's scale.
+    static int fixedSpaceWidth();
     void addConcealFilterAndSearchButtons();
     void addEntryColumnItems();
     void addMetadataLabel();
@@ -183,6 +185,7 @@ private:
     QHash<QString, QString> m_iconNames; // by item identifier
     QList<QPointer<QToolButton>> m_segments;
     QPointer<QMXElidingLabel> m_metadataText;
+    QPointer<QWidget> m_fixedSpace;
     QPointer<platform::Popover> m_searchPopover;
     QPointer<QMenu> m_filterMenu;
     QPointer<QMXDatePickerPopover> m_datePicker;
