@@ -189,6 +189,40 @@ PrefsDeveloperGeneral::PrefsDeveloperGeneral(PrefsDeveloperEnvironment environme
         layout, QStringLiteral("Show Sync Logging"), [&prefs] { return prefs.dev_shouldShowSyncLogging(); },
         [&prefs](bool on) { prefs.setDev_shouldShowSyncLogging(on); }, QStringLiteral("dev_shouldShowSyncLogging"));
 
+    addDriveKeyButtons(layout);
+    layout->addWidget(QMXDeveloperDivider(this));
+    addSyncStatusButton(layout);
+    layout->addWidget(QMXDeveloperDivider(this));
+    addDeletionButtons(layout);
+    layout->addWidget(QMXDeveloperDivider(this));
+    addClearPhotosButton(layout);
+    layout->addWidget(QMXDeveloperDivider(this));
+
+    addSwitch(
+        layout, QStringLiteral("Force Editor to use Markdown Storage"),
+        [&prefs] { return prefs.dev_forceEditorToUseMarkdown(); },
+        [&prefs](bool on) { prefs.setDev_forceEditorToUseMarkdown(on); },
+        QStringLiteral("dev_forceEditorToUseMarkdown"));
+    layout->addWidget(QMXDeveloperDivider(this));
+    addVideoPickers(layout);
+
+    layout->addWidget(new LoginDebuggingRow(m_environment, this));
+    layout->addWidget(QMXDeveloperDivider(this));
+    addSwitch(
+        layout, QStringLiteral("Simulate slow migration at launch"),
+        [&prefs] { return prefs.dev_simulateSlowMigrations(); },
+        [&prefs](bool on) { prefs.setDev_simulateSlowMigrations(on); }, QStringLiteral("dev_simulateSlowMigrations"));
+    addSwitch(
+        layout, QStringLiteral("Should log events"), [&prefs] { return prefs.shouldLogEvents(); },
+        [&prefs](bool on) { prefs.setShouldLogEvents(on); }, QStringLiteral("shouldLogEvents"));
+    layout->addStretch(1);
+
+    observeVideoPreferences();
+    refreshFromPreferences();
+}
+
+void PrefsDeveloperGeneral::addDriveKeyButtons(QVBoxLayout* layout)
+{
     const auto reportingButton = [this, layout](const QString& title, std::function<QMStatus()> action) {
         auto* label = new QLabel(title);
         auto* made
@@ -201,16 +235,20 @@ PrefsDeveloperGeneral::PrefsDeveloperGeneral(PrefsDeveloperEnvironment environme
     reportingButton(QStringLiteral("Upload Encryption Key to Google Drive"), m_environment.uploadKeyToGoogleDrive);
     reportingButton(
         QStringLiteral("Remove system knowledge of key in Google Drive"), m_environment.removeDriveKeyLocation);
-    layout->addWidget(QMXDeveloperDivider(this));
+}
 
+void PrefsDeveloperGeneral::addSyncStatusButton(QVBoxLayout* layout)
+{
     QPushButton* syncStatus = button(QStringLiteral("Developer Sync Status"), this);
     connect(syncStatus, &QPushButton::clicked, this, [this] {
         if (m_environment.openSyncStatusWindow)
             m_environment.openSyncStatusWindow();
     });
     layout->addWidget(syncStatus, 0, Qt::AlignLeft);
-    layout->addWidget(QMXDeveloperDivider(this));
+}
 
+void PrefsDeveloperGeneral::addDeletionButtons(QVBoxLayout* layout)
+{
     auto* dangerRow = new QHBoxLayout;
     QPushButton* deleteJournals = button(QStringLiteral("Delete All Journals"), this);
     QPushButton* deleteKeys = button(QStringLiteral("Delete Encryption Keys"), this);
@@ -223,23 +261,21 @@ PrefsDeveloperGeneral::PrefsDeveloperGeneral(PrefsDeveloperEnvironment environme
     dangerRow->addWidget(deleteKeys);
     dangerRow->addStretch();
     layout->addLayout(dangerRow);
-    layout->addWidget(QMXDeveloperDivider(this));
+}
 
+void PrefsDeveloperGeneral::addClearPhotosButton(QVBoxLayout* layout)
+{
     QPushButton* clearPhotos = button(QStringLiteral("Clear Photo Storage"), this);
     connect(clearPhotos, &QPushButton::clicked, this, [this] {
         if (m_environment.clearPhotoStorage)
             m_environment.clearPhotoStorage();
     });
     layout->addWidget(clearPhotos, 0, Qt::AlignLeft);
-    layout->addWidget(QMXDeveloperDivider(this));
+}
 
-    addSwitch(
-        layout, QStringLiteral("Force Editor to use Markdown Storage"),
-        [&prefs] { return prefs.dev_forceEditorToUseMarkdown(); },
-        [&prefs](bool on) { prefs.setDev_forceEditorToUseMarkdown(on); },
-        QStringLiteral("dev_forceEditorToUseMarkdown"));
-    layout->addWidget(QMXDeveloperDivider(this));
-
+void PrefsDeveloperGeneral::addVideoPickers(QVBoxLayout* layout)
+{
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     auto* pickers = new QFormLayout;
     m_videoQuality = new QComboBox(this);
     m_videoQuality->setObjectName(QStringLiteral("Video Quality"));
@@ -262,18 +298,12 @@ PrefsDeveloperGeneral::PrefsDeveloperGeneral(PrefsDeveloperEnvironment environme
     pickerRow->addLayout(pickers);
     pickerRow->addStretch();
     layout->addLayout(pickerRow);
+}
 
-    layout->addWidget(new LoginDebuggingRow(m_environment, this));
-    layout->addWidget(QMXDeveloperDivider(this));
-    addSwitch(
-        layout, QStringLiteral("Simulate slow migration at launch"),
-        [&prefs] { return prefs.dev_simulateSlowMigrations(); },
-        [&prefs](bool on) { prefs.setDev_simulateSlowMigrations(on); }, QStringLiteral("dev_simulateSlowMigrations"));
-    addSwitch(
-        layout, QStringLiteral("Should log events"), [&prefs] { return prefs.shouldLogEvents(); },
-        [&prefs](bool on) { prefs.setShouldLogEvents(on); }, QStringLiteral("shouldLogEvents"));
-    layout->addStretch(1);
-
+// The pickers show what another window or process chose.
+void PrefsDeveloperGeneral::observeVideoPreferences()
+{
+    QMXPrefs& prefs = QMXPrefs::sharedPrefs();
     for (const QString& key : { QStringLiteral("videoExportPreset"), QStringLiteral("videoMaxLengthSeconds") }) {
         QPointer<PrefsDeveloperGeneral> weakSelf = this;
         m_observers.push_back(prefs.addObserverForProperty(key, [weakSelf](QMPrefsAbstract*, const QString&) {
@@ -281,7 +311,6 @@ PrefsDeveloperGeneral::PrefsDeveloperGeneral(PrefsDeveloperEnvironment environme
                 weakSelf->refreshFromPreferences();
         }));
     }
-    refreshFromPreferences();
 }
 
 PrefsDeveloperGeneral::~PrefsDeveloperGeneral() = default;

@@ -84,7 +84,14 @@ public:
     void deleteEncryptionKeys();
 
 private:
-    void addSwitch(class QVBoxLayout* layout, const QString& title, std::function<bool()> read,
+    // The pane's groups, top to bottom.
+    void addDriveKeyButtons(class QVBoxLayout* layout);
+    void addSyncStatusButton(QVBoxLayout* layout);
+    void addDeletionButtons(QVBoxLayout* layout);
+    void addClearPhotosButton(QVBoxLayout* layout);
+    void addVideoPickers(QVBoxLayout* layout);
+    void observeVideoPreferences();
+    void addSwitch(QVBoxLayout* layout, const QString& title, std::function<bool()> read,
         std::function<void(bool)> write, const QString& key);
     void refreshFromPreferences();
 

@@ -147,6 +147,22 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     }
 
     auto* layout = new QVBoxLayout(this);
+    addCommentList(layout);
+    addComposer(layout);
+    addReactionsAndNotifications(layout);
+
+    setTabOrder(m_field, m_postButton);
+    setTabOrder(m_postButton, m_entryReactionButton);
+    setTabOrder(m_entryReactionButton, m_notificationsSwitch);
+    setFocusProxy(m_field);
+
+    if (context)
+        observeChanges(context);
+    reload();
+}
+
+void QMXEntryCommentsView::addCommentList(QVBoxLayout* layout)
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("commentsScroll"));
     scroll->setWidgetResizable(true);
@@ -167,7 +183,10 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     m_emptyLabel->setForegroundRole(QPalette::PlaceholderText);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_emptyLabel);
+}
 
+void QMXEntryCommentsView::addComposer(QVBoxLayout* layout)
+{
     auto* composer = new QHBoxLayout;
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("commentField"));
@@ -189,7 +208,10 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     });
     connect(m_field, &QLineEdit::returnPressed, this, &QMXEntryCommentsView::postComment);
     connect(m_postButton, &QPushButton::clicked, this, &QMXEntryCommentsView::postComment);
+}
 
+void QMXEntryCommentsView::addReactionsAndNotifications(QVBoxLayout* layout)
+{
     auto* footer = new QHBoxLayout;
     m_entryReactionButton = new QToolButton(this);
     m_entryReactionButton->setObjectName(QStringLiteral("entryReactionButton"));
@@ -200,7 +222,30 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
     m_entryReactionButton->setAccessibleName(QMMainLocalizedString(QStringLiteral("Your reaction to the entry"),
         QStringLiteral("Accessible name of the button that sets the user's reaction on an entry")));
     m_entryReactionButton->setFocusPolicy(Qt::TabFocus);
-    auto* menu = new QMenu(m_entryReactionButton);
+    m_entryReactionButton->setMenu(makeReactionMenu(m_entryReactionButton));
+    m_entryReactionsLabel = new QLabel(this);
+    m_entryReactionsLabel->setObjectName(QStringLiteral("entryReactionsLabel"));
+    m_entryReactionsLabel->setForegroundRole(QPalette::PlaceholderText);
+    m_notificationsSwitch
+        = new QCheckBox(QMMainLocalizedString(QStringLiteral("Notify me of new comments"),
+                            QStringLiteral("Switch for notifications about new comments on an entry")),
+            this);
+    m_notificationsSwitch->setObjectName(QStringLiteral("commentNotificationsSwitch"));
+    m_notificationsSwitch->setAccessibleName(m_notificationsSwitch->text());
+    connect(m_notificationsSwitch, &QCheckBox::clicked, this, [this](bool on) {
+        if (!m_controller || isGone(m_entry))
+            return;
+        m_controller->updateCommentNotificationsSettings(m_entry->uuid(), journalID(), !on);
+    });
+    footer->addWidget(m_entryReactionButton);
+    footer->addWidget(m_entryReactionsLabel, 1);
+    footer->addWidget(m_notificationsSwitch);
+    layout->addLayout(footer);
+}
+
+QMenu* QMXEntryCommentsView::makeReactionMenu(QWidget* button)
+{
+    auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("entryReactionMenu"));
     auto* group = new QActionGroup(menu);
     for (UserReactionType type : typesByPriority()) {
@@ -224,42 +269,19 @@ QMXEntryCommentsView::QMXEntryCommentsView(QMEntry* entry, ServerProvider server
             return;
         QMReactionsController().removeReaction(m_entry, *m_entry->managedObjectContext());
     });
-    m_entryReactionButton->setMenu(menu);
-    m_entryReactionsLabel = new QLabel(this);
-    m_entryReactionsLabel->setObjectName(QStringLiteral("entryReactionsLabel"));
-    m_entryReactionsLabel->setForegroundRole(QPalette::PlaceholderText);
-    m_notificationsSwitch
-        = new QCheckBox(QMMainLocalizedString(QStringLiteral("Notify me of new comments"),
-                            QStringLiteral("Switch for notifications about new comments on an entry")),
-            this);
-    m_notificationsSwitch->setObjectName(QStringLiteral("commentNotificationsSwitch"));
-    m_notificationsSwitch->setAccessibleName(m_notificationsSwitch->text());
-    connect(m_notificationsSwitch, &QCheckBox::clicked, this, [this](bool on) {
-        if (!m_controller || isGone(m_entry))
-            return;
-        m_controller->updateCommentNotificationsSettings(m_entry->uuid(), journalID(), !on);
-    });
-    footer->addWidget(m_entryReactionButton);
-    footer->addWidget(m_entryReactionsLabel, 1);
-    footer->addWidget(m_notificationsSwitch);
-    layout->addLayout(footer);
+    return menu;
+}
 
-    setTabOrder(m_field, m_postButton);
-    setTabOrder(m_postButton, m_entryReactionButton);
-    setTabOrder(m_entryReactionButton, m_notificationsSwitch);
-    setFocusProxy(m_field);
-
-    // What the controllers, the feed or a server refresh change shows here.
-    if (context) {
-        QPointer<QMXEntryCommentsView> self(this);
-        m_changes = platform::NotificationCenter::defaultCenter().addObserver(
-            platform::ManagedObjectContextObjectsDidChangeNotification, context, {},
-            [self](const platform::Notification& notification) {
-                if (self)
-                    self->changesArrived(notification);
-            });
-    }
-    reload();
+// What the controllers, the feed or a server refresh change shows here.
+void QMXEntryCommentsView::observeChanges(platform::ManagedObjectContext* context)
+{
+    QPointer<QMXEntryCommentsView> self(this);
+    m_changes = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ManagedObjectContextObjectsDidChangeNotification, context, {},
+        [self](const platform::Notification& notification) {
+            if (self)
+                self->changesArrived(notification);
+        });
 }
 
 QMXEntryCommentsView::~QMXEntryCommentsView()

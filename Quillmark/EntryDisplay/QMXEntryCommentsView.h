@@ -33,6 +33,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -84,6 +85,12 @@ signals:
     void serverCommentsStored();
 
 private:
+    // The window's parts, top to bottom.
+    void addCommentList(QVBoxLayout* layout);
+    void addComposer(QVBoxLayout* layout);
+    void addReactionsAndNotifications(QVBoxLayout* layout);
+    QMenu* makeReactionMenu(QWidget* button);
+    void observeChanges(platform::ManagedObjectContext* context);
     QWidget* makeRow(QMEntryComment* comment);
     // The row's texts, colour and states from its comment.
     void fillRow(QWidget* row, QMEntryComment* comment);

@@ -69,7 +69,17 @@ QMXJournalMembersView::QMXJournalMembersView(
     , m_leave(std::move(leave))
 {
     setObjectName(QStringLiteral("journalMembersView"));
+    makeParticipantsList();
+    makeRequestsList();
+    makeRequestButtons();
+    makeNotesAndLeaveButton();
+    layOutAndOrderTabs();
+    observeChanges();
+    reload();
+}
 
+void QMXJournalMembersView::makeParticipantsList()
+{
     m_participants = new QTreeWidget(this);
     m_participants->setObjectName(QStringLiteral("participantsList"));
     m_participants->setAccessibleName(QMMainLocalizedString(QStringLiteral("Members of the journal"),
@@ -92,7 +102,10 @@ QMXJournalMembersView::QMXJournalMembersView(
     m_participants->header()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     m_participants->header()->setStretchLastSection(false);
     m_participants->setMinimumHeight(m_participants->fontMetrics().lineSpacing() * 6);
+}
 
+void QMXJournalMembersView::makeRequestsList()
+{
     m_requestsTitle = new QLabel(QMMainLocalizedString(QStringLiteral("Waiting to join:"),
                                      QStringLiteral("Label of the list of users who asked to join a shared journal")),
         this);
@@ -107,7 +120,10 @@ QMXJournalMembersView::QMXJournalMembersView(
     m_requests->setFixedHeight(m_requests->fontMetrics().lineSpacing() * 4);
     m_requestsTitle->setBuddy(m_requests);
     connect(m_requests, &QTreeWidget::itemSelectionChanged, this, [this] { updateRequestButtons(); });
+}
 
+void QMXJournalMembersView::makeRequestButtons()
+{
     m_approveButton
         = new QPushButton(QMMainLocalizedString(QStringLiteral("Approve"),
                               QStringLiteral("Button that lets a user who asked to join a shared journal in")),
@@ -126,7 +142,10 @@ QMXJournalMembersView::QMXJournalMembersView(
         QStringLiteral("Accessible name of the Decline button of a shared journal's join requests")));
     m_declineButton->setAutoDefault(false);
     connect(m_declineButton, &QPushButton::clicked, this, &QMXJournalMembersView::declineSelected);
+}
 
+void QMXJournalMembersView::makeNotesAndLeaveButton()
+{
     m_fullNote
         = new QLabel(QMMainLocalizedString(QStringLiteral("This journal has reached its maximum number of members, so "
                                                           "a request can only be approved once a member leaves."),
@@ -150,7 +169,10 @@ QMXJournalMembersView::QMXJournalMembersView(
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_errorLabel->hide();
+}
 
+void QMXJournalMembersView::layOutAndOrderTabs()
+{
     auto* answers = new QHBoxLayout;
     answers->addStretch();
     answers->addWidget(m_declineButton);
@@ -172,7 +194,10 @@ QMXJournalMembersView::QMXJournalMembersView(
     setTabOrder(m_requests, m_declineButton);
     setTabOrder(m_declineButton, m_approveButton);
     setTabOrder(m_approveButton, m_leaveButton);
+}
 
+void QMXJournalMembersView::observeChanges()
+{
     // Sync merges, our own answers and other windows' saves all reach the
     // main context; one reload per burst.
     m_changes = platform::NotificationCenter::defaultCenter().addObserver(
@@ -186,7 +211,6 @@ QMXJournalMembersView::QMXJournalMembersView(
                 reload();
             });
         });
-    reload();
 }
 
 QMXJournalMembersView::~QMXJournalMembersView() = default;

@@ -72,6 +72,13 @@ signals:
     void journalLeft();
 
 private:
+    // The page's parts, made in Tab order.
+    void makeParticipantsList();
+    void makeRequestsList();
+    void makeRequestButtons();
+    void makeNotesAndLeaveButton();
+    void layOutAndOrderTabs();
+    void observeChanges();
     QMJournal* journal() const;
     void fillParticipants(QMSharedJournalInfo& info);
     void fillRequests(QMJournal& journal, bool owner);

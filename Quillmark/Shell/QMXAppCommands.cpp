@@ -99,6 +99,17 @@ private:
     platform::Alert& m_alert;
 };
 
+// The shortcuts of the menu bar the command came from, else the active window's.
+void showKeyboardShortcuts(const platform::ActionSender& sender)
+{
+    QMenuBar* bar = nullptr;
+    for (QObject* object = sender.object(); object && !bar; object = object->parent())
+        bar = qobject_cast<QMenuBar*>(object);
+    if (!bar && QApplication::activeWindow())
+        bar = QApplication::activeWindow()->findChild<QMenuBar*>();
+    QMXKeyboardShortcutsWindow::show(bar);
+}
+
 } // namespace
 
 QMXAppCommands::QMXAppCommands(QuillmarkAppDelegate& delegate)
@@ -341,52 +352,74 @@ int QMXAppCommands::runAlert(platform::Alert& alert) const
 
 void QMXAppCommands::registerCommands()
 {
-    using platform::ActionSender;
-    const auto validator
-        = [this](const QString& action) { return [this, action](QAction*) { return validate(action); }; };
-    const auto add = [&](const QString& action, std::function<void(const ActionSender&)> handler) {
-        m_delegate.registerAction(action, std::move(handler), validator(action));
-    };
-    QMXWindowManager& manager = m_delegate.windowManager();
+    registerEntryAndWindowCommands();
+    registerViewCommands();
+    registerHookedCommands();
+}
 
-    add(newEntryAction, [&manager](const ActionSender&) {
+void QMXAppCommands::addCommand(const QString& action, std::function<void(const platform::ActionSender&)> handler)
+{
+    m_delegate.registerAction(action, std::move(handler), [this, action](QAction*) { return validate(action); });
+}
+
+// Commands whose window is built elsewhere are offered once it exists.
+void QMXAppCommands::addCommandWhenHooked(
+    const QString& action, std::function<bool()> hooked, std::function<void(const platform::ActionSender&)> handler)
+{
+    m_delegate.registerAction(
+        action, std::move(handler), [this, action, hooked](QAction*) { return hooked() && validate(action); });
+}
+
+void QMXAppCommands::registerEntryAndWindowCommands()
+{
+    using platform::ActionSender;
+    QMXWindowManager& manager = m_delegate.windowManager();
+    addCommand(newEntryAction, [&manager](const ActionSender&) {
         if (QMXManagedJournalWindow* controller = manager.defaultController())
             controller->handleNewEntry();
     });
-    add(newEntryInNewWindowAction, [this](const ActionSender&) { newEntryInNewWindow(); });
-    add(templateEntryAction, [this](const ActionSender& sender) {
+    addCommand(newEntryInNewWindowAction, [this](const ActionSender&) { newEntryInNewWindow(); });
+    addCommand(templateEntryAction, [this](const ActionSender& sender) {
         auto* item = qobject_cast<QAction*>(sender.object());
         if (!item)
             return;
         newEntryFromTemplate(item->data().value<QMTemplate*>());
     });
     // The entry windows' Share > Email; a journal window answers it itself.
-    add(QMXResponderActions::handleEmailForEntries,
+    addCommand(QMXResponderActions::handleEmailForEntries,
         [](const ActionSender& sender) { MainWindowController::handleEmailForEntries(QMXEntriesOfSender(sender)); });
-    add(QStringLiteral("showMainWindow:"), [&manager](const ActionSender&) { manager.showWindow(); });
-    add(QStringLiteral("toggleSidebar:"), [this, &manager](const ActionSender&) {
-        if (isLocked())
-            return;
-        QMXManagedJournalWindow* controller = manager.defaultController();
-        if (!controller)
-            return;
-        controller->showWindow();
-        if (QWidget* window = controller->window()) {
-            window->raise();
-            window->activateWindow();
-        }
-        if (QWidget* sidebar = sidebarOf(controller))
-            sidebar->setVisible(sidebar->isHidden());
-    });
-    add(lockAction, [this](const ActionSender&) {
+    addCommand(QStringLiteral("showMainWindow:"), [&manager](const ActionSender&) { manager.showWindow(); });
+    addCommand(QStringLiteral("toggleSidebar:"), [this](const ActionSender&) { toggleSidebar(); });
+    addCommand(lockAction, [this](const ActionSender&) {
         QMXLogInfo("User manually locking Quillmark.");
         if (m_hooks.lockApp)
             m_hooks.lockApp();
     });
-    add(syncAction, [this](const ActionSender&) {
+    addCommand(syncAction, [this](const ActionSender&) {
         if (m_hooks.syncEnabled && m_hooks.syncEnabled() && m_hooks.syncNow)
             m_hooks.syncNow();
     });
+}
+
+void QMXAppCommands::toggleSidebar()
+{
+    if (isLocked())
+        return;
+    QMXManagedJournalWindow* controller = m_delegate.windowManager().defaultController();
+    if (!controller)
+        return;
+    controller->showWindow();
+    if (QWidget* window = controller->window()) {
+        window->raise();
+        window->activateWindow();
+    }
+    if (QWidget* sidebar = sidebarOf(controller))
+        sidebar->setVisible(sidebar->isHidden());
+}
+
+void QMXAppCommands::registerViewCommands()
+{
+    using platform::ActionSender;
     // Offered while locked too: the strip shows nothing of the journals then.
     m_delegate.registerAction(
         QMXToggleCommandStripAction,
@@ -396,32 +429,30 @@ void QMXAppCommands::registerCommands()
                 item->setChecked(QMXPrefs::sharedPrefs().showCommandStrip());
             return true;
         });
-    add(QStringLiteral("increaseFontSize:"), [this](const ActionSender&) { changeFontSize(1.0F); });
-    add(QStringLiteral("decreaseFontSize:"), [this](const ActionSender&) { changeFontSize(-1.0F); });
-    add(QStringLiteral("defaultFontSize:"),
+    addCommand(QStringLiteral("increaseFontSize:"), [this](const ActionSender&) { changeFontSize(1.0F); });
+    addCommand(QStringLiteral("decreaseFontSize:"), [this](const ActionSender&) { changeFontSize(-1.0F); });
+    addCommand(QStringLiteral("defaultFontSize:"),
         [](const ActionSender&) { QMXPrefs::sharedPrefs().setFontSize(defaultFontSize); });
     for (const QMXWebLinks::Link& link : QMXWebLinks::all())
-        add(link.action, [this, url = QUrl(link.address)](const ActionSender&) { openWebLink(url); });
+        addCommand(link.action, [this, url = QUrl(link.address)](const ActionSender&) { openWebLink(url); });
+}
 
-    // Commands whose window is built elsewhere are offered once it exists.
-    const auto addWhenHooked
-        = [&](const QString& action, std::function<bool()> hooked, std::function<void(const ActionSender&)> handler) {
-              m_delegate.registerAction(action, std::move(handler),
-                  [this, action, hooked](QAction*) { return hooked() && validate(action); });
-          };
-    addWhenHooked(
+void QMXAppCommands::registerHookedCommands()
+{
+    using platform::ActionSender;
+    addCommandWhenHooked(
         QStringLiteral("showPreferences:"), [this] { return static_cast<bool>(m_hooks.showPreferencesPane); },
         [this](const ActionSender&) {
             if (!isLocked() && m_hooks.showPreferencesPane)
                 m_hooks.showPreferencesPane(QString());
         });
-    addWhenHooked(
+    addCommandWhenHooked(
         QStringLiteral("showFonts:"), [this] { return static_cast<bool>(m_hooks.showPreferencesPane); },
         [this](const ActionSender&) {
             if (!isLocked() && m_hooks.showPreferencesPane)
                 m_hooks.showPreferencesPane(QStringLiteral("PrefsAppearanceViewController"));
         });
-    addWhenHooked(
+    addCommandWhenHooked(
         QStringLiteral("handleNewJournal:"), [this] { return static_cast<bool>(m_hooks.editPropertiesForJournal); },
         [this](const ActionSender&) {
             if (!isLocked() && m_hooks.editPropertiesForJournal)
@@ -429,23 +460,15 @@ void QMXAppCommands::registerCommands()
         });
     // Always offered: the list of shortcuts of the menu bar it was chosen in.
     m_delegate.registerAction(
-        QStringLiteral("showKeyboardShortcuts:"),
-        [](const ActionSender& sender) {
-            QMenuBar* bar = nullptr;
-            for (QObject* object = sender.object(); object && !bar; object = object->parent())
-                bar = qobject_cast<QMenuBar*>(object);
-            if (!bar && QApplication::activeWindow())
-                bar = QApplication::activeWindow()->findChild<QMenuBar*>();
-            QMXKeyboardShortcutsWindow::show(bar);
-        },
+        QStringLiteral("showKeyboardShortcuts:"), [](const ActionSender& sender) { showKeyboardShortcuts(sender); },
         [](QAction*) { return true; });
-    addWhenHooked(
+    addCommandWhenHooked(
         QStringLiteral("showPrintOrders:"), [this] { return static_cast<bool>(m_hooks.showPrintOrders); },
         [this](const ActionSender&) {
             if (!isLocked() && m_hooks.showPrintOrders)
                 m_hooks.showPrintOrders();
         });
-    addWhenHooked(
+    addCommandWhenHooked(
         QStringLiteral("orderFrontAboutWindow:"), [this] { return static_cast<bool>(m_hooks.showAboutWindow); },
         [this](const ActionSender&) {
             if (m_hooks.showAboutWindow)

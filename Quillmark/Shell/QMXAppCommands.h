@@ -26,6 +26,7 @@ class QMTemplate;
 class QuillmarkAppDelegate;
 
 namespace platform {
+class ActionSender;
 class Alert;
 class ManagedObjectContext;
 }
@@ -115,6 +116,17 @@ public:
 private:
     explicit QMXAppCommands(QuillmarkAppDelegate& delegate);
     void registerCommands();
+    // Validated by validate(action); the second only once `hooked` says its window exists.
+    void addCommand(const QString& action, std::function<void(const platform::ActionSender&)> handler);
+    void addCommandWhenHooked(const QString& action, std::function<bool()> hooked,
+        std::function<void(const platform::ActionSender&)> handler);
+    // New entries, the main window, the sidebar, lock and sync.
+    void registerEntryAndWindowCommands();
+    // The command strip, the font size and the web links.
+    void registerViewCommands();
+    // The windows built elsewhere (preferences, print orders, about) and the shortcuts list.
+    void registerHookedCommands();
+    void toggleSidebar();
     bool isLocked() const;
     bool isTrashJournalSelected() const;
     void changeFontSize(float delta);

@@ -66,6 +66,102 @@ struct WindowHandle {
     QMXManagedJournalWindow* get() const { return window ? controller : nullptr; }
 };
 
+using Environment = QMXUserActivityDispatcher::Environment;
+
+// Edits the activity's entry, or shows its entries for reading.
+std::function<void()> entryActionStep(
+    const WindowHandle& handle, const QMEntryActivityAction& action, const Environment& environment)
+{
+    if (action.type() == QMEntryActivityActionTypeEditEntry) {
+        return [handle, entry = action.entry(), edit = environment.editEntry] {
+            if (QMXManagedJournalWindow* window = handle.get(); window && entry && edit)
+                edit(window, entry);
+        };
+    }
+    return [handle, entries = action.entries(), show = environment.showEntriesForReading] {
+        if (QMXManagedJournalWindow* window = handle.get(); window && show)
+            show(window, entries);
+    };
+}
+
+// The large widget lists the recent prompts; the others start an entry on today's prompt in its own window.
+void answerDailyPrompt(QMXManagedJournalWindow* window, bool large, const Environment& environment)
+{
+    if (large) {
+        if (environment.showRecentPrompts)
+            environment.showRecentPrompts(window);
+        return;
+    }
+    QMPrompt* prompt = environment.dailyPrompt ? environment.dailyPrompt() : nullptr;
+    if (!prompt)
+        return;
+    QMEntry* entry = QMEntry::entryFromPrompt(prompt, nullptr, window->context());
+    if (!entry)
+        return;
+    if (environment.showEntryInOwnWindow)
+        environment.showEntryInOwnWindow(entry);
+    if (environment.entryCreated)
+        environment.entryCreated(entry, QStringLiteral("Daily Prompt"));
+}
+
+void createTemplateEntry(QMXManagedJournalWindow* window, const QString& templateID, const Environment& environment)
+{
+    platform::ManagedObjectContext& windowContext = window->context();
+    const QMResult<QMEntry*> created = QMEntry::create(windowContext, QMJournal::defaultJournalInContext(windowContext),
+        QMEntry::Content::template_(QMEntry::TemplateOption::specific(templateID)), std::nullopt);
+    if (!created) {
+        QMXLogError("Error handling CreateTemplateEntryIntent: %@", created.error().description());
+        return;
+    }
+    if (environment.entryCreated)
+        environment.entryCreated(*created, QStringLiteral("CreateTemplateEntryIntent"));
+    if (environment.editEntry)
+        environment.editEntry(window, *created);
+}
+
+// A new empty recording, saved with its entry; null when it could not be made.
+QMAudio* insertRecording(platform::ManagedObjectContext& context, QMEntry* entry)
+{
+    QMAudio* audio = nullptr;
+    context.performAndWait([&] {
+        audio = QMAudio::insertInManagedObjectContext(&context);
+        if (audio) {
+            audio->setEntry(entry);
+            saveIfPossible(context);
+        }
+    });
+    return audio;
+}
+
+// A new entry with a recording, shown with the recorder.
+void startRecordingEntry(QMXManagedJournalWindow* window, const Environment& environment)
+{
+    platform::ManagedObjectContext& windowContext = window->context();
+    const QMResult<QMEntry*> created = QMEntry::create(windowContext, QMJournal::defaultJournalInContext(windowContext),
+        QMEntry::Content::markdown(QString()), std::nullopt);
+    if (!created) {
+        QMXLogError("Error handling RecordIntent: %@", created.error().description());
+        return;
+    }
+    QMEntry* entry = *created;
+    if (environment.entryCreated)
+        environment.entryCreated(entry, QStringLiteral("RecordIntent"));
+    QMAudio* audio = insertRecording(windowContext, entry);
+    if (!audio) {
+        QMXLogError("Error creating audio instance for RecordIntent");
+        return;
+    }
+    // Without a recorder window the new entry opens for editing,
+    // where its recording can be made.
+    if (!environment.showAudioRecorder || !environment.showAudioRecorder(entry, audio)) {
+        if (environment.editEntry)
+            environment.editEntry(window, entry);
+        return;
+    }
+    if (environment.showEntriesForReading)
+        environment.showEntriesForReading(window, { entry });
+}
+
 } // namespace
 
 QMXUserActivityDispatcher::Environment QMXUserActivityDispatcher::applicationEnvironment()
@@ -189,26 +285,14 @@ bool QMXUserActivityDispatcher::handleUserActivity(
         else
             step();
     };
-    platform::ManagedObjectContext& context = controller->context();
     const QVariantMap info = activity.userInfo().value_or(QVariantMap());
     const QString type = activity.activityType();
 
-    if (const std::shared_ptr<QMEntryActivityAction> action = QMEntry::actionForActivity(activity, context)) {
-        const QList<QMEntry*> entries = action->entries();
-        if (action->type() == QMEntryActivityActionTypeEditEntry) {
-            throughLock([handle, entry = action->entry(), edit = environment.editEntry] {
-                if (QMXManagedJournalWindow* window = handle.get(); window && entry && edit)
-                    edit(window, entry);
-            });
-        } else {
-            throughLock([handle, entries, show = environment.showEntriesForReading] {
-                if (QMXManagedJournalWindow* window = handle.get(); window && show)
-                    show(window, entries);
-            });
-        }
+    if (const std::shared_ptr<QMEntryActivityAction> action
+        = QMEntry::actionForActivity(activity, controller->context())) {
+        throughLock(entryActionStep(handle, *action, environment));
         return true;
     }
-
     if (type == QMXWidgetOnThisDayActivityType || type == QStringLiteral("ShowDayIntent")) {
         const QMWallClockDate date = dateFromUserInfo(info);
         throughLock([handle, date] {
@@ -233,24 +317,8 @@ bool QMXUserActivityDispatcher::handleUserActivity(
     if (type == QMXWidgetDailyPromptActivityType || type == QStringLiteral("AnswerDailyPromptIntent")) {
         const bool large = info.value(QMXWidgetFamilyUserInfoKey).toString() == QStringLiteral("systemLarge");
         throughLock([handle, large, environment] {
-            QMXManagedJournalWindow* window = handle.get();
-            if (!window)
-                return;
-            if (large) {
-                if (environment.showRecentPrompts)
-                    environment.showRecentPrompts(window);
-                return;
-            }
-            QMPrompt* prompt = environment.dailyPrompt ? environment.dailyPrompt() : nullptr;
-            if (!prompt)
-                return;
-            QMEntry* entry = QMEntry::entryFromPrompt(prompt, nullptr, window->context());
-            if (!entry)
-                return;
-            if (environment.showEntryInOwnWindow)
-                environment.showEntryInOwnWindow(entry);
-            if (environment.entryCreated)
-                environment.entryCreated(entry, QStringLiteral("Daily Prompt"));
+            if (QMXManagedJournalWindow* window = handle.get())
+                answerDailyPrompt(window, large, environment);
         });
         return true;
     }
@@ -259,60 +327,15 @@ bool QMXUserActivityDispatcher::handleUserActivity(
         if (identifier.typeId() != QMetaType::QString)
             return false;
         throughLock([handle, templateID = identifier.toString(), environment] {
-            QMXManagedJournalWindow* window = handle.get();
-            if (!window)
-                return;
-            platform::ManagedObjectContext& windowContext = window->context();
-            const QMResult<QMEntry*> created
-                = QMEntry::create(windowContext, QMJournal::defaultJournalInContext(windowContext),
-                    QMEntry::Content::template_(QMEntry::TemplateOption::specific(templateID)), std::nullopt);
-            if (!created) {
-                QMXLogError("Error handling CreateTemplateEntryIntent: %@", created.error().description());
-                return;
-            }
-            if (environment.entryCreated)
-                environment.entryCreated(*created, QStringLiteral("CreateTemplateEntryIntent"));
-            if (environment.editEntry)
-                environment.editEntry(window, *created);
+            if (QMXManagedJournalWindow* window = handle.get())
+                createTemplateEntry(window, templateID, environment);
         });
         return true;
     }
     if (type == QStringLiteral("RecordIntent")) {
         throughLock([handle, environment] {
-            QMXManagedJournalWindow* window = handle.get();
-            if (!window)
-                return;
-            platform::ManagedObjectContext& windowContext = window->context();
-            const QMResult<QMEntry*> created = QMEntry::create(windowContext,
-                QMJournal::defaultJournalInContext(windowContext), QMEntry::Content::markdown(QString()), std::nullopt);
-            if (!created) {
-                QMXLogError("Error handling RecordIntent: %@", created.error().description());
-                return;
-            }
-            QMEntry* entry = *created;
-            if (environment.entryCreated)
-                environment.entryCreated(entry, QStringLiteral("RecordIntent"));
-            QMAudio* audio = nullptr;
-            windowContext.performAndWait([&] {
-                audio = QMAudio::insertInManagedObjectContext(&windowContext);
-                if (audio) {
-                    audio->setEntry(entry);
-                    saveIfPossible(windowContext);
-                }
-            });
-            if (!audio) {
-                QMXLogError("Error creating audio instance for RecordIntent");
-                return;
-            }
-            // Without a recorder window the new entry opens for editing,
-            // where its recording can be made.
-            if (!environment.showAudioRecorder || !environment.showAudioRecorder(entry, audio)) {
-                if (environment.editEntry)
-                    environment.editEntry(window, entry);
-                return;
-            }
-            if (environment.showEntriesForReading)
-                environment.showEntriesForReading(window, { entry });
+            if (QMXManagedJournalWindow* window = handle.get())
+                startRecordingEntry(window, environment);
         });
         return true;
     }

@@ -113,30 +113,135 @@ QuillmarkAppDelegate* QuillmarkAppDelegate::instance()
     return g_instance.data();
 }
 
+namespace {
+
+// The launch steps that take more than a few lines, in the order they are set below.
+
+bool quitIfAnotherCopyRuns(const QStringList& handedOver)
+{
+    QMXOtherInstancesManager& guard = QMXOtherInstancesManager::sharedManager();
+    // A copy that is to end returns from the program instead.
+    guard.setExit([](int) {});
+    // A scripted copy ends quietly: nobody is there to close the alert.
+    if (QuillmarkAppDelegate* delegate = QuillmarkAppDelegate::instance(); delegate && delegate->scriptedLaunch())
+        guard.setAlreadyRunningAlert({});
+    guard.setHandOverHandler([](const QStringList& urls) {
+        if (QuillmarkAppDelegate* delegate = QuillmarkAppDelegate::instance())
+            delegate->openURLs(urls);
+    });
+    // A second start from the menu brings this copy's window forward.
+    guard.setReopenHandler([] {
+        if (QuillmarkAppDelegate* delegate = QuillmarkAppDelegate::instance())
+            delegate->executeBlockWhenReady([] {
+                if (QuillmarkAppDelegate* ready = QuillmarkAppDelegate::instance())
+                    ready->applicationShouldHandleReopen();
+            });
+    });
+    return guard.quitIfQuillmarkIsAlreadyRunning(handedOver);
+}
+
+// Made anew in silence, the journal would look emptied: the person is asked
+// whether to quit or start a new journal. False ends the launch.
+bool mayStartWithoutTheMissingStore(const QString& storePath)
+{
+    const QMXMissingStore missing = QMXDescribeMissingStore(storePath);
+    QMXLogError("The store is missing: %@", storePath);
+    std::fprintf(stderr, "%s\n", qPrintable(missing.line));
+    const QuillmarkAppDelegate* delegate = QuillmarkAppDelegate::instance();
+    bool startNew = false;
+    if (!delegate || !delegate->scriptedLaunch()) {
+        platform::Alert alert;
+        alert.setAlertStyle(platform::Alert::Style::Critical);
+        alert.setMessageText(missing.title);
+        alert.setInformativeText(missing.explanation);
+        alert.addButton(QMXMissingStoreQuitTitle);
+        alert.addButton(QMXMissingStoreStartNewTitle);
+        startNew = alert.runModal() == platform::AlertSecondButtonReturn;
+    }
+    if (!startNew)
+        return false;
+    QMXLogInfo("Starting a new journal in place of the missing store");
+    return true;
+}
+
+void prepareStore(QuillmarkAppDelegate::StoreCompletion completion)
+{
+    // The manager runs what is due as the store opens.
+    QMXMigrations::configureMigrations();
+    const QString storePath = QMXDataModel::dataStoreURL().toLocalFile();
+    if (QMXStoreWentMissing(storePath, QMXDataVersionGuard::forRunningApplication().isNewInstall())
+        && !mayStartWithoutTheMissingStore(storePath)) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    QMXDataModel::prepareMacDataModelAndCreateIfNeeded(true, std::move(completion));
+}
+
+void startMediaAndImportWork()
+{
+    QMAttachment::processPendingMedia();
+    QMXPendingMediaTrigger::startForApplication();
+    startMediaIdentifierThrottle();
+    QMXJournalAutoImporter::startForApplication();
+    QMXRequestedDiagnosticsUpload::startObserving();
+}
+
+void setUpNetServices()
+{
+    QuillmarkAppDelegate* delegate = QuillmarkAppDelegate::instance();
+    std::shared_ptr<QMAppVisibility> visibility;
+    if (delegate)
+        visibility = delegate->visibility();
+    QMXNetServicesDesktop::osxCreateAndSetupNetServices(
+        [](std::optional<QMError> error) {
+            // The completion may come on any queue.
+            platform::DispatchQueue::main().async([error = std::move(error)] {
+                if (QuillmarkAppDelegate* delegate = QuillmarkAppDelegate::instance())
+                    delegate->netServicesDidSetUp(error);
+                // Print files a quit interrupted go on.
+                QMXPrintFileUploads::startShared();
+            });
+        },
+        std::move(visibility));
+}
+
+void checkForExistingLoginCredentials()
+{
+    const std::shared_ptr<QMNetServices> services = QMNetServices::s();
+    if (services && services->signedIn())
+        return;
+    // The desktop keeps no saved sign-in credentials to offer, which
+    // ends the check as an unknown answer of the credential request:
+    // the welcome entry, once.
+    if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
+        QMWelcomeEntryController(model->mainContext(), QMXPrefs::sharedPrefs()).addWelcomeEntryIfNeeded();
+}
+
+void presentStoreErrorAndExit(const QMError& error)
+{
+    // An unreadable store is left as it is; the person is told what
+    // happened and what to do, and the program ends as having failed.
+    const QMXStoreOpenFailure failure = QMXDescribeStoreOpenFailure(error, QMXDataModel::dataStoreURL().toLocalFile());
+    QMXLogError("Could not open the store: %@", error.description());
+    std::fprintf(stderr, "%s\n", qPrintable(failure.line));
+    const QuillmarkAppDelegate* delegate = QuillmarkAppDelegate::instance();
+    if (!delegate || !delegate->scriptedLaunch()) {
+        platform::Alert alert;
+        alert.setAlertStyle(platform::Alert::Style::Critical);
+        alert.setMessageText(failure.title);
+        alert.setInformativeText(failure.explanation);
+        alert.addButton(QStringLiteral("Quit"));
+        alert.runModal();
+    }
+    QCoreApplication::exit(1);
+}
+
+} // namespace
+
 QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
 {
     LaunchSteps steps;
-    steps.singleInstanceCheck = [](const QStringList& handedOver) {
-        QMXOtherInstancesManager& guard = QMXOtherInstancesManager::sharedManager();
-        // A copy that is to end returns from the program instead.
-        guard.setExit([](int) {});
-        // A scripted copy ends quietly: nobody is there to close the alert.
-        if (QuillmarkAppDelegate* delegate = instance(); delegate && delegate->scriptedLaunch())
-            guard.setAlreadyRunningAlert({});
-        guard.setHandOverHandler([](const QStringList& urls) {
-            if (QuillmarkAppDelegate* delegate = instance())
-                delegate->openURLs(urls);
-        });
-        // A second start from the menu brings this copy's window forward.
-        guard.setReopenHandler([] {
-            if (QuillmarkAppDelegate* delegate = instance())
-                delegate->executeBlockWhenReady([] {
-                    if (QuillmarkAppDelegate* ready = instance())
-                        ready->applicationShouldHandleReopen();
-                });
-        });
-        return guard.quitIfQuillmarkIsAlreadyRunning(handedOver);
-    };
+    steps.singleInstanceCheck = quitIfAnotherCopyRuns;
     steps.dataVersionCheck = [] {
         // A refused launch returns from the program instead.
         return QMXDataVersionGuard::forRunningApplication([](int) {}).checkAppDataVersion();
@@ -147,90 +252,15 @@ QuillmarkAppDelegate::LaunchSteps QuillmarkAppDelegate::applicationLaunchSteps()
             QCoreApplication::exit(status);
         }).presentVersionRollbackWarningIfNecessaryWithCompletion(completion);
     };
-    steps.prepareStore = [](StoreCompletion completion) {
-        // The manager runs what is due as the store opens.
-        QMXMigrations::configureMigrations();
-        const QString storePath = QMXDataModel::dataStoreURL().toLocalFile();
-        if (QMXStoreWentMissing(storePath, QMXDataVersionGuard::forRunningApplication().isNewInstall())) {
-            // Made anew in silence, the journal would look emptied.
-            const QMXMissingStore missing = QMXDescribeMissingStore(storePath);
-            QMXLogError("The store is missing: %@", storePath);
-            std::fprintf(stderr, "%s\n", qPrintable(missing.line));
-            const QuillmarkAppDelegate* delegate = instance();
-            bool startNew = false;
-            if (!delegate || !delegate->scriptedLaunch()) {
-                platform::Alert alert;
-                alert.setAlertStyle(platform::Alert::Style::Critical);
-                alert.setMessageText(missing.title);
-                alert.setInformativeText(missing.explanation);
-                alert.addButton(QMXMissingStoreQuitTitle);
-                alert.addButton(QMXMissingStoreStartNewTitle);
-                startNew = alert.runModal() == platform::AlertSecondButtonReturn;
-            }
-            if (!startNew) {
-                QCoreApplication::exit(1);
-                return;
-            }
-            QMXLogInfo("Starting a new journal in place of the missing store");
-        }
-        QMXDataModel::prepareMacDataModelAndCreateIfNeeded(true, std::move(completion));
-    };
-    steps.afterStorePrepared = [] {
-        QMAttachment::processPendingMedia();
-        QMXPendingMediaTrigger::startForApplication();
-        startMediaIdentifierThrottle();
-        QMXJournalAutoImporter::startForApplication();
-        QMXRequestedDiagnosticsUpload::startObserving();
-    };
+    steps.prepareStore = prepareStore;
+    steps.afterStorePrepared = startMediaAndImportWork;
     steps.onActivation = [] {
         QMAttachment::updateAppleMediaIdentifiersAndImportDataIfPossible();
         QMAttachment::processPendingMedia();
     };
-    steps.setUpNetServices = [] {
-        QuillmarkAppDelegate* delegate = instance();
-        std::shared_ptr<QMAppVisibility> visibility;
-        if (delegate)
-            visibility = delegate->visibility();
-        QMXNetServicesDesktop::osxCreateAndSetupNetServices(
-            [](std::optional<QMError> error) {
-                // The completion may come on any queue.
-                platform::DispatchQueue::main().async([error = std::move(error)] {
-                    if (QuillmarkAppDelegate* delegate = instance())
-                        delegate->netServicesDidSetUp(error);
-                    // Print files a quit interrupted go on.
-                    QMXPrintFileUploads::startShared();
-                });
-            },
-            std::move(visibility));
-    };
-    steps.checkForExistingLoginCredentials = [] {
-        const std::shared_ptr<QMNetServices> services = QMNetServices::s();
-        if (services && services->signedIn())
-            return;
-        // The desktop keeps no saved sign-in credentials to offer, which
-        // ends the check as an unknown answer of the credential request:
-        // the welcome entry, once.
-        if (const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel())
-            QMWelcomeEntryController(model->mainContext(), QMXPrefs::sharedPrefs()).addWelcomeEntryIfNeeded();
-    };
-    steps.presentStoreErrorAndExit = [](const QMError& error) {
-        // An unreadable store is left as it is; the person is told what
-        // happened and what to do, and the program ends as having failed.
-        const QMXStoreOpenFailure failure
-            = QMXDescribeStoreOpenFailure(error, QMXDataModel::dataStoreURL().toLocalFile());
-        QMXLogError("Could not open the store: %@", error.description());
-        std::fprintf(stderr, "%s\n", qPrintable(failure.line));
-        const QuillmarkAppDelegate* delegate = instance();
-        if (!delegate || !delegate->scriptedLaunch()) {
-            platform::Alert alert;
-            alert.setAlertStyle(platform::Alert::Style::Critical);
-            alert.setMessageText(failure.title);
-            alert.setInformativeText(failure.explanation);
-            alert.addButton(QStringLiteral("Quit"));
-            alert.runModal();
-        }
-        QCoreApplication::exit(1);
-    };
+    steps.setUpNetServices = setUpNetServices;
+    steps.checkForExistingLoginCredentials = checkForExistingLoginCredentials;
+    steps.presentStoreErrorAndExit = presentStoreErrorAndExit;
     steps.isNewVersion = [] { return QMXDataVersionGuard::forRunningApplication().isNewVersion(); };
     steps.isNewInstall = [] { return QMXDataVersionGuard::forRunningApplication().isNewInstall(); };
     steps.updatePreviousVersion = [] { QMXDataVersionGuard::forRunningApplication().updatePreviousVersion(); };

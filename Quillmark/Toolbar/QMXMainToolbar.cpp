@@ -387,115 +387,24 @@ void QMXMainToolbar::followAppearance()
     }
     if (m_metadataText)
         m_metadataText->setFont(metadataLabelFont(m_metadataText->font()));
+    if (m_fixedSpace)
+        m_fixedSpace->setFixedWidth(fixedSpaceWidth());
     updateMetadataLabel();
 }
 
 void QMXMainToolbar::buildItems()
 {
-    auto addSpacer = [this](const QString& identifier, QWidget* widget) {
-        QAction* action = m_bar->addWidget(widget);
-        action->setObjectName(identifier);
-        // Several spaces share an identifier: key them by position.
-        m_items.insert(identifier + QString::number(m_order.size()), action);
-        m_order.append(identifier);
-    };
-    auto flexible = [this] {
-        auto* spacer = new QWidget(m_bar);
-        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        return spacer;
-    };
     const bool split = m_splitView != nullptr;
-
-    if (split) {
-        addButton(sideMenuIdentifier, QStringLiteral("Toggle Side Menu"), QStringLiteral("Toggles side menu"),
-            QStringLiteral("view-sidebar-left"),
-            [this](QWidget* sender) { sendToWindow(QStringLiteral("toggleSidebar:"), sender); });
-        // Beside the sidebar button, where it takes no room from the date.
-        addNotificationsButton();
-        addSpacer(sidebarTrackingSeparatorIdentifier, new TrackingSeparator(m_splitView, 0, m_bar));
-    }
-
-    auto* switcher = new QWidget(m_bar);
-    auto* row = new QHBoxLayout(switcher);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (qint64 raw = 0; raw <= 3; ++raw) {
-        const auto mode = QMXTimelineMode(raw);
-        auto* segment = new QToolButton(switcher);
-        segment->setCheckable(true);
-        segment->setAutoRaise(true);
-        segment->setText(QMXTimelineModeTitle(mode));
-        // Pictures only: four segments leave room for the date beside them.
-        segment->setIcon(QMXTimelineModeIcon(mode, segment->palette().color(QPalette::ButtonText)));
-        segment->setIconSize(segmentIconSize());
-        segment->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        segment->setToolTip(QMXTimelineModeTitle(mode));
-        segment->setAccessibleName(QMXTimelineModeTitle(mode));
-        segment->setObjectName(QMXTimelineModeImageName(mode));
-        // The host says which panes exist (setSelectionDelegate).
-        segment->setVisible(
-            mode == QMXTimelineMode::timeline || (m_selectionDelegate && m_selectionDelegate->offersWorkPaneWith(raw)));
-        connect(segment, &QToolButton::clicked, this, [this, raw] { clickedTimelineSelectionControl(int(raw)); });
-        row->addWidget(segment);
-        m_segments.append(segment);
-    }
-    m_segments.first()->setChecked(true);
-    QAction* group = m_bar->addWidget(switcher);
-    group->setObjectName(timelineSegmentedControlIdentifier);
-    m_items.insert(timelineSegmentedControlIdentifier, group);
-    m_order.append(timelineSegmentedControlIdentifier);
-
     if (split)
-        addSpacer(flexibleSpaceIdentifier, new DividerAlignedSpace(m_splitView, 1, m_bar));
-    addButton(restoreIdentifier, QStringLiteral("Restore Entries"), QStringLiteral("Restores Entries"),
-        QStringLiteral("edit-undo"),
-        [this](QWidget* sender) { sendToWindow(QMXResponderActions::handleRestoreSelectedEntries, sender); });
-    addButton(deleteIdentifier, QStringLiteral("Delete Entries"), QStringLiteral("Permanently Deletes Entries"),
-        QStringLiteral("edit-delete"), [this](QWidget* sender) {
-            sendToWindow(QMXResponderActions::handlePermanentlyDeletedSelectedEntries, sender);
-        });
-    if (!split) {
-        auto* space = new QWidget(m_bar);
-        space->setFixedWidth(12);
-        addSpacer(spaceIdentifier, space);
-    }
-    addButton(concealIdentifier, QStringLiteral("Conceal/Reveal Entries"),
-        QStringLiteral("Conceals entries in journal"), QStringLiteral("view-visible"),
-        [this](QWidget*) { concealButtonClicked(); });
-    addButton(filterIdentifier, QStringLiteral("Filter"), QStringLiteral("Filters entries in timeline"),
-        QStringLiteral("view-filter"), [this](QWidget* sender) { filterButtonClicked(sender); });
-    // Ctrl+F comes from the main menu's Find, which the window controller
-    // answers with this button; a second shortcut here would be ambiguous.
-    addButton(searchIdentifier, QStringLiteral("Search"), QStringLiteral("Searches through exisiting journal entries"),
-        QStringLiteral("edit-find"), [this](QWidget* sender) { searchButtonClicked(sender); });
-
-    if (split) {
-        addSpacer(trackingSeparatorIdentifier, new TrackingSeparator(m_splitView, 1, m_bar));
-        addButton(entryCloseIdentifier, QStringLiteral("Close Entry"),
-            QStringLiteral("Button that closes a journal entry"), QStringLiteral("window-close"), [this](QWidget*) {
-                if (const auto current = selection())
-                    current->clearAllSelection();
-            });
-        auto* label = new MetadataLabelButton(m_bar);
-        label->setAutoRaise(true);
-        label->setObjectName(metadataLabelIdentifier);
-        label->setAccessibleName(QMMainLocalizedString(
-            QStringLiteral("Date/Time Editor"), QStringLiteral("Present entry date and time editor")));
-        label->setMinimumWidth(40);
-        auto* inside = new QHBoxLayout(label);
-        inside->setContentsMargins(8, 4, 8, 4);
-        m_metadataText = new QMXElidingLabel(label);
-        m_metadataText->setFont(metadataLabelFont(m_metadataText->font()));
-        m_metadataText->setTextInteractionFlags(Qt::NoTextInteraction);
-        m_metadataText->setAttribute(Qt::WA_TransparentForMouseEvents);
-        inside->addWidget(m_metadataText);
-        connect(label, &QToolButton::clicked, this, [this, label] { presentDatePickerPopover(label); });
-        QAction* labelItem = m_bar->addWidget(label);
-        labelItem->setObjectName(metadataLabelIdentifier);
-        m_items.insert(metadataLabelIdentifier, labelItem);
-        m_order.append(metadataLabelIdentifier);
-    }
-    addSpacer(flexibleSpaceIdentifier, flexible());
+        addSidebarItems();
+    addPaneSwitcher();
+    if (split)
+        addSpaceItem(flexibleSpaceIdentifier, new DividerAlignedSpace(m_splitView, 1, m_bar));
+    addTrashItems(split);
+    addConcealFilterAndSearchButtons();
+    if (split)
+        addEntryColumnItems();
+    addSpaceItem(flexibleSpaceIdentifier, flexibleSpace());
     addButton(moreIdentifier, QStringLiteral("Entry Menu"), QStringLiteral("Shows entry options"),
         QStringLiteral("view-more-horizontal"), [this](QWidget* sender) {
             if (presentEntryMenu)
@@ -505,6 +414,138 @@ void QMXMainToolbar::buildItems()
         QStringLiteral("list-add"), [this](QWidget*) { newEntryButtonClicked(QApplication::keyboardModifiers()); });
     if (!split)
         addNotificationsButton();
+}
+
+void QMXMainToolbar::addSpaceItem(const QString& identifier, QWidget* widget)
+{
+    QAction* action = m_bar->addWidget(widget);
+    action->setObjectName(identifier);
+    // Several spaces share an identifier: key them by position.
+    m_items.insert(identifier + QString::number(m_order.size()), action);
+    m_order.append(identifier);
+}
+
+QWidget* QMXMainToolbar::flexibleSpace()
+{
+    auto* spacer = new QWidget(m_bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return spacer;
+}
+
+void QMXMainToolbar::addSidebarItems()
+{
+    addButton(sideMenuIdentifier, QStringLiteral("Toggle Side Menu"), QStringLiteral("Toggles side menu"),
+        QStringLiteral("view-sidebar-left"),
+        [this](QWidget* sender) { sendToWindow(QStringLiteral("toggleSidebar:"), sender); });
+    // Beside the sidebar button, where it takes no room from the date.
+    addNotificationsButton();
+    addSpaceItem(sidebarTrackingSeparatorIdentifier, new TrackingSeparator(m_splitView, 0, m_bar));
+}
+
+void QMXMainToolbar::addPaneSwitcher()
+{
+    auto* switcher = new QWidget(m_bar);
+    auto* row = new QHBoxLayout(switcher);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (qint64 raw = 0; raw <= 3; ++raw) {
+        QToolButton* segment = makeSegment(QMXTimelineMode(raw), switcher);
+        row->addWidget(segment);
+        m_segments.append(segment);
+    }
+    m_segments.first()->setChecked(true);
+    QAction* group = m_bar->addWidget(switcher);
+    group->setObjectName(timelineSegmentedControlIdentifier);
+    m_items.insert(timelineSegmentedControlIdentifier, group);
+    m_order.append(timelineSegmentedControlIdentifier);
+}
+
+QToolButton* QMXMainToolbar::makeSegment(QMXTimelineMode mode, QWidget* switcher)
+{
+    const auto raw = qint64(mode);
+    auto* segment = new QToolButton(switcher);
+    segment->setCheckable(true);
+    segment->setAutoRaise(true);
+    segment->setText(QMXTimelineModeTitle(mode));
+    // Pictures only: four segments leave room for the date beside them.
+    segment->setIcon(QMXTimelineModeIcon(mode, segment->palette().color(QPalette::ButtonText)));
+    segment->setIconSize(segmentIconSize());
+    segment->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    segment->setToolTip(QMXTimelineModeTitle(mode));
+    segment->setAccessibleName(QMXTimelineModeTitle(mode));
+    segment->setObjectName(QMXTimelineModeImageName(mode));
+    // The host says which panes exist (setSelectionDelegate).
+    segment->setVisible(
+        mode == QMXTimelineMode::timeline || (m_selectionDelegate && m_selectionDelegate->offersWorkPaneWith(raw)));
+    connect(segment, &QToolButton::clicked, this, [this, raw] { clickedTimelineSelectionControl(int(raw)); });
+    return segment;
+}
+
+void QMXMainToolbar::addTrashItems(bool split)
+{
+    addButton(restoreIdentifier, QStringLiteral("Restore Entries"), QStringLiteral("Restores Entries"),
+        QStringLiteral("edit-undo"),
+        [this](QWidget* sender) { sendToWindow(QMXResponderActions::handleRestoreSelectedEntries, sender); });
+    addButton(deleteIdentifier, QStringLiteral("Delete Entries"), QStringLiteral("Permanently Deletes Entries"),
+        QStringLiteral("edit-delete"), [this](QWidget* sender) {
+            sendToWindow(QMXResponderActions::handlePermanentlyDeletedSelectedEntries, sender);
+        });
+    if (!split) {
+        m_fixedSpace = new QWidget(m_bar);
+        m_fixedSpace->setFixedWidth(fixedSpaceWidth());
+        addSpaceItem(spaceIdentifier, m_fixedSpace);
+    }
+}
+
+int QMXMainToolbar::fixedSpaceWidth()
+{
+    return QMXScaled(12);
+}
+
+void QMXMainToolbar::addConcealFilterAndSearchButtons()
+{
+    addButton(concealIdentifier, QStringLiteral("Conceal/Reveal Entries"),
+        QStringLiteral("Conceals entries in journal"), QStringLiteral("view-visible"),
+        [this](QWidget*) { concealButtonClicked(); });
+    addButton(filterIdentifier, QStringLiteral("Filter"), QStringLiteral("Filters entries in timeline"),
+        QStringLiteral("view-filter"), [this](QWidget* sender) { filterButtonClicked(sender); });
+    // Ctrl+F comes from the main menu's Find, which the window controller
+    // answers with this button; a second shortcut here would be ambiguous.
+    addButton(searchIdentifier, QStringLiteral("Search"), QStringLiteral("Searches through exisiting journal entries"),
+        QStringLiteral("edit-find"), [this](QWidget* sender) { searchButtonClicked(sender); });
+}
+
+void QMXMainToolbar::addEntryColumnItems()
+{
+    addSpaceItem(trackingSeparatorIdentifier, new TrackingSeparator(m_splitView, 1, m_bar));
+    addButton(entryCloseIdentifier, QStringLiteral("Close Entry"), QStringLiteral("Button that closes a journal entry"),
+        QStringLiteral("window-close"), [this](QWidget*) {
+            if (const auto current = selection())
+                current->clearAllSelection();
+        });
+    addMetadataLabel();
+}
+
+void QMXMainToolbar::addMetadataLabel()
+{
+    auto* label = new MetadataLabelButton(m_bar);
+    label->setAutoRaise(true);
+    label->setObjectName(metadataLabelIdentifier);
+    label->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Date/Time Editor"), QStringLiteral("Present entry date and time editor")));
+    label->setMinimumWidth(40);
+    auto* inside = new QHBoxLayout(label);
+    inside->setContentsMargins(8, 4, 8, 4);
+    m_metadataText = new QMXElidingLabel(label);
+    m_metadataText->setFont(metadataLabelFont(m_metadataText->font()));
+    m_metadataText->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_metadataText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inside->addWidget(m_metadataText);
+    connect(label, &QToolButton::clicked, this, [this, label] { presentDatePickerPopover(label); });
+    QAction* labelItem = m_bar->addWidget(label);
+    labelItem->setObjectName(metadataLabelIdentifier);
+    m_items.insert(metadataLabelIdentifier, labelItem);
+    m_order.append(metadataLabelIdentifier);
 }
 
 void QMXMainToolbar::addNotificationsButton()

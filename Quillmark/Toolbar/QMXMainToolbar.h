@@ -146,6 +146,18 @@ private:
     QAction* addButton(const QString& identifier, const QString& title, const QString& comment, const QString& iconName,
         std::function<void(QWidget*)> clicked);
     void buildItems();
+    // The groups of items, left to right.
+    void addSpaceItem(const QString& identifier, QWidget* widget);
+    QWidget* flexibleSpace();
+    void addSidebarItems();
+    void addPaneSwitcher();
+    QToolButton* makeSegment(QMXTimelineMode mode, QWidget* switcher);
+    void addTrashItems(bool split);
+    // The gap after the Trash buttons without a split view, in the font's scale.
+    static int fixedSpaceWidth();
+    void addConcealFilterAndSearchButtons();
+    void addEntryColumnItems();
+    void addMetadataLabel();
     // With a filter: the Notifications button and its count in the filter's context.
     void addNotificationsButton();
     // Icons, their size and the date's font picked again for the palette
@@ -173,6 +185,7 @@ private:
     QHash<QString, QString> m_iconNames; // by item identifier
     QList<QPointer<QToolButton>> m_segments;
     QPointer<QMXElidingLabel> m_metadataText;
+    QPointer<QWidget> m_fixedSpace;
     QPointer<platform::Popover> m_searchPopover;
     QPointer<QMenu> m_filterMenu;
     QPointer<QMXDatePickerPopover> m_datePicker;

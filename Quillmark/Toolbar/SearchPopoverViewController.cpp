@@ -172,37 +172,12 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     // A cancelled search sends no excerpts: rows still shown read their own.
     m_excerptsComing.clear();
     m_searchText = text;
-    const bool rebuilding = indexIsRebuilding ? indexIsRebuilding() : [] {
-        const auto model = QMDataModel::sharedDataModel();
-        return model && model->searchMaintainer() && model->searchMaintainer()->rebuilding();
-    }();
-    if (rebuilding) {
+    if (searchIndexRebuilding()) {
         QMXLogWarn("Delaying search for (%@), search index db is currently rebuilding...", text);
         return;
     }
-    // What other processes wrote while the program was not running reaches
-    // the index only with its catch-up, which the start defers: a search
-    // typed before then waits for it instead of missing those entries.
-    if (m_waitingForCatchUp || QMSearchCatchUpPending()) {
-        m_textAfterCatchUp = text;
-        m_positionAfterCatchUp = currentPosition;
-        if (m_waitingForCatchUp)
-            return;
-        m_waitingForCatchUp = true;
-        QPointer<SearchPopoverViewController> self(this);
-        QMCatchUpSearchIndex([self] {
-            QMetaObject::invokeMethod(
-                qApp,
-                [self] {
-                    if (!self)
-                        return;
-                    self->m_waitingForCatchUp = false;
-                    self->updateSearchText(self->m_textAfterCatchUp, self->m_positionAfterCatchUp);
-                },
-                Qt::QueuedConnection);
-        });
+    if (deferUntilCatchUp(text, currentPosition))
         return;
-    }
     // From here on only this search's reports are taken.
     const int generation = ++m_searchGeneration;
     m_pendingApply.reset();
@@ -221,6 +196,49 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     if (journals && !journals->isEmpty() && *journals->begin())
         operation->setJournal(*journals->begin());
     operation->setPageSize(m_pageSize);
+    reportSearchToMainQueue(operation, generation);
+    ++m_searchesStarted;
+    m_searchQueue.addOperation(operation);
+}
+
+bool SearchPopoverViewController::searchIndexRebuilding() const
+{
+    if (indexIsRebuilding)
+        return indexIsRebuilding();
+    const auto model = QMDataModel::sharedDataModel();
+    return model && model->searchMaintainer() && model->searchMaintainer()->rebuilding();
+}
+
+bool SearchPopoverViewController::deferUntilCatchUp(const QString& text, qsizetype currentPosition)
+{
+    // What other processes wrote while the program was not running reaches
+    // the index only with its catch-up, which the start defers: a search
+    // typed before then waits for it instead of missing those entries.
+    if (!m_waitingForCatchUp && !QMSearchCatchUpPending())
+        return false;
+    m_textAfterCatchUp = text;
+    m_positionAfterCatchUp = currentPosition;
+    if (m_waitingForCatchUp)
+        return true;
+    m_waitingForCatchUp = true;
+    QPointer<SearchPopoverViewController> self(this);
+    QMCatchUpSearchIndex([self] {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self] {
+                if (!self)
+                    return;
+                self->m_waitingForCatchUp = false;
+                self->updateSearchText(self->m_textAfterCatchUp, self->m_positionAfterCatchUp);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void SearchPopoverViewController::reportSearchToMainQueue(
+    const std::shared_ptr<QMEntrySearchOperation>& operation, int generation)
+{
     const std::weak_ptr<QMEntrySearchOperation> weakOperation = operation;
     QPointer<SearchPopoverViewController> self(this);
     // The queue travels with the operation, which keeps a reference to it.
@@ -228,42 +246,7 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
     // The reports hold the operation until the main queue has taken its results.
     const QString searchText = m_searchText;
     operation->setFirstPageBlock([self, weakOperation, keepIndex, searchText, generation] {
-        std::shared_ptr<QMEntrySearchOperation> running = weakOperation.lock();
-        auto taken = std::make_shared<std::promise<void>>();
-        std::future<void> shown = taken->get_future();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, running, generation, taken] {
-                if (self)
-                    self->searchFirstPageArrived(running, generation);
-                taken->set_value();
-            },
-            Qt::QueuedConnection);
-        // The rest of the run reads every match through the store's one
-        // reading connection: the window reads its page's rows first, or it
-        // waits for that read to draw them, the keys typed meanwhile unshown.
-        // A report that never runs (the program ending) breaks the promise.
-        const auto deadline = std::chrono::steady_clock::now() + kFirstPageHandOver;
-        while (running && !running->isCancelled() && std::chrono::steady_clock::now() < deadline
-            && shown.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) { }
-        // The page's excerpts are read here, on the search's thread, and
-        // follow the rows: read while the rows are drawn, the walk over a
-        // common word's matches held the window for as long as it took.
-        auto excerpts = std::make_shared<QHash<QString, QMSearchSnippet>>();
-        if (running && !running->isCancelled() && keepIndex) {
-            const QStringList identifiers = running->firstPageIdentifiers();
-            keepIndex->inSearchIndex([&](QMSearchIndex* index) {
-                if (index && !running->isCancelled())
-                    *excerpts = index->snippetsForEntryIDs(identifiers, searchText, kExcerptLength);
-            });
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, running, excerpts, generation] {
-                if (self)
-                    self->searchExcerptsArrived(running, generation, *excerpts);
-            },
-            Qt::QueuedConnection);
+        handOverFirstPage(self, weakOperation.lock(), keepIndex, searchText, generation);
     });
     operation->setCompletionBlock([self, weakOperation, keepIndex, generation] {
         std::shared_ptr<QMEntrySearchOperation> finished = weakOperation.lock();
@@ -275,8 +258,47 @@ void SearchPopoverViewController::updateSearchText(const QString& text, qsizetyp
             },
             Qt::QueuedConnection);
     });
-    ++m_searchesStarted;
-    m_searchQueue.addOperation(operation);
+}
+
+void SearchPopoverViewController::handOverFirstPage(const QPointer<SearchPopoverViewController>& self,
+    const std::shared_ptr<QMEntrySearchOperation>& running, const std::shared_ptr<QMSearchIndexQueue>& keepIndex,
+    const QString& searchText, int generation)
+{
+    auto taken = std::make_shared<std::promise<void>>();
+    std::future<void> shown = taken->get_future();
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, running, generation, taken] {
+            if (self)
+                self->searchFirstPageArrived(running, generation);
+            taken->set_value();
+        },
+        Qt::QueuedConnection);
+    // The rest of the run reads every match through the store's one
+    // reading connection: the window reads its page's rows first, or it
+    // waits for that read to draw them, the keys typed meanwhile unshown.
+    // A report that never runs (the program ending) breaks the promise.
+    const auto deadline = std::chrono::steady_clock::now() + kFirstPageHandOver;
+    while (running && !running->isCancelled() && std::chrono::steady_clock::now() < deadline
+        && shown.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) { }
+    // The page's excerpts are read here, on the search's thread, and
+    // follow the rows: read while the rows are drawn, the walk over a
+    // common word's matches held the window for as long as it took.
+    auto excerpts = std::make_shared<QHash<QString, QMSearchSnippet>>();
+    if (running && !running->isCancelled() && keepIndex) {
+        const QStringList identifiers = running->firstPageIdentifiers();
+        keepIndex->inSearchIndex([&](QMSearchIndex* index) {
+            if (index && !running->isCancelled())
+                *excerpts = index->snippetsForEntryIDs(identifiers, searchText, kExcerptLength);
+        });
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, running, excerpts, generation] {
+            if (self)
+                self->searchExcerptsArrived(running, generation, *excerpts);
+        },
+        Qt::QueuedConnection);
 }
 
 void SearchPopoverViewController::searchFirstPageArrived(

@@ -160,6 +160,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The steps of a search, in order.
+    bool searchIndexRebuilding() const;
+    // A search typed before the index's catch-up waits for it; true when it waits.
+    bool deferUntilCatchUp(const QString& text, qsizetype currentPosition);
+    void reportSearchToMainQueue(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
+    // On the search's thread: hands the first page to the main queue, waits
+    // a while for it to be shown, then reads and hands over its excerpts.
+    static void handOverFirstPage(const QPointer<SearchPopoverViewController>& self,
+        const std::shared_ptr<QMEntrySearchOperation>& running, const std::shared_ptr<QMSearchIndexQueue>& keepIndex,
+        const QString& searchText, int generation);
     void selectRow(int row);
     int selectedRow() const;
 

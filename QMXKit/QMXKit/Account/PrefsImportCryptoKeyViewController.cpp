@@ -47,6 +47,11 @@ QPointer<PrefsImportCryptoKeyViewController> existingController;
 
 const QUrl encryptionHelpURL(QStringLiteral("https://quillmark.app/encryption"));
 
+QString uiText(const char* english, const char* comment)
+{
+    return QMXKitLocalizedString(QString::fromUtf8(english), QString::fromUtf8(comment));
+}
+
 bool isValidKeyCharacter(QChar c)
 {
     switch (c.category()) {
@@ -150,17 +155,27 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(
     setObjectName(QStringLiteral("importCryptoKeyWindow"));
     setWindowTitle(QMXKitLocalizedString(QStringLiteral("Enter Encryption Key"),
         QStringLiteral("Title of the window where the encryption key is entered.")));
-    const auto text = [](const char* english, const char* comment) {
-        return QMXKitLocalizedString(QString::fromUtf8(english), QString::fromUtf8(comment));
-    };
     m_background = new QRBorderView(this);
     m_content = new QWidget(this);
     auto* column = new QVBoxLayout(m_content);
     const int em = fontMetrics().height();
     column->setContentsMargins(em, em, em, em);
     column->setSpacing(em / 2);
+    // Top to bottom, which is also the Tab order.
+    addHeadingAndBackups(column);
+    addManualEntry(column);
+    addScanning(column);
+    column->addStretch(1);
+    addKeyUnavailableLink(column);
+    connectControls();
+    m_background->setTransparentRectView(m_scanningView);
+    resize(m_content->sizeHint().expandedTo(QSize(em * 30, em * 24)));
+    prepareViews();
+}
 
-    auto* title = new QLabel(text("Your Encryption Key", "Heading of the encryption key import window."), m_content);
+void PrefsImportCryptoKeyViewController::addHeadingAndBackups(QVBoxLayout* column)
+{
+    auto* title = new QLabel(uiText("Your Encryption Key", "Heading of the encryption key import window."), m_content);
     QFont heading = title->font();
     heading.setBold(true);
     heading.setPointSizeF(heading.pointSizeF() * 1.3);
@@ -173,15 +188,20 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(
     column->addWidget(m_description);
     auto* backups = new QHBoxLayout;
     m_icloudButton = new QPushButton(
-        text("Restore from Online Account", "Button that fetches the encryption key from its iCloud copy."), m_content);
+        uiText("Restore from Online Account", "Button that fetches the encryption key from its iCloud copy."),
+        m_content);
     m_icloudButton->setObjectName(QStringLiteral("signInWithIcloudButton"));
     m_googleButton = new QPushButton(
-        text("Sign in with Google", "Button that fetches the encryption key from its Google Drive copy."), m_content);
+        uiText("Sign in with Google", "Button that fetches the encryption key from its Google Drive copy."), m_content);
     m_googleButton->setObjectName(QStringLiteral("signInWithGoogleButton"));
     backups->addWidget(m_icloudButton);
     backups->addWidget(m_googleButton);
     backups->addStretch();
     column->addLayout(backups);
+}
+
+void PrefsImportCryptoKeyViewController::addManualEntry(QVBoxLayout* column)
+{
     m_enterManuallyText = new QLabel(m_content);
     m_enterManuallyText->setObjectName(QStringLiteral("enterManuallyTextField"));
     m_enterManuallyText->setWordWrap(true);
@@ -189,28 +209,31 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(
     m_keyField = new QLineEdit(m_content);
     m_keyField->setObjectName(QStringLiteral("encryptionKeyField"));
     m_keyField->setPlaceholderText(QStringLiteral("Q7-…"));
-    m_keyField->setAccessibleName(text("Encryption key", "Accessible name of the encryption key field."));
+    m_keyField->setAccessibleName(uiText("Encryption key", "Accessible name of the encryption key field."));
     m_keyField->setMinimumWidth(m_keyField->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 34);
     column->addWidget(m_keyField);
     m_enterManuallyText->setBuddy(m_keyField);
     auto* manualButtons = new QHBoxLayout;
     m_scanButton = new QPushButton(QIcon::fromTheme(QStringLiteral("camera-photo")),
-        text("Scan QR Code", "Button that switches the key import window to scanning."), m_content);
+        uiText("Scan QR Code", "Button that switches the key import window to scanning."), m_content);
     m_scanButton->setObjectName(QStringLiteral("scanQRCodeButton"));
     m_helpButton = new QPushButton(QIcon::fromTheme(QStringLiteral("help-browser")),
-        text("Help", "Button that opens the help page about encryption."), m_content);
+        uiText("Help", "Button that opens the help page about encryption."), m_content);
     m_helpButton->setObjectName(QStringLiteral("helpButton"));
     manualButtons->addWidget(m_scanButton);
     manualButtons->addStretch();
     manualButtons->addWidget(m_helpButton);
     column->addLayout(manualButtons);
+}
 
+void PrefsImportCryptoKeyViewController::addScanning(QVBoxLayout* column)
+{
     m_modeToggle = new QTabBar(m_content);
     m_modeToggle->setObjectName(QStringLiteral("scanningModeToggle"));
     m_modeToggle->setAccessibleName(
-        text("Scan from", "Accessible name of the choice between screen and camera scanning."));
-    m_modeToggle->addTab(text("Screen", "Scanning mode: QR codes shown on this screen."));
-    m_modeToggle->addTab(text("Camera", "Scanning mode: QR codes held up to the camera."));
+        uiText("Scan from", "Accessible name of the choice between screen and camera scanning."));
+    m_modeToggle->addTab(uiText("Screen", "Scanning mode: QR codes shown on this screen."));
+    m_modeToggle->addTab(uiText("Camera", "Scanning mode: QR codes held up to the camera."));
     m_modeToggle->setDrawBase(false);
     m_modeToggle->setExpanding(false);
     column->addWidget(m_modeToggle, 0, Qt::AlignHCenter);
@@ -220,24 +243,29 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(
     column->addWidget(m_scanningView, 100);
     auto* scanButtons = new QHBoxLayout;
     m_openImageButton = new QPushButton(QIcon::fromTheme(QStringLiteral("document-open")),
-        text("Open Image…", "Button that reads the QR code of the encryption key from a picture file."), m_content);
+        uiText("Open Image…", "Button that reads the QR code of the encryption key from a picture file."), m_content);
     m_openImageButton->setObjectName(QStringLiteral("openImageButton"));
     m_enterManuallyButton = new QPushButton(
-        text("Enter Manually", "Button that switches the key import window back to typing."), m_content);
+        uiText("Enter Manually", "Button that switches the key import window back to typing."), m_content);
     m_enterManuallyButton->setObjectName(QStringLiteral("enterManuallyButton"));
     scanButtons->addWidget(m_openImageButton);
     scanButtons->addStretch();
     scanButtons->addWidget(m_enterManuallyButton);
     column->addLayout(scanButtons);
+}
 
-    column->addStretch(1);
+void PrefsImportCryptoKeyViewController::addKeyUnavailableLink(QVBoxLayout* column)
+{
     m_keyUnavailable = new QPushButton(
-        text("I don't have my encryption key", "Link for a user who has lost the encryption key."), m_content);
+        uiText("I don't have my encryption key", "Link for a user who has lost the encryption key."), m_content);
     m_keyUnavailable->setObjectName(QStringLiteral("keyUnavailableField"));
     m_keyUnavailable->setFlat(true);
     m_keyUnavailable->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_keyUnavailable, 0, Qt::AlignLeft);
+}
 
+void PrefsImportCryptoKeyViewController::connectControls()
+{
     connect(m_keyField, &QLineEdit::textChanged, this, &PrefsImportCryptoKeyViewController::controlTextDidChange);
     connect(m_scanButton, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::clickedScanButton);
     connect(m_enterManuallyButton, &QPushButton::clicked, this,
@@ -250,9 +278,6 @@ PrefsImportCryptoKeyViewController::PrefsImportCryptoKeyViewController(
         &PrefsImportCryptoKeyViewController::signInWithGoogleButtonClicked);
     connect(m_openImageButton, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::openImageFileClicked);
     connect(m_keyUnavailable, &QPushButton::clicked, this, &PrefsImportCryptoKeyViewController::keyUnavailableClicked);
-    m_background->setTransparentRectView(m_scanningView);
-    resize(m_content->sizeHint().expandedTo(QSize(em * 30, em * 24)));
-    prepareViews();
 }
 
 PrefsImportCryptoKeyViewController::~PrefsImportCryptoKeyViewController() = default;

@@ -32,6 +32,7 @@ class QPushButton;
 class QRBorderView;
 class QRScanningView;
 class QTabBar;
+class QVBoxLayout;
 
 inline const QString QMXImportedMasterKeyNotification = QStringLiteral("QMXImportedMasterKeyNotification");
 
@@ -119,6 +120,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The window's parts, top to bottom.
+    void addHeadingAndBackups(QVBoxLayout* column);
+    void addManualEntry(QVBoxLayout* column);
+    void addScanning(QVBoxLayout* column);
+    void addKeyUnavailableLink(QVBoxLayout* column);
+    void connectControls();
     void prepareViews();
     void setBackupHints();
     void setScanningShown(bool scanning);

@@ -42,6 +42,109 @@ QAction* addItem(QMenu* menu, const QString& title, std::function<void()> action
     return item;
 }
 
+// The disabled line of the date, in the zone of the attachment's place.
+bool addDateLine(QMenu* menu, QMAttachment* attachment, QMLocation* location)
+{
+    const QDateTime date = attachment->date();
+    if (!date.isValid())
+        return false;
+    QMLocalizedDateFormatter& formatter = contextMenuDateFormatter();
+    if (location) {
+        std::optional<QTimeZone> zone = location->timeZone();
+        if (!zone) {
+            const QTimeZone fallback = TimeZoneFallback::timeZoneForCoordinate(location->coordinate());
+            if (fallback.isValid())
+                zone = fallback;
+        }
+        formatter.setTimeZone(zone);
+    }
+    QAction* item = menu->addAction(formatter.stringFromDate(date));
+    item->setEnabled(false);
+    return true;
+}
+
+// The disabled line of the place, filled in when its details arrive.
+bool addPlaceLine(QMenu* menu, QMLocation* location)
+{
+    if (!location)
+        return false;
+    const QString text = QMLocationFormatter().stringForObjectValue(location);
+    if (text.isEmpty())
+        return false;
+    QAction* item = menu->addAction(platform::titleShowing(text));
+    item->setEnabled(false);
+    if (!location->hasDetails()) {
+        const QPointer<QAction> weakItem(item);
+        // The details go into the attachment's place, saved with the
+        // entry's next save, whether or not the menu still shows.
+        location->fetchDetailsWithCompletion([location, weakItem](QMDetachedObject found) {
+            if (!found)
+                return;
+            copyAttributesFromObject(*location, *found);
+            const QString title = QMLocationFormatter().stringForObjectValue(location);
+            if (weakItem && !title.isEmpty())
+                weakItem->setText(platform::titleShowing(title));
+        });
+    }
+    return true;
+}
+
+void addClipboardItems(QMenu* menu, QMXEntryEditViewController* target, QMAttachment* attachment)
+{
+    addItem(menu, QMXKitLocalizedString(QStringLiteral("Cut"), QStringLiteral("String for cutting a photo or video")),
+        [target, attachment] { target->cutAttachment(attachment); });
+    addItem(menu, QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("String for copying a photo or video")),
+        [target, attachment] { target->copyAttachment(attachment); });
+    menu->addSeparator();
+}
+
+// Favourite, Insert Text Below and, for a photo, Rotate Left.
+void addMediaItems(QMenu* menu, QMXEntryEditViewController* target, QMAttachment* attachment, const QMEmbeddedURL& url)
+{
+    const QString favorite = attachment->favoriteValue()
+        ? QMMainLocalizedString(QStringLiteral("Unfavorite"), QStringLiteral("Option to unfavorite photo"))
+        : QMMainLocalizedString(QStringLiteral("Favorite"), QStringLiteral("Option to favorite photo"));
+    addItem(menu, favorite, [target, attachment] { target->toggleFavoriteForAttachment(attachment); });
+    const QMEmbeddedURLRef urlRef = QMEmbeddedURL::create(url.url(), url.urlType());
+    addItem(menu,
+        QMXKitLocalizedString(QStringLiteral("Insert Text Below"),
+            QStringLiteral("Title for option to insert space for text below a video or photo")),
+        [target, urlRef] { target->insertTextBelow(urlRef); });
+    if (attachment->momentType() == QMEmbeddedURLTypeImage) {
+        addItem(menu,
+            QMXKitLocalizedString(
+                QStringLiteral("Rotate Left"), QStringLiteral("Title for option to rotate a photo counter-clockwise")),
+            [target, attachment] {
+                if (auto* photo = dynamic_cast<QMPhoto*>(attachment))
+                    target->rotatePhoto(photo);
+            });
+    }
+}
+
+void addUseInformationItem(
+    QMenu* menu, QMXEntryEditViewController* target, QMAttachment* attachment, QMEmbeddedURLType type)
+{
+    const QString title = type == QMEmbeddedURLTypeImage
+        ? QMXKitLocalizedString(QStringLiteral("Update Entry to use Photo Information"),
+            QStringLiteral("Menu item on context menu when right clicking on a photo, in order to set journal "
+                           "entry to the photo's location and date information."))
+        : QMXKitLocalizedString(QStringLiteral("Update Entry to use Video Information"),
+            QStringLiteral("Menu item on context menu when right clicking on a video , in order to set journal "
+                           "entry to the video's location and date information."));
+    addItem(menu, title, [target, attachment] { target->useAttachmentInformationForEntry(attachment); });
+}
+
+void addDeleteItem(QMenu* menu, QMXEntryEditViewController* target, QMAttachment* attachment)
+{
+    menu->addSeparator();
+    // Two separators before Delete, so it stands apart.
+    menu->addAction(QString())->setSeparator(true);
+    QAction* remove = addItem(menu,
+        QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("String for removing a photo or video")),
+        [target, attachment] { target->deleteAttachment(attachment); });
+    remove->setProperty("qm_destructive", true);
+}
+
 } // namespace
 
 QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QMEmbeddedURL& url, QWidget* parent)
@@ -62,92 +165,20 @@ QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QME
     menu->setObjectName(QStringLiteral("MediaContextMenu"));
     // One per right click; it goes once closed.
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    bool informationLine = false;
-    QMLocation* location = static_cast<QMLocation*>(attachment->location());
-    if (const QDateTime date = attachment->date(); date.isValid()) {
-        QMLocalizedDateFormatter& formatter = contextMenuDateFormatter();
-        if (location) {
-            std::optional<QTimeZone> zone = location->timeZone();
-            if (!zone) {
-                const QTimeZone fallback = TimeZoneFallback::timeZoneForCoordinate(location->coordinate());
-                if (fallback.isValid())
-                    zone = fallback;
-            }
-            formatter.setTimeZone(zone);
-        }
-        QAction* item = menu->addAction(formatter.stringFromDate(date));
-        item->setEnabled(false);
-        informationLine = true;
-    }
-    if (location) {
-        const QString text = QMLocationFormatter().stringForObjectValue(location);
-        if (!text.isEmpty()) {
-            QAction* item = menu->addAction(platform::titleShowing(text));
-            item->setEnabled(false);
-            informationLine = true;
-            if (!location->hasDetails()) {
-                const QPointer<QAction> weakItem(item);
-                // The details go into the attachment's place, saved with the
-                // entry's next save, whether or not the menu still shows.
-                location->fetchDetailsWithCompletion([location, weakItem](QMDetachedObject found) {
-                    if (!found)
-                        return;
-                    copyAttributesFromObject(*location, *found);
-                    const QString title = QMLocationFormatter().stringForObjectValue(location);
-                    if (weakItem && !title.isEmpty())
-                        weakItem->setText(platform::titleShowing(title));
-                });
-            }
-        }
-    }
+    auto* location = static_cast<QMLocation*>(attachment->location());
+    const bool dateLine = addDateLine(menu, attachment, location);
+    const bool placeLine = addPlaceLine(menu, location);
+    const bool informationLine = dateLine || placeLine;
     if (informationLine)
         menu->addSeparator();
 
     QMXEntryEditViewController* target = &controller;
-    if (attachment->hasDataValue()) {
-        addItem(menu,
-            QMXKitLocalizedString(QStringLiteral("Cut"), QStringLiteral("String for cutting a photo or video")),
-            [target, attachment] { target->cutAttachment(attachment); });
-        addItem(menu,
-            QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("String for copying a photo or video")),
-            [target, attachment] { target->copyAttachment(attachment); });
-        menu->addSeparator();
-    }
-    const QString favorite = attachment->favoriteValue()
-        ? QMMainLocalizedString(QStringLiteral("Unfavorite"), QStringLiteral("Option to unfavorite photo"))
-        : QMMainLocalizedString(QStringLiteral("Favorite"), QStringLiteral("Option to favorite photo"));
-    addItem(menu, favorite, [target, attachment] { target->toggleFavoriteForAttachment(attachment); });
-    const QMEmbeddedURLRef urlRef = QMEmbeddedURL::create(url.url(), url.urlType());
-    addItem(menu,
-        QMXKitLocalizedString(QStringLiteral("Insert Text Below"),
-            QStringLiteral("Title for option to insert space for text below a video or photo")),
-        [target, urlRef] { target->insertTextBelow(urlRef); });
-    if (attachment->momentType() == QMEmbeddedURLTypeImage) {
-        addItem(menu,
-            QMXKitLocalizedString(
-                QStringLiteral("Rotate Left"), QStringLiteral("Title for option to rotate a photo counter-clockwise")),
-            [target, attachment] {
-                if (auto* photo = dynamic_cast<QMPhoto*>(attachment))
-                    target->rotatePhoto(photo);
-            });
-    }
-    if (informationLine) {
-        const QString title = type == QMEmbeddedURLTypeImage
-            ? QMXKitLocalizedString(QStringLiteral("Update Entry to use Photo Information"),
-                QStringLiteral("Menu item on context menu when right clicking on a photo, in order to set journal "
-                               "entry to the photo's location and date information."))
-            : QMXKitLocalizedString(QStringLiteral("Update Entry to use Video Information"),
-                QStringLiteral("Menu item on context menu when right clicking on a video , in order to set journal "
-                               "entry to the video's location and date information."));
-        addItem(menu, title, [target, attachment] { target->useAttachmentInformationForEntry(attachment); });
-    }
-    menu->addSeparator();
-    // Two separators before Delete, so it stands apart.
-    menu->addAction(QString())->setSeparator(true);
-    QAction* remove = addItem(menu,
-        QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("String for removing a photo or video")),
-        [target, attachment] { target->deleteAttachment(attachment); });
-    remove->setProperty("qm_destructive", true);
+    if (attachment->hasDataValue())
+        addClipboardItems(menu, target, attachment);
+    addMediaItems(menu, target, attachment, url);
+    if (informationLine)
+        addUseInformationItem(menu, target, attachment, type);
+    addDeleteItem(menu, target, attachment);
     platform::keepMenuMnemonics(menu);
     return menu;
 }

@@ -86,46 +86,82 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
 {
     setTitle(QStringLiteral("Contextual Menu"));
     setObjectName(QStringLiteral("ContextualEntryMenu"));
-    const QPointer<ContextualEntryMenu> weakSelf(this);
-    const auto provider = [weakSelf] { return weakSelf ? weakSelf->providedEntries() : QList<QMEntry*>(); };
-
-    const auto separatorInfo = [] {
-        ContextMenuItemInfo info;
-        info.tag = separator;
-        return info;
-    };
     if (m_showCounts) {
-        {
-            ContextMenuItemInfo words;
-            words.tag = wordsCount;
-            m_itemInfo.append(words);
-        }
-        {
-            ContextMenuItemInfo chars;
-            chars.tag = charactersCount;
-            m_itemInfo.append(chars);
-        }
-        m_itemInfo.append(separatorInfo());
+        appendCountItems();
+        m_itemInfo.append(separatorItemInfo());
     }
+    appendEditItems();
+    m_itemInfo.append(separatorItemInfo());
+    appendShareExportAndOpenInItems();
+    m_itemInfo.append(separatorItemInfo());
+    appendTrashItems();
+
+    for (const ContextMenuItemInfo& info : m_itemInfo)
+        addItemForInfo(info);
+    connectOpeningAndClosing();
+    platform::keepMenuMnemonics(this);
+}
+
+ContextMenuItemInfo ContextualEntryMenu::separatorItemInfo()
+{
+    ContextMenuItemInfo info;
+    info.tag = separator;
+    return info;
+}
+
+ContextualEntryMenu::EntriesBlock ContextualEntryMenu::providedEntriesBlock()
+{
+    const QPointer<ContextualEntryMenu> weakSelf(this);
+    return [weakSelf] { return weakSelf ? weakSelf->providedEntries() : QList<QMEntry*>(); };
+}
+
+ContextualEntryMenu::EntriesBlock ContextualEntryMenu::allEntriesBlock()
+{
+    const QPointer<ContextualEntryMenu> weakSelf(this);
+    return [weakSelf] {
+        if (!weakSelf)
+            return QList<QMEntry*>();
+        const QSet<QMEntry*> all = weakSelf->allEntries();
+        return QList<QMEntry*>(all.begin(), all.end());
+    };
+}
+
+void ContextualEntryMenu::appendCountItems()
+{
+    ContextMenuItemInfo words;
+    words.tag = wordsCount;
+    m_itemInfo.append(words);
+    ContextMenuItemInfo chars;
+    chars.tag = charactersCount;
+    m_itemInfo.append(chars);
+}
+
+void ContextualEntryMenu::appendEditItems()
+{
     m_editMenu = new QMXMenuEditEntry(QString(), this);
     m_editMenu->setContext(m_context);
     m_editMenu->setPresentationDelegate(this);
-    m_editMenu->setEntryProvider(provider);
+    m_editMenu->setEntryProvider(providedEntriesBlock());
     ContextMenuItemInfo editInfo
         = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Edit"), QStringLiteral("Entry menu item")), edit);
     editInfo.submenu = m_editMenu;
     m_itemInfo.append(editInfo);
+    // Version history needs an account.
     if (isSignedIn()) {
+        const QPointer<ContextualEntryMenu> weakSelf(this);
         ContextMenuItemInfo history
             = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Version History"), QStringLiteral("Entry menu item")),
                 versionHistory, QStringLiteral("versionHistoryClicked:"));
         history.validator = [weakSelf] { return weakSelf && weakSelf->oneLiveEntry(); };
         m_itemInfo.append(history);
     }
-    m_itemInfo.append(separatorInfo());
+}
 
+void ContextualEntryMenu::appendShareExportAndOpenInItems()
+{
+    const QPointer<ContextualEntryMenu> weakSelf(this);
     m_shareMenu = new QMXMenuShareEntry(this);
-    m_shareMenu->setEntryProvider(provider);
+    m_shareMenu->setEntryProvider(providedEntriesBlock());
     m_shareMenu->setEntryIDToURLBlock([weakSelf](const QString& identifier) {
         return weakSelf && weakSelf->m_entryIDToURLBlock ? weakSelf->m_entryIDToURLBlock(identifier) : QUrl();
     });
@@ -134,13 +170,11 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
     shareInfo.submenu = m_shareMenu;
     m_itemInfo.append(shareInfo);
 
+    const EntriesBlock entries = allEntriesBlock();
     m_exportMenu = QMXMenuExportEntry::exportMenuWithEntriesBlock(
-        [weakSelf](QMXMenuExportEntry* menu) {
+        [entries](QMXMenuExportEntry* menu) {
             menu->setTargetWindow(platform::CommandRouter::mainWindow());
-            if (!weakSelf)
-                return QList<QMEntry*>();
-            const QSet<QMEntry*> all = weakSelf->allEntries();
-            return QList<QMEntry*>(all.begin(), all.end());
+            return entries();
         },
         this);
     ContextMenuItemInfo exportInfo
@@ -149,18 +183,16 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
     m_itemInfo.append(exportInfo);
 
     m_openInMenu = new QMXMenuOpenWithEntry(this);
-    m_openInMenu->setEntriesBlock([weakSelf] {
-        if (!weakSelf)
-            return QList<QMEntry*>();
-        const QSet<QMEntry*> all = weakSelf->allEntries();
-        return QList<QMEntry*>(all.begin(), all.end());
-    });
+    m_openInMenu->setEntriesBlock(entries);
     ContextMenuItemInfo openInfo
         = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Open In…"), QStringLiteral("Entry menu item")), openIn);
     openInfo.submenu = m_openInMenu;
     m_itemInfo.append(openInfo);
-    m_itemInfo.append(separatorInfo());
+}
 
+void ContextualEntryMenu::appendTrashItems()
+{
+    const QPointer<ContextualEntryMenu> weakSelf(this);
     ContextMenuItemInfo trashInfo
         = makeItemInfo(QMXKitLocalizedString(QStringLiteral("Trash"), QStringLiteral("Entry menu item")), trash,
             QStringLiteral("deleteItemClicked:"));
@@ -176,41 +208,49 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
             deletePermanently, QStringLiteral("permanentlyDeleteItemClicked:"));
     deleteInfo.validator = [weakSelf] { return weakSelf && weakSelf->trashedEntries(); };
     m_itemInfo.append(deleteInfo);
+}
 
-    for (const ContextMenuItemInfo& info : m_itemInfo) {
-        if (info.tag == separator) {
-            addSeparator()->setData(int(separator));
-            continue;
-        }
-        QAction* item = info.submenu ? addMenu(info.submenu) : addAction(info.title);
-        if (info.submenu)
-            info.submenu->setTitle(info.title);
-        item->setData(int(info.tag));
-        if (!info.selector.isEmpty()) {
-            const qint64 tag = info.tag;
-            connect(item, &QAction::triggered, this, [this, tag] {
-                switch (tag) {
-                case versionHistory:
-                    versionHistoryClicked();
-                    break;
-                case trash:
-                    deleteItemClicked();
-                    break;
-                case restore:
-                    restoreItemClicked();
-                    break;
-                case deletePermanently:
-                    permanentlyDeleteItemClicked();
-                    break;
-                default:
-                    break;
-                }
-            });
-        }
-        // Count rows have no action: they show disabled.
-        if (info.tag == wordsCount || info.tag == charactersCount)
-            item->setEnabled(false);
+void ContextualEntryMenu::addItemForInfo(const ContextMenuItemInfo& info)
+{
+    if (info.tag == separator) {
+        addSeparator()->setData(int(separator));
+        return;
     }
+    QAction* item = info.submenu ? addMenu(info.submenu) : addAction(info.title);
+    if (info.submenu)
+        info.submenu->setTitle(info.title);
+    item->setData(int(info.tag));
+    if (!info.selector.isEmpty()) {
+        const qint64 tag = info.tag;
+        connect(item, &QAction::triggered, this, [this, tag] { runItemAction(tag); });
+    }
+    // Count rows have no action: they show disabled.
+    if (info.tag == wordsCount || info.tag == charactersCount)
+        item->setEnabled(false);
+}
+
+void ContextualEntryMenu::runItemAction(qint64 tag)
+{
+    switch (tag) {
+    case versionHistory:
+        versionHistoryClicked();
+        break;
+    case trash:
+        deleteItemClicked();
+        break;
+    case restore:
+        restoreItemClicked();
+        break;
+    case deletePermanently:
+        permanentlyDeleteItemClicked();
+        break;
+    default:
+        break;
+    }
+}
+
+void ContextualEntryMenu::connectOpeningAndClosing()
+{
     connect(this, &QMenu::aboutToShow, this, [this] {
         menuNeedsUpdate();
         validateItems();
@@ -221,7 +261,6 @@ ContextualEntryMenu::ContextualEntryMenu(platform::ManagedObjectContext* context
         if (m_outlineDelegate)
             m_outlineDelegate->handleMenuDidClose();
     });
-    platform::keepMenuMnemonics(this);
 }
 
 ContextualEntryMenu::~ContextualEntryMenu()

@@ -138,6 +138,20 @@ public:
     void editDateClicked() override;
 
 private:
+    using EntriesBlock = std::function<QList<QMEntry*>()>;
+    // The rows, in the order the menu shows them.
+    static ContextMenuItemInfo separatorItemInfo();
+    void appendCountItems();
+    void appendEditItems();
+    void appendShareExportAndOpenInItems();
+    void appendTrashItems();
+    void addItemForInfo(const ContextMenuItemInfo& info);
+    void runItemAction(qint64 tag);
+    void connectOpeningAndClosing();
+    // What the submenus ask for; empty once the menu is gone.
+    EntriesBlock providedEntriesBlock();
+    EntriesBlock allEntriesBlock();
+
     bool containsTrashedEntries() const;
     bool oneLiveEntry() const;
     bool liveEntries() const;

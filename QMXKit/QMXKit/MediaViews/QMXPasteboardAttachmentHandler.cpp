@@ -170,15 +170,6 @@ void QMXPasteboardAttachmentHandler::insertAttachmentPasteboardResults(const QLi
 void QMXPasteboardAttachmentHandler::importData(const std::shared_ptr<Insertion>& insertion)
 {
     const std::shared_ptr<QMXPasteboardAttachmentHandler> self = shared_from_this();
-    // Imports that end later join on the main queue, in the order they end.
-    const auto joinLater = [insertion](QMAttachment* attachment) {
-        platform::DispatchQueue::main().async([insertion, attachment] {
-            if (attachment)
-                insertion->made.append(attachment);
-            insertion->step();
-            insertion->pending.leave();
-        });
-    };
     for (const QMAttachmentContentsRef& candidate : insertion->permitted) {
         const auto* contents = dynamic_cast<const QMXPasteboardAttachmentContents*>(candidate.get());
         if (!contents || !m_context)
@@ -200,75 +191,103 @@ void QMXPasteboardAttachmentHandler::importData(const std::shared_ptr<Insertion>
             continue;
         }
         attachment->setMediaSource(insertion->mediaSource);
-        platform::ManagedObjectContext* context = m_context;
 
-        if (auto* video = dynamic_cast<QMVideo*>(attachment); video && result.url) {
-            insertion->pending.enter();
-            std::shared_ptr<QMXVideoProcessor> processor = QMXVideoProcessor::make();
-            if (insertion->sheet)
-                processor->setProgressSheetController(insertion->sheet);
-            else
-                processor->progressSheetWindow = m_window;
-            if (!insertion->sheet)
-                processor->displayProgressSheet();
-            insertion->videoProcessors.push_back(processor);
-            std::weak_ptr<QMXVideoProcessor> weakProcessor = processor;
-            processor->requestVideoDataAndThumbnailData(
-                video, *result.url, [insertion, joinLater, weakProcessor](QMVideo* processed) {
-                    if (const auto own = weakProcessor.lock(); own && own->didCancel())
-                        insertion->cancelled = true;
-                    // The core deleted a video it could not import: nothing
-                    // of it joins the entry.
-                    if (!processed)
-                        QMLogError(
-                            "%@", QStringLiteral("Video processing gave no video; it is left out of the entry."));
-                    joinLater(processed);
-                });
-        } else if (auto* audio = dynamic_cast<QMAudio*>(attachment); audio && result.url) {
-            insertion->pending.enter();
-            audio->convertAudioFileToM4AFromSourceURL(
-                *result.url, [insertion, audio, context](std::optional<QMError> error) {
-                    platform::DispatchQueue::main().async([insertion, audio, context, error] {
-                        if (error) {
-                            logImportFailure(QStringLiteral("Error importing audio attachment: "), *error);
-                            context->deleteObject(audio);
-                        } else {
-                            insertion->made.append(audio);
-                        }
-                        insertion->step();
-                        insertion->pending.leave();
-                    });
-                });
-        } else if (result.url) {
-            insertion->pending.enter();
-            attachment->importDataFromURL(*result.url, [insertion, attachment, context](std::optional<QMError> error) {
-                platform::DispatchQueue::main().async([insertion, attachment, context, error] {
-                    if (error) {
-                        logImportFailure(QStringLiteral("Error importing attachment: "), *error);
-                        context->deleteObject(attachment);
-                    } else {
-                        insertion->made.append(attachment);
-                    }
-                    insertion->step();
-                    insertion->pending.leave();
-                });
-            });
-        } else if (result.data) {
-            const QMStatus imported = attachment->importData(*result.data);
-            if (!imported) {
-                logImportFailure(QStringLiteral("Error importing attachment: "), imported.error());
+        if (auto* video = dynamic_cast<QMVideo*>(attachment); video && result.url)
+            importVideo(insertion, video, *result.url);
+        else if (auto* audio = dynamic_cast<QMAudio*>(attachment); audio && result.url)
+            importAudio(insertion, audio, *result.url);
+        else if (result.url)
+            importFile(insertion, attachment, *result.url);
+        else if (result.data)
+            importBytes(insertion, attachment, *result.data);
+        else {
+            QMLogError("%@", QStringLiteral("Could not import attachment."));
+            m_context->deleteObject(attachment);
+            insertion->step();
+        }
+    }
+    insertion->pending.notify(platform::DispatchQueue::main(), [self, insertion] { self->complete(insertion); });
+}
+
+void QMXPasteboardAttachmentHandler::importVideo(
+    const std::shared_ptr<Insertion>& insertion, QMVideo* video, const QUrl& url)
+{
+    insertion->pending.enter();
+    std::shared_ptr<QMXVideoProcessor> processor = QMXVideoProcessor::make();
+    if (insertion->sheet)
+        processor->setProgressSheetController(insertion->sheet);
+    else
+        processor->progressSheetWindow = m_window;
+    if (!insertion->sheet)
+        processor->displayProgressSheet();
+    insertion->videoProcessors.push_back(processor);
+    std::weak_ptr<QMXVideoProcessor> weakProcessor = processor;
+    processor->requestVideoDataAndThumbnailData(video, url, [insertion, weakProcessor](QMVideo* processed) {
+        if (const auto own = weakProcessor.lock(); own && own->didCancel())
+            insertion->cancelled = true;
+        // The core deleted a video it could not import: nothing
+        // of it joins the entry.
+        if (!processed)
+            QMLogError("%@", QStringLiteral("Video processing gave no video; it is left out of the entry."));
+        // It joins on the main queue, in the order the imports end.
+        platform::DispatchQueue::main().async([insertion, processed] {
+            if (processed)
+                insertion->made.append(processed);
+            insertion->step();
+            insertion->pending.leave();
+        });
+    });
+}
+
+void QMXPasteboardAttachmentHandler::importAudio(
+    const std::shared_ptr<Insertion>& insertion, QMAudio* audio, const QUrl& url)
+{
+    platform::ManagedObjectContext* context = m_context;
+    insertion->pending.enter();
+    audio->convertAudioFileToM4AFromSourceURL(url, [insertion, audio, context](std::optional<QMError> error) {
+        platform::DispatchQueue::main().async([insertion, audio, context, error] {
+            if (error) {
+                logImportFailure(QStringLiteral("Error importing audio attachment: "), *error);
+                context->deleteObject(audio);
+            } else {
+                insertion->made.append(audio);
+            }
+            insertion->step();
+            insertion->pending.leave();
+        });
+    });
+}
+
+void QMXPasteboardAttachmentHandler::importFile(
+    const std::shared_ptr<Insertion>& insertion, QMAttachment* attachment, const QUrl& url)
+{
+    platform::ManagedObjectContext* context = m_context;
+    insertion->pending.enter();
+    attachment->importDataFromURL(url, [insertion, attachment, context](std::optional<QMError> error) {
+        platform::DispatchQueue::main().async([insertion, attachment, context, error] {
+            if (error) {
+                logImportFailure(QStringLiteral("Error importing attachment: "), *error);
                 context->deleteObject(attachment);
             } else {
                 insertion->made.append(attachment);
             }
             insertion->step();
-        } else {
-            QMLogError("%@", QStringLiteral("Could not import attachment."));
-            context->deleteObject(attachment);
-            insertion->step();
-        }
+            insertion->pending.leave();
+        });
+    });
+}
+
+void QMXPasteboardAttachmentHandler::importBytes(
+    const std::shared_ptr<Insertion>& insertion, QMAttachment* attachment, const QByteArray& data)
+{
+    const QMStatus imported = attachment->importData(data);
+    if (!imported) {
+        logImportFailure(QStringLiteral("Error importing attachment: "), imported.error());
+        m_context->deleteObject(attachment);
+    } else {
+        insertion->made.append(attachment);
     }
-    insertion->pending.notify(platform::DispatchQueue::main(), [self, insertion] { self->complete(insertion); });
+    insertion->step();
 }
 
 void QMXPasteboardAttachmentHandler::complete(const std::shared_ptr<Insertion>& insertion)

@@ -27,6 +27,8 @@ namespace platform {
 class ManagedObjectContext;
 }
 class QMAttachment;
+class QMAudio;
+class QMVideo;
 class QMEntry;
 
 // Where added media came from, for usage events.
@@ -78,6 +80,12 @@ private:
     QMXPasteboardAttachmentHandler(QWidget* window, QMEntry* entry, platform::ManagedObjectContext* context);
     struct Insertion;
     void importData(const std::shared_ptr<Insertion>& insertion);
+    // One attachment's import by what it is and what the pasteboard gave;
+    // the ones that end later join on the main queue.
+    void importVideo(const std::shared_ptr<Insertion>& insertion, QMVideo* video, const QUrl& url);
+    void importAudio(const std::shared_ptr<Insertion>& insertion, QMAudio* audio, const QUrl& url);
+    void importFile(const std::shared_ptr<Insertion>& insertion, QMAttachment* attachment, const QUrl& url);
+    void importBytes(const std::shared_ptr<Insertion>& insertion, QMAttachment* attachment, const QByteArray& data);
     void complete(const std::shared_ptr<Insertion>& insertion);
 
     QPointer<QWidget> m_window;

@@ -109,6 +109,109 @@ PasteboardObject objectForItem(const platform::PasteboardItem& item)
     return item;
 }
 
+QList<QMXPasteboardResult> archivedTextResults(const QList<PasteboardObject>& objects)
+{
+    QList<QMXPasteboardResult> results;
+    for (const PasteboardObject& object : objects)
+        if (const auto* text = std::get_if<QMArchivedText>(&object))
+            results.append(QMXPasteboardResult::withTypeAndData(qmArchivedAttributedString(), text->archivedData));
+    return results;
+}
+
+// Each rich text, then the files of its attachments written into `folderPath`.
+QList<QMXPasteboardResult> rtfdTextResults(const QList<PasteboardObject>& objects, const QString& folderPath)
+{
+    QList<QMXPasteboardResult> results;
+    int rtfdFiles = 0;
+    for (const PasteboardObject& object : objects)
+        if (const auto* text = std::get_if<QMRTFDText>(&object)) {
+            QMXPasteboardResult result = QMXPasteboardResult::withTypeAndData(UTTypeFlatRTFD, std::nullopt);
+            result.attributedString = text->attributedString;
+            results.append(std::move(result));
+            for (const QMRTFDAttachment& attachment : text->attachments)
+                if (const std::optional<QUrl> file = fileOfRTFDAttachment(attachment, folderPath, rtfdFiles++))
+                    results.append(QMXPasteboardResult::withURL(*file, platform::typeOfFile(file->toLocalFile())));
+        }
+    return results;
+}
+
+// The files that exist, with their types; every file URL also goes into
+// `urls`. Once cancelled, URLs come without a type.
+QList<QMXPasteboardResult> fileResults(
+    const QList<PasteboardObject>& objects, const std::atomic<bool>& cancelled, QList<QUrl>& urls)
+{
+    QList<QMXPasteboardResult> results;
+    for (const PasteboardObject& object : objects) {
+        const auto* url = std::get_if<QUrl>(&object);
+        if (!url)
+            continue;
+        urls.append(*url);
+        if (cancelled.load()) {
+            results.append(QMXPasteboardResult::withURL(*url, std::nullopt));
+            continue;
+        }
+        const QString path = url->toLocalFile();
+        if (!QFileInfo::exists(path)) {
+            QMXLogError("Error getting attachment data from drag. Error: %@",
+                QStringLiteral("The file “%1” couldn’t be opened because there is no such file.").arg(url->fileName()));
+            continue;
+        }
+        results.append(QMXPasteboardResult::withURL(*url, platform::typeOfFile(path)));
+    }
+    return results;
+}
+
+QList<QMXPasteboardResult> attachmentResults(const QList<PasteboardObject>& objects)
+{
+    QList<QMXPasteboardResult> results;
+    for (const PasteboardObject& object : objects)
+        if (QMAttachment* const* attachment = std::get_if<QMAttachment*>(&object)) {
+            QMXPasteboardResult result;
+            result.attachment = *attachment;
+            result.type = (*attachment)->utiType();
+            const QUrl data = (*attachment)->dataURL();
+            if (!data.isEmpty())
+                result.url = data;
+            results.append(std::move(result));
+        }
+    return results;
+}
+
+// Items of a media type an attachment can hold, and items that are only a link.
+QList<QMXPasteboardResult> mediaAndLinkResults(const QList<PasteboardObject>& objects)
+{
+    QList<QMXPasteboardResult> results;
+    for (const PasteboardObject& object : objects) {
+        const auto* item = std::get_if<platform::PasteboardItem>(&object);
+        if (!item)
+            continue;
+        if (const std::optional<QString> media = mediaTypeOfItem(*item)) {
+            if (QMAttachmentTypes::fromUTType(*media))
+                results.append(QMXPasteboardResult::withTypeAndData(*media, item->dataForType(*media)));
+            continue;
+        }
+        if (item->types() == QStringList { platform::TypeIdentifier::URL }) {
+            const std::optional<QString> text = item->stringForType(platform::TypeIdentifier::URL);
+            const QUrl url(text.value_or(QString()).trimmed(), QUrl::StrictMode);
+            if (text && !text->trimmed().isEmpty() && url.isValid() && !url.scheme().isEmpty())
+                results.append(QMXPasteboardResult::withURL(url, std::nullopt));
+        }
+    }
+    return results;
+}
+
+QList<QMXPasteboardResult> plainTextResults(const QList<PasteboardObject>& objects)
+{
+    QList<QMXPasteboardResult> results;
+    for (const PasteboardObject& object : objects)
+        if (const auto* text = std::get_if<QString>(&object)) {
+            QMXPasteboardResult result = QMXPasteboardResult::withTypeAndData(UTTypeText, std::nullopt);
+            result.string = *text;
+            results.append(std::move(result));
+        }
+    return results;
+}
+
 } // namespace
 
 // What the passes, the promise readers and the last step share.
@@ -122,6 +225,11 @@ struct QMXPasteboardContentRetriever::Retrieval {
     {
         std::lock_guard guard(lock);
         results.append(std::move(result));
+    }
+    void appendAll(QList<QMXPasteboardResult> more)
+    {
+        std::lock_guard guard(lock);
+        results.append(std::move(more));
     }
     QList<QMXPasteboardResult> snapshot()
     {
@@ -161,45 +269,32 @@ void QMXPasteboardContentRetriever::retrieveContents(Completion completion)
     QList<PasteboardObject> objects;
     for (const platform::PasteboardItem& item : m_pasteboard.items())
         objects.append(objectForItem(item));
-    const std::vector<std::shared_ptr<platform::FilePromiseReceiver>>& receivers = m_pasteboard.filePromiseReceivers();
 
-    for (const PasteboardObject& object : objects)
-        if (const auto* text = std::get_if<QMArchivedText>(&object))
-            retrieval->append(QMXPasteboardResult::withTypeAndData(qmArchivedAttributedString(), text->archivedData));
+    // The results come in this order: texts of our own, rich texts with
+    // their files, files, promised files as they arrive, attachments, media
+    // and links, plain texts.
+    retrieval->appendAll(archivedTextResults(objects));
     const QMResult<QUrl> folder = tempDirectoryURL();
     const QString folderPath = folder ? folder->toLocalFile() : QString();
-    int rtfdFiles = 0;
-    for (const PasteboardObject& object : objects)
-        if (const auto* text = std::get_if<QMRTFDText>(&object)) {
-            QMXPasteboardResult result = QMXPasteboardResult::withTypeAndData(UTTypeFlatRTFD, std::nullopt);
-            result.attributedString = text->attributedString;
-            retrieval->append(std::move(result));
-            for (const QMRTFDAttachment& attachment : text->attachments)
-                if (const std::optional<QUrl> file = fileOfRTFDAttachment(attachment, folderPath, rtfdFiles++))
-                    retrieval->append(QMXPasteboardResult::withURL(*file, platform::typeOfFile(file->toLocalFile())));
-        }
+    retrieval->appendAll(rtfdTextResults(objects, folderPath));
     QList<QUrl> urls;
-    for (const PasteboardObject& object : objects) {
-        const auto* url = std::get_if<QUrl>(&object);
-        if (!url)
-            continue;
-        urls.append(*url);
-        if (didCancel()) {
-            retrieval->append(QMXPasteboardResult::withURL(*url, std::nullopt));
-            continue;
-        }
-        const QString path = url->toLocalFile();
-        if (!QFileInfo::exists(path)) {
-            QMXLogError("Error getting attachment data from drag. Error: %@",
-                QStringLiteral("The file “%1” couldn’t be opened because there is no such file.").arg(url->fileName()));
-            continue;
-        }
-        retrieval->append(QMXPasteboardResult::withURL(*url, platform::typeOfFile(path)));
-    }
+    retrieval->appendAll(fileResults(objects, *m_didCancel, urls));
+    displayProgressSheetIfNeeded(urls, !m_pasteboard.filePromiseReceivers().empty(), retrieval->snapshot());
+    receivePromisedFiles(retrieval, folderPath);
+    retrieval->appendAll(attachmentResults(objects));
+    retrieval->appendAll(mediaAndLinkResults(objects));
+    retrieval->appendAll(plainTextResults(objects));
 
-    displayProgressSheetIfNeeded(urls, !receivers.empty(), retrieval->snapshot());
+    retrieval->outstanding.notify(platform::DispatchQueue::main(), [self, retrieval, completion] {
+        completion(
+            self->didCancel() ? QList<QMXPasteboardResult>() : retrieval->snapshot(), self->progressSheetController);
+    });
+}
 
-    for (const std::shared_ptr<platform::FilePromiseReceiver>& receiver : receivers) {
+void QMXPasteboardContentRetriever::receivePromisedFiles(
+    const std::shared_ptr<Retrieval>& retrieval, const QString& folderPath)
+{
+    for (const std::shared_ptr<platform::FilePromiseReceiver>& receiver : m_pasteboard.filePromiseReceivers()) {
         if (didCancel())
             break;
         const qsizetype promised = receiver->fileNames().size();
@@ -225,44 +320,6 @@ void QMXPasteboardContentRetriever::retrieveContents(Completion completion)
                 retrieval->outstanding.leave();
             });
     }
-
-    for (const PasteboardObject& object : objects)
-        if (QMAttachment* const* attachment = std::get_if<QMAttachment*>(&object)) {
-            QMXPasteboardResult result;
-            result.attachment = *attachment;
-            result.type = (*attachment)->utiType();
-            const QUrl data = (*attachment)->dataURL();
-            if (!data.isEmpty())
-                result.url = data;
-            retrieval->append(std::move(result));
-        }
-    for (const PasteboardObject& object : objects) {
-        const auto* item = std::get_if<platform::PasteboardItem>(&object);
-        if (!item)
-            continue;
-        if (const std::optional<QString> media = mediaTypeOfItem(*item)) {
-            if (QMAttachmentTypes::fromUTType(*media))
-                retrieval->append(QMXPasteboardResult::withTypeAndData(*media, item->dataForType(*media)));
-            continue;
-        }
-        if (item->types() == QStringList { platform::TypeIdentifier::URL }) {
-            const std::optional<QString> text = item->stringForType(platform::TypeIdentifier::URL);
-            const QUrl url(text.value_or(QString()).trimmed(), QUrl::StrictMode);
-            if (text && !text->trimmed().isEmpty() && url.isValid() && !url.scheme().isEmpty())
-                retrieval->append(QMXPasteboardResult::withURL(url, std::nullopt));
-        }
-    }
-    for (const PasteboardObject& object : objects)
-        if (const auto* text = std::get_if<QString>(&object)) {
-            QMXPasteboardResult result = QMXPasteboardResult::withTypeAndData(UTTypeText, std::nullopt);
-            result.string = *text;
-            retrieval->append(std::move(result));
-        }
-
-    retrieval->outstanding.notify(platform::DispatchQueue::main(), [self, retrieval, completion] {
-        completion(
-            self->didCancel() ? QList<QMXPasteboardResult>() : retrieval->snapshot(), self->progressSheetController);
-    });
 }
 
 void QMXPasteboardContentRetriever::displayProgressSheetIfNeeded(

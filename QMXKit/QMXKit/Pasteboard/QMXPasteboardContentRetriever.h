@@ -54,6 +54,8 @@ public:
 private:
     explicit QMXPasteboardContentRetriever(platform::Pasteboard pasteboard);
     struct Retrieval;
+    // Each promised file that arrives and an attachment can hold joins the results.
+    void receivePromisedFiles(const std::shared_ptr<Retrieval>& retrieval, const QString& folderPath);
     void displayProgressSheetIfNeeded(
         const QList<QUrl>& urls, bool hasPromises, const QList<QMXPasteboardResult>& results);
     void displayProgressSheet(int itemCount);

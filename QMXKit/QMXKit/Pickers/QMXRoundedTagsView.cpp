@@ -794,16 +794,34 @@ void QMXRoundedTagsView::updateConstraintsPass()
         updatePublishedView();
     if (m_needsFrontViewUpdate)
         updateFrontViews();
-    if (m_needsTagViewBackgroundColorUpdate) {
-        const QColor color = blendedTagBackgroundColor();
-        for (QMXFlatButton* chip : m_tagViews)
-            chip->setBackgroundColor(color);
-        if (m_overflowButton)
-            m_overflowButton->setBackgroundColor(color);
-        m_needsTagViewBackgroundColorUpdate = false;
-    }
+    if (m_needsTagViewBackgroundColorUpdate)
+        updateChipBackgroundColors();
     if (m_needsTagViewUpdate)
         updateTagViews();
+    updateChipFontsAndInsets();
+    const QList<QWidget*> views = orderedViews();
+    updateIntergroupConstraints(views);
+
+    // 2. Row starts.
+    updateRowStarts(views);
+
+    // 3. Width limit.
+    updateWidthLimit();
+    updateGeometry();
+}
+
+void QMXRoundedTagsView::updateChipBackgroundColors()
+{
+    const QColor color = blendedTagBackgroundColor();
+    for (QMXFlatButton* chip : m_tagViews)
+        chip->setBackgroundColor(color);
+    if (m_overflowButton)
+        m_overflowButton->setBackgroundColor(color);
+    m_needsTagViewBackgroundColorUpdate = false;
+}
+
+void QMXRoundedTagsView::updateChipFontsAndInsets()
+{
     // The chips' fonts and insets may have changed with a full relayout.
     QList<QMXFlatButton*> sized = m_tagViews;
     if (m_overflowButton)
@@ -813,10 +831,12 @@ void QMXRoundedTagsView::updateConstraintsPass()
         chip->setCornerRadius(m_cornerRadius);
         chip->setHorizontalTextInset(m_horizontalTextInset);
     }
+}
 
+void QMXRoundedTagsView::updateIntergroupConstraints(const QList<QWidget*>& views)
+{
     platform::deactivateConstraints(m_intergroupConstraints);
     m_intergroupConstraints.clear();
-    const QList<QWidget*> views = orderedViews();
     if (!m_frontViews.isEmpty() && !m_tagViews.isEmpty()) {
         const auto pair = pairConstraints(m_frontViews.last(), m_tagViews.first(), 701);
         m_intergroupConstraints.insert(m_intergroupConstraints.end(), pair.begin(), pair.end());
@@ -853,8 +873,10 @@ void QMXRoundedTagsView::updateConstraintsPass()
         }
         platform::activateConstraints(m_intergroupConstraints);
     }
+}
 
-    // 2. Row starts.
+void QMXRoundedTagsView::updateRowStarts(const QList<QWidget*>& views)
+{
     const auto tellDelegate = [this] {
         updateGeometry();
         if (m_delegate.roundedTagsViewChangedHeight)
@@ -892,8 +914,10 @@ void QMXRoundedTagsView::updateConstraintsPass()
             tellDelegate();
         }
     }
+}
 
-    // 3. Width limit.
+void QMXRoundedTagsView::updateWidthLimit()
+{
     if (m_wraps) {
         if (m_maxWidthConstraints.empty()) {
             m_maxWidthConstraints = {
@@ -909,7 +933,6 @@ void QMXRoundedTagsView::updateConstraintsPass()
         platform::deactivateConstraints(m_maxWidthConstraints);
         m_maxWidthConstraints.clear();
     }
-    updateGeometry();
 }
 
 void QMXRoundedTagsView::resizeEvent(QResizeEvent* event)

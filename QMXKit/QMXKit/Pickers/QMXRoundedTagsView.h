@@ -142,6 +142,12 @@ protected:
 private:
     void requestConstraintPass();
     void updateConstraintsPass();
+    // The pass's steps, in its order.
+    void updateChipBackgroundColors();
+    void updateChipFontsAndInsets();
+    void updateIntergroupConstraints(const QList<QWidget*>& views);
+    void updateRowStarts(const QList<QWidget*>& views);
+    void updateWidthLimit();
     void markForUpdate(bool* flag);
     void dropBlendedColors();
     QColor blended(const QColor& base) const;

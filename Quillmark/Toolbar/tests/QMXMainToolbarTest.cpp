@@ -1,7 +1,8 @@
 // The main toolbar: which items show for the Trash, a concealed journal, no
 // filter and each kind of selection, which are enabled, the Trash forcing
 // the timeline, the date label, the search button toggling its popover, the
-// switcher and New Entry with and without Ctrl reaching the window.
+// switcher and New Entry with and without Ctrl reaching the window, and the
+// gap before the filter in the desktop font's scale.
 
 #include "Quillmark/Toolbar/QMXMainToolbar.h"
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
@@ -21,6 +22,7 @@
 
 #include "platform/ui/Responder.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QSplitter>
@@ -396,6 +398,37 @@ TEST(QMXMainToolbarWithoutFilterTest, shows_the_switcher_filter_search_and_an_en
         (QStringList { T::timelineSegmentedControlIdentifier, T::spaceIdentifier, T::filterIdentifier,
             T::searchIdentifier, T::flexibleSpaceIdentifier, T::newEntryIdentifier }));
     EXPECT_TRUE(toolbar.itemWithIdentifier(T::newEntryIdentifier)->isEnabled());
+}
+
+TEST(QMXMainToolbarWithoutFilterTest, the_gap_before_the_filter_follows_the_desktop_font)
+{
+    const QFont saved = QApplication::font();
+    const auto setPoints = [&saved](double points) {
+        QFont font = saved;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    };
+    setPoints(10);
+    QMainWindow window;
+    QToolBar* bar = window.addToolBar(QStringLiteral("main"));
+    QMXMainToolbar toolbar;
+    toolbar.install(bar);
+    QWidget* gap = nullptr;
+    for (QAction* action : bar->actions()) {
+        if (action->objectName() == T::spaceIdentifier)
+            gap = bar->widgetForAction(action);
+    }
+    ASSERT_NE(gap, nullptr);
+    // 10 points at 96 dots per inch is the designed look; 16 points is 1.6 times it.
+    EXPECT_EQ(gap->minimumWidth(), 12);
+    EXPECT_EQ(gap->maximumWidth(), 12);
+    setPoints(16);
+    EXPECT_TRUE(QTest::qWaitFor([gap] { return gap->minimumWidth() != 12; }, 2000));
+    EXPECT_EQ(gap->minimumWidth(), 19);
+    EXPECT_EQ(gap->maximumWidth(), 19);
+    setPoints(10);
+    EXPECT_TRUE(QTest::qWaitFor([gap] { return gap->minimumWidth() == 12; }, 2000));
+    QApplication::setFont(saved);
 }
 
 } // namespace
