@@ -11,17 +11,10 @@ function(qm_add_library name)
     set(ARG_INCLUDE_ROOT ${PROJECT_SOURCE_DIR})
   endif()
   add_library(${name} SHARED ${ARG_SOURCES})
-  # References inside a library bind to its own definitions when it is
-  # linked, so a starting program resolves a fraction of the symbols: calls
-  # (most of a fresh process's first store open was lazy binding) and data,
-  # above all the type information and virtual tables of templates every
-  # library instantiates, each looked up through the whole library list at
-  # load. An inline variable of a header is therefore one copy per library:
-  # only constants may live there (types compare by name, so casts and
-  # catches across libraries still match). Programs are built as
-  # position-independent code (Qt asks for it), so none copies a library's
-  # data into itself.
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic)
+  # Calls inside a library bind to its own functions when it is linked, so a
+  # starting program resolves a fraction of the symbols (most of a fresh
+  # process's first store open was lazy binding). Data stays shared.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
   qm_export_macros(${name})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
