@@ -1,6 +1,6 @@
 // GLib's headers name struct members "signals", which Qt defines as a
 // keyword: they come first, and this file is built on its own (no unity).
-#include <libsecret/secret.h>
+#include "platform/keychain/KeychainSecretLibrary.h"
 
 #include "platform/keychain/KeychainSecretService.h"
 
@@ -11,6 +11,12 @@ namespace platform {
 namespace {
 
 const QString kSecretServiceErrorDomain = QStringLiteral("platform.SecretService");
+
+// Only reached once connect() has loaded the library.
+const KeychainSecretLibrary& secretLibrary()
+{
+    return *KeychainSecretLibrary::shared();
+}
 
 const SecretSchema* itemSchema()
 {
@@ -44,7 +50,7 @@ template <typename T> struct GObjectDeleter {
     void operator()(T* object) const
     {
         if (object)
-            g_object_unref(object);
+            secretLibrary().g_object_unref(object);
     }
 };
 template <typename T> using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
@@ -55,7 +61,7 @@ struct HashDeleter {
 using Attributes = std::unique_ptr<GHashTable, HashDeleter>;
 
 struct SecretValueDeleter {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
+    void operator()(SecretValue* value) const { secretLibrary().secret_value_unref(value); }
 };
 using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueDeleter>;
 
@@ -134,7 +140,8 @@ QString text(GHashTable* table, const char* key)
 // are numbered in the order they were made.
 qulonglong pathNumber(SecretItem* item)
 {
-    const QString path = QString::fromUtf8(g_dbus_proxy_get_object_path(G_DBUS_PROXY(item)));
+    const QString path
+        = QString::fromUtf8(secretLibrary().g_dbus_proxy_get_object_path(reinterpret_cast<GDBusProxy*>(item)));
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toULongLong();
 }
 
@@ -147,8 +154,8 @@ struct StoredItem {
 
 std::optional<KeychainItem> decode(SecretItem* handle)
 {
-    const Attributes attributes(secret_item_get_attributes(handle));
-    const SecretValuePtr value(secret_item_get_secret(handle));
+    const Attributes attributes(secretLibrary().secret_item_get_attributes(handle));
+    const SecretValuePtr value(secretLibrary().secret_item_get_secret(handle));
     if (!attributes || !value)
         return std::nullopt;
     const std::optional<KeychainAccessibility> accessibility
@@ -165,16 +172,18 @@ std::optional<KeychainItem> decode(SecretItem* handle)
     item.label = text(attributes.get(), "label");
     item.comment = text(attributes.get(), "comment");
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
+    const gchar* bytes = secretLibrary().secret_value_get(value.get(), &length);
     item.data = QByteArray(bytes, qsizetype(length));
-    item.creationDate = QDateTime::fromSecsSinceEpoch(qint64(secret_item_get_created(handle)), Qt::UTC);
-    item.modificationDate = QDateTime::fromSecsSinceEpoch(qint64(secret_item_get_modified(handle)), Qt::UTC);
+    item.creationDate = QDateTime::fromSecsSinceEpoch(qint64(secretLibrary().secret_item_get_created(handle)), Qt::UTC);
+    item.modificationDate
+        = QDateTime::fromSecsSinceEpoch(qint64(secretLibrary().secret_item_get_modified(handle)), Qt::UTC);
     return item;
 }
 
 SecretValuePtr secretOf(const QByteArray& data)
 {
-    return SecretValuePtr(secret_value_new(data.constData(), gssize(data.size()), "application/octet-stream"));
+    return SecretValuePtr(
+        secretLibrary().secret_value_new(data.constData(), gssize(data.size()), "application/octet-stream"));
 }
 
 QString displayLabel(const KeychainItem& item)
@@ -192,11 +201,11 @@ struct KeychainSecretService::Connection {
     QMResult<GObjectPtr<SecretCollection>> collection() const
     {
         GError* error = nullptr;
-        GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+        GObjectPtr<SecretCollection> collection(secretLibrary().secret_collection_for_alias_sync(
             service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
         if (!collection)
             return serviceUnavailable(error, QStringLiteral("The keyring has no default collection."));
-        if (secret_collection_get_locked(collection.get()))
+        if (secretLibrary().secret_collection_get_locked(collection.get()))
             return serviceUnavailable(QStringLiteral("The keyring is locked."));
         return collection;
     }
@@ -209,25 +218,26 @@ struct KeychainSecretService::Connection {
             return unlocked.error();
         const Attributes attributes = attributesOf(query);
         GError* error = nullptr;
-        GList* found = secret_service_search_sync(service.get(), itemSchema(), attributes.get(),
+        GList* found = secretLibrary().secret_service_search_sync(service.get(), itemSchema(), attributes.get(),
             SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error);
         if (error) {
-            g_list_free_full(found, g_object_unref);
+            g_list_free_full(found, secretLibrary().g_object_unref);
             return serviceUnavailable(error, {});
         }
         std::vector<StoredItem> items;
         bool unreadable = false;
         for (GList* node = found; node; node = node->next) {
             auto* handle = static_cast<SecretItem*>(node->data);
-            std::optional<KeychainItem> item = secret_item_get_locked(handle) ? std::nullopt : decode(handle);
+            std::optional<KeychainItem> item
+                = secretLibrary().secret_item_get_locked(handle) ? std::nullopt : decode(handle);
             if (!item) {
                 unreadable = true;
                 continue;
             }
-            items.push_back(
-                { GObjectPtr<SecretItem>(SECRET_ITEM(g_object_ref(handle))), std::move(*item), pathNumber(handle) });
+            items.push_back({ GObjectPtr<SecretItem>(static_cast<SecretItem*>((secretLibrary().g_object_ref)(handle))),
+                std::move(*item), pathNumber(handle) });
         }
-        g_list_free_full(found, g_object_unref);
+        g_list_free_full(found, secretLibrary().g_object_unref);
         if (unreadable)
             return serviceUnavailable(QStringLiteral("A keyring item could not be read."));
         std::stable_sort(items.begin(), items.end(), [](const StoredItem& a, const StoredItem& b) {
@@ -244,8 +254,9 @@ struct KeychainSecretService::Connection {
         const Attributes attributes = attributesOf(item);
         const SecretValuePtr secret = secretOf(item.data);
         GError* error = nullptr;
-        GObjectPtr<SecretItem> created(secret_item_create_sync(target->get(), itemSchema(), attributes.get(),
-            displayLabel(item).toUtf8().constData(), secret.get(), SECRET_ITEM_CREATE_NONE, nullptr, &error));
+        GObjectPtr<SecretItem> created(
+            secretLibrary().secret_item_create_sync(target->get(), itemSchema(), attributes.get(),
+                displayLabel(item).toUtf8().constData(), secret.get(), SECRET_ITEM_CREATE_NONE, nullptr, &error));
         if (!created)
             return serviceUnavailable(error, QStringLiteral("The keyring item could not be made."));
         return {};
@@ -256,13 +267,14 @@ struct KeychainSecretService::Connection {
     {
         GError* error = nullptr;
         const Attributes attributes = attributesOf(item);
-        if (!secret_item_set_attributes_sync(handle, itemSchema(), attributes.get(), nullptr, &error))
+        if (!secretLibrary().secret_item_set_attributes_sync(handle, itemSchema(), attributes.get(), nullptr, &error))
             return serviceUnavailable(error, {});
-        if (!secret_item_set_label_sync(handle, displayLabel(item).toUtf8().constData(), nullptr, &error))
+        if (!secretLibrary().secret_item_set_label_sync(
+                handle, displayLabel(item).toUtf8().constData(), nullptr, &error))
             return serviceUnavailable(error, {});
         if (dataChanged) {
             const SecretValuePtr secret = secretOf(item.data);
-            if (!secret_item_set_secret_sync(handle, secret.get(), nullptr, &error))
+            if (!secretLibrary().secret_item_set_secret_sync(handle, secret.get(), nullptr, &error))
                 return serviceUnavailable(error, {});
         }
         return {};
@@ -271,7 +283,7 @@ struct KeychainSecretService::Connection {
     static QMStatus erase(SecretItem* handle)
     {
         GError* error = nullptr;
-        if (!secret_item_delete_sync(handle, nullptr, &error))
+        if (!secretLibrary().secret_item_delete_sync(handle, nullptr, &error))
             return serviceUnavailable(error, {});
         return {};
     }
@@ -279,15 +291,19 @@ struct KeychainSecretService::Connection {
 
 QMResult<std::unique_ptr<KeychainSecretService>> KeychainSecretService::connect()
 {
+    QString missing;
+    if (!KeychainSecretLibrary::shared(&missing))
+        return serviceUnavailable(missing);
     GError* error = nullptr;
-    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    GObjectPtr<GDBusConnection> bus(secretLibrary().g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus)
         return serviceUnavailable(error, QStringLiteral("There is no session bus."));
     // Asked without activation: starting a keyring here could prompt the
     // user from a background process.
-    GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
-        G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, &error);
+    GVariant* reply
+        = secretLibrary().g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+            G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, &error);
     if (!reply)
         return serviceUnavailable(error, {});
     gboolean owned = FALSE;
@@ -299,11 +315,11 @@ QMResult<std::unique_ptr<KeychainSecretService>> KeychainSecretService::connect(
     auto connection = std::make_unique<Connection>();
     // A connection of our own rather than the process-wide one, so a
     // keyring that restarted is met with a fresh session.
-    connection->service.reset(
-        secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+    connection->service.reset(secretLibrary().secret_service_open_sync(
+        secretLibrary().secret_service_get_type(), nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!connection->service)
         return serviceUnavailable(error, QStringLiteral("The Secret Service did not answer."));
-    GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+    GObjectPtr<SecretCollection> collection(secretLibrary().secret_collection_for_alias_sync(
         connection->service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
     if (!collection)
         return serviceUnavailable(error, QStringLiteral("The keyring has no default collection."));

@@ -15,7 +15,10 @@ const platform::VersionedModel& QMQuillmarkVersionedModel()
 {
     static const platform::VersionedModel model = [] {
         const QString path = QMQuillmarkModelURL().toLocalFile();
-        QMResult<platform::VersionedModel> loaded = platform::VersionedModel::fromDirectory(path);
+        // Stores are nearly always in the current version: the earlier ones
+        // are read only when a store needs a migration.
+        QMResult<platform::VersionedModel> loaded
+            = platform::VersionedModel::fromDirectoryReadingEarlierVersionsOnUse(path);
         if (!loaded) {
             QMLogError("Unable to load the data model at %@: %@", path, loaded.error().description());
             qFatal("The core's data model resource is missing or invalid");

@@ -103,7 +103,8 @@ QMDataModel::QMDataModel(const QUrl& storeURL)
     QMRegisterValueTransformers();
     setupClassesForUnarchiver();
     const VersionedModel& versions = quillmarkVersionedModel();
-    m_coordinator = std::make_unique<PersistentStoreCoordinator>(versions.currentModel(), versions.models());
+    m_coordinator = std::make_unique<PersistentStoreCoordinator>(
+        versions.currentModel(), [&versions] { return versions.models(); });
     m_mainContext = std::make_unique<QMManagedObjectContext>(ManagedObjectContextConcurrencyType::MainQueue);
     m_mainContext->setPersistentStoreCoordinator(m_coordinator.get());
     m_mainContext->setMergePolicy(MergePolicy::MergeByPropertyObjectTrump);

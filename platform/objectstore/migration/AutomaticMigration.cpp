@@ -14,7 +14,7 @@
 namespace platform {
 
 QMStatus migrateStoreIfNeeded(const QString& path, const ManagedObjectModel& destination,
-    const QList<ManagedObjectModel>& sourceModels, const QVariantMap& options)
+    const std::function<QList<ManagedObjectModel>()>& sourceModels, const QVariantMap& options)
 {
     if (path.startsWith(InMemoryStorePathPrefix) || options.value(NSReadOnlyPersistentStoreOption).toBool()
         || !options.value(NSMigratePersistentStoresAutomaticallyOption).toBool())
@@ -30,7 +30,8 @@ QMStatus migrateStoreIfNeeded(const QString& path, const ManagedObjectModel& des
     if (!metadata || isConfigurationCompatibleWithStoreMetadata(destination, *metadata))
         return {};
 
-    const std::optional<ManagedObjectModel> source = modelForStoreMetadata(sourceModels, *metadata);
+    const std::optional<ManagedObjectModel> source
+        = modelForStoreMetadata(sourceModels ? sourceModels() : QList<ManagedObjectModel>(), *metadata);
     if (!source)
         return persistentStoreError(NSPersistentStoreIncompatibleVersionHashError,
             QStringLiteral("The model used to open the store is incompatible with the one "

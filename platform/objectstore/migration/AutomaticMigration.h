@@ -10,18 +10,21 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace platform {
 
 // Does nothing (and succeeds) for memory and read-only stores, without
 // NSMigratePersistentStoresAutomaticallyOption, for a missing or empty file,
 // for a file that is not a store (opening it reports that) and for a store
 // already in `destination`. Otherwise the store's model is looked up among
-// `sourceModels`: none matching fails with
+// the models `sourceModels` gives (asked only then, so a store already in
+// `destination` reads no earlier model): none matching fails with
 // NSPersistentStoreIncompatibleVersionHashError (134100). Without
 // NSInferMappingModelAutomaticallyOption, or when the mapping cannot be
 // inferred or applied, fails with NSMigrationError (134110) whose underlying
 // error says why (see MigrationErrors.h). On failure the file is unchanged.
 QMStatus migrateStoreIfNeeded(const QString& path, const ManagedObjectModel& destination,
-    const QList<ManagedObjectModel>& sourceModels, const QVariantMap& options);
+    const std::function<QList<ManagedObjectModel>()>& sourceModels, const QVariantMap& options);
 
 } // namespace platform

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <mutex>
+
 #include <nlohmann/json.hpp>
 
 namespace platform {
@@ -56,10 +58,29 @@ QMResult<QString> readCurrentVersion(const QString& path)
 
 } // namespace
 
+// A version is either read (`model`) or still a file to read on first use.
 struct VersionedModel::Data {
+    struct Version {
+        QString name;
+        QString file;
+        mutable std::optional<ManagedObjectModel> model;
+        mutable bool tried = false;
+    };
     QString name;
-    QList<std::pair<QString, ManagedObjectModel>> versions;
+    QList<Version> versions;
     qsizetype current = 0;
+    mutable std::mutex readMutex;
+
+    std::optional<ManagedObjectModel> modelOf(const Version& version) const
+    {
+        std::lock_guard lock(readMutex);
+        if (!version.model && !version.tried) {
+            version.tried = true;
+            if (QMResult<ManagedObjectModel> read = modelFromFile(version.file))
+                version.model = *read;
+        }
+        return version.model;
+    }
 };
 
 QMResult<VersionedModel> VersionedModel::make(const QList<std::pair<QString, ManagedObjectModel>>& versions,
@@ -76,7 +97,7 @@ QMResult<VersionedModel> VersionedModel::make(const QList<std::pair<QString, Man
         seen.insert(versionName);
         if (versionName == currentVersionName)
             data->current = data->versions.size();
-        data->versions.append({ versionName, model });
+        data->versions.append({ versionName, QString(), model });
     }
     if (data->current < 0)
         return objectStoreError(ModelValidationError,
@@ -84,7 +105,15 @@ QMResult<VersionedModel> VersionedModel::make(const QList<std::pair<QString, Man
     return VersionedModel(std::move(data));
 }
 
-QMResult<VersionedModel> VersionedModel::fromDirectory(const QString& path)
+namespace {
+
+struct DirectoryListing {
+    QString name;
+    QString currentVersion;
+    QList<std::pair<QString, QString>> versionFiles; // (version, file path), sorted by name
+};
+
+QMResult<DirectoryListing> listDirectory(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isDir()) {
@@ -96,22 +125,60 @@ QMResult<VersionedModel> VersionedModel::fromDirectory(const QString& path)
     QMResult<QString> current = readCurrentVersion(directory.filePath(kVersionInfoFile));
     if (!current)
         return current.error();
-
-    QList<std::pair<QString, ManagedObjectModel>> versions;
+    DirectoryListing listing;
+    listing.currentVersion = *current;
     const QStringList files
         = directory.entryList({ QStringLiteral("*") + kModelSuffix }, QDir::Files | QDir::Readable, QDir::Name);
     for (const QString& file : files) {
-        if (file == kVersionInfoFile)
-            continue;
-        QMResult<ManagedObjectModel> model = modelFromFile(directory.filePath(file));
+        if (file != kVersionInfoFile)
+            listing.versionFiles.append({ file.chopped(kModelSuffix.size()), directory.filePath(file) });
+    }
+    listing.name = info.fileName();
+    if (listing.name.endsWith(kDirectorySuffix))
+        listing.name.chop(kDirectorySuffix.size());
+    return listing;
+}
+
+} // namespace
+
+QMResult<VersionedModel> VersionedModel::fromDirectory(const QString& path)
+{
+    QMResult<DirectoryListing> listing = listDirectory(path);
+    if (!listing)
+        return listing.error();
+    QList<std::pair<QString, ManagedObjectModel>> versions;
+    for (const auto& [version, file] : listing->versionFiles) {
+        QMResult<ManagedObjectModel> model = modelFromFile(file);
         if (!model)
             return model.error();
-        versions.append({ file.chopped(kModelSuffix.size()), *model });
+        versions.append({ version, *model });
     }
-    QString name = info.fileName();
-    if (name.endsWith(kDirectorySuffix))
-        name.chop(kDirectorySuffix.size());
-    return make(versions, *current, name);
+    return make(versions, listing->currentVersion, listing->name);
+}
+
+QMResult<VersionedModel> VersionedModel::fromDirectoryReadingEarlierVersionsOnUse(const QString& path)
+{
+    QMResult<DirectoryListing> listing = listDirectory(path);
+    if (!listing)
+        return listing.error();
+    auto data = std::make_shared<Data>();
+    data->name = listing->name;
+    data->current = -1;
+    for (const auto& [version, file] : listing->versionFiles) {
+        Data::Version entry { version, file, std::nullopt, false };
+        if (version == listing->currentVersion) {
+            QMResult<ManagedObjectModel> model = modelFromFile(file);
+            if (!model)
+                return model.error();
+            entry.model = *model;
+            data->current = data->versions.size();
+        }
+        data->versions.append(std::move(entry));
+    }
+    if (data->current < 0)
+        return objectStoreError(ModelValidationError,
+            QStringLiteral("The current model version \"%1\" is not among the versions.").arg(listing->currentVersion));
+    return VersionedModel(std::move(data));
 }
 
 const QString& VersionedModel::name() const
@@ -123,25 +190,25 @@ QStringList VersionedModel::versionNames() const
 {
     QStringList names;
     for (const auto& version : m_data->versions)
-        names.append(version.first);
+        names.append(version.name);
     return names;
 }
 
 const QString& VersionedModel::currentVersionName() const
 {
-    return m_data->versions.at(m_data->current).first;
+    return m_data->versions.at(m_data->current).name;
 }
 
 const ManagedObjectModel& VersionedModel::currentModel() const
 {
-    return m_data->versions.at(m_data->current).second;
+    return *m_data->versions.at(m_data->current).model;
 }
 
 std::optional<ManagedObjectModel> VersionedModel::modelNamed(const QString& versionName) const
 {
     for (const auto& version : m_data->versions) {
-        if (version.first == versionName)
-            return version.second;
+        if (version.name == versionName)
+            return m_data->modelOf(version);
     }
     return std::nullopt;
 }
@@ -149,8 +216,10 @@ std::optional<ManagedObjectModel> VersionedModel::modelNamed(const QString& vers
 QList<ManagedObjectModel> VersionedModel::models() const
 {
     QList<ManagedObjectModel> models;
-    for (const auto& version : m_data->versions)
-        models.append(version.second);
+    for (const auto& version : m_data->versions) {
+        if (std::optional<ManagedObjectModel> model = m_data->modelOf(version))
+            models.append(*model);
+    }
     return models;
 }
 
@@ -160,8 +229,9 @@ std::optional<QString> VersionedModel::versionNameForStoreMetadata(const QVarian
     if (isConfigurationCompatibleWithStoreMetadata(currentModel(), metadata))
         return currentVersionName();
     for (const auto& version : m_data->versions) {
-        if (isConfigurationCompatibleWithStoreMetadata(version.second, metadata))
-            return version.first;
+        const std::optional<ManagedObjectModel> model = m_data->modelOf(version);
+        if (model && isConfigurationCompatibleWithStoreMetadata(*model, metadata))
+            return version.name;
     }
     return std::nullopt;
 }

@@ -30,7 +30,13 @@ namespace platform {
 
 class PLATFORM_OBJECTSTORE_EXPORT VersionedModel {
 public:
+    // Reads every version and fails on any that cannot be read.
     static QMResult<VersionedModel> fromDirectory(const QString& path);
+    // Reads only the current version; each earlier one is read the first time
+    // it is asked for (modelNamed, models, versionNameForStoreMetadata), so a
+    // process whose store is in the current version never parses them. An
+    // earlier version that cannot be read then counts as missing.
+    static QMResult<VersionedModel> fromDirectoryReadingEarlierVersionsOnUse(const QString& path);
     // `versions` in order of age (oldest first); names must be unique and
     // `currentVersionName` one of them.
     static QMResult<VersionedModel> make(const QList<std::pair<QString, ManagedObjectModel>>& versions,

@@ -24,6 +24,12 @@ QMError noStore(const QString& message)
 
 PersistentStoreCoordinator::PersistentStoreCoordinator(
     ManagedObjectModel model, QList<ManagedObjectModel> migrationSourceModels)
+    : PersistentStoreCoordinator(std::move(model), [models = std::move(migrationSourceModels)] { return models; })
+{
+}
+
+PersistentStoreCoordinator::PersistentStoreCoordinator(
+    ManagedObjectModel model, std::function<QList<ManagedObjectModel>()> migrationSourceModels)
     : m_model(std::move(model))
     , m_migrationSourceModels(std::move(migrationSourceModels))
 {

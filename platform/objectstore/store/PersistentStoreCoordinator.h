@@ -29,6 +29,7 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,11 @@ public:
     // may still be in; automatic migration starts from the one matching a
     // store (VersionedModel::models() gives them all).
     explicit PersistentStoreCoordinator(ManagedObjectModel model, QList<ManagedObjectModel> migrationSourceModels = {});
+    // The same with the source models given only when a store needs them:
+    // reading earlier models costs a starting process more than opening a
+    // store that is already in `model`.
+    PersistentStoreCoordinator(
+        ManagedObjectModel model, std::function<QList<ManagedObjectModel>()> migrationSourceModels);
     ~PersistentStoreCoordinator();
     PersistentStoreCoordinator(const PersistentStoreCoordinator&) = delete;
     PersistentStoreCoordinator& operator=(const PersistentStoreCoordinator&) = delete;
@@ -161,7 +167,7 @@ private:
     QMResult<WritableStore> writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const;
 
     ManagedObjectModel m_model;
-    QList<ManagedObjectModel> m_migrationSourceModels;
+    std::function<QList<ManagedObjectModel>()> m_migrationSourceModels;
     mutable std::mutex m_storesMutex;
     QList<std::shared_ptr<PersistentStore>> m_stores;
     RowCache m_rowCache;

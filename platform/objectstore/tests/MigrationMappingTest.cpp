@@ -314,3 +314,95 @@ TEST(MigrationModelVersions, versioned_model_directory_loads_every_version_and_f
     EXPECT_TRUE(hostile.error().is(ObjectStoreErrorDomain, ModelFileFormatError))
         << hostile.error().description().toStdString();
 }
+
+TEST(MigrationModelVersions, earlier_versions_read_on_use_count_as_missing_when_broken_and_the_current_one_must_read)
+{
+    const QString directory = testsupport::makeScratchDirectory("versions-on-use") + "/Attachments.qmmodeld";
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const auto write = [&](const QString& name, const QByteArray& content) {
+        QFile file(directory + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    write("2019-01-pre-attachment.json", migrationfixtures::attachmentsV1);
+    write("2019-01-post-attachment.json", R"({"format": 1, "entities": [{"name": "A", "userInfo": {"n": 1e400}}]})");
+    write("2024-05.json", migrationfixtures::attachmentsV3);
+    write("VersionInfo.json", R"({"format": 1, "currentVersion": "2024-05"})");
+
+    // Reading everything refuses the broken earlier version; reading on use
+    // opens with the current one and leaves the broken one out.
+    EXPECT_FALSE(VersionedModel::fromDirectory(directory).ok());
+    QMResult<VersionedModel> versions = VersionedModel::fromDirectoryReadingEarlierVersionsOnUse(directory);
+    ASSERT_TRUE(versions.ok()) << versions.error().description().toStdString();
+    EXPECT_EQ(versions->name(), QStringLiteral("Attachments"));
+    EXPECT_EQ(
+        versions->versionNames(), (QStringList { "2019-01-post-attachment", "2019-01-pre-attachment", "2024-05" }));
+    EXPECT_TRUE(versions->currentModel().entityNamed("Entry")->attributeNamed("starred"));
+    ASSERT_TRUE(versions->modelNamed("2019-01-pre-attachment"));
+    EXPECT_FALSE(versions->modelNamed("2019-01-pre-attachment")->entityNamed("Attachment"));
+    EXPECT_TRUE(versions->modelNamed("2019-01-pre-attachment")->entityNamed("Photo"));
+    EXPECT_FALSE(versions->modelNamed("2019-01-post-attachment"));
+    EXPECT_EQ(versions->models().size(), 2);
+
+    const AttachmentStore v1 = makeAttachmentStore("versions-on-use-store");
+    QMResult<QVariantMap> metadata
+        = PersistentStoreCoordinator::metadataForPersistentStoreOfType(SQLiteStoreType, v1.path);
+    ASSERT_TRUE(metadata.ok());
+    EXPECT_EQ(versions->versionNameForStoreMetadata(*metadata), std::optional<QString>("2019-01-pre-attachment"));
+
+    // A current version that cannot be read fails at once.
+    write("VersionInfo.json", R"({"format": 1, "currentVersion": "2019-01-post-attachment"})");
+    const QMResult<VersionedModel> brokenCurrent = VersionedModel::fromDirectoryReadingEarlierVersionsOnUse(directory);
+    ASSERT_FALSE(brokenCurrent.ok());
+    EXPECT_TRUE(brokenCurrent.error().is(ObjectStoreErrorDomain, ModelFileFormatError))
+        << brokenCurrent.error().description().toStdString();
+    write("VersionInfo.json", R"({"format": 1, "currentVersion": "2030-01"})");
+    const QMResult<VersionedModel> missingCurrent = VersionedModel::fromDirectoryReadingEarlierVersionsOnUse(directory);
+    ASSERT_FALSE(missingCurrent.ok());
+    EXPECT_TRUE(missingCurrent.error().is(ObjectStoreErrorDomain, ModelValidationError));
+}
+
+TEST(MigrationModelVersions, coordinator_asks_for_its_migration_sources_only_for_a_store_in_another_model)
+{
+    const AttachmentStore v1 = makeAttachmentStore("sources-on-use");
+    const QVariantMap migrate { { NSMigratePersistentStoresAutomaticallyOption, true },
+        { NSInferMappingModelAutomaticallyOption, true } };
+    int asked = 0;
+    const auto sources = [&asked](QList<ManagedObjectModel> models) {
+        return [&asked, models] {
+            ++asked;
+            return models;
+        };
+    };
+
+    // The store is in the coordinator's own model: no source is read.
+    {
+        PersistentStoreCoordinator same(model(migrationfixtures::attachmentsV1),
+            sources({ model(migrationfixtures::attachmentsV2), model(migrationfixtures::attachmentsV3) }));
+        ASSERT_TRUE(same.addPersistentStore(SQLiteStoreType, v1.path, migrate).ok());
+        EXPECT_EQ(asked, 0);
+    }
+    // In another model with no source matching: asked once, and refused as
+    // an unknown version.
+    {
+        PersistentStoreCoordinator other(
+            model(migrationfixtures::attachmentsV3), sources({ model(migrationfixtures::attachmentsV2) }));
+        const auto added = other.addPersistentStore(SQLiteStoreType, v1.path, migrate);
+        ASSERT_FALSE(added.ok());
+        EXPECT_TRUE(added.error().is(QMCocoaErrorDomain, NSPersistentStoreIncompatibleVersionHashError))
+            << added.error().description().toStdString();
+        EXPECT_EQ(asked, 1);
+    }
+    // With the store's own model among the sources, the migration is tried
+    // from it: whatever its outcome, the version was found.
+    {
+        PersistentStoreCoordinator other(
+            model(migrationfixtures::attachmentsV3), sources({ model(migrationfixtures::attachmentsV1) }));
+        const auto added = other.addPersistentStore(SQLiteStoreType, v1.path, migrate);
+        EXPECT_EQ(asked, 2);
+        if (!added.ok()) {
+            EXPECT_FALSE(added.error().is(QMCocoaErrorDomain, NSPersistentStoreIncompatibleVersionHashError))
+                << added.error().description().toStdString();
+        }
+    }
+}
