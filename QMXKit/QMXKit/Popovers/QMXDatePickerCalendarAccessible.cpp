@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QHash>
 #include <QLocale>
+#include <QPoint>
 #include <QPointer>
 #include <QTableView>
 
@@ -160,12 +161,13 @@ public:
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        auto found = m_cells.constFind(index);
+        // Kept by row and column, not by number: the numbering follows the
+        // column count, which changes when the week numbers come or go.
+        const QPoint slot(index % (columns() + 1) - 1, index / (columns() + 1) - 1);
+        auto found = m_cells.constFind(slot);
         if (found == m_cells.cend()) {
-            const int row = index / (columns() + 1) - 1;
-            const int column = index % (columns() + 1) - 1;
-            auto* made = new CalendarGridCellAccessible(grid(), row, column);
-            found = m_cells.insert(index, QAccessible::registerAccessibleInterface(made));
+            auto* made = new CalendarGridCellAccessible(grid(), slot.y(), slot.x());
+            found = m_cells.insert(slot, QAccessible::registerAccessibleInterface(made));
         }
         return QAccessible::accessibleInterface(*found);
     }
@@ -174,7 +176,7 @@ public:
     {
         for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it) {
             if (QAccessible::accessibleInterface(it.value()) == child)
-                return it.key();
+                return (it.key().y() + 1) * (columns() + 1) + it.key().x() + 1;
         }
         return -1;
     }
@@ -201,7 +203,8 @@ private:
     int rows() const { return grid()->model() ? grid()->model()->rowCount() : 0; }
     int columns() const { return grid()->model() ? grid()->model()->columnCount() : 0; }
 
-    mutable QHash<int, QAccessible::Id> m_cells;
+    // By (column, row) of the grid's model.
+    mutable QHash<QPoint, QAccessible::Id> m_cells;
 };
 
 } // namespace

@@ -30,6 +30,36 @@ struct DatePickerReading : ::testing::Test {
     QMXDatePickerViewController controller;
 };
 
+// Row by row, the day cells are consecutive dates whose day is the number
+// the grid shows, and the chosen day is the one selected.
+void expectSixWeeksOfDays(QAccessibleInterface* grid, const QDate& chosen)
+{
+    QDate previous;
+    int days = 0;
+    int selected = 0;
+    for (int index = 0; index < grid->childCount(); ++index) {
+        QAccessibleInterface* cell = grid->child(index);
+        ASSERT_NE(cell, nullptr) << index;
+        // The weekday names, and the empty slots of the view's hidden headers.
+        if (cell->role() == QAccessible::ColumnHeader || cell->text(QAccessible::Name).isEmpty())
+            continue;
+        ASSERT_EQ(cell->role(), QAccessible::Cell) << index;
+        const QDate date = QLocale().toDate(cell->text(QAccessible::Name), QLocale::LongFormat);
+        ASSERT_TRUE(date.isValid()) << cell->text(QAccessible::Name).toStdString();
+        if (previous.isValid()) {
+            EXPECT_EQ(previous.daysTo(date), 1) << cell->text(QAccessible::Name).toStdString();
+        }
+        previous = date;
+        ++days;
+        if (cell->state().selected) {
+            ++selected;
+            EXPECT_EQ(date, chosen);
+        }
+    }
+    EXPECT_EQ(days, 42) << "six weeks of days";
+    EXPECT_EQ(selected, 1);
+}
+
 } // namespace
 
 TEST_F(DatePickerReading, the_grid_is_a_table_of_its_month_whose_cells_carry_their_whole_date)
@@ -52,33 +82,24 @@ TEST_F(DatePickerReading, the_grid_is_a_table_of_its_month_whose_cells_carry_the
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->role(), QAccessible::Table);
         EXPECT_EQ(grid->text(QAccessible::Name), QLocale().toString(c.chosen, QStringLiteral("MMMM yyyy")));
-        // Row by row, the day cells are consecutive dates whose day is the
-        // number the grid shows, and the chosen day is the one selected.
-        QDate previous;
-        int days = 0;
-        int selected = 0;
-        for (int index = 0; index < grid->childCount(); ++index) {
-            QAccessibleInterface* cell = grid->child(index);
-            ASSERT_NE(cell, nullptr) << index;
-            // The weekday names, and the empty slots of the view's hidden headers.
-            if (cell->role() == QAccessible::ColumnHeader || cell->text(QAccessible::Name).isEmpty())
-                continue;
-            ASSERT_EQ(cell->role(), QAccessible::Cell) << index;
-            const QDate date = QLocale().toDate(cell->text(QAccessible::Name), QLocale::LongFormat);
-            ASSERT_TRUE(date.isValid()) << cell->text(QAccessible::Name).toStdString();
-            if (previous.isValid()) {
-                EXPECT_EQ(previous.daysTo(date), 1) << cell->text(QAccessible::Name).toStdString();
-            }
-            previous = date;
-            ++days;
-            if (cell->state().selected) {
-                ++selected;
-                EXPECT_EQ(date, c.chosen);
-            }
-        }
-        EXPECT_EQ(days, 42) << "six weeks of days";
-        EXPECT_EQ(selected, 1);
+        expectSixWeeksOfDays(grid, c.chosen);
     }
+}
+
+TEST_F(DatePickerReading, the_cells_keep_their_dates_when_the_week_numbers_go)
+{
+    // A reader that asked for the cells while the week numbers were shown
+    // keeps asking by the same numbers once they are gone.
+    QCalendarWidget* calendar = controller.calendarDatePicker();
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setSelectedDate(QDate(2024, 6, 3));
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(dayGridOf(calendar));
+    ASSERT_NE(grid, nullptr);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
+    for (int index = 0; index < grid->childCount(); ++index)
+        ASSERT_NE(grid->child(index), nullptr) << index;
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    expectSixWeeksOfDays(grid, QDate(2024, 6, 3));
 }
 
 TEST_F(DatePickerReading, each_arrow_puts_the_focus_on_the_day_it_reached)
