@@ -5,7 +5,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <string>
 
 #define QM_SEARCH_ENTRY_COLUMNS "text, entry_id, address, modified_date"
@@ -54,34 +53,36 @@ bool createSearchEntryTables(sqlite3* db)
     return created;
 }
 
-bool searchEntriesAreOlderForm(sqlite3* db)
+namespace {
+
+// The statement that made the "entries" table, empty when there is none.
+std::string entriesTableSQL(sqlite3* db)
 {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'entries'", -1, &statement, nullptr)
         != SQLITE_OK)
-        return false;
-    bool older = false;
+        return {};
+    std::string sql;
     if (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        older = sql && std::strstr(sql, "USING fts3(");
+        if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+            sql = text;
     }
     sqlite3_finalize(statement);
-    return older;
+    return sql;
+}
+
+} // namespace
+
+bool searchEntriesAreOlderForm(sqlite3* db)
+{
+    return entriesTableSQL(db).find("USING fts3(") != std::string::npos;
 }
 
 bool searchEntriesHaveOlderColumns(sqlite3* db)
 {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'entries'", -1, &statement, nullptr)
-        != SQLITE_OK)
-        return false;
-    bool older = false;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-        older = sql && std::strstr(sql, "USING fts4(") && !std::strstr(sql, "USING fts4(" QM_SEARCH_ENTRY_COLUMNS ",");
-    }
-    sqlite3_finalize(statement);
-    return older;
+    const std::string sql = entriesTableSQL(db);
+    return sql.find("USING fts4(") != std::string::npos
+        && sql.find("USING fts4(" QM_SEARCH_ENTRY_COLUMNS ",") == std::string::npos;
 }
 
 bool moveOlderSearchEntries(sqlite3* db)

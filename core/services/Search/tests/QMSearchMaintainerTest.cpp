@@ -69,6 +69,19 @@ protected:
         return maintainer;
     }
 
+    // A maintainer made over the file, once the rebuild its creation queued
+    // has finished without error and left a current index.
+    std::unique_ptr<QMSearchMaintainer> maintainerAfterItsRebuild()
+    {
+        auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
+        ProgressRecorder done;
+        maintainer->notifyOfRebuildProgress(done.block()); // joins the rebuild creation queued
+        EXPECT_TRUE(done.waitForFinish());
+        EXPECT_FALSE(done.snapshot().empty() || done.snapshot().back().error.has_value());
+        EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()) << "the file is a current index again";
+        return maintainer;
+    }
+
     QString directory;
     QString indexPath;
     QMTestStore store;
@@ -211,12 +224,7 @@ TEST_F(QMSearchMaintainerTest, corrupt_index_file_is_replaced_and_rebuilt_at_cre
         file.write(QByteArray(8192, '\x7f'));
     }
 
-    auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
-    ProgressRecorder done;
-    maintainer->notifyOfRebuildProgress(done.block()); // joins the rebuild creation queued
-    ASSERT_TRUE(done.waitForFinish());
-    EXPECT_FALSE(done.snapshot().back().error.has_value());
-    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()) << "the file is a current index again";
+    auto maintainer = maintainerAfterItsRebuild();
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("E1") });
 }
 
@@ -245,12 +253,7 @@ TEST_F(QMSearchMaintainerTest, an_index_of_the_older_column_order_is_rebuilt_fro
     }
     ASSERT_EQ(entryHitsInFile(indexPath, QStringLiteral("older")), QStringList { QStringLiteral("K1") });
 
-    auto maintainer = QMSearchMaintainer::createSearchMaintainerWithCoordinator(store.coordinator(), indexPath);
-    ProgressRecorder done;
-    maintainer->notifyOfRebuildProgress(done.block()); // joins the rebuild creation queued
-    ASSERT_TRUE(done.waitForFinish());
-    EXPECT_FALSE(done.snapshot().back().error.has_value());
-    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(indexPath).ok()) << "the file is a current index again";
+    auto maintainer = maintainerAfterItsRebuild();
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("E1") });
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("older")).isEmpty());
 }
