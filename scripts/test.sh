@@ -35,7 +35,8 @@ beside_pid=$!
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
-# Each shard writes its timings here; the slowest tests are listed after the run.
+# Each shard writes its results here; the failed and the slowest tests are
+# listed after the run.
 rm -rf "$build_dir/test-results"
 status=0
 # Everything but the tests in real windows, on the offscreen platform.
@@ -55,5 +56,5 @@ phase_took "the rest of the build beside the tests"
 # (the core's store and entity tests are optimised in every build).
 ctest --test-dir "$optimised_dir" --output-on-failure -j "$(nproc)" -R '^platform_objectstore_(codegen_)?tests\.' || status=$?
 phase_took "the optimised store's tests"
-python3 scripts/slowest-tests.py "$build_dir/test-results" 10 || true
+python3 scripts/test-report.py "$build_dir/test-results" 10 || true
 exit $status

@@ -31,6 +31,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <optional>
+
 namespace prefs_support_window_test {
 
 using namespace platform::uitest;
@@ -62,6 +66,15 @@ TEST(PrefsSupportXvfb, the_index_rebuilt_from_the_support_pane_finds_what_it_had
     if (!QMDataModel::sharedDataModel()->searchMaintainer())
         QMDataModel::sharedDataModel()->setupSearchMaintainer();
     ASSERT_TRUE(QMDataModel::sharedDataModel()->searchMaintainer());
+    // A maintainer made over a missing index rebuilds it from the store in the
+    // background; that rebuild would write the entry below, so it ends first.
+    auto creationRebuildDone = std::make_shared<std::atomic<bool>>(false);
+    QMDataModel::sharedDataModel()->searchMaintainer()->notifyOfRebuildProgress(
+        [creationRebuildDone](float, bool finished, const std::optional<QMError>&) {
+            if (finished)
+                *creationRebuildDone = true;
+        });
+    ASSERT_TRUE(waitUntil([&] { return creationRebuildDone->load(); }, 30000));
     // The entry never reaches the index, as if the index had lost it.
     QMDataModel::sharedDataModel()->searchMaintainer()->setPaused(true);
     QMJournal* journal = QMJournal::insertJournalWithBaseName(QStringLiteral("Harbour"), store.context());

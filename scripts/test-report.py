@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Prints the slowest tests of a test run from GoogleTest's JSON reports.
+"""Prints the failed and the slowest tests of a test run from GoogleTest's
+JSON reports: a shard's own output is long, and a run's log may keep only
+its ends, so the names and first failure lines are repeated here.
 
-    scripts/slowest-tests.py DIR [N]
+    scripts/test-report.py DIR [N]
 
-DIR holds one report per test shard (GTEST_OUTPUT=json:...); N defaults to 10.
+DIR holds one report per test shard (GTEST_OUTPUT=json:...); N (the number
+of slowest tests) defaults to 10.
 """
 import json
 import pathlib
@@ -21,6 +24,7 @@ def main():
     folder = pathlib.Path(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     timings = []
+    failed = []
     for report in sorted(folder.glob("*.json")):
         try:
             data = json.loads(report.read_text())
@@ -30,10 +34,19 @@ def main():
         program = report.name.split(".")[0]
         for suite in data.get("testsuites", []):
             for test in suite.get("testsuite", []):
-                timings.append((seconds(test.get("time", "0s")), f"{program} {suite['name']}.{test['name']}"))
+                name = f"{program} {suite['name']}.{test['name']}"
+                timings.append((seconds(test.get("time", "0s")), name))
+                for failure in test.get("failures", [])[:1]:
+                    message = failure.get("failure", "").strip().splitlines()
+                    failed.append((name, " / ".join(message[:3])))
     if not timings:
         print(f"no test reports in {folder}")
         return 0
+    if failed:
+        print(f"failed {len(failed)} tests:")
+        for name, message in failed:
+            print(f"  {name}")
+            print(f"      {message}")
     timings.sort(reverse=True)
     total = sum(t for t, _ in timings)
     print(f"slowest {min(count, len(timings))} of {len(timings)} tests ({total:.0f} s in all):")
