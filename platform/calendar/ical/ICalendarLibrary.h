@@ -4,11 +4,11 @@
 // read: most processes never read a calendar, and libical would otherwise be
 // loaded and relocated at every start.
 
-#include "platform/calendar/ICalendarDocument.h"
+#include "platform/calendar/ical/ICalendarDocument.h"
 
 namespace platform {
 
-struct ICalendarFunctions {
+struct PLATFORM_ICAL_EXPORT ICalendarFunctions {
     QMResult<ICalendarDocument> (*read)(const QString& path, const QString& calendarIdentifier);
     QList<CalendarEvent> (*events)(const ICalendarDocument& document, const QDateTime& start, const QDateTime& end);
 };

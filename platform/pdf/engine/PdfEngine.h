@@ -6,6 +6,8 @@
 // A document it opens stays behind an opaque handle owned by the caller,
 // which closes it through the same table.
 
+#include "platform_pdf_engine_export.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -16,7 +18,7 @@ namespace platform {
 
 struct PdfEngineDocument;
 
-struct PdfEngineFunctions {
+struct PLATFORM_PDF_ENGINE_EXPORT PdfEngineFunctions {
     // A document read from `path`, or none with `*error` set to a
     // PdfDocumentErrorCode.
     PdfEngineDocument* (*openFile)(const QString& path, int* error);
