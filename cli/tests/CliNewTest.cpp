@@ -538,7 +538,7 @@ TEST_F(CliNew, the_write_ahead_log_is_left_empty_unless_another_connection_reads
     }
 }
 
-TEST_F(CliNew, an_entry_is_written_without_loading_the_photo_metadata_pdf_or_calendar_readers)
+TEST_F(CliNew, an_entry_is_written_without_loading_the_photo_metadata_pdf_calendar_or_position_readers)
 {
     const QString folder = clitest::freshContainer("cli-new-loaded-libraries");
     QString uuid;
@@ -558,8 +558,8 @@ TEST_F(CliNew, an_entry_is_written_without_loading_the_photo_metadata_pdf_or_cal
     // The log names the libraries: the framework's core and the store's are there.
     ASSERT_TRUE(loaded.contains("libQMCoreServices.so")) << loaded.left(2000).toStdString();
     ASSERT_TRUE(loaded.contains("libsqlite3.so"));
-    for (const char* unneeded : { "libexiv2.so", "libQt6Pdf.so", "libical.so", "libplatform_exif.so",
-             "libplatform_pdf_engine.so", "libplatform_ical.so" })
+    for (const char* unneeded : { "libexiv2.so", "libQt6Pdf.so", "libical.so", "libQt6Positioning.so",
+             "libplatform_exif.so", "libplatform_pdf_engine.so", "libplatform_ical.so", "libQMCorePositioning.so" })
         EXPECT_FALSE(loaded.contains(unneeded)) << unneeded << " was loaded";
     const std::optional<StoredEntry> stored = storedEntry(uuid);
     ASSERT_TRUE(stored.has_value());
