@@ -14,6 +14,7 @@
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Tags/QMTag.h"
 
+#include "platform/testsupport/ScopedEnvironment.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -535,4 +536,32 @@ TEST_F(CliNew, the_write_ahead_log_is_left_empty_unless_another_connection_reads
         ASSERT_TRUE(stored.has_value());
         EXPECT_EQ(stored->text, QStringLiteral("Written to the log"));
     }
+}
+
+TEST_F(CliNew, an_entry_is_written_without_loading_the_photo_metadata_pdf_calendar_or_position_readers)
+{
+    const QString folder = clitest::freshContainer("cli-new-loaded-libraries");
+    QString uuid;
+    {
+        // The dynamic loader names every file it opens in "<base>.<process id>".
+        testsupport::ScopedEnvironment files("LD_DEBUG", QByteArrayLiteral("files"));
+        testsupport::ScopedEnvironment output(
+            "LD_DEBUG_OUTPUT", QDir(folder).filePath(QStringLiteral("loaded")).toLocal8Bit());
+        uuid = createdUUID(runCli({ "new", "--no-stdin", "Written with the libraries it needs" }, home()));
+    }
+    QByteArray loaded;
+    for (const QString& name : QDir(folder).entryList({ QStringLiteral("loaded.*") }, QDir::Files)) {
+        QFile log(QDir(folder).filePath(name));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        loaded += log.readAll();
+    }
+    // The log names the libraries: the framework's core and the store's are there.
+    ASSERT_TRUE(loaded.contains("libQMCoreServices.so")) << loaded.left(2000).toStdString();
+    ASSERT_TRUE(loaded.contains("libsqlite3.so"));
+    for (const char* unneeded : { "libexiv2.so", "libQt6Pdf.so", "libical.so", "libQt6Positioning.so",
+             "libplatform_exif.so", "libplatform_pdf_engine.so", "libplatform_ical.so", "libQMCorePositioning.so" })
+        EXPECT_FALSE(loaded.contains(unneeded)) << unneeded << " was loaded";
+    const std::optional<StoredEntry> stored = storedEntry(uuid);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->text, QStringLiteral("Written with the libraries it needs"));
 }

@@ -2,14 +2,18 @@
 // once, and events within a span.
 #include "platform/calendar/CalendarEventStore.h"
 
-#include "platform/calendar/ICalendarDocument.h"
+#include "platform/calendar/ical/ICalendarLibrary.h"
 
 #include "platform/foundation/Process/Container.h"
+#include "platform/foundation/Process/SiblingLibrary.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <mutex>
@@ -17,6 +21,26 @@
 namespace platform {
 
 namespace {
+
+// The iCalendar reader, loaded with libical when a calendar file is first
+// read; none when it cannot be loaded, and then no file is readable.
+const ICalendarFunctions* icalendarFunctions()
+{
+    static std::once_flag once;
+    static const ICalendarFunctions* loaded = nullptr;
+    std::call_once(once, [] {
+        const QMResult<void*> handle = openSiblingLibrary(
+            reinterpret_cast<const void*>(&icalendarFunctions), QStringLiteral("libplatform_ical.so"));
+        if (!handle) {
+            qWarning().noquote() << "Calendar files cannot be read:" << handle.error().description();
+            return;
+        }
+        using EntryPoint = const ICalendarFunctions* (*)();
+        if (auto entry = reinterpret_cast<EntryPoint>(::dlsym(*handle, "qm_platform_ical_functions")))
+            loaded = entry();
+    });
+    return loaded;
+}
 
 struct CachedDocument {
     qint64 size = -1;
@@ -57,7 +81,12 @@ QList<ICalendarDocument> readDocuments(const QString& folder)
         if (cached.size != info.size() || cached.modified != info.lastModified()) {
             cached.size = info.size();
             cached.modified = info.lastModified();
-            QMResult<ICalendarDocument> read = ICalendarDocument::read(path, root.relativeFilePath(path));
+            const ICalendarFunctions* icalendar = icalendarFunctions();
+            if (!icalendar) {
+                cached.document = std::nullopt;
+                continue;
+            }
+            QMResult<ICalendarDocument> read = icalendar->read(path, root.relativeFilePath(path));
             cached.document = read ? std::optional(std::move(*read)) : std::nullopt;
         }
         if (cached.document)
@@ -136,7 +165,8 @@ QList<CalendarEvent> CalendarEventStore::events(
     for (const ICalendarDocument& document : readDocuments(m_folder)) {
         if (calendarIdentifiers && !calendarIdentifiers->contains(document.calendar().identifier))
             continue;
-        events.append(document.events(start, end));
+        // A document was read, so the reader is loaded.
+        events.append(icalendarFunctions()->events(document, start, end));
     }
     std::stable_sort(events.begin(), events.end(), [](const CalendarEvent& a, const CalendarEvent& b) {
         if (a.startDate != b.startDate)

@@ -2,7 +2,9 @@
 // Reading and writing the camera metadata the photo pipeline uses, in the
 // property-dictionary layout of ImageMetadataKeys.h. Only the tags of the
 // table in ExifMetadata.cpp are read or written; anything else in a file is
-// ignored on reading and dropped on writing.
+// ignored on reading and dropped on writing. exiv2 is loaded with its
+// library on first use; when it cannot be loaded, no bytes carry readable
+// metadata and writing fails.
 
 #include "platform_images_export.h"
 #include "platform/foundation/QMError.h"
@@ -30,5 +32,12 @@ PLATFORM_IMAGES_EXPORT std::optional<int> readImageRating(const QByteArray& enco
 // Orientation and the three groups); the pixels are untouched. An error when
 // the bytes are no JPEG or a value cannot be written.
 PLATFORM_IMAGES_EXPORT QMResult<QByteArray> writeJPEGMetadata(const QByteArray& jpeg, const QVariantMap& metadata);
+
+struct PLATFORM_IMAGES_EXPORT ExifFunctions {
+    QVariantMap (*readImageMetadata)(const QByteArray& encoded);
+    QVariantMap (*readExifBlock)(const QByteArray& tiffBlock);
+    std::optional<int> (*readImageRating)(const QByteArray& encoded);
+    QMResult<QByteArray> (*writeJPEGMetadata)(const QByteArray& jpeg, const QVariantMap& metadata);
+};
 
 } // namespace platform

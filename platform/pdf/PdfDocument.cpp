@@ -2,10 +2,16 @@
 // pages rendered.
 #include "platform/pdf/PdfDocument.h"
 
-#include <QBuffer>
+#include "platform/foundation/Process/SiblingLibrary.h"
+#include "platform/pdf/engine/PdfEngine.h"
+
+#include <QDebug>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPdfDocument>
+
+#include <dlfcn.h>
+
+#include <mutex>
 
 namespace platform {
 
@@ -34,47 +40,43 @@ QMError pdfOpenError(int code, const QString& what)
     return error;
 }
 
-int pdfErrorCodeOf(QPdfDocument::Error error)
+const PdfEngineFunctions* pdfEngine()
 {
-    switch (error) {
-    case QPdfDocument::Error::FileNotFound:
-        return PdfDocumentFileNotFound;
-    case QPdfDocument::Error::InvalidFileFormat:
-        return PdfDocumentNotPDF;
-    case QPdfDocument::Error::IncorrectPassword:
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
-        return PdfDocumentEncrypted;
-    default:
-        return PdfDocumentUnreadable;
-    }
+    static std::once_flag once;
+    static const PdfEngineFunctions* loaded = nullptr;
+    std::call_once(once, [] {
+        const QMResult<void*> handle = openSiblingLibrary(
+            reinterpret_cast<const void*>(&pdfEngine), QStringLiteral("libplatform_pdf_engine.so"));
+        if (!handle) {
+            qWarning().noquote() << "PDF documents cannot be read:" << handle.error().description();
+            return;
+        }
+        using EntryPoint = const PdfEngineFunctions* (*)();
+        if (auto entry = reinterpret_cast<EntryPoint>(::dlsym(*handle, "qm_platform_pdf_engine_functions")))
+            loaded = entry();
+    });
+    return loaded;
 }
 
 } // namespace
 
-PdfDocument::PdfDocument()
-    : m_document(std::make_unique<QPdfDocument>())
+PdfDocument::PdfDocument(const PdfEngineFunctions* engine, PdfEngineDocument* document)
+    : m_engine(engine)
+    , m_document(document)
 {
 }
 
 PdfDocument::~PdfDocument()
 {
-    // The document reads from the buffer until it is closed.
-    m_document->close();
-    m_document.reset();
-    m_buffer.reset();
+    m_engine->close(m_document);
 }
 
 QMResult<std::shared_ptr<PdfDocument>> PdfDocument::finishOpening(
-    std::shared_ptr<PdfDocument> document, int error, const QString& what)
+    const PdfEngineFunctions* engine, PdfEngineDocument* document, int error, const QString& what)
 {
-    if (error != 0)
-        return pdfOpenError(error, what);
-    if (document->m_document->status() != QPdfDocument::Status::Ready) {
-        const QPdfDocument::Error reported = document->m_document->error();
-        return pdfOpenError(
-            reported == QPdfDocument::Error::None ? int(PdfDocumentUnreadable) : pdfErrorCodeOf(reported), what);
-    }
-    return document;
+    if (!document)
+        return pdfOpenError(error == 0 ? int(PdfDocumentUnreadable) : error, what);
+    return std::shared_ptr<PdfDocument>(new PdfDocument(engine, document));
 }
 
 QMResult<std::shared_ptr<PdfDocument>> PdfDocument::openFile(const QString& path)
@@ -84,9 +86,12 @@ QMResult<std::shared_ptr<PdfDocument>> PdfDocument::openFile(const QString& path
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return pdfOpenError(PdfDocumentFileNotFound, path);
-    std::shared_ptr<PdfDocument> document(new PdfDocument());
-    const QPdfDocument::Error error = document->m_document->load(path);
-    return finishOpening(document, error == QPdfDocument::Error::None ? 0 : pdfErrorCodeOf(error), path);
+    const PdfEngineFunctions* engine = pdfEngine();
+    if (!engine)
+        return pdfOpenError(PdfDocumentUnreadable, path);
+    int error = 0;
+    PdfEngineDocument* document = engine->openFile(path, &error);
+    return finishOpening(engine, document, error, path);
 }
 
 QMResult<std::shared_ptr<PdfDocument>> PdfDocument::openData(const QByteArray& bytes)
@@ -94,32 +99,31 @@ QMResult<std::shared_ptr<PdfDocument>> PdfDocument::openData(const QByteArray& b
     const QString what = QStringLiteral("(%1 bytes)").arg(bytes.size());
     if (bytes.isEmpty())
         return pdfOpenError(PdfDocumentNotPDF, what);
-    std::shared_ptr<PdfDocument> document(new PdfDocument());
-    document->m_buffer = std::make_unique<QBuffer>();
-    document->m_buffer->setData(bytes);
-    if (!document->m_buffer->open(QIODevice::ReadOnly))
+    const PdfEngineFunctions* engine = pdfEngine();
+    if (!engine)
         return pdfOpenError(PdfDocumentUnreadable, what);
-    document->m_document->load(document->m_buffer.get());
-    return finishOpening(document, 0, what);
+    int error = 0;
+    PdfEngineDocument* document = engine->openData(bytes, &error);
+    return finishOpening(engine, document, error, what);
 }
 
 int PdfDocument::pageCount() const
 {
-    return m_document->pageCount();
+    return m_engine->pageCount(m_document);
 }
 
 std::optional<QSizeF> PdfDocument::pageSize(int index) const
 {
     if (index < 0 || index >= pageCount())
         return std::nullopt;
-    return m_document->pagePointSize(index);
+    return m_engine->pagePointSize(m_document, index);
 }
 
 QImage PdfDocument::renderPage(int index, QSize size) const
 {
     if (index < 0 || index >= pageCount() || size.isEmpty())
         return {};
-    const QImage drawn = m_document->render(index, size);
+    const QImage drawn = m_engine->render(m_document, index, size);
     if (drawn.isNull())
         return {};
     // Pages are drawn on transparency; a page is paper, so it gets white.

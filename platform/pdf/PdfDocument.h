@@ -4,7 +4,9 @@
 // no PDF and a document that needs a password.
 //
 // One document is used from one thread at a time; different documents may
-// be used on different threads.
+// be used on different threads. The PDF reader is loaded with its library
+// when a document is first opened; when it cannot be loaded, every document
+// is unreadable.
 
 #include "platform_pdf_export.h"
 #include "platform/foundation/QMError.h"
@@ -18,10 +20,10 @@
 #include <memory>
 #include <optional>
 
-class QBuffer;
-class QPdfDocument;
-
 namespace platform {
+
+struct PdfEngineDocument;
+struct PdfEngineFunctions;
 
 inline const QString PdfDocumentErrorDomain = QStringLiteral("platform.PdfDocument");
 
@@ -54,13 +56,12 @@ public:
     QImage renderPageFitting(int index, QSize bounds) const;
 
 private:
-    PdfDocument();
+    PdfDocument(const PdfEngineFunctions* engine, PdfEngineDocument* document);
     static QMResult<std::shared_ptr<PdfDocument>> finishOpening(
-        std::shared_ptr<PdfDocument> document, int error, const QString& what);
+        const PdfEngineFunctions* engine, PdfEngineDocument* document, int error, const QString& what);
 
-    std::unique_ptr<QPdfDocument> m_document;
-    // The bytes of a document opened from memory must outlive it.
-    std::unique_ptr<QBuffer> m_buffer;
+    const PdfEngineFunctions* m_engine;
+    PdfEngineDocument* m_document;
 };
 
 } // namespace platform

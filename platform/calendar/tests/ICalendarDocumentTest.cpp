@@ -1,6 +1,6 @@
 // The iCalendar parse: event fields, all-day, zoned and floating times, span overlaps, repeating
 // events, broken texts and the calendar's name.
-#include "platform/calendar/ICalendarDocument.h"
+#include "platform/calendar/ical/ICalendarDocument.h"
 
 #include "platform/calendar/tests/CalendarFixtures.h"
 

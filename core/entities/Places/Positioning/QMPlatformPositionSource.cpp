@@ -1,93 +1,45 @@
-// The platform's default position source as the location manager sees it.
+// The platform's default position source as the location manager sees it, from the library that
+// holds it, loaded when a position is first asked for.
 #include "core/entities/Places/Positioning/QMPlatformPositionSource.h"
 
 #ifdef QM_HAVE_QT_POSITIONING
 
-#include <QGeoPositionInfo>
-#include <QGeoPositionInfoSource>
+#include "core/foundation/Logging/QMLog.h"
+
+#include "platform/foundation/Process/SiblingLibrary.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
 
 namespace {
 
-// Lives on the main thread; QtPositioning reports there.
-class QMQtPositionSource : public QMPositionSource {
-public:
-    explicit QMQtPositionSource(std::unique_ptr<QGeoPositionInfoSource> source)
-        : m_source(std::move(source))
-    {
-        QObject::connect(m_source.get(), &QGeoPositionInfoSource::positionUpdated, m_source.get(),
-            [this](const QGeoPositionInfo& info) {
-                if (!info.isValid())
-                    return;
-                QMPositionUpdate update;
-                update.fix = QMLocationFix::withCoordinate(info.coordinate().latitude(), info.coordinate().longitude());
-                if (info.coordinate().type() == QGeoCoordinate::Coordinate3D) {
-                    update.fix.altitude = info.coordinate().altitude();
-                    if (info.hasAttribute(QGeoPositionInfo::VerticalAccuracy))
-                        update.fix.verticalAccuracy = info.attribute(QGeoPositionInfo::VerticalAccuracy);
-                }
-                if (info.hasAttribute(QGeoPositionInfo::GroundSpeed))
-                    update.fix.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
-                if (info.hasAttribute(QGeoPositionInfo::Direction))
-                    update.fix.course = info.attribute(QGeoPositionInfo::Direction);
-                if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
-                    update.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-                update.timestamp = info.timestamp().toUTC();
-                m_last = update;
-                if (positionUpdated)
-                    positionUpdated();
-            });
-        QObject::connect(m_source.get(), &QGeoPositionInfoSource::errorOccurred, m_source.get(),
-            [this](QGeoPositionInfoSource::Error error) {
-                if (errorOccurred)
-                    errorOccurred(codeFor(error), describe(error));
-            });
-    }
+using QMMakePositionSource = QMPositionSource* (*)();
 
-    void startUpdates() override { m_source->startUpdates(); }
-    void stopUpdates() override { m_source->stopUpdates(); }
-    std::optional<QMPositionUpdate> lastPosition() const override { return m_last; }
-
-private:
-    static QMPositionErrorCode codeFor(QGeoPositionInfoSource::Error error)
-    {
-        switch (error) {
-        case QGeoPositionInfoSource::AccessError:
-            return QMPositionErrorCode::denied;
-        case QGeoPositionInfoSource::UpdateTimeoutError:
-        case QGeoPositionInfoSource::NoError:
-            // No fix yet: the search goes on until its own time-out.
-            return QMPositionErrorCode::locationUnknown;
-        default:
-            return QMPositionErrorCode::network;
+QMMakePositionSource positionSourceMaker()
+{
+    static std::once_flag once;
+    static QMMakePositionSource loaded = nullptr;
+    std::call_once(once, [] {
+        const QMResult<void*> handle = platform::openSiblingLibrary(
+            reinterpret_cast<const void*>(&positionSourceMaker), QStringLiteral("libQMCorePositioning.so"));
+        if (!handle) {
+            QMLogError("The platform's position service cannot be used: %@", handle.error().description());
+            return;
         }
-    }
-    static QString describe(QGeoPositionInfoSource::Error error)
-    {
-        switch (error) {
-        case QGeoPositionInfoSource::AccessError:
-            return QStringLiteral("access to the position service was denied");
-        case QGeoPositionInfoSource::ClosedError:
-            return QStringLiteral("the position service closed");
-        case QGeoPositionInfoSource::UpdateTimeoutError:
-            return QStringLiteral("no position yet");
-        default:
-            return QStringLiteral("the position service failed");
-        }
-    }
-
-    std::unique_ptr<QGeoPositionInfoSource> m_source;
-    std::optional<QMPositionUpdate> m_last;
-};
+        loaded = reinterpret_cast<QMMakePositionSource>(::dlsym(*handle, "qm_core_make_position_source"));
+    });
+    return loaded;
+}
 
 } // namespace
 
 std::shared_ptr<QMPositionSource> QMMakePlatformPositionSource()
 {
-    std::unique_ptr<QGeoPositionInfoSource> source(QGeoPositionInfoSource::createDefaultSource(nullptr));
-    if (!source)
+    const QMMakePositionSource make = positionSourceMaker();
+    if (!make)
         return nullptr;
-    source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
-    return std::make_shared<QMQtPositionSource>(std::move(source));
+    return std::shared_ptr<QMPositionSource>(make());
 }
 
 #else

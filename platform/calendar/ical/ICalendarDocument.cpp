@@ -1,6 +1,6 @@
 // Parsing one iCalendar text through libical under one shared lock, and the events that overlap a
 // span.
-#include "platform/calendar/ICalendarDocument.h"
+#include "platform/calendar/ical/ICalendarDocument.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // the events that overlap a span. The parse is libical's; the libical
 // calls of every document share one lock (its zone tables are global).
 
-#include "platform_calendar_export.h"
+#include "platform_ical_export.h"
 #include "platform/calendar/CalendarEvent.h"
 
 #include "platform/foundation/QMError.h"
@@ -22,7 +22,7 @@ enum ICalendarErrorCode : int {
     ICalendarErrorUnreadable = 2,
 };
 
-class PLATFORM_CALENDAR_TESTING_EXPORT ICalendarDocument {
+class PLATFORM_ICAL_EXPORT ICalendarDocument {
 public:
     // `calendarIdentifier` goes into every event; `fallbackTitle` names a
     // calendar without X-WR-CALNAME.
