@@ -19,6 +19,7 @@
 #include "core/entities/Attachments/Video/QMVideo.h"
 #include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "core/foundation/Preferences/QMPrefs.h"
+#include "core/foundation/Preferences/tests/SharedTestPrefs.h"
 
 #include "platform/capture/AudioRecorder.h"
 
@@ -34,9 +35,7 @@ protected:
     void SetUp() override
     {
         JournalWindowFixture::SetUp();
-        if (!QMPrefs::sharedPrefs())
-            if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
-                QMPrefs::setSharedPrefs(*prefs);
+        prefs_test::installCorePrefsUnlessInstalled();
         savedLimit = QMPrefs::shared().videoMaxLengthSeconds();
         QMPrefs::shared().setVideoMaxLengthSeconds(-1);
         SyntheticVideoRecorder::install({ { QStringLiteral("cam"), QStringLiteral("Built-in Camera") } },

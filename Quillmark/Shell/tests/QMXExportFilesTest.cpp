@@ -10,6 +10,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Preferences/QMPrefs.h"
+#include "core/foundation/Preferences/tests/SharedTestPrefs.h"
 #include "core/entities/Tags/QMTag.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
@@ -33,10 +34,7 @@ class ExportFiles : public ::testing::Test {
 protected:
     ExportFiles()
     {
-        if (!QMPrefs::sharedPrefs()) {
-            if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
-                QMPrefs::setSharedPrefs(*prefs);
-        }
+        prefs_test::installCorePrefsUnlessInstalled();
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     }
     ~ExportFiles() override { QLocale::setDefault(previousLocale); }

@@ -9,6 +9,7 @@
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/foundation/Preferences/QMPrefs.h"
+#include "core/foundation/Preferences/tests/SharedTestPrefs.h"
 #include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 
 #include "platform/av/tests/AVFixtures.h"
@@ -27,9 +28,7 @@ protected:
     MediaViewTest()
         : folder(testsupport::makeScratchDirectory(QStringLiteral("media-views")))
     {
-        if (!QMPrefs::sharedPrefs())
-            if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
-                QMPrefs::setSharedPrefs(*prefs);
+        prefs_test::installCorePrefsUnlessInstalled();
         entry = QMEntry::insertInManagedObjectContext(&context());
     }
 

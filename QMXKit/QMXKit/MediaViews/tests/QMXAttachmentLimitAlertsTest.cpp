@@ -3,6 +3,7 @@
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 
 #include "core/foundation/Preferences/QMPrefs.h"
+#include "core/foundation/Preferences/tests/SharedTestPrefs.h"
 
 #include "platform/ui/Sheet.h"
 
@@ -17,9 +18,7 @@ class QMXAttachmentLimitAlertsTest : public ::testing::Test {
 protected:
     QMXAttachmentLimitAlertsTest()
     {
-        if (!QMPrefs::sharedPrefs())
-            if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
-                QMPrefs::setSharedPrefs(*prefs);
+        prefs_test::installCorePrefsUnlessInstalled();
         saved = QMPrefs::shared().videoMaxLengthSeconds();
     }
     ~QMXAttachmentLimitAlertsTest() override { QMPrefs::shared().setVideoMaxLengthSeconds(saved); }

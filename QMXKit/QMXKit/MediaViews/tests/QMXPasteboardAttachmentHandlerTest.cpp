@@ -12,6 +12,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/foundation/Preferences/QMPrefs.h"
+#include "core/foundation/Preferences/tests/SharedTestPrefs.h"
 #include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/av/tests/AVFixtures.h"
@@ -30,9 +31,7 @@ protected:
     QMXPasteboardAttachmentHandlerTest()
         : folder(testsupport::makeScratchDirectory(QStringLiteral("attachment-handler")))
     {
-        if (!QMPrefs::sharedPrefs())
-            if (QMResult<std::shared_ptr<QMPrefs>> prefs = QMPrefs::createForTesting())
-                QMPrefs::setSharedPrefs(*prefs);
+        prefs_test::installCorePrefsUnlessInstalled();
         savedLimit = QMPrefs::shared().videoMaxLengthSeconds();
         QMPrefs::shared().setVideoMaxLengthSeconds(-1);
         entry = QMEntry::insertInManagedObjectContext(&context());

@@ -16,6 +16,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Attachments/ImageCache/QMImageCache.h"
 #include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Preferences/tests/SharedTestPrefs.h"
 
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Window.h"
@@ -85,6 +86,8 @@ struct EditorStore {
     EditorStore()
     {
         kittest::skipKitDataModelBackgroundWork();
+        // The media imports read their size and length limits from them.
+        prefs_test::installCorePrefsUnlessInstalled();
         const QMStatus prepared = QMXDataModel::prepDataModelWithCreateIfNeeded(true);
         EXPECT_TRUE(prepared.ok()) << (prepared ? "" : prepared.error().description().toStdString());
         // Each program's composition installs the image cache the media
