@@ -538,9 +538,12 @@ TEST_F(KeyboardWindow, an_entry_sent_to_the_trash_with_delete_comes_back_with_ct
     ASSERT_NO_FATAL_FAILURE(selectInList(entries.harbour));
     ASSERT_TRUE(pressKeys(QStringLiteral("Delete")));
     // The first trash asks once; Return takes its default, Move to Trash.
+    // Asking once the alert has the keyboard: a key pressed before that
+    // still goes to the window beneath.
     const auto asking = [] {
         for (QWidget* widget : QApplication::allWidgets())
-            if (auto* alert = qobject_cast<QMXDeleteEntriesConfirmationAlert*>(widget); alert && alert->isVisible())
+            if (auto* alert = qobject_cast<QMXDeleteEntriesConfirmationAlert*>(widget);
+                alert && alert->isVisible() && alert->isActiveWindow())
                 return true;
         return false;
     };

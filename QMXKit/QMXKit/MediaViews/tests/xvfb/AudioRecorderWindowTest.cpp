@@ -10,6 +10,7 @@
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
 
+#include "core/foundation/Preferences/tests/SharedTestPrefs.h"
 #include "core/entities/Attachments/Audio/QMAudio.h"
 #include "core/model/ClientConfiguration/Secrets.h"
 #include "core/model/HTTP/tests/FakeHTTPServer.h"
@@ -125,6 +126,8 @@ TEST(AudioRecorderWindow, a_recording_stopped_with_the_mouse_is_kept_as_the_atta
 {
     QM_REQUIRE_XVFB();
     kittest::skipKitDataModelBackgroundWork();
+    // The recording limits and the speech settings are read from them.
+    prefs_test::installCorePrefsUnlessInstalled();
     ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
     QMManagedObjectContext& context = QMDataModel::sharedDataModel()->mainContext();
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
@@ -211,6 +214,8 @@ TEST(AudioRecorderWindow, a_stopped_recording_is_transcribed_by_the_speech_servi
     ASSERT_TRUE(keys.written);
 
     kittest::skipKitDataModelBackgroundWork();
+    // The recording limits and the speech settings are read from them.
+    prefs_test::installCorePrefsUnlessInstalled();
     ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
     QMManagedObjectContext& context = QMDataModel::sharedDataModel()->mainContext();
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
@@ -224,6 +229,8 @@ TEST(AudioRecorderWindow, a_stopped_recording_is_transcribed_by_the_speech_servi
             const platform::AudioRecorderSettings& settings) -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
             return std::unique_ptr<platform::AudioRecorder>(new WindowToneRecorder(url, settings));
         });
+    // The tone recorder needs no microphone, whatever the machine has.
+    platform::AudioRecorder::setAvailability({});
 
     QWidget* window = QMXAudioRecorderViewController::makeWindow(audio);
     auto* controller = qobject_cast<QMXAudioRecorderViewController*>(window);
@@ -270,6 +277,8 @@ TEST(AudioRecorderWindow, a_failed_transcription_stores_no_text_and_keeps_the_re
     ASSERT_TRUE(keys.written);
 
     kittest::skipKitDataModelBackgroundWork();
+    // The recording limits and the speech settings are read from them.
+    prefs_test::installCorePrefsUnlessInstalled();
     ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
     QMManagedObjectContext& context = QMDataModel::sharedDataModel()->mainContext();
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
@@ -283,6 +292,8 @@ TEST(AudioRecorderWindow, a_failed_transcription_stores_no_text_and_keeps_the_re
             const platform::AudioRecorderSettings& settings) -> QMResult<std::unique_ptr<platform::AudioRecorder>> {
             return std::unique_ptr<platform::AudioRecorder>(new WindowToneRecorder(url, settings));
         });
+    // The tone recorder needs no microphone, whatever the machine has.
+    platform::AudioRecorder::setAvailability({});
     QWidget* window = QMXAudioRecorderViewController::makeWindow(audio);
     auto* controller = qobject_cast<QMXAudioRecorderViewController*>(window);
     window->move(100, 100);

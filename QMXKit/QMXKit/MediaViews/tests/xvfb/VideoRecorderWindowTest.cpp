@@ -9,6 +9,7 @@
 #include "QMXKit/MediaViews/QMXVideoRecorderViewController.h"
 #include "QMXKit/MediaViews/tests/SyntheticVideoRecorder.h"
 
+#include "core/foundation/Preferences/tests/SharedTestPrefs.h"
 #include "core/entities/Attachments/Video/QMVideo.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Entries/Queries/QMEntryQueries.h"
@@ -54,6 +55,8 @@ TEST(VideoRecorderWindow, a_recording_made_with_the_mouse_is_kept_as_a_video_of_
 {
     QM_REQUIRE_XVFB();
     kittest::skipKitDataModelBackgroundWork();
+    // The recording limits and the speech settings are read from them.
+    prefs_test::installCorePrefsUnlessInstalled();
     ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true).ok());
     QMManagedObjectContext& context = QMDataModel::sharedDataModel()->mainContext();
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
