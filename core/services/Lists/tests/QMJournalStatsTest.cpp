@@ -405,6 +405,7 @@ struct EntryCountsByDefinition {
     quint64 today = 0;
     quint64 starred = 0;
     quint64 places = 0;
+    quint64 tags = 0;
 };
 
 // `journals` none: every journal not hidden.
@@ -426,6 +427,7 @@ EntryCountsByDefinition entryCountsByDefinition(
     EntryCountsByDefinition counts;
     QSet<QString> days;
     QSet<QStringList> places;
+    QSet<QMTag*> tags;
     for (QMEntry* entry : all) {
         QMJournal* journal = entry->journal();
         const bool visible = journal && !journal->hiddenValue();
@@ -453,9 +455,12 @@ EntryCountsByDefinition entryCountsByDefinition(
                 names.append(name.isNull() ? QString() : QLatin1Char('=') + name);
             places.insert(names);
         }
+        for (QMTag* tag : entry->tags())
+            tags.insert(tag);
     }
     counts.days = quint64(days.size());
     counts.places = quint64(places.size());
+    counts.tags = quint64(tags.size());
     return counts;
 }
 
@@ -469,11 +474,12 @@ std::string describeEntryCounts(const EntryCountsByDefinition& c)
 } // namespace
 
 // Entries, days, this week, today and starred come from one grouped read,
-// and places are not grouped where no entry has one: on a small store with
+// places are not grouped where no entry has one, and tags are asked of
+// their own entries: on a small store with
 // entries across days, week edges and time zones, starred, located and
 // deleted ones, and a hidden journal, each count is its definition over
 // the entries' stored values, by identifiers and by the filter alike, with
-// no entry located and with some.
+// no entry located and then with some, and more tags.
 TEST_F(QMJournalStatsTest, entry_counts_match_their_definitions_across_days_weeks_zones_and_journals)
 {
     // A fixed now: the week's edges and today are known to the entries.
@@ -584,7 +590,7 @@ TEST_F(QMJournalStatsTest, entry_counts_match_their_definitions_across_days_week
                 waitForStats(*stats);
                 const EntryCountsByDefinition counted { stats->entryCount(), stats->daysWithEntriesCount(),
                     stats->entryCountForThisWeek(), stats->entryCountForToday(), stats->entryCountForStarred(),
-                    stats->placeCount() };
+                    stats->placeCount(), stats->tagCount() };
                 EXPECT_EQ(describeEntryCounts(counted), describeEntryCounts(expected))
                     << entryCase.name << ", short list of " << limit << ", " << located;
                 // Made afresh for the next pass.
@@ -603,6 +609,14 @@ TEST_F(QMJournalStatsTest, entry_counts_match_their_definitions_across_days_week
     mine[3]->setLocation(place(QStringLiteral("Quay"), QStringLiteral("Harbourtown")));
     mine[7]->setLocation(place(QStringLiteral("Lighthouse"), QString()));
     mine[10]->setLocation(place(QStringLiteral("Cellar"), QStringLiteral("")));
+    // Tags: one shared with the first store's entries, one of two journals,
+    // one of the hidden journal alone, one of no entry.
+    QMTag* trip = QMTag::createTagWithName(QStringLiteral("trip"), context());
+    QMTag* secret = QMTag::createTagWithName(QStringLiteral("secret"), context());
+    QMTag::createTagWithName(QStringLiteral("unused"), context());
+    mine[1]->setTags({ alpha, trip });
+    mine[8]->setTags({ trip });
+    mine[11]->setTags({ secret });
     QMTestStore::save(context());
     checkEveryCase("some entries located");
 
@@ -619,4 +633,6 @@ TEST_F(QMJournalStatsTest, entry_counts_match_their_definitions_across_days_week
     EXPECT_GT(visible.places, 0u);
     EXPECT_LT(visible.places, visible.entries);
     EXPECT_EQ(entryCountsByDefinition(all, QSet<QMJournal*> { hidden }).places, 1u);
+    EXPECT_GT(visible.tags, 0u);
+    EXPECT_EQ(entryCountsByDefinition(all, QSet<QMJournal*> { hidden }).tags, 1u);
 }
