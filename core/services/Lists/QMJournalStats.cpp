@@ -259,10 +259,11 @@ quint64 statsPlaceCount(ManagedObjectContext& context, const Predicate& predicat
     return quint64(QMLocation::uniqueLocationsWithEntryPredicate(predicate, context).size());
 }
 
-quint64 statsAudioSeconds(ManagedObjectContext& context, const Predicate& attachments)
+// The recordings and their whole seconds in one read of each recording's
+// duration as a plain value (no attachment object is loaded): a row per
+// recording, the sum truncated.
+std::pair<quint64, quint64> statsAudioCountAndSeconds(ManagedObjectContext& context, const Predicate& attachments)
 {
-    // The sum over each recording's duration, read as plain values: no
-    // attachment object is loaded.
     FetchRequest request = QMAudio::fetchRequest();
     request.predicate = attachments;
     request.resultType = platform::FetchRequestResultType::Dictionaries;
@@ -271,11 +272,54 @@ quint64 statsAudioSeconds(ManagedObjectContext& context, const Predicate& attach
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched.ok()) {
         QMLogError("Unable to fetch audio duration");
-        return 0;
+        return { 0, 0 };
     }
     for (const QVariantMap& row : fetched->dictionaries)
         total += row.value(QMAttachmentAttributes::duration()).toDouble();
-    return total > 0 ? quint64(total) : 0;
+    return { quint64(fetched->dictionaries.size()), total > 0 ? quint64(total) : 0 };
+}
+
+// The photos, those that are no drawing and the drawings, in one pass over
+// the photos grouped by their drawing flag. A photo never marked either way
+// is no drawing: an unset flag counts with the photos, not with neither.
+struct StatsPhotoCounts {
+    quint64 photos = 0;
+    quint64 notDrawings = 0;
+    quint64 drawings = 0;
+};
+
+StatsPhotoCounts statsPhotoCounts(ManagedObjectContext& context, const Predicate& attachments)
+{
+    const Expression sketch = Expression::keyPath(QMPhotoAttributes::isSketch());
+    const QString all = QStringLiteral("photos");
+    const QString notDrawings = QStringLiteral("notDrawings");
+    const QString drawings = QStringLiteral("drawings");
+    const auto counted = [](const QString& name, std::optional<Predicate> condition) {
+        return platform::ExpressionDescription { name, Expression::evaluatedObject(),
+            platform::ExpressionDescription::Function::Count, std::move(condition) };
+    };
+    FetchRequest request = QMPhoto::fetchRequest();
+    request.predicate = attachments;
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.propertiesToFetch = { QMPhotoAttributes::isSketch() };
+    request.propertiesToGroupBy = request.propertiesToFetch;
+    request.expressions = {
+        counted(all, std::nullopt),
+        counted(notDrawings, sketch.equalTo(Expression::constant(false)) || sketch.equalTo(Expression(nullptr))),
+        counted(drawings, sketch.equalTo(Expression::constant(true))),
+    };
+    StatsPhotoCounts counts;
+    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched.ok()) {
+        QMLogWarn("fetch request error - %@", fetched.error().description());
+        return counts;
+    }
+    for (const QVariantMap& group : fetched->dictionaries) {
+        counts.photos += quint64(countForKey(group, all));
+        counts.notDrawings += quint64(countForKey(group, notDrawings));
+        counts.drawings += quint64(countForKey(group, drawings));
+    }
+    return counts;
 }
 
 } // namespace
@@ -344,17 +388,15 @@ QMJournalStatValues QMJournalStats::calculate(const Predicate& filter, ManagedOb
     const Predicate attachments = statsAttachmentsOfEntries(context, shortList, filter);
     set(QMJournalStat::attachmentCount, statsCount(context, QMAttachment::entityName(), attachments));
     set(QMJournalStat::videoCount, statsCount(context, QMVideo::entityName(), attachments));
-    set(QMJournalStat::audioCount, statsCount(context, QMAudio::entityName(), attachments));
-    set(QMJournalStat::audioDuration, statsAudioSeconds(context, attachments));
-    set(QMJournalStat::photoCount, statsCount(context, QMPhoto::entityName(), attachments));
-    const Expression sketch = Expression::keyPath(QMPhotoAttributes::isSketch());
-    // A photo never marked either way is no drawing: an unset flag counts
-    // with the photos, not with neither.
-    set(QMJournalStat::photoCountExcludingDrawings,
-        statsCount(context, QMPhoto::entityName(),
-            (sketch.equalTo(Expression::constant(false)) || sketch.equalTo(Expression(nullptr))) && attachments));
-    set(QMJournalStat::drawingCount,
-        statsCount(context, QMPhoto::entityName(), sketch.equalTo(Expression::constant(true)) && attachments));
+    context.performAndWait([&] {
+        const auto [recordings, seconds] = statsAudioCountAndSeconds(context, attachments);
+        set(QMJournalStat::audioCount, recordings);
+        set(QMJournalStat::audioDuration, seconds);
+        const StatsPhotoCounts photos = statsPhotoCounts(context, attachments);
+        set(QMJournalStat::photoCount, photos.photos);
+        set(QMJournalStat::photoCountExcludingDrawings, photos.notDrawings);
+        set(QMJournalStat::drawingCount, photos.drawings);
+    });
     set(QMJournalStat::tagCount, QMTag::tagCountForEntryPredicate(predicate, context));
     set(QMJournalStat::placeCount, statsPlaceCount(context, predicate));
     return values;

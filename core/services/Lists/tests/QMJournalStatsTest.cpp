@@ -5,6 +5,7 @@
 // process reaching them through history replay once.
 
 #include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
 #include "core/entities/Attachments/Photos/QMPhoto.h"
 #include "core/entities/Attachments/Video/QMVideo.h"
 #include "core/services/Criteria/QMFilteredEntriesCriteria.h"
@@ -406,6 +407,13 @@ struct EntryCountsByDefinition {
     quint64 starred = 0;
     quint64 places = 0;
     quint64 tags = 0;
+    quint64 attachments = 0;
+    quint64 videos = 0;
+    quint64 audio = 0;
+    quint64 audioSeconds = 0;
+    quint64 photos = 0;
+    quint64 photosNotDrawings = 0;
+    quint64 drawings = 0;
 };
 
 // `journals` none: every journal not hidden.
@@ -428,6 +436,7 @@ EntryCountsByDefinition entryCountsByDefinition(
     QSet<QString> days;
     QSet<QStringList> places;
     QSet<QMTag*> tags;
+    double seconds = 0;
     for (QMEntry* entry : all) {
         QMJournal* journal = entry->journal();
         const bool visible = journal && !journal->hiddenValue();
@@ -457,7 +466,23 @@ EntryCountsByDefinition entryCountsByDefinition(
         }
         for (QMTag* tag : entry->tags())
             tags.insert(tag);
+        // Attachments by kind; a photo never marked either way is no drawing.
+        for (QMAttachment* attachment : entry->attachments()) {
+            ++counts.attachments;
+            if (dynamic_cast<QMVideo*>(attachment))
+                ++counts.videos;
+            if (auto* audio = dynamic_cast<QMAudio*>(attachment)) {
+                ++counts.audio;
+                seconds += audio->duration().value_or(0);
+            }
+            if (auto* photo = dynamic_cast<QMPhoto*>(attachment)) {
+                ++counts.photos;
+                const bool drawing = photo->isSketch().value_or(false);
+                ++(drawing ? counts.drawings : counts.photosNotDrawings);
+            }
+        }
     }
+    counts.audioSeconds = quint64(seconds);
     counts.days = quint64(days.size());
     counts.places = quint64(places.size());
     counts.tags = quint64(tags.size());
@@ -466,20 +491,38 @@ EntryCountsByDefinition entryCountsByDefinition(
 
 std::string describeEntryCounts(const EntryCountsByDefinition& c)
 {
-    return "entries=" + std::to_string(c.entries) + " days=" + std::to_string(c.days)
-        + " week=" + std::to_string(c.thisWeek) + " today=" + std::to_string(c.today)
-        + " starred=" + std::to_string(c.starred) + " places=" + std::to_string(c.places);
+    const std::pair<const char*, quint64> named[] = {
+        { "entries", c.entries },
+        { "days", c.days },
+        { "week", c.thisWeek },
+        { "today", c.today },
+        { "starred", c.starred },
+        { "places", c.places },
+        { "tags", c.tags },
+        { "attachments", c.attachments },
+        { "videos", c.videos },
+        { "audio", c.audio },
+        { "seconds", c.audioSeconds },
+        { "photos", c.photos },
+        { "photosNotDrawings", c.photosNotDrawings },
+        { "drawings", c.drawings },
+    };
+    std::string text;
+    for (const auto& [name, value] : named)
+        text += std::string(name) + "=" + std::to_string(value) + " ";
+    return text;
 }
 
 } // namespace
 
 // Entries, days, this week, today and starred come from one grouped read,
-// places are not grouped where no entry has one, and tags are asked of
-// their own entries: on a small store with
+// places are not grouped where no entry has one, tags are asked of their
+// own entries, the photos' counts come from one pass and the recordings'
+// with their seconds: on a small store with
 // entries across days, week edges and time zones, starred, located and
 // deleted ones, and a hidden journal, each count is its definition over
 // the entries' stored values, by identifiers and by the filter alike, with
-// no entry located and then with some, and more tags.
+// no entry located and then with some, and more tags and attachments.
 TEST_F(QMJournalStatsTest, entry_counts_match_their_definitions_across_days_weeks_zones_and_journals)
 {
     // A fixed now: the week's edges and today are known to the entries.
@@ -590,7 +633,9 @@ TEST_F(QMJournalStatsTest, entry_counts_match_their_definitions_across_days_week
                 waitForStats(*stats);
                 const EntryCountsByDefinition counted { stats->entryCount(), stats->daysWithEntriesCount(),
                     stats->entryCountForThisWeek(), stats->entryCountForToday(), stats->entryCountForStarred(),
-                    stats->placeCount(), stats->tagCount() };
+                    stats->placeCount(), stats->tagCount(), stats->attachmentCount(), stats->videoCount(),
+                    stats->audioCount(), stats->audioDuration(), stats->photoCount(),
+                    stats->photoCountExcludingDrawings(), stats->drawingCount() };
                 EXPECT_EQ(describeEntryCounts(counted), describeEntryCounts(expected))
                     << entryCase.name << ", short list of " << limit << ", " << located;
                 // Made afresh for the next pass.
@@ -617,6 +662,18 @@ TEST_F(QMJournalStatsTest, entry_counts_match_their_definitions_across_days_week
     mine[1]->setTags({ alpha, trip });
     mine[8]->setTags({ trip });
     mine[11]->setTags({ secret });
+    // Attachments: photos marked both ways and never, recordings whose
+    // seconds add up past a whole one, a video; some in the hidden journal.
+    addPhoto(mine[0], true);
+    addPhoto(mine[0], std::nullopt);
+    addPhoto(mine[4], false);
+    addAudio(mine[4], 2.7);
+    addAudio(mine[8], 0.6);
+    addAudio(mine[8], 0.5);
+    QMVideo* video = QMVideo::insertInManagedObjectContext(&context());
+    video->setEntry(mine[9]);
+    addPhoto(mine[10], true);
+    addAudio(mine[11], 4.0);
     QMTestStore::save(context());
     checkEveryCase("some entries located");
 
@@ -635,4 +692,8 @@ TEST_F(QMJournalStatsTest, entry_counts_match_their_definitions_across_days_week
     EXPECT_EQ(entryCountsByDefinition(all, QSet<QMJournal*> { hidden }).places, 1u);
     EXPECT_GT(visible.tags, 0u);
     EXPECT_EQ(entryCountsByDefinition(all, QSet<QMJournal*> { hidden }).tags, 1u);
+    EXPECT_GT(visible.drawings, 0u);
+    EXPECT_GT(visible.photosNotDrawings, visible.drawings);
+    EXPECT_LT(visible.audio, visible.attachments);
+    EXPECT_GT(visible.audioSeconds, 0u);
 }
