@@ -19,6 +19,7 @@
 #include "core/model/Store/QMContextSaving.h"
 #include "core/model/Store/QMPredicateRelationship.h"
 #include "core/model/Store/QMStoreStack.h"
+#include "core/model/SyncRecords/Coding/QMCountForKey.h"
 #include "core/entities/Tags/QMTag.h"
 #include "core/foundation/Scheduling/QMBlockThrottle.h"
 
@@ -178,29 +179,6 @@ bool statsStoreIsSQLite(ManagedObjectContext& context)
     return coordinator->persistentStores().first()->type() == platform::SQLiteStoreType;
 }
 
-quint64 statsDaysWithEntries(ManagedObjectContext& context, const Predicate& predicate)
-{
-    if (!statsStoreIsSQLite(context))
-        return 0;
-    FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(predicate);
-    request.resultType = platform::FetchRequestResultType::Dictionaries;
-    request.propertiesToFetch = { QMEntryAttributes::gregorianDay(), QMEntryAttributes::gregorianMonth(),
-        QMEntryAttributes::gregorianYear() };
-    request.propertiesToGroupBy = request.propertiesToFetch;
-    request.returnsDistinctResults = true;
-    request.sortDescriptors.clear();
-    quint64 rows = 0;
-    context.performAndWait([&] {
-        const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
-        if (!fetched.ok()) {
-            QMLogWarn("fetch request error - %@", fetched.error().description());
-            return;
-        }
-        rows = quint64(fetched->dictionaries.size());
-    });
-    return rows;
-}
-
 // The current week of the GMT calendar holding now's wall-clock reading,
 // as [start, end) of normalised dates.
 std::pair<QDateTime, QDateTime> statsCurrentWeek()
@@ -215,10 +193,77 @@ std::pair<QDateTime, QDateTime> statsCurrentWeek()
     return { start, start.addDays(7) };
 }
 
-quint64 statsAudioSeconds(ManagedObjectContext& context, const Predicate& attachments)
+// The five counts of the entries themselves. One pass over the matching
+// rows grouped by their day: each group is a day with entries, and is
+// counted whole, for this week, for today and for the starred. A count of
+// its own each, the same rows were read five times.
+struct StatsEntryCounts {
+    quint64 entries = 0;
+    quint64 days = 0;
+    quint64 thisWeek = 0;
+    quint64 today = 0;
+    quint64 starred = 0;
+};
+
+StatsEntryCounts statsEntryCounts(ManagedObjectContext& context, const Predicate& predicate)
 {
-    // The sum over each recording's duration, read as plain values: no
-    // attachment object is loaded.
+    const auto [weekStart, weekEnd] = statsCurrentWeek();
+    const QString all = QStringLiteral("entries");
+    const QString week = QStringLiteral("thisWeek");
+    const QString today = QStringLiteral("today");
+    const QString starred = QStringLiteral("starred");
+    const auto counted = [](const QString& name, std::optional<Predicate> condition) {
+        return platform::ExpressionDescription { name, Expression::evaluatedObject(),
+            platform::ExpressionDescription::Function::Count, std::move(condition) };
+    };
+    FetchRequest request = QMEntryQueries::fetchRequestWithPredicate(predicate);
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.propertiesToFetch = { QMEntryAttributes::gregorianDay(), QMEntryAttributes::gregorianMonth(),
+        QMEntryAttributes::gregorianYear() };
+    request.propertiesToGroupBy = request.propertiesToFetch;
+    request.sortDescriptors.clear();
+    request.expressions = {
+        counted(all, std::nullopt),
+        counted(week, QMEntryQueries::predicateForNormalizedDateBetweenStartDate(weekStart, weekEnd)),
+        counted(today, QMEntryQueries::predicateForInSameDayAsDate(QMClock::currentDateUtc())),
+        counted(starred, QMEntryQueries::predicateForIsStarred()),
+    };
+    StatsEntryCounts counts;
+    context.performAndWait([&] {
+        const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+        if (!fetched.ok()) {
+            QMLogWarn("fetch request error - %@", fetched.error().description());
+            return;
+        }
+        for (const QVariantMap& day : fetched->dictionaries) {
+            counts.entries += quint64(countForKey(day, all));
+            counts.thisWeek += quint64(countForKey(day, week));
+            counts.today += quint64(countForKey(day, today));
+            counts.starred += quint64(countForKey(day, starred));
+        }
+        // Only a file store knows the days of its rows.
+        if (statsStoreIsSQLite(context))
+            counts.days = quint64(fetched->dictionaries.size());
+    });
+    return counts;
+}
+
+// The places of the matching entries. Where no entry has a place, the
+// located entries counted through their own index tell so at once; the
+// places' grouping would read every matching entry's row to find none.
+quint64 statsPlaceCount(ManagedObjectContext& context, const Predicate& predicate)
+{
+    const Predicate located = Expression::keyPath(QMEntryRelationships::location()).notEqualTo(Expression(nullptr));
+    if (statsCount(context, QMEntry::entityName(), located) == 0)
+        return 0;
+    return quint64(QMLocation::uniqueLocationsWithEntryPredicate(predicate, context).size());
+}
+
+// The recordings and their whole seconds in one read of each recording's
+// duration as a plain value (no attachment object is loaded): a row per
+// recording, the sum truncated.
+std::pair<quint64, quint64> statsAudioCountAndSeconds(ManagedObjectContext& context, const Predicate& attachments)
+{
     FetchRequest request = QMAudio::fetchRequest();
     request.predicate = attachments;
     request.resultType = platform::FetchRequestResultType::Dictionaries;
@@ -227,11 +272,54 @@ quint64 statsAudioSeconds(ManagedObjectContext& context, const Predicate& attach
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched.ok()) {
         QMLogError("Unable to fetch audio duration");
-        return 0;
+        return { 0, 0 };
     }
     for (const QVariantMap& row : fetched->dictionaries)
         total += row.value(QMAttachmentAttributes::duration()).toDouble();
-    return total > 0 ? quint64(total) : 0;
+    return { quint64(fetched->dictionaries.size()), total > 0 ? quint64(total) : 0 };
+}
+
+// The photos, those that are no drawing and the drawings, in one pass over
+// the photos grouped by their drawing flag. A photo never marked either way
+// is no drawing: an unset flag counts with the photos, not with neither.
+struct StatsPhotoCounts {
+    quint64 photos = 0;
+    quint64 notDrawings = 0;
+    quint64 drawings = 0;
+};
+
+StatsPhotoCounts statsPhotoCounts(ManagedObjectContext& context, const Predicate& attachments)
+{
+    const Expression sketch = Expression::keyPath(QMPhotoAttributes::isSketch());
+    const QString all = QStringLiteral("photos");
+    const QString notDrawings = QStringLiteral("notDrawings");
+    const QString drawings = QStringLiteral("drawings");
+    const auto counted = [](const QString& name, std::optional<Predicate> condition) {
+        return platform::ExpressionDescription { name, Expression::evaluatedObject(),
+            platform::ExpressionDescription::Function::Count, std::move(condition) };
+    };
+    FetchRequest request = QMPhoto::fetchRequest();
+    request.predicate = attachments;
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.propertiesToFetch = { QMPhotoAttributes::isSketch() };
+    request.propertiesToGroupBy = request.propertiesToFetch;
+    request.expressions = {
+        counted(all, std::nullopt),
+        counted(notDrawings, sketch.equalTo(Expression::constant(false)) || sketch.equalTo(Expression(nullptr))),
+        counted(drawings, sketch.equalTo(Expression::constant(true))),
+    };
+    StatsPhotoCounts counts;
+    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched.ok()) {
+        QMLogWarn("fetch request error - %@", fetched.error().description());
+        return counts;
+    }
+    for (const QVariantMap& group : fetched->dictionaries) {
+        counts.photos += quint64(countForKey(group, all));
+        counts.notDrawings += quint64(countForKey(group, notDrawings));
+        counts.drawings += quint64(countForKey(group, drawings));
+    }
+    return counts;
 }
 
 } // namespace
@@ -286,40 +374,31 @@ QMJournalStatValues QMJournalStats::calculate(const Predicate& filter, ManagedOb
 {
     QMJournalStatValues values {};
     const auto set = [&values](QMJournalStat stat, quint64 value) { values[size_t(stat)] = value; };
-    const QString entry = QMEntry::entityName();
     const std::optional<QList<platform::ManagedObjectID>> shortList
         = statsShortIdentifierList(context, QMEntryQueries::fetchRequestWithPredicate(filter));
     const Predicate predicate = statsEntryScope(shortList, filter);
-    set(QMJournalStat::entryCount, statsCount(context, entry, predicate));
-    set(QMJournalStat::daysWithEntriesCount, statsDaysWithEntries(context, predicate));
-
-    const auto [weekStart, weekEnd] = statsCurrentWeek();
-    const quint64 thisWeek = statsCount(
-        context, entry, predicate && QMEntryQueries::predicateForNormalizedDateBetweenStartDate(weekStart, weekEnd));
-    QMLogDebug("journal stats got %ld results this week", qint64(thisWeek));
-    set(QMJournalStat::entryCountForThisWeek, thisWeek);
-    set(QMJournalStat::entryCountForToday,
-        statsCount(
-            context, entry, predicate && QMEntryQueries::predicateForInSameDayAsDate(QMClock::currentDateUtc())));
-    set(QMJournalStat::entryCountForStarred,
-        statsCount(context, entry, predicate && QMEntryQueries::predicateForIsStarred()));
+    const StatsEntryCounts entries = statsEntryCounts(context, predicate);
+    set(QMJournalStat::entryCount, entries.entries);
+    set(QMJournalStat::daysWithEntriesCount, entries.days);
+    QMLogDebug("journal stats got %ld results this week", qint64(entries.thisWeek));
+    set(QMJournalStat::entryCountForThisWeek, entries.thisWeek);
+    set(QMJournalStat::entryCountForToday, entries.today);
+    set(QMJournalStat::entryCountForStarred, entries.starred);
 
     const Predicate attachments = statsAttachmentsOfEntries(context, shortList, filter);
     set(QMJournalStat::attachmentCount, statsCount(context, QMAttachment::entityName(), attachments));
     set(QMJournalStat::videoCount, statsCount(context, QMVideo::entityName(), attachments));
-    set(QMJournalStat::audioCount, statsCount(context, QMAudio::entityName(), attachments));
-    set(QMJournalStat::audioDuration, statsAudioSeconds(context, attachments));
-    set(QMJournalStat::photoCount, statsCount(context, QMPhoto::entityName(), attachments));
-    const Expression sketch = Expression::keyPath(QMPhotoAttributes::isSketch());
-    // A photo never marked either way is no drawing: an unset flag counts
-    // with the photos, not with neither.
-    set(QMJournalStat::photoCountExcludingDrawings,
-        statsCount(context, QMPhoto::entityName(),
-            (sketch.equalTo(Expression::constant(false)) || sketch.equalTo(Expression(nullptr))) && attachments));
-    set(QMJournalStat::drawingCount,
-        statsCount(context, QMPhoto::entityName(), sketch.equalTo(Expression::constant(true)) && attachments));
+    context.performAndWait([&] {
+        const auto [recordings, seconds] = statsAudioCountAndSeconds(context, attachments);
+        set(QMJournalStat::audioCount, recordings);
+        set(QMJournalStat::audioDuration, seconds);
+        const StatsPhotoCounts photos = statsPhotoCounts(context, attachments);
+        set(QMJournalStat::photoCount, photos.photos);
+        set(QMJournalStat::photoCountExcludingDrawings, photos.notDrawings);
+        set(QMJournalStat::drawingCount, photos.drawings);
+    });
     set(QMJournalStat::tagCount, QMTag::tagCountForEntryPredicate(predicate, context));
-    set(QMJournalStat::placeCount, quint64(QMLocation::uniqueLocationsWithEntryPredicate(predicate, context).size()));
+    set(QMJournalStat::placeCount, statsPlaceCount(context, predicate));
     return values;
 }
 

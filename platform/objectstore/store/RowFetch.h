@@ -39,6 +39,10 @@ struct ExpressionDescription {
     QString name;
     Expression expression;
     Function function = Function::Value;
+    // Count only: the rows where this holds (besides a non-null
+    // `expression`), so that several counts of one set of rows are read in
+    // one pass over it.
+    std::optional<Predicate> condition = std::nullopt;
 };
 
 struct RowFetch {

@@ -526,10 +526,10 @@ public:
             return c.error();
         Output out { description.name, c->attribute, c->objectEntity, static_cast<int>(columns.size()), -1, false };
         if (description.function == ExpressionDescription::Function::Count) {
-            // Counting the rows themselves: COUNT(*) skips reading Z_PK for
-            // each row, which counting a column cannot.
-            const bool rows = description.expression.expressionType() == ExpressionType::EvaluatedObject;
-            columns.append(rows ? QStringLiteral("COUNT(*)") : QStringLiteral("COUNT(%1)").arg(c->sql));
+            QMResult<QString> counted = countColumn(description, c->sql);
+            if (!counted)
+                return counted.error();
+            columns.append(*counted);
             out.isCount = true;
             out.attribute = nullptr;
             out.objectEntity = nullptr;
@@ -549,6 +549,26 @@ public:
     QVariantList selectParameters;
 
 private:
+    // Counting the rows themselves: COUNT(*) skips reading Z_PK for each
+    // row, which counting a column cannot. A condition counts only the rows
+    // where it holds (a null result is not holding, as in WHERE).
+    QMResult<QString> countColumn(const ExpressionDescription& description, const QString& expressionSQL)
+    {
+        const bool rows = description.expression.expressionType() == ExpressionType::EvaluatedObject;
+        if (!description.condition)
+            return rows ? QStringLiteral("COUNT(*)") : QStringLiteral("COUNT(%1)").arg(expressionSQL);
+        const Predicate condition = m_spec.substitutionVariables.isEmpty()
+            ? *description.condition
+            : description.condition->withSubstitutionVariables(m_spec.substitutionVariables);
+        QMResult<CompiledPredicate> compiled = m_compiler.compile(
+            condition, m_entity, QStringLiteral("t0"), static_cast<int>(selectParameters.size()) + 1);
+        if (!compiled)
+            return compiled.error();
+        selectParameters += compiled->parameters;
+        return QStringLiteral("COUNT(CASE WHEN (%1) THEN %2 END)")
+            .arg(compiled->sql, rows ? QStringLiteral("1") : expressionSQL);
+    }
+
     QMResult<CompiledExpression> compile(const Expression& e)
     {
         QMResult<CompiledExpression> c = m_compiler.compileExpression(

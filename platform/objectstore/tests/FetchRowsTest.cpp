@@ -298,6 +298,84 @@ TEST_F(FetchRowsTest, dictionaries_group_by_and_count_expressions)
     EXPECT_TRUE(storetest::failedWith(coordinator.fetchRows(bad), ObjectStoreErrorDomain, PredicateInvalidError));
 }
 
+// Counts with conditions, grouped and over a filter, against the evaluator:
+// each group's rows where the condition holds as it would in a filter, with
+// the condition's constants bound beside the filter's.
+TEST_F(FetchRowsTest, counts_with_conditions_agree_with_the_evaluator)
+{
+    const SnapshotGraph graph(coordinator, { "Journal", "Entry", "Tag" });
+    const Predicate filter = Expression::keyPath("count").lessThan(5);
+    const QList<std::pair<QString, Predicate>> conditions {
+        { "starred", Expression::keyPath("starred").equalTo(true) },
+        { "alphaInWork",
+            Expression::keyPath("title").equalTo("alpha", ComparisonOption::CaseInsensitive)
+                && Expression::keyPath("journal.name").equalTo("Work") },
+        { "noBodyOrLow", Expression::keyPath("body").equalTo(nullptr) || Expression::keyPath("score").lessThan(0.3) },
+        { "laterBody", Expression::keyPath("body").greaterThan("body 2") },
+        { "tagged", Expression::keyPath("tags.name").any().beginsWith("t1") },
+    };
+    RowFetch spec;
+    spec.entityName = "Entry";
+    spec.predicate = filter;
+    spec.resultType = FetchResultType::Dictionaries;
+    spec.propertiesToFetch = { "journal.name" };
+    spec.propertiesToGroupBy = { "journal.name" };
+    spec.expressions = { { "all", Expression::evaluatedObject(), ExpressionDescription::Function::Count } };
+    for (const auto& [name, condition] : conditions)
+        spec.expressions.append(
+            { name, Expression::evaluatedObject(), ExpressionDescription::Function::Count, condition });
+    // A column counted where a condition holds: only its non-null values.
+    spec.expressions.append({ "bodiesStarred", Expression::keyPath("body"), ExpressionDescription::Function::Count,
+        Expression::keyPath("starred").equalTo(true) });
+    const QMResult<FetchResult> grouped = coordinator.fetchRows(spec);
+    ASSERT_TRUE(grouped.ok()) << grouped.error().description().toStdString();
+
+    QMap<QString, QMap<QString, qint64>> expected; // by journal name ("" for none), then count
+    for (const auto* e : graph.of("Entry")) {
+        if (!PredicateEvaluator::evaluate(filter, *e))
+            continue;
+        const auto* journal = std::get<const PredicateSubject*>(e->valueForKey("journal"));
+        QMap<QString, qint64>& counts
+            = expected[journal ? std::get<QVariant>(journal->valueForKey("name")).toString() : QString()];
+        counts["all"] += 1;
+        for (const auto& [name, condition] : conditions)
+            counts[name] += PredicateEvaluator::evaluate(condition, *e) ? 1 : 0;
+        const bool starred = std::get<QVariant>(e->valueForKey("starred")).toBool();
+        counts["bodiesStarred"] += starred && !std::get<QVariant>(e->valueForKey("body")).isNull() ? 1 : 0;
+    }
+    QMap<QString, QMap<QString, qint64>> actual;
+    for (const QVariantMap& row : grouped->dictionaries) {
+        QMap<QString, qint64>& counts = actual[row.value("journal.name").toString()];
+        for (const ExpressionDescription& description : spec.expressions)
+            counts[description.name] = row.value(description.name).toLongLong();
+    }
+    EXPECT_EQ(actual, expected);
+    // Every condition holds for some rows and fails for others, so a count
+    // that ignored it (or held for none) would show.
+    for (const auto& [name, condition] : conditions) {
+        qint64 held = 0, all = 0;
+        for (const auto& counts : expected) {
+            held += counts.value(name);
+            all += counts.value("all");
+        }
+        EXPECT_GT(held, 0) << name.toStdString();
+        EXPECT_LT(held, all) << name.toStdString();
+    }
+
+    // Substitution variables reach the conditions too.
+    RowFetch variable = spec;
+    variable.expressions = { { "named", Expression::evaluatedObject(), ExpressionDescription::Function::Count,
+        Expression::keyPath("journal.name").equalTo(Expression::variable("NAME")) } };
+    variable.substitutionVariables = { { "NAME", "Work" } };
+    const QMResult<FetchResult> named = coordinator.fetchRows(variable);
+    ASSERT_TRUE(named.ok()) << named.error().description().toStdString();
+    for (const QVariantMap& row : named->dictionaries) {
+        const QString journal = row.value("journal.name").toString();
+        EXPECT_EQ(row.value("named").toLongLong(), journal == "Work" ? expected[journal]["all"] : 0)
+            << journal.toStdString();
+    }
+}
+
 TEST_F(FetchRowsTest, batched_faulting_and_to_many_members)
 {
     RowFetch spec;

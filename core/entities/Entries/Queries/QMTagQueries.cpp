@@ -7,9 +7,11 @@
 #include "core/foundation/Logging/QMLog.h"
 #include "core/model/ManagedObjects/QMObjectsAs.h"
 #include "core/model/Store/QMContextSaving.h"
+#include "core/model/Store/QMPredicateRelationship.h"
 #include "core/model/SyncRecords/Coding/QMCountForKey.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -171,6 +173,34 @@ quint64 QMTag::tagCountForJournals(
     return count;
 }
 
+namespace {
+
+// Tags with an entry matching `entryPredicate` when it is one plain
+// comparison of the entry (or of a key path from it) with a constant: that
+// comparison over ANY of the tag's entries. None for other predicates,
+// which no single comparison of each entry can stand for.
+std::optional<platform::Predicate> tagEntriesPredicate(const platform::Predicate& entryPredicate)
+{
+    // A filter's conjunction of one member is that member.
+    if (entryPredicate.predicateType() == platform::PredicateType::And && entryPredicate.subpredicates().size() == 1)
+        return tagEntriesPredicate(entryPredicate.subpredicates().first());
+    if (entryPredicate.predicateType() != platform::PredicateType::Comparison
+        || entryPredicate.comparisonModifier() != platform::ComparisonModifier::Direct
+        || entryPredicate.rightExpression().expressionType() != platform::ExpressionType::ConstantValue)
+        return std::nullopt;
+    const Expression& left = entryPredicate.leftExpression();
+    const bool fromTheEntry = left.expressionType() == platform::ExpressionType::EvaluatedObject
+        || (left.expressionType() == platform::ExpressionType::KeyPath
+            && left.operand().expressionType() == platform::ExpressionType::EvaluatedObject);
+    if (!fromTheEntry)
+        return std::nullopt;
+    return platform::Predicate::comparison(prefixed(left, QMTagRelationships::entries()),
+        entryPredicate.predicateOperatorType(), entryPredicate.rightExpression(), platform::ComparisonModifier::Any,
+        entryPredicate.options());
+}
+
+} // namespace
+
 quint64 QMTag::tagCountForEntryPredicate(
     const platform::Predicate& entryPredicate, platform::ManagedObjectContext& context)
 {
@@ -178,6 +208,18 @@ quint64 QMTag::tagCountForEntryPredicate(
     // matching entry are not read.
     if (tagCountInContext(context) == 0)
         return 0;
+    // One comparison on the entry (its journals, whether they are hidden, a
+    // short list of entries) is asked of each tag's entries: the store stops
+    // at a tag's first matching entry, where a list of every matching
+    // entry's identifier grows with the journal.
+    if (const std::optional<platform::Predicate> ofTheirEntries = tagEntriesPredicate(entryPredicate)) {
+        QMResult<qint64> counted = context.countForFetchRequest(fetchRequestWithPredicate(*ofTheirEntries));
+        if (!counted) {
+            QMLogError("Error getting count in +tagCountForEntryPredicate: %@", counted.error().description());
+            return 0;
+        }
+        return quint64(std::max<qint64>(*counted, 0));
+    }
     platform::FetchRequest entries = QMEntry::fetchRequest();
     entries.predicate = entryPredicate;
     entries.resultType = platform::FetchRequestResultType::ManagedObjectIDs;

@@ -1,9 +1,11 @@
 // The fourteen counts of journal statistics over one file store: one
-// journal, two journals and a filter by tag, place and dates; sharing by
-// predicate; completions; and a save by another process reaching them
-// through history replay once.
+// journal, two journals and a filter by tag, place and dates; the entries'
+// own counts against their definitions across days, weeks, zones and hidden
+// journals; sharing by predicate; completions; and a save by another
+// process reaching them through history replay once.
 
 #include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Records/QMAttachment.h"
 #include "core/entities/Attachments/Photos/QMPhoto.h"
 #include "core/entities/Attachments/Video/QMVideo.h"
 #include "core/services/Criteria/QMFilteredEntriesCriteria.h"
@@ -16,9 +18,12 @@
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/model/Store/QMStoreStack.h"
 #include "core/entities/Tags/QMTag.h"
+#include "core/foundation/Dates/QMCalendar.h"
+#include "core/foundation/Scheduling/QMClock.h"
 #include "core/model/Transformers/QMArchiveTransformers.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/objectstore/history/HistoryConstants.h"
 #include "platform/objectstore/predicate/Expression.h"
 #include "platform/objectstore/store/StoreConstants.h"
@@ -388,4 +393,307 @@ TEST_F(QMJournalStatsTest, held_calculations_count_once_released_then_the_block_
     std::shared_ptr<QMJournalStats> ofHome = QMJournalStats::statsWithJournals({ home });
     waitForStats(*ofHome);
     EXPECT_EQ(ofHome->entryCount(), 1u);
+}
+
+namespace {
+
+// The five counts of the entries themselves, worked out from each entry's
+// stored values as the statistics define them.
+struct EntryCountsByDefinition {
+    quint64 entries = 0;
+    quint64 days = 0;
+    quint64 thisWeek = 0;
+    quint64 today = 0;
+    quint64 starred = 0;
+    quint64 places = 0;
+    quint64 tags = 0;
+    quint64 attachments = 0;
+    quint64 videos = 0;
+    quint64 audio = 0;
+    quint64 audioSeconds = 0;
+    quint64 photos = 0;
+    quint64 photosNotDrawings = 0;
+    quint64 drawings = 0;
+};
+
+// `journals` none: every journal not hidden.
+EntryCountsByDefinition entryCountsByDefinition(
+    const QList<QMEntry*>& all, const std::optional<QSet<QMJournal*>>& journals)
+{
+    const QDateTime now = QMClock::currentDateUtc();
+    // This week: the week of now's wall-clock date in the local zone, from
+    // the locale's first day, in normalised (GMT) dates.
+    const QMCalendar local = QMCalendar::current();
+    const QDate localDay = now.toTimeZone(local.timeZone()).date();
+    const int back = (localDay.dayOfWeek() - int(local.locale().firstDayOfWeek()) + 7) % 7;
+    const QDateTime weekStart(localDay.addDays(-back), QTime(0, 0), QTimeZone::utc());
+    const QDateTime weekEnd = weekStart.addDays(7);
+    // Today: the entry's own day (in its zone) is the system zone's today,
+    // in a journal not hidden.
+    const QDate today = now.toTimeZone(QTimeZone::systemTimeZone()).date();
+
+    EntryCountsByDefinition counts;
+    QSet<QString> days;
+    QSet<QStringList> places;
+    QSet<QMTag*> tags;
+    double seconds = 0;
+    for (QMEntry* entry : all) {
+        QMJournal* journal = entry->journal();
+        const bool visible = journal && !journal->hiddenValue();
+        if (journals ? !journals->contains(journal) : !visible)
+            continue;
+        ++counts.entries;
+        const auto part
+            = [](std::optional<qint64> value) { return value ? QString::number(*value) : QStringLiteral("-"); };
+        days.insert(part(entry->gregorianYear()) + QLatin1Char('/') + part(entry->gregorianMonth()) + QLatin1Char('/')
+            + part(entry->gregorianDay()));
+        const QDateTime normalized = entry->normalizedGMTDate();
+        if (normalized >= weekStart && normalized < weekEnd)
+            ++counts.thisWeek;
+        if (visible && entry->gregorianYear() == today.year() && entry->gregorianMonth() == today.month()
+            && entry->gregorianDay() == today.day())
+            ++counts.today;
+        if (entry->starred().value_or(false))
+            ++counts.starred;
+        // A place: the five names of an entry's location, a missing name
+        // told apart from an empty one.
+        if (QMLocation* location = entry->location()) {
+            QStringList names;
+            for (const QString& name : { location->placeName(), location->localityName(),
+                     location->administrativeArea(), location->country(), location->userLabel() })
+                names.append(name.isNull() ? QString() : QLatin1Char('=') + name);
+            places.insert(names);
+        }
+        for (QMTag* tag : entry->tags())
+            tags.insert(tag);
+        // Attachments by kind; a photo never marked either way is no drawing.
+        for (QMAttachment* attachment : entry->attachments()) {
+            ++counts.attachments;
+            if (dynamic_cast<QMVideo*>(attachment))
+                ++counts.videos;
+            if (auto* audio = dynamic_cast<QMAudio*>(attachment)) {
+                ++counts.audio;
+                seconds += audio->duration().value_or(0);
+            }
+            if (auto* photo = dynamic_cast<QMPhoto*>(attachment)) {
+                ++counts.photos;
+                const bool drawing = photo->isSketch().value_or(false);
+                ++(drawing ? counts.drawings : counts.photosNotDrawings);
+            }
+        }
+    }
+    counts.audioSeconds = quint64(seconds);
+    counts.days = quint64(days.size());
+    counts.places = quint64(places.size());
+    counts.tags = quint64(tags.size());
+    return counts;
+}
+
+std::string describeEntryCounts(const EntryCountsByDefinition& c)
+{
+    const std::pair<const char*, quint64> named[] = {
+        { "entries", c.entries },
+        { "days", c.days },
+        { "week", c.thisWeek },
+        { "today", c.today },
+        { "starred", c.starred },
+        { "places", c.places },
+        { "tags", c.tags },
+        { "attachments", c.attachments },
+        { "videos", c.videos },
+        { "audio", c.audio },
+        { "seconds", c.audioSeconds },
+        { "photos", c.photos },
+        { "photosNotDrawings", c.photosNotDrawings },
+        { "drawings", c.drawings },
+    };
+    std::string text;
+    for (const auto& [name, value] : named)
+        text += std::string(name) + "=" + std::to_string(value) + " ";
+    return text;
+}
+
+} // namespace
+
+// Entries, days, this week, today and starred come from one grouped read,
+// places are not grouped where no entry has one, tags are asked of their
+// own entries, the photos' counts come from one pass and the recordings'
+// with their seconds: on a small store with
+// entries across days, week edges and time zones, starred, located and
+// deleted ones, and a hidden journal, each count is its definition over
+// the entries' stored values, by identifiers and by the filter alike, with
+// no entry located and then with some, and more tags and attachments.
+TEST_F(QMJournalStatsTest, entry_counts_match_their_definitions_across_days_weeks_zones_and_journals)
+{
+    // A fixed now: the week's edges and today are known to the entries.
+    const QDateTime now(QDate(2026, 3, 11), QTime(15, 0), QTimeZone::utc());
+    platform::WallClock::Override clock { [now] { return now; } };
+    const QMCalendar local = QMCalendar::current();
+    const QDate localToday = now.toTimeZone(QTimeZone::systemTimeZone()).date();
+    const QDate localDay = now.toTimeZone(local.timeZone()).date();
+    const QDate weekStart = localDay.addDays(-((localDay.dayOfWeek() - int(local.locale().firstDayOfWeek()) + 7) % 7));
+    const QTimeZone kiritimati("Pacific/Kiritimati"); // UTC+14
+    const QTimeZone pagoPago("Pacific/Pago_Pago"); // UTC-11
+    const QTimeZone tokyo("Asia/Tokyo");
+    const QTimeZone newYork("America/New_York");
+    ASSERT_TRUE(kiritimati.isValid() && pagoPago.isValid() && tokyo.isValid() && newYork.isValid());
+
+    QMJournal* travel = QMJournal::insertInManagedObjectContext(&context());
+    travel->setName(QStringLiteral("Travel"));
+    QMJournal* night = QMJournal::insertInManagedObjectContext(&context());
+    night->setName(QStringLiteral("Night"));
+    QMJournal* hidden = QMJournal::insertInManagedObjectContext(&context());
+    hidden->setName(QStringLiteral("Hidden"));
+    hidden->setHiddenValue(true);
+    struct Written {
+        QMJournal* journal;
+        QDate day;
+        QTime time;
+        QTimeZone zone;
+        bool starred;
+    };
+    const QTimeZone utc = QTimeZone::utc();
+    const QTimeZone system = QTimeZone::systemTimeZone();
+    const Written written[] = {
+        // Today early in the system zone, and today late far east.
+        { travel, localToday, QTime(0, 30), system, false },
+        { travel, localToday, QTime(23, 30), kiritimati, true },
+        // The same instant as the first, a day earlier far west.
+        { travel, QDateTime(localToday, QTime(0, 30), system).toTimeZone(pagoPago).date(),
+            QDateTime(localToday, QTime(0, 30), system).toTimeZone(pagoPago).time(), pagoPago, false },
+        // The week's edges, in wall-clock time.
+        { travel, weekStart, QTime(0, 0), utc, false },
+        { travel, weekStart.addDays(-1), QTime(23, 59), tokyo, true },
+        { travel, weekStart.addDays(6), QTime(23, 59), newYork, false },
+        { travel, weekStart.addDays(7), QTime(0, 0), kiritimati, true },
+        { night, localToday, QTime(12, 0), system, true },
+        { night, QDate(2025, 12, 31), QTime(23, 59), newYork, false },
+        { night, QDate(2025, 12, 31), QTime(23, 59), tokyo, false },
+        { hidden, localToday, QTime(12, 0), system, true },
+        { hidden, weekStart.addDays(2), QTime(9, 0), utc, false },
+    };
+    int made = 0;
+    QList<QMEntry*> mine;
+    for (const Written& w : written) {
+        QMEntry* entry = addEntry(w.journal, QDateTime(w.day, w.time, w.zone), QStringLiteral("W%1").arg(++made));
+        entry->setTimeZone(w.zone);
+        entry->setStarredValue(w.starred);
+        mine.append(entry);
+    }
+    // Deleted entries count nowhere.
+    QMEntry* gone = addEntry(night, QDateTime(localToday, QTime(9, 0), system), QStringLiteral("GONE"));
+    gone->setStarredValue(true);
+    QMTestStore::save(context());
+    context().deleteObject(gone);
+    QMTestStore::save(context());
+
+    platform::FetchRequest everyEntry = QMEntry::fetchRequest();
+    const QMResult<platform::FetchRequestResult> fetched = context().executeFetchRequest(everyEntry);
+    ASSERT_TRUE(fetched.ok());
+    QList<QMEntry*> all;
+    for (platform::ManagedObject* object : fetched->objects)
+        all.append(dynamic_cast<QMEntry*>(object));
+    // First no entry has a place; then some, two of them at places of the
+    // same names, one in the hidden journal.
+    QHash<QMEntry*, QMLocation*> keptPlaces;
+    for (QMEntry* entry : all) {
+        if (entry->location())
+            keptPlaces.insert(entry, entry->location());
+        entry->setLocation(nullptr);
+    }
+    QMTestStore::save(context());
+
+    struct EntryCountsCase {
+        const char* name;
+        std::optional<QSet<QMJournal*>> journals;
+    };
+    const EntryCountsCase cases[] = {
+        { "every journal not hidden", std::nullopt },
+        { "Travel", QSet<QMJournal*> { travel } },
+        { "Travel and Night", QSet<QMJournal*> { travel, night } },
+        { "the hidden journal", QSet<QMJournal*> { hidden } },
+        { "Night and the hidden journal", QSet<QMJournal*> { night, hidden } },
+    };
+    struct ShortList {
+        qsizetype kept = QMJournalStats::shortListLimit();
+        ~ShortList() { QMJournalStats::setShortListLimit(kept); }
+    } shortList;
+    const auto checkEveryCase = [&](const char* located) {
+        for (const qsizetype limit : { shortList.kept, qsizetype(2) }) {
+            QMJournalStats::setShortListLimit(limit);
+            for (const EntryCountsCase& entryCase : cases) {
+                const EntryCountsByDefinition expected = entryCountsByDefinition(all, entryCase.journals);
+                std::shared_ptr<QMJournalStats> stats;
+                if (entryCase.journals) {
+                    stats = QMJournalStats::statsWithJournals(*entryCase.journals);
+                } else {
+                    stats = QMJournalStats::statsWithCriteria(
+                        *QMFilteredEntriesCriteria::criteriaWithContext(&context()));
+                }
+                waitForStats(*stats);
+                const EntryCountsByDefinition counted { stats->entryCount(), stats->daysWithEntriesCount(),
+                    stats->entryCountForThisWeek(), stats->entryCountForToday(), stats->entryCountForStarred(),
+                    stats->placeCount(), stats->tagCount(), stats->attachmentCount(), stats->videoCount(),
+                    stats->audioCount(), stats->audioDuration(), stats->photoCount(),
+                    stats->photoCountExcludingDrawings(), stats->drawingCount() };
+                EXPECT_EQ(describeEntryCounts(counted), describeEntryCounts(expected))
+                    << entryCase.name << ", short list of " << limit << ", " << located;
+                // Made afresh for the next pass.
+                const std::weak_ptr<QMJournalStats> weak = stats;
+                stats.reset();
+                ASSERT_TRUE(platform::runMainQueueUntil([&] { return weak.expired(); }, 60s));
+            }
+        }
+    };
+    checkEveryCase("no entry located");
+    EXPECT_EQ(entryCountsByDefinition(all, std::nullopt).places, 0u);
+
+    for (auto it = keptPlaces.constBegin(); it != keptPlaces.constEnd(); ++it)
+        it.key()->setLocation(it.value());
+    mine[0]->setLocation(quay);
+    mine[3]->setLocation(place(QStringLiteral("Quay"), QStringLiteral("Harbourtown")));
+    mine[7]->setLocation(place(QStringLiteral("Lighthouse"), QString()));
+    mine[10]->setLocation(place(QStringLiteral("Cellar"), QStringLiteral("")));
+    // Tags: one shared with the first store's entries, one of two journals,
+    // one of the hidden journal alone, one of no entry.
+    QMTag* trip = QMTag::createTagWithName(QStringLiteral("trip"), context());
+    QMTag* secret = QMTag::createTagWithName(QStringLiteral("secret"), context());
+    QMTag::createTagWithName(QStringLiteral("unused"), context());
+    mine[1]->setTags({ alpha, trip });
+    mine[8]->setTags({ trip });
+    mine[11]->setTags({ secret });
+    // Attachments: photos marked both ways and never, recordings whose
+    // seconds add up past a whole one, a video; some in the hidden journal.
+    addPhoto(mine[0], true);
+    addPhoto(mine[0], std::nullopt);
+    addPhoto(mine[4], false);
+    addAudio(mine[4], 2.7);
+    addAudio(mine[8], 0.6);
+    addAudio(mine[8], 0.5);
+    QMVideo* video = QMVideo::insertInManagedObjectContext(&context());
+    video->setEntry(mine[9]);
+    addPhoto(mine[10], true);
+    addAudio(mine[11], 4.0);
+    QMTestStore::save(context());
+    checkEveryCase("some entries located");
+
+    // The store tells the counts apart: fewer days than entries, and the
+    // week, today and the starred each a part of them.
+    const EntryCountsByDefinition visible = entryCountsByDefinition(all, std::nullopt);
+    EXPECT_LT(visible.days, visible.entries);
+    for (const quint64 part : { visible.thisWeek, visible.today, visible.starred }) {
+        EXPECT_GT(part, 0u);
+        EXPECT_LT(part, visible.entries);
+    }
+    EXPECT_EQ(entryCountsByDefinition(all, QSet<QMJournal*> { hidden }).today, 0u);
+    EXPECT_GT(entryCountsByDefinition(all, QSet<QMJournal*> { hidden }).entries, 0u);
+    EXPECT_GT(visible.places, 0u);
+    EXPECT_LT(visible.places, visible.entries);
+    EXPECT_EQ(entryCountsByDefinition(all, QSet<QMJournal*> { hidden }).places, 1u);
+    EXPECT_GT(visible.tags, 0u);
+    EXPECT_EQ(entryCountsByDefinition(all, QSet<QMJournal*> { hidden }).tags, 1u);
+    EXPECT_GT(visible.drawings, 0u);
+    EXPECT_GT(visible.photosNotDrawings, visible.drawings);
+    EXPECT_LT(visible.audio, visible.attachments);
+    EXPECT_GT(visible.audioSeconds, 0u);
 }
