@@ -1,151 +1,112 @@
-// The journal window on a journal longer than the timeline reads before it
-// first paints, on a real X server: the newest rows come first and the
-// rest below them once painted; End, a real key, then reaches the oldest
-// entry, and Delete there sends that very entry to the Trash in the store
-// file.
+// The program's journal window on a journal longer than the timeline reads
+// before it first paints, on a real X server and driven only from outside:
+// a click on the newest entry, End and Delete send the oldest entry of the
+// whole journal to the Trash, in the store file once the program is gone.
 
-#include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
-#include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
-#include "Quillmark/JournalWindow/MainWindowController.h"
-#include "Quillmark/JournalWindow/QMXJournalContentsViewController.h"
-#include "Quillmark/Shell/QMXJournalWindow.h"
-#include "Quillmark/Shell/QMXWindowWiring.h"
-#include "Quillmark/Timeline/QMXTimeLineViewController.h"
-#include "Quillmark/Timeline/QMXTimelineModel.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
-
-#include "QMXKit/Controls/InteractionTableView.h"
-#include "QMXKit/EntryActions/QMXDeleteEntriesConfirmationAlert.h"
-#include "QMXKit/Preferences/QMXPrefs.h"
+#include "Quillmark/tests/xvfb/RunningCopies.h"
 
 #include "core/entities/Entries/Entry/QMEntry.h"
-#include "core/entities/Entries/Queries/QMEntryQueries.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/services/DataModel/QMDataModel.h"
-#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 #include "platform/ui/testing/XvfbSupport.h"
 
-#include <QApplication>
-#include <QSet>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
-
 using namespace platform::uitest;
+using runningcopies::RunningCopies;
 
 namespace long_timeline_window_test {
 
 constexpr int kEntries = 300;
 
-// Whether the store file holds the entry in the Trash; none when it holds no such entry.
-std::optional<bool> storedInTrash(const QString& uuid)
+// One entry a day back from 1 June 2024 in the store's default journal;
+// false when the store could not be written.
+bool fillStore(const QString& path)
 {
-    auto opened = QMDataModel::prepareReadOnlyBaseContextWithStoreURL(QMDataModel::sharedDataModel()->storeURL());
+    auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(path));
     if (!opened)
-        return std::nullopt;
+        return false;
     const std::shared_ptr<QMDataModel> model = *opened;
-    std::optional<bool> inTrash;
-    if (QMEntry* entry = QMEntryQueries::entryForUUID(uuid, model->mainContext()))
-        inTrash = entry->inTrashJournal();
+    bool saved = false;
+    {
+        QMManagedObjectContext& context = model->mainContext();
+        QMJournal* journal = QMJournal::defaultJournalInContext(context);
+        for (int day = 0; day < kEntries; ++day) {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+            entry->setJournal(journal);
+            entry->setMarkdownText(QStringLiteral("# Tide log %1\nLow water at the pier.").arg(day));
+            entry->setCreationDate(
+                QDateTime(QDate(2024, 6, 1).addDays(-day), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
+        }
+        saved = context.save().ok();
+    }
     model->tearDown();
-    return inTrash;
+    return saved;
 }
 
-// The journal window as the program makes it, closed again whatever the
-// test's outcome.
-class LongTimelineWindow : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        if (journalWindow)
-            journalWindow->window()->close();
-        journalWindow.reset();
-        // The controller goes with the next turn of the loop, before the store.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
-
-    journalwindowtest::SharedStore store;
-    std::unique_ptr<QMXJournalWindow> journalWindow;
-};
-
-TEST_F(LongTimelineWindow, end_reaches_the_oldest_entry_and_delete_sends_it_to_the_trash_in_the_store)
+TEST_F(RunningCopies, end_and_delete_in_a_long_timeline_send_the_oldest_entry_to_the_trash)
 {
     QM_REQUIRE_XVFB();
-    QMManagedObjectContext& context = store.context();
-    QMJournal* journal = QMJournal::defaultJournalInContext(context);
-    // One entry a day back from 1 June 2024, August 2023 to June 2024.
-    QMEntry* oldest = nullptr;
-    QSet<int> months;
-    for (int day = 0; day < kEntries; ++day) {
-        const QDate date = QDate(2024, 6, 1).addDays(-day);
-        months.insert(date.year() * 100 + date.month());
-        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-        entry->setJournal(journal);
-        entry->setMarkdownText(QStringLiteral("# Tide log %1\nLow water at the pier.").arg(day));
-        entry->setCreationDate(QDateTime(date, QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
-        oldest = entry;
-    }
-    ASSERT_TRUE(context.save().ok());
-    const QString oldestUUID = oldest->uuid();
+    QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
+    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
+    ASSERT_FALSE(storePath().isEmpty());
+    ASSERT_TRUE(fillStore(storePath()));
 
-    QMXWindowWiring::installWindowOpeners();
-    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
-    QMXPrefs::sharedPrefs().setTimelineScrollPosition(0);
-    QMXPrefs::sharedPrefs().setOpenEntryIDs(std::nullopt);
-    journalWindow = std::make_unique<QMXJournalWindow>(new MainWindowController(nullptr));
-    journalWindow->applyDefaults();
-    journalWindow->setSaveDefaultsOnClose(false);
-    QWidget* window = journalWindow->window();
-    window->setGeometry(30, 40, 1100, 680);
-    journalWindow->showWindow();
-    ASSERT_TRUE(showAndActivate(window));
-    JournalWindowRootViewController* root = journalWindow->controller()->rootViewController();
-    QMXTimeLineViewController* timeline = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            timeline = root->journalContents()->timeline();
-            return timeline && timeline->model() && timeline->model()->rowCount() > 0;
-        },
-        30000))
-        << "the timeline shows no rows";
-    ASSERT_EQ(months.size(), 11);
-    const int rows = kEntries + int(months.size());
-    // Every entry and a header for each month, once painted.
-    ASSERT_TRUE(waitUntil([&] { return timeline->model()->rowCount() == rows; }, 30000))
-        << "the timeline still lists " << timeline->model()->rowCount() << " rows";
+    QProcess* running = startRunningCopy();
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    const QRect frame = windowGeometry(window);
+    // The timeline's column starts 190 points in.
+    const QRect timeline(frame.x() + 195, frame.y() + 60, 290, frame.height() - 80);
+    EXPECT_TRUE(journalwindowtest::screenSettles(timeline)) << "the timeline keeps changing";
 
-    // A click on the newest entry, then End: the last row, the oldest entry.
-    InteractionTableView* table = timeline->table();
-    const QRect newest = table->visualRect(timeline->model()->index(1));
-    ASSERT_TRUE(journalwindowtest::clickAt(table->viewport()->mapToGlobal(newest.center())));
-    ASSERT_TRUE(waitUntil([&] { return table->hasFocus() && table->selectionModel()->isRowSelected(1, {}); }))
-        << "the click chose no row";
+    // The newest entry (below the first month's header), then the last row.
+    ASSERT_TRUE(journalwindowtest::clickAt(QPoint(timeline.x() + 150, timeline.y() + 110)));
+    EXPECT_TRUE(journalwindowtest::screenSettles(frame)) << "the window keeps changing";
+    QImage before = grabScreenImage(timeline);
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("End")));
-    ASSERT_TRUE(waitUntil([&] { return root->entryDisplayController()->entry() == oldest; }))
-        << "End did not reach the oldest entry";
-    EXPECT_EQ(table->currentIndex().row(), rows - 1);
+    ASSERT_TRUE(waitUntil([&] { return grabScreenImage(timeline) != before; }, 20000))
+        << "End changed nothing in the timeline";
+    EXPECT_TRUE(journalwindowtest::screenSettles(frame)) << "the window keeps changing";
 
+    // Delete; the first trash asks once and Return takes its default, Move
+    // to Trash.
+    const QStringList shown = windowsOf(running);
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Delete")));
-    // The first trash asks once; Return takes its default, Move to Trash.
-    const auto asking = [] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* alert = qobject_cast<QMXDeleteEntriesConfirmationAlert*>(widget); alert && alert->isVisible())
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(waitUntil([&] { return asking() || oldest->inTrashJournal(); })) << "Delete did nothing";
-    if (asking()) {
+    const bool asked = waitUntil([&] { return windowsOf(running).size() > shown.size(); }, 5000);
+    if (asked) {
+        EXPECT_TRUE(journalwindowtest::screenSettles()) << "the question keeps changing";
         ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
     }
-    EXPECT_TRUE(waitUntil([&] { return storedInTrash(oldestUUID) == true; }))
-        << "the store file does not have the oldest entry in the Trash";
+
+    // The store file: only the oldest entry of the journal is in the Trash.
+    QStringList trashed;
+    QString oldest;
+    const auto readTrash = [&] {
+        trashed.clear();
+        return readStore([&](QMManagedObjectContext& context) {
+            QDateTime first;
+            for (QMEntry* entry : entriesIn(context)) {
+                if (!first.isValid() || entry->creationDate() < first) {
+                    first = entry->creationDate();
+                    oldest = entry->uuid();
+                }
+                if (entry->inTrashJournal())
+                    trashed.append(entry->uuid());
+            }
+        });
+    };
+    EXPECT_TRUE(waitUntil([&] { return readTrash() && !trashed.isEmpty(); }, 30000))
+        << "no entry reached the Trash in the store file (asked: " << asked << ")";
+    running->terminate();
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
+    ASSERT_TRUE(readTrash());
+    EXPECT_EQ(trashed.join(QLatin1Char(' ')).toStdString(), oldest.toStdString())
+        << "End reached a row before the journal's last";
 }
 
 } // namespace long_timeline_window_test
