@@ -379,6 +379,7 @@ void QM_FROSXController::controllerDidReadRest(platform::FetchedResultsControlle
 {
     // Kept sections are the same store sections, grown; new ones need wrappers.
     m_cachedSections.reset();
+    // Kept alive through the delegate's call, which may drop the controller.
     const std::shared_ptr<QMFetchedResultsController> self = shared_from_this();
     if (const std::shared_ptr<QMFetchedResultsControllerDelegate> listener = delegate();
         listener && listener->controllerReadRest)
