@@ -41,6 +41,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// Rows the timeline shows before its filter reads the rest of a long list:
+// more than a tall screen holds.
+constexpr qsizetype kTimelineFirstRows = 100;
+
+} // namespace
+
 QMXTimeLineViewController::QMXTimeLineViewController(QObject* parent)
     : WorkPaneViewController(parent)
 {
@@ -64,6 +72,7 @@ QMXTimeLineViewController::~QMXTimeLineViewController()
     // The viewport may outlive this controller's drop target.
     delete m_dropRegistration.data();
     m_observers.clear();
+    m_readRestObserver.reset();
 }
 
 QMXTimeLineViewController* QMXTimeLineViewController::controllerWithFilter(const QMXFilter& filter, QObject* parent)
@@ -212,6 +221,13 @@ void QMXTimeLineViewController::makeModel()
     if (!m_table)
         return;
     QMXTimelineModel* old = m_model;
+    m_readRestObserver.reset();
+    if (filter()) {
+        filter()->setFirstRowsToRead(kTimelineFirstRows);
+        m_readRestObserver = platform::NotificationCenter::defaultCenter().addObserver(
+            QMFilteredEntriesReadRestNotification, filter().get(), {},
+            [this](const platform::Notification& notification) { filterReadRest(notification); });
+    }
     m_model = filter() ? new QMXTimelineModel(filter(), this) : nullptr;
     m_table->setModel(m_model);
     delete old;
@@ -222,6 +238,33 @@ void QMXTimeLineViewController::makeModel()
         [this] { tableViewSelectionDidChange(); });
     displayPlaceholderIfNeeded();
     refreshTableHeaderView();
+}
+
+void QMXTimeLineViewController::queueReadRestAfterPaint()
+{
+    if (m_readRestQueued || !filter() || !filter()->hasRestToRead())
+        return;
+    m_readRestQueued = true;
+    // After this paint reached the screen; a list no longer shown waits for
+    // its next paint (or a query that needs the rest).
+    QTimer::singleShot(0, this, [this] {
+        m_readRestQueued = false;
+        if (filter() && m_table && m_table->isVisible())
+            filter()->readRest();
+    });
+}
+
+void QMXTimeLineViewController::filterReadRest(const platform::Notification& notification)
+{
+    if (!m_model)
+        return;
+    const bool kept = notification.userInfo.value(QMFilteredEntriesFirstRowsKeptInfoKey).toBool();
+    m_doNotChangeSelection = true;
+    m_model->filterReadRest(kept);
+    m_doNotChangeSelection = false;
+    displayPlaceholderIfNeeded();
+    // Selected entries beyond the first rows have rows now.
+    queueSyncSelection();
 }
 
 void QMXTimeLineViewController::emptyCachesAndReload()
@@ -237,6 +280,9 @@ void QMXTimeLineViewController::viewWillAppear()
     reloadDataAndScrollToTop();
     const double offset = QMXPrefs::sharedPrefs().timelineScrollPosition();
     if (offset != 0 && m_table) {
+        // The offset may lie beyond the first rows.
+        if (filter())
+            filter()->readRest();
         m_table->doItemsLayout();
         m_table->verticalScrollBar()->setValue(int(offset));
     }
@@ -475,6 +521,8 @@ bool QMXTimeLineViewController::interactionTableViewDidPressEnterOnRowAtIndex(In
 
 bool QMXTimeLineViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Paint)
+        queueReadRestAfterPaint();
     if (m_table && watched == m_table->viewport()) {
         if (event->type() == QEvent::MouseMove)
             updateDaySummaryHover(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -164,6 +164,10 @@ protected:
 private:
     std::shared_ptr<QMXWorkPaneSelection> selection() const;
     void makeModel();
+    // A long list shows its first rows before the filter reads the others:
+    // read once the table has painted them.
+    void queueReadRestAfterPaint();
+    void filterReadRest(const platform::Notification& notification);
     void tableViewSelectionDidChange();
     void storeOpenEntryIDs();
     void queueSyncSelection();
@@ -193,6 +197,8 @@ private:
     QMEntryPreviewCache m_entryTextCache;
     bool m_doNotChangeSelection = false;
     bool m_syncQueued = false;
+    bool m_readRestQueued = false;
+    platform::ObserverToken m_readRestObserver;
     std::function<void(bool)> m_displayEntryPane;
     std::function<void(QMEntry*)> m_openEntryWindow;
     std::vector<platform::ObserverToken> m_observers;

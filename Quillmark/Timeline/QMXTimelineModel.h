@@ -70,6 +70,10 @@ public:
 
     // Reads the filter's rows anew (a model reset): after a criteria change.
     void reload();
+    // The filter read the rows after its first ones: with `firstRowsKept`
+    // they are inserted below the rows listed (the list begins as before),
+    // else the list is read anew.
+    void filterReadRest(bool firstRowsKept);
     // Replays one batch of the filter's changes in order.
     void applyChanges(const QList<QMFetchedResultsChange>& changes);
 

@@ -1,7 +1,10 @@
-// The timeline model's rows: the filter's runs as a reload lists them, one
-// row per item once the first change is replayed.
+// The timeline model's rows: the filter's runs as a reload lists them (the
+// rest of a long list appended once the filter read it), one row per item
+// once the first change is replayed.
 
 #include "Quillmark/Timeline/QMXTimelineModel.h"
+
+#include "core/services/Lists/QMFilteredEntriesResultsController.h"
 
 #include <algorithm>
 
@@ -65,4 +68,33 @@ void QMXTimelineModel::expandRows()
     m_runRows = 0;
     m_lastRun = 0;
     m_rows = std::move(rows);
+}
+
+void QMXTimelineModel::filterReadRest(bool firstRowsKept)
+{
+    if (!firstRowsKept || !m_filter) {
+        reload();
+        return;
+    }
+    QList<QMFetchedResultsRun> runs = m_filter->resultRunsWithSections(true);
+    qsizetype total = 0;
+    for (const QMFetchedResultsRun& run : std::as_const(runs))
+        total += run.count;
+    const qsizetype before = rowTotal();
+    if (total < before) {
+        reload();
+        return;
+    }
+    if (total == before) {
+        setRuns(std::move(runs));
+        return;
+    }
+    // The rows listed stay where they are, so their selection and the
+    // scroll position do too.
+    beginInsertRows({}, int(before), int(total - 1));
+    setRuns(std::move(runs));
+    endInsertRows();
+    // The row that was last has a neighbour below it now.
+    if (before > 0)
+        emit dataChanged(index(int(before - 1)), index(int(before - 1)));
 }

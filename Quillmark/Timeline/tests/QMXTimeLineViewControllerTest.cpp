@@ -380,6 +380,39 @@ Qt::DropAction dragAndDrop(QWidget* viewport, QMimeData* data, const QPoint& poi
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
+TEST_F(QMXTimeLineViewControllerTest, a_long_list_shows_its_first_rows_and_reads_the_rest_once_painted)
+{
+    // 300 more entries of Work, April to December 2024, in a list read
+    // afresh: more rows than the pane reads before it paints.
+    for (int i = 0; i < 300; ++i)
+        insertEntry(day2024(4 + i / 35, 1 + i % 28, 1 + i % 23), QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
+    save();
+    auto list = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy());
+    auto whole = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy());
+    const QList<QMFetchedResultsItem> wholeRows = whole->resultsWithSections(true);
+    ASSERT_GT(wholeRows.size(), 300);
+
+    std::unique_ptr<QMXTimeLineViewController> pane(QMXTimeLineViewController::controllerWithFilter(list));
+    pane->view()->resize(420, 500);
+    ASSERT_TRUE(list->hasRestToRead()) << "the pane's list reads its first rows only";
+    const int firstRows = pane->model()->rowCount();
+    EXPECT_LT(firstRows, 150);
+    for (int row = 0; row < firstRows; ++row) {
+        EXPECT_EQ(pane->model()->isHeaderRow(row), wholeRows.at(row).isSection()) << row;
+        EXPECT_EQ(pane->model()->entryAtRow(row), dynamic_cast<QMEntry*>(wholeRows.at(row).object())) << row;
+    }
+
+    pane->view()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->hasRestToRead(); }, 5000)) << "read once the rows were painted";
+    ASSERT_EQ(pane->model()->rowCount(), wholeRows.size());
+    for (int row = 0; row < int(wholeRows.size()); ++row) {
+        EXPECT_EQ(pane->model()->isHeaderRow(row), wholeRows.at(row).isSection()) << row;
+        EXPECT_EQ(pane->model()->entryAtRow(row), dynamic_cast<QMEntry*>(wholeRows.at(row).object())) << row;
+    }
+    const QScrollBar* bar = pane->table()->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 300 * QMXTimelineModel::entryRowHeight / 2) << "the scroll bar spans every row";
+}
+
 TEST_F(QMXTimeLineViewControllerTest, a_photo_dropped_on_a_row_becomes_an_attachment_of_that_entry)
 {
     QTemporaryDir scratch;

@@ -540,6 +540,108 @@ TEST_P(QMXTimelineModelRunChangeTest, a_save_into_rows_never_read_lands_where_a_
 INSTANTIATE_TEST_SUITE_P(RunChanges, QMXTimelineModelRunChangeTest, testing::Range(0, 4),
     [](const testing::TestParamInfo<int>& info) { return std::string(runChangeCases().at(info.param).name); });
 
+namespace {
+
+// The model follows the list's reading of its rest, as the timeline does.
+[[nodiscard]] platform::ObserverToken followReadRest(QMXTimelineModel& model, const void* list)
+{
+    return platform::NotificationCenter::defaultCenter().addObserver(
+        QMFilteredEntriesReadRestNotification, list, {}, [&model](const platform::Notification& notification) {
+            model.filterReadRest(notification.userInfo.value(QMFilteredEntriesFirstRowsKeptInfoKey).toBool());
+        });
+}
+
+} // namespace
+
+// The long store's list read first rows first: 40 entries, the newest,
+// are September's 7 (rows 1 to 7), August's 31 (rows 9 to 39) and 2 of
+// July's (rows 41 and 42).
+class QMXTimelineModelFirstRowsTest : public TimelineFixture {
+protected:
+    // The long store's rows as one read of the whole list makes them.
+    static QStringList wholeListRows(LongTimelineStore& store)
+    {
+        auto whole = QMFilteredEntriesResultsController::create(&store.context, store.list->criteria()->copy());
+        QMXTimelineModel model(whole);
+        return rowsOf(model);
+    }
+};
+
+class QMXTimelineModelFirstRowsChangeTest : public TimelineFixture, public testing::WithParamInterface<int> { };
+
+TEST_F(QMXTimelineModelFirstRowsTest, the_first_rows_come_under_their_months_and_the_rest_follows_below_them)
+{
+    LongTimelineStore store;
+    const QStringList whole = wholeListRows(store);
+    ASSERT_EQ(whole.size(), 259);
+    store.list->setFirstRowsToRead(40);
+    QMXTimelineModel model(store.list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(store.list->hasRestToRead());
+    ASSERT_EQ(model.rowCount(), 43);
+    const QStringList first = rowsOf(model);
+    EXPECT_EQ(first, whole.mid(0, 43));
+    EXPECT_EQ(first.at(0), QStringLiteral("[September 2023]"));
+    EXPECT_EQ(first.at(8), QStringLiteral("[August 2023]"));
+    EXPECT_EQ(first.mid(40), (QStringList { "[July 2023]", "L211", "L210" }));
+
+    const platform::ObserverToken following = followReadRest(model, store.list.get());
+    ModelSignalLog log(model);
+    store.list->readRest();
+    EXPECT_FALSE(store.list->hasRestToRead());
+    EXPECT_EQ(log.lines(), QStringLiteral("insert 43")) << "the rest below the rows shown, in one insertion";
+    EXPECT_EQ(rowsOf(model), whole);
+}
+
+TEST_F(
+    QMXTimelineModelFirstRowsTest, a_month_or_a_row_asked_for_before_the_rest_is_read_is_answered_from_the_whole_list)
+{
+    LongTimelineStore store;
+    const QStringList whole = wholeListRows(store);
+    store.list->setFirstRowsToRead(40);
+    QMXTimelineModel model(store.list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const platform::ObserverToken following = followReadRest(model, store.list.get());
+    ASSERT_EQ(model.rowCount(), 43);
+
+    // January 2023, the last month: its header is row 227, its 31 entries follow.
+    const std::shared_ptr<QMFetchedResultsSection> january = store.list->sectionForDate(LongTimelineStore::noon(0));
+    ASSERT_NE(january, nullptr);
+    EXPECT_EQ(january->numberOfObjects(), 31);
+    const std::optional<QMResultPosition> header = store.list->positionOfObject(QMFetchedResultsItem(january));
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->flattenedIndex(), 227);
+    EXPECT_EQ(whole.at(227), QStringLiteral("[January 2023]"));
+    EXPECT_EQ(model.rowCount(), 259) << "the rows the look-up read are the model's too";
+    EXPECT_EQ(rowsOf(model), whole);
+    EXPECT_EQ(store.list->countOfResultsWithSections(true), 259);
+}
+
+TEST_P(QMXTimelineModelFirstRowsChangeTest, a_save_before_the_rest_is_read_lands_where_a_fresh_read_puts_it)
+{
+    const RunChangeCase& test = runChangeCases().at(GetParam());
+    SCOPED_TRACE(test.name);
+    LongTimelineStore store;
+    store.list->setFirstRowsToRead(40);
+    QMXTimelineModel model(store.list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_EQ(model.rowCount(), 43);
+    const platform::ObserverToken followingRest = followReadRest(model, store.list.get());
+    const platform::ObserverToken following = followAppliedChanges(model, store.list.get());
+    ModelSignalLog log(model);
+    test.change(store);
+    ASSERT_NO_FATAL_FAILURE(store.save());
+    EXPECT_EQ(log.lines(), QStringLiteral("insert 43, ") + test.rowOperations)
+        << "the rest is read first, then the change is placed among every row";
+    const QStringList now = rowsOf(model);
+    EXPECT_EQ(now.mid(test.at, test.rowsAt.size()), test.rowsAt);
+    QMXTimelineModel fresh(store.list);
+    EXPECT_EQ(now, rowsOf(fresh)) << "the rows equal a fresh read of the list";
+}
+
+INSTANTIATE_TEST_SUITE_P(RunChanges, QMXTimelineModelFirstRowsChangeTest, testing::Range(0, 4),
+    [](const testing::TestParamInfo<int>& info) { return std::string(runChangeCases().at(info.param).name); });
+
 struct DayMarkCase {
     const char* name;
     quint64 sortBy;

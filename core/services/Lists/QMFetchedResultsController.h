@@ -81,6 +81,13 @@ public:
     virtual QList<SectionInfo> frcSections() const = 0;
     virtual bool performedFetch() const = 0;
     virtual QMStatus performFetch() = 0;
+    // Before performFetch: only the first `rows` rows are read by the fetch
+    // (0: all). Until the rest is read, resultRunsWithSections lists those
+    // rows and their sections, and every other query reads the rest first.
+    virtual void setFirstRowsToRead(qsizetype rows) = 0;
+    virtual bool hasRestToRead() const = 0;
+    // Reads the rows left, then tells the delegate (controllerReadRest).
+    virtual QMStatus readRest() = 0;
     // The object or section at a position: by index path, else result
     // index, else flattened index; null when none.
     virtual QMFetchedResultsItem objectAtPosition(const QMResultPosition& position) const = 0;
@@ -95,7 +102,8 @@ public:
     // and section rows on, each section before its objects.
     virtual QList<QMFetchedResultsItem> resultsWithSections(bool withSections) const = 0;
     // The same list as runs: a section's rows still kept as IDs make one
-    // run, every other item a run of its own.
+    // run, every other item a run of its own. Only the rows read so far
+    // (see setFirstRowsToRead).
     virtual QList<QMFetchedResultsRun> resultRunsWithSections(bool withSections) const = 0;
 
     // ---- Built on the above ----

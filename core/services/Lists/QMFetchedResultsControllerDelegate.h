@@ -18,4 +18,9 @@ public:
     // them; sent also when the list is empty.
     std::function<void(const QList<QMFetchedResultsChange>& changes)> controllerAppliedChanges;
     std::function<void(QMFetchedResultsController& controller)> controllerDidChangeContent;
+    // The rows after the first ones were read (see
+    // QMFetchedResultsController::setFirstRowsToRead). `firstRowsKept`: the
+    // list still begins with the rows listed before, the rest follows them;
+    // otherwise it is a new list.
+    std::function<void(QMFetchedResultsController& controller, bool firstRowsKept)> controllerReadRest;
 };

@@ -133,6 +133,12 @@ void QMFilteredEntriesResultsController::fetchNow()
     post(QMFilteredEntriesFinishedFetchNotification);
 }
 
+void QMFilteredEntriesResultsController::readRest()
+{
+    if (hasRestToRead())
+        (void)m_resultController->readRest();
+}
+
 void QMFilteredEntriesResultsController::createResultControllerIfNeeded()
 {
     m_weFetched = true;
@@ -158,6 +164,7 @@ void QMFilteredEntriesResultsController::createResultControllerIfNeeded()
         [sectionedByPinFlag](const QVariant& key) { return QMEntrySectionNameFromKey(key, sectionedByPinFlag); });
     m_resultController->setKeyFromSectionName(
         [sectionedByPinFlag](const QString& name) { return QMEntrySectionKeyFromName(name, sectionedByPinFlag); });
+    m_resultController->setFirstRowsToRead(m_firstRowsToRead);
     m_currentResultCriteria = criteria;
 }
 
@@ -197,6 +204,10 @@ std::shared_ptr<QMFetchedResultsControllerDelegate> QMFilteredEntriesResultsCont
         if (const auto list = weakList.lock())
             list->resultControllerAppliedChanges(changes);
     };
+    resultDelegate->controllerReadRest = [weakList](QMFetchedResultsController& controller, bool firstRowsKept) {
+        if (const auto list = weakList.lock())
+            list->resultControllerReadRest(controller, firstRowsKept);
+    };
     resultDelegate->controllerDidChangeContent = [weakList](QMFetchedResultsController& controller) {
         const auto list = weakList.lock();
         const auto listDelegate = list ? list->delegate() : nullptr;
@@ -217,6 +228,15 @@ void QMFilteredEntriesResultsController::resultControllerAppliedChanges(const QL
     const auto listDelegate = delegate();
     if (listDelegate && listDelegate->controllerAppliedChanges)
         listDelegate->controllerAppliedChanges(changes);
+}
+
+void QMFilteredEntriesResultsController::resultControllerReadRest(
+    QMFetchedResultsController& controller, bool firstRowsKept)
+{
+    post(QMFilteredEntriesReadRestNotification, { { QMFilteredEntriesFirstRowsKeptInfoKey, firstRowsKept } });
+    const auto listDelegate = delegate();
+    if (listDelegate && listDelegate->controllerReadRest)
+        listDelegate->controllerReadRest(controller, firstRowsKept);
 }
 
 void QMFilteredEntriesResultsController::post(const QString& name, const QVariantMap& userInfo)

@@ -63,6 +63,11 @@ inline const QString QMFilteredEntriesProcessedCriteriaChangesNotification
 inline const QString QMFilteredEntriesAppliedChangesNotification
     = QStringLiteral("QMFilteredEntriesAppliedChangesNotification");
 inline const QString QMFilteredEntriesAppliedChangesInfoKey = QStringLiteral("QMFilteredEntriesAppliedChangesInfoKey");
+// After the rows left by a fetch of the first rows were read (see
+// setFirstRowsToRead); QMFilteredEntriesFirstRowsKeptInfoKey holds whether
+// the list still begins with the rows listed before (else it is new).
+inline const QString QMFilteredEntriesReadRestNotification = QStringLiteral("QMFilteredEntriesReadRestNotification");
+inline const QString QMFilteredEntriesFirstRowsKeptInfoKey = QStringLiteral("QMFilteredEntriesFirstRowsKeptInfoKey");
 
 // The list's user: the results controller's callbacks (passed on when set)
 // and a failed fetch.
@@ -168,6 +173,14 @@ public:
 
     // ---- Fetching ----
 
+    // From the next fetch on, only the first `rows` rows are read at first
+    // (0, the default: all): resultRunsWithSections lists them, every other
+    // query reads the rest first, and readRest() reads it when the user of
+    // the list chooses (after showing the first rows).
+    void setFirstRowsToRead(qsizetype rows) { m_firstRowsToRead = rows; }
+    bool hasRestToRead() const { return m_resultController && m_resultController->hasRestToRead(); }
+    void readRest();
+
     // Fetches when there is no result controller or it has not fetched.
     void fetchIfNeeded();
     // Builds a new result controller from a copy of the criteria and fetches.
@@ -198,6 +211,7 @@ private:
     void detachResultController();
     std::shared_ptr<QMFetchedResultsControllerDelegate> makeResultDelegate();
     void resultControllerAppliedChanges(const QList<QMFetchedResultsChange>& changes);
+    void resultControllerReadRest(QMFetchedResultsController& controller, bool firstRowsKept);
     void post(const QString& name, const QVariantMap& userInfo = {});
 
     platform::ManagedObjectContext* m_context;
@@ -211,6 +225,7 @@ private:
     std::vector<std::pair<QString, std::shared_ptr<QMFilteredEntriesServicePlugin>>> m_plugins;
     std::weak_ptr<QMFilteredEntriesResultsDelegate> m_delegate;
     bool m_shouldAllowHiddenJournals = false;
+    qsizetype m_firstRowsToRead = 0;
     platform::ObserverToken m_criteriaObserver;
     platform::ObserverToken m_contextObserver;
 };

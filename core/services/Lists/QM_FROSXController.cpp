@@ -82,6 +82,7 @@ platform::ManagedObjectContext* QM_FROSXController::managedObjectContext() const
 
 QList<QMFetchedResultsController::SectionInfo> QM_FROSXController::frcSections() const
 {
+    readRestFirst();
     return m_frc->sections();
 }
 
@@ -94,6 +95,17 @@ QMStatus QM_FROSXController::performFetch()
         m_cachedSections.reset();
     }
     return fetched;
+}
+
+QMStatus QM_FROSXController::readRest()
+{
+    return m_frc->readRest();
+}
+
+void QM_FROSXController::readRestFirst() const
+{
+    if (m_frc->hasRestToRead())
+        (void)m_frc->readRest();
 }
 
 std::shared_ptr<QM_FROSXSection> QM_FROSXController::wrap(const SectionInfo& info) const
@@ -112,6 +124,12 @@ QList<std::shared_ptr<QMFetchedResultsSection>> QM_FROSXController::wrapSections
 
 QList<std::shared_ptr<QMFetchedResultsSection>> QM_FROSXController::sections() const
 {
+    readRestFirst();
+    return sectionsReadSoFar();
+}
+
+const QList<std::shared_ptr<QMFetchedResultsSection>>& QM_FROSXController::sectionsReadSoFar() const
+{
     if (!m_cachedSections)
         m_cachedSections = wrapSections();
     return *m_cachedSections;
@@ -127,6 +145,7 @@ std::shared_ptr<QMFetchedResultsSection> QM_FROSXController::sectionForKey(const
 {
     if (!nameFromSectionKey())
         return nullptr;
+    readRestFirst();
     const QString name = nameFromSectionKey()(sectionKey);
     for (const SectionInfo& info : m_frc->sections()) {
         if (info->name() == name)
@@ -138,15 +157,15 @@ std::shared_ptr<QMFetchedResultsSection> QM_FROSXController::sectionForKey(const
 QList<QMFetchedResultsRun> QM_FROSXController::resultRunsWithSections(bool withSections) const
 {
     QList<QMFetchedResultsRun> runs;
+    // The rows read so far: the first screen needs no more.
     const QList<SectionInfo> infos = m_frc->sections();
     // Header objects only where the list shows header rows: the count with
     // sections and every flattened index leave them out otherwise.
     const bool headers = withSections && sectionRowsOn();
+    const QList<std::shared_ptr<QMFetchedResultsSection>>& wrapped = sectionsReadSoFar();
     for (qsizetype s = 0; s < infos.size(); ++s) {
-        if (headers) {
-            if (std::shared_ptr<QMFetchedResultsSection> section = sectionAtIndex(s))
-                runs.append({ QMFetchedResultsItem(section), nullptr });
-        }
+        if (headers && s < wrapped.size())
+            runs.append({ QMFetchedResultsItem(wrapped.at(s)), nullptr });
         // Rows still kept as IDs stay so: each is made when its item is read.
         if (const std::shared_ptr<platform::FetchedRows>& rows = infos.at(s)->rows()) {
             if (infos.at(s)->numberOfObjects() > 0)
@@ -161,6 +180,7 @@ QList<QMFetchedResultsRun> QM_FROSXController::resultRunsWithSections(bool withS
 
 QList<QMFetchedResultsItem> QM_FROSXController::resultsWithSections(bool withSections) const
 {
+    readRestFirst();
     const QList<QMFetchedResultsRun> runs = resultRunsWithSections(withSections);
     qsizetype count = 0;
     for (const QMFetchedResultsRun& run : runs)
@@ -235,6 +255,7 @@ QMFetchedResultsItem QM_FROSXController::objectAtIndexPath(const QMIndexPath& in
 
 QMFetchedResultsItem QM_FROSXController::objectAtPosition(const QMResultPosition& position) const
 {
+    readRestFirst();
     if (position.indexPath())
         return objectAtIndexPath(*position.indexPath());
     if (position.resultIndex() != QMNotFound) {
@@ -250,6 +271,7 @@ QMFetchedResultsItem QM_FROSXController::objectAtPosition(const QMResultPosition
 
 std::optional<QMResultPosition> QM_FROSXController::positionOfObject(const QMFetchedResultsItem& item) const
 {
+    readRestFirst();
     if (item.isSection()) {
         const QList<std::shared_ptr<QMFetchedResultsSection>> all = sections();
         for (qsizetype s = 0; s < all.size(); ++s) {
@@ -277,6 +299,7 @@ std::optional<QMResultPosition> QM_FROSXController::positionOfObject(const QMFet
 
 std::optional<QMResultPosition> QM_FROSXController::positionForResultIndex(qint64 index, bool includeSections) const
 {
+    readRestFirst();
     if (includeSections) {
         const std::optional<QMIndexPath> path = indexPathForFlattenedIndex(index);
         if (!path)
@@ -350,6 +373,17 @@ void QM_FROSXController::controllerDidChangeObject(platform::FetchedResultsContr
         m_tableAdapter->objectUpdated(object, newIndexPath ? to : from);
         break;
     }
+}
+
+void QM_FROSXController::controllerDidReadRest(platform::FetchedResultsController&, bool firstRowsKept)
+{
+    // Kept sections are the same store sections, grown; new ones need wrappers.
+    m_cachedSections.reset();
+    // Kept alive through the delegate's call, which may drop the controller.
+    const std::shared_ptr<QMFetchedResultsController> self = shared_from_this();
+    if (const std::shared_ptr<QMFetchedResultsControllerDelegate> listener = delegate();
+        listener && listener->controllerReadRest)
+        listener->controllerReadRest(*this, firstRowsKept);
 }
 
 void QM_FROSXController::controllerDidChangeContent(platform::FetchedResultsController&)

@@ -66,6 +66,9 @@ public:
     bool performedFetch() const override { return m_hasPerformedFetch; }
     // Runs the store controller's fetch on the context's queue (waited for).
     QMStatus performFetch() override;
+    void setFirstRowsToRead(qsizetype rows) override { m_frc->setFirstRowsToRead(rows); }
+    bool hasRestToRead() const override { return m_frc->hasRestToRead(); }
+    QMStatus readRest() override;
     QMFetchedResultsItem objectAtPosition(const QMResultPosition& position) const override;
     std::optional<QMResultPosition> positionOfObject(const QMFetchedResultsItem& item) const override;
     QList<std::shared_ptr<QMFetchedResultsSection>> sections() const override;
@@ -87,6 +90,11 @@ private:
     std::optional<QMIndexPath> indexPathForResultIndex(qint64 resultIndex) const;
     QMFetchedResultsItem objectAtIndexPath(const QMIndexPath& indexPath) const;
     QList<std::shared_ptr<QMFetchedResultsSection>> wrapSections() const;
+    // The wrapped sections of the rows read so far.
+    const QList<std::shared_ptr<QMFetchedResultsSection>>& sectionsReadSoFar() const;
+    // Queries over the whole list read the rest first; the controller's
+    // state is not what the caller sees, so this is done from const calls.
+    void readRestFirst() const;
     std::shared_ptr<QM_FROSXSection> wrap(const SectionInfo& info) const;
 
     // platform::FetchedResultsControllerDelegate
@@ -97,6 +105,7 @@ private:
         const std::optional<platform::FetchedIndexPath>& indexPath, platform::FetchedResultsChangeType type,
         const std::optional<platform::FetchedIndexPath>& newIndexPath) override;
     void controllerDidChangeContent(platform::FetchedResultsController& controller) override;
+    void controllerDidReadRest(platform::FetchedResultsController& controller, bool firstRowsKept) override;
 
     std::unique_ptr<platform::FetchedResultsController> m_frc;
     std::unique_ptr<QMFetchedResultsControllerTableViewAdapter> m_tableAdapter;

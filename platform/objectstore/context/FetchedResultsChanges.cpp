@@ -74,10 +74,13 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
 {
     if (!m_performed)
         return;
+    const bool tellsNothing = std::all_of(notification.userInfo.constBegin(), notification.userInfo.constEnd(),
+        [](const QVariant& ids) { return ids.toList().isEmpty(); });
+    // A change is placed among every row: the rest first, when still to read.
+    if (m_firstRows && !tellsNothing)
+        (void)readRest();
     const bool rowsWereIDs = hasRowsToMake();
-    if (rowsWereIDs
-        && std::all_of(notification.userInfo.constBegin(), notification.userInfo.constEnd(),
-            [](const QVariant& ids) { return ids.toList().isEmpty(); }))
+    if (rowsWereIDs && tellsNothing)
         return;
     // Every row's object from here on (indexMembers makes them): changes
     // are placed among objects.

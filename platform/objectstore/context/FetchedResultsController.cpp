@@ -65,10 +65,11 @@ bool FetchedResultsController::hasRowsToMake() const
     return std::any_of(m_sections.begin(), m_sections.end(), [](const Section& s) { return s->m_rows != nullptr; });
 }
 
-QMResult<QList<FetchedResultsController::Section>> FetchedResultsController::fetchSections()
+QMResult<QList<FetchedResultsController::Section>> FetchedResultsController::fetchSections(qsizetype firstRows)
 {
     ++m_statistics.fetches;
-    if (std::optional<QList<Section>> sections = fetchSectionsByPlace())
+    m_firstRows.reset();
+    if (std::optional<QList<Section>> sections = fetchSectionsByPlace(firstRows))
         return std::move(*sections);
     FetchRequest request = m_request;
     // Sections need every object's section key at once: every row now, in
@@ -81,39 +82,47 @@ QMResult<QList<FetchedResultsController::Section>> FetchedResultsController::fet
     return sectionsFor(result->objects);
 }
 
-std::optional<QList<FetchedResultsController::Section>> FetchedResultsController::fetchSectionsByPlace()
+bool FetchedResultsController::storeListsByPlace() const
 {
-    // The store answers for the context only when nothing here is unsaved.
     // Without sections a batched fetch does the same.
-    if (!m_entity || m_sectionNameKeyPath.isEmpty() || m_context->hasChanges() || m_context->parentContext()
-        || m_request.fetchLimit > 0 || m_request.fetchOffset > 0 || !m_request.returnsObjectsAsFaults)
-        return std::nullopt;
+    if (!m_entity || m_sectionNameKeyPath.isEmpty() || m_context->parentContext() || m_request.fetchLimit > 0
+        || m_request.fetchOffset > 0 || !m_request.returnsObjectsAsFaults)
+        return false;
     if (const PersistentStoreCoordinator* coordinator = m_context->persistentStoreCoordinator();
         !coordinator || coordinator->persistentStores().size() != 1)
-        return std::nullopt;
+        return false;
     const AttributeDescription* attribute = m_entity->attributeNamed(m_sectionNameKeyPath);
-    if (!attribute || attribute->isTransient() || attribute->attributeType() != AttributeType::String)
-        return std::nullopt;
+    return attribute && !attribute->isTransient() && attribute->attributeType() == AttributeType::String;
+}
+
+std::optional<FetchedResultsController::PlacedIDs> FetchedResultsController::readIDsByPlace(qsizetype limit) const
+{
     // One query for the IDs in sort order with each row's section key
-    // beside it: the sections are the runs of equal keys.
+    // beside it.
     FetchRequest idRequest = m_request;
     idRequest.resultType = FetchRequestResultType::ManagedObjectIDs;
     idRequest.textBesideIDs = m_sectionNameKeyPath;
+    idRequest.includesPendingChanges = false;
+    idRequest.fetchLimit = int(std::max<qsizetype>(limit, 0));
     QMResult<FetchRequestResult> ids = m_context->executeFetchRequest(idRequest);
     if (!ids || ids->textsBesideIDs.size() != ids->objectIDs.size())
         return std::nullopt;
+    return PlacedIDs { std::move(ids->objectIDs), std::move(ids->textsBesideIDs) };
+}
+
+std::optional<QList<FetchedResultsController::Section>> FetchedResultsController::sectionsOfRuns(
+    const QStringList& keys, const std::shared_ptr<FetchedRows>& rows)
+{
     QList<Section> sections;
     QSet<QString> seen;
-    const QList<ManagedObjectID>& allIDs = ids->objectIDs;
-    const auto rows = std::make_shared<FetchedRows>(m_context, allIDs, m_request.fetchBatchSize);
     qsizetype first = 0;
-    for (qsizetype i = 0; i <= allIDs.size(); ++i) {
+    for (qsizetype i = 0; i <= keys.size(); ++i) {
         // Null and "" are one name (QString compares them equal), as
         // sectionNameOf reads them.
-        if (i < allIDs.size() && i > first && ids->textsBesideIDs.at(i) == ids->textsBesideIDs.at(first))
+        if (i < keys.size() && i > first && keys.at(i) == keys.at(first))
             continue;
         if (i > first) {
-            const QString& name = ids->textsBesideIDs.at(first);
+            const QString& name = keys.at(first);
             // A name in two places: the key does not group what the sort
             // keeps together, so every object's key is read instead.
             if (seen.contains(name))
@@ -127,9 +136,110 @@ std::optional<QList<FetchedResultsController::Section>> FetchedResultsController
         }
         first = i;
     }
+    return sections;
+}
+
+std::optional<QList<FetchedResultsController::Section>> FetchedResultsController::fetchSectionsByPlace(
+    qsizetype firstRows)
+{
+    // The store answers for the context only when nothing here is unsaved.
+    if (m_context->hasChanges() || !storeListsByPlace())
+        return std::nullopt;
+    // One row more than asked for tells whether any are left.
+    std::optional<PlacedIDs> placed = readIDsByPlace(firstRows > 0 ? firstRows + 1 : 0);
+    if (!placed)
+        return std::nullopt;
+    const bool restLeft = firstRows > 0 && placed->ids.size() > firstRows;
+    if (restLeft) {
+        placed->ids.resize(firstRows);
+        placed->keys.resize(firstRows);
+    }
+    const auto rows = std::make_shared<FetchedRows>(m_context, std::move(placed->ids), m_request.fetchBatchSize);
+    std::optional<QList<Section>> sections = sectionsOfRuns(placed->keys, rows);
+    if (!sections)
+        return std::nullopt;
+    if (restLeft)
+        m_firstRows = rows;
     // The first batch loaded now: the list's first screen.
     rows->loadFirstBatch();
     return sections;
+}
+
+bool FetchedResultsController::keepsFirstRows(const PlacedIDs& all, const QList<Section>& sections) const
+{
+    if (!m_firstRows || all.ids.size() < m_firstRows->size() || sections.size() < m_sections.size())
+        return false;
+    for (qsizetype i = 0; i < m_firstRows->size(); ++i) {
+        if (all.ids.at(i) != m_firstRows->idAt(i))
+            return false;
+    }
+    // The same IDs under the same names: every section read first but the
+    // last is whole, and the last may go on.
+    for (qsizetype s = 0; s < m_sections.size(); ++s) {
+        const FetchedResultsSectionInfo& before = *m_sections.at(s);
+        const FetchedResultsSectionInfo& after = *sections.at(s);
+        const bool last = s + 1 == m_sections.size();
+        if (before.m_name != after.m_name || before.m_firstRow != after.m_firstRow
+            || (last ? after.m_rowCount < before.numberOfObjects() : after.m_rowCount != before.numberOfObjects()))
+            return false;
+    }
+    return true;
+}
+
+void FetchedResultsController::forgetPlaces()
+{
+    m_sectionOf.clear();
+    m_membersIndexed = false;
+    m_locationsValid = false;
+    m_byIDValid = false;
+}
+
+QMStatus FetchedResultsController::readRest()
+{
+    QMStatus status;
+    m_context->performAndWait([&] {
+        if (!m_firstRows)
+            return;
+        ++m_statistics.fetches;
+        // From the store alone, as the first rows were: changes made here
+        // since are placed on top, as they are heard of.
+        std::optional<PlacedIDs> all = storeListsByPlace() ? readIDsByPlace(0) : std::nullopt;
+        std::shared_ptr<FetchedRows> rows;
+        std::optional<QList<Section>> sections;
+        if (all) {
+            rows = std::make_shared<FetchedRows>(m_context, all->ids, m_request.fetchBatchSize);
+            sections = sectionsOfRuns(all->keys, rows);
+        }
+        const bool kept = sections && keepsFirstRows(*all, *sections);
+        if (!sections) {
+            FetchRequest request = m_request;
+            request.fetchBatchSize = 0;
+            QMResult<FetchRequestResult> result = m_context->executeFetchRequest(request);
+            if (!result) {
+                status = result.error();
+                return;
+            }
+            sections = sectionsFor(result->objects);
+        }
+        if (kept) {
+            rows->takeMadeObjects(*m_firstRows);
+            // The sections shown stay the same objects, now over every row.
+            for (qsizetype s = 0; s < m_sections.size(); ++s) {
+                const Section& shown = m_sections.at(s);
+                shown->m_objects.clear();
+                shown->m_rows = rows;
+                shown->m_firstRow = sections->at(s)->m_firstRow;
+                shown->m_rowCount = sections->at(s)->m_rowCount;
+                (*sections)[s] = shown;
+            }
+        }
+        m_firstRows.reset();
+        m_sections = std::move(*sections);
+        forgetPlaces();
+        if (m_delegate)
+            m_delegate->controllerDidReadRest(*this, kept);
+    });
+    return status;
 }
 
 QMStatus FetchedResultsController::performFetch()
@@ -138,17 +248,14 @@ QMStatus FetchedResultsController::performFetch()
     m_context->performAndWait([&] {
         if (const PersistentStoreCoordinator* coordinator = m_context->persistentStoreCoordinator())
             m_entity = coordinator->managedObjectModel().entityNamed(m_request.entityName);
-        QMResult<QList<Section>> sections = fetchSections();
+        QMResult<QList<Section>> sections = fetchSections(m_firstRowsToRead);
         if (!sections) {
             status = sections.error();
             return;
         }
         m_sections = std::move(*sections);
         // Indexed when the first change needs it, not for the first screen.
-        m_sectionOf.clear();
-        m_membersIndexed = false;
-        m_locationsValid = false;
-        m_byIDValid = false;
+        forgetPlaces();
         m_performed = true;
         if (!m_observer.isValid())
             m_observer = m_context->notificationCenter().addObserver(ManagedObjectContextObjectsDidChangeNotification,

@@ -36,6 +36,12 @@
 // the rows this context holds no object for (MergedChangeKeys.h), so
 // merged changes still reach every listed row.
 //
+// First rows first: with setFirstRowsToRead, performFetch reads by place
+// only that many rows (and the sections they fall in, the last one perhaps
+// cut short), so that a long list shows its first screen without reading
+// every ID; readRest() reads the whole list afterwards. The first change
+// followed reads the rest before it is placed.
+//
 // Each content change is reported to the delegate in one cycle:
 // willChangeContent, then the section and object changes (old index paths
 // for deletions, moves and updates, new ones for insertions and moves'
@@ -119,6 +125,15 @@ public:
         const std::optional<FetchedIndexPath>& newIndexPath)
         = 0;
     virtual void controllerDidChangeContent(FetchedResultsController& controller) = 0;
+    // readRest read the rows after the first ones. `firstRowsKept`: the rows
+    // and sections read first are still the list's first ones (the last of
+    // those sections may have grown, later ones follow); otherwise the list
+    // came out otherwise and its sections are all new.
+    virtual void controllerDidReadRest(FetchedResultsController& controller, bool firstRowsKept)
+    {
+        (void)controller;
+        (void)firstRowsKept;
+    }
 };
 
 class PLATFORM_OBJECTSTORE_EXPORT FetchedResultsController {
@@ -148,6 +163,16 @@ public:
     QMStatus performFetch();
     bool hasPerformedFetch() const { return m_performed; }
 
+    // Before performFetch: a fetch by place reads only the first `rows`
+    // rows; 0 (the default) reads them all.
+    void setFirstRowsToRead(qsizetype rows) { m_firstRowsToRead = rows; }
+    // Whether the last fetch left rows to read (sections() then holds those
+    // of the first rows only).
+    bool hasRestToRead() const { return m_firstRows != nullptr; }
+    // Reads the whole list when rows were left (on the context's queue,
+    // waited for), then tells the delegate. On failure the first rows stay.
+    QMStatus readRest();
+
     // Empty before the first successful fetch.
     QList<ManagedObject*> fetchedObjects() const;
     const QList<std::shared_ptr<FetchedResultsSectionInfo>>& sections() const { return m_sections; }
@@ -175,11 +200,30 @@ private:
     // The sections of the request's results: by place when the store can
     // answer, else from every object's section key (sectioned results
     // then load in full).
-    QMResult<QList<Section>> fetchSections();
+    // `firstRows` > 0: by place, only that many rows (see hasRestToRead).
+    QMResult<QList<Section>> fetchSections(qsizetype firstRows = 0);
     // Sections from the rows' IDs and section keys in sort order; nothing
     // when the store cannot answer for the context or a key comes back in
     // two places.
-    std::optional<QList<Section>> fetchSectionsByPlace();
+    std::optional<QList<Section>> fetchSectionsByPlace(qsizetype firstRows);
+    // Whether the store alone can list the results by place (pending
+    // changes aside).
+    bool storeListsByPlace() const;
+    // The IDs in sort order with each row's section key, read from the store
+    // alone; `limit` > 0 reads at most that many.
+    struct PlacedIDs {
+        QList<ManagedObjectID> ids;
+        QStringList keys;
+    };
+    std::optional<PlacedIDs> readIDsByPlace(qsizetype limit) const;
+    // The runs of equal keys as sections over `rows`; nothing when a key
+    // comes back in two places.
+    static std::optional<QList<Section>> sectionsOfRuns(
+        const QStringList& keys, const std::shared_ptr<FetchedRows>& rows);
+    // Whether `all` begins with the rows and sections read first.
+    bool keepsFirstRows(const PlacedIDs& all, const QList<Section>& sections) const;
+    // The fetch's caches of who is where, dropped.
+    void forgetPlaces();
     QList<Section> sectionsFor(const QList<ManagedObject*>& objects) const;
     QString sectionNameOf(ManagedObject* object) const;
     bool isOfFetchedEntity(const QString& entityName) const;
@@ -255,6 +299,9 @@ private:
     ObserverToken m_observer;
     Statistics m_statistics;
     QList<ManagedObject*> m_faultsReadToPlace;
+    qsizetype m_firstRowsToRead = 0;
+    // The rows read first while the rest is still to read.
+    std::shared_ptr<FetchedRows> m_firstRows;
 };
 
 } // namespace platform

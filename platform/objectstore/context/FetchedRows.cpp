@@ -63,6 +63,17 @@ bool FetchedRows::holdsAt(qsizetype index, const ManagedObject* object) const
     return m_objects.at(index) ? m_objects.at(index) == object : m_ids.at(index) == object->objectID();
 }
 
+void FetchedRows::takeMadeObjects(const FetchedRows& earlier)
+{
+    const qsizetype shared = std::min(m_ids.size(), earlier.m_ids.size());
+    for (qsizetype i = 0; i < shared; ++i) {
+        if (!m_objects.at(i) && earlier.m_objects.at(i) && m_ids.at(i) == earlier.m_ids.at(i)) {
+            m_objects[i] = earlier.m_objects.at(i);
+            ++m_made;
+        }
+    }
+}
+
 void FetchedRows::loadFirstBatch()
 {
     makeBatch(0, std::min<qsizetype>(m_batchSize, m_ids.size()), true);

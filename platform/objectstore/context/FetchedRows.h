@@ -38,6 +38,9 @@ public:
     qsizetype indexOf(const ManagedObject* object, qsizetype first, qsizetype count) const;
     // Whether row `index` is `object`'s, by the same rule.
     bool holdsAt(qsizetype index, const ManagedObject* object) const;
+    // The objects `earlier` made for rows it shares with these (same ID at
+    // the same index), taken over so they are not made again.
+    void takeMadeObjects(const FetchedRows& earlier);
 
 private:
     void makeBatch(qsizetype first, qsizetype count, bool load = false);

@@ -64,6 +64,10 @@ public:
         }
     }
     void controllerDidChangeContent(FetchedResultsController&) override { lines.append(QStringLiteral("did")); }
+    void controllerDidReadRest(FetchedResultsController&, bool firstRowsKept) override
+    {
+        lines.append(firstRowsKept ? QStringLiteral("rest kept") : QStringLiteral("rest new"));
+    }
 
     static QString path(const std::optional<FetchedIndexPath>& p)
     {
@@ -604,6 +608,126 @@ TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_wit
     EXPECT_TRUE(isFault("t299")) << "listing every object makes every row's";
     EXPECT_EQ(objects.at(100)->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("t095"));
     EXPECT_EQ(c.statistics().fetches, 1);
+}
+
+// A list read first rows first: the fixture's five rows and 300 more in
+// two sections, "m" (t000 to t149) and "t" (t150 to t299), in a context
+// that holds none of them.
+class FetchedResultsFirstRows : public FetchedResults {
+public:
+    void SetUp() override
+    {
+        FetchedResults::SetUp();
+        for (int i = 0; i < 300; ++i) {
+            const QString title = QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0'));
+            entries.insert(title, entry(title, i < 150 ? QStringLiteral("m") : QStringLiteral("t")));
+        }
+        saveOrFail(*context);
+        fresh = newContext();
+    }
+
+    std::unique_ptr<FetchedResultsController> firstRows(qsizetype rows)
+    {
+        FetchRequest r = request();
+        r.fetchBatchSize = 50;
+        auto c = std::make_unique<FetchedResultsController>(r, fresh.get(), QStringLiteral("body"));
+        c->setDelegate(&recorder);
+        c->setFirstRowsToRead(rows);
+        EXPECT_TRUE(c->performFetch().ok());
+        return c;
+    }
+
+    std::unique_ptr<ManagedObjectContext> fresh;
+};
+
+TEST_F(FetchedResultsFirstRows, the_first_rows_come_in_their_sections_and_the_rest_follows_them)
+{
+    auto c = firstRows(10);
+    ASSERT_TRUE(c->hasRestToRead());
+    EXPECT_EQ(sectionCounts(*c), QStringList({ "a=3", "b=2", "m=5" })) << "the last section read is cut short";
+    EXPECT_EQ(layout(*c), QStringLiteral("a: a1 a2 a3 | b: b1 b2 | m: t000 t001 t002 t003 t004"));
+    EXPECT_EQ(fresh->objectRegisteredForID(entries.value(QStringLiteral("t005"))->objectID()), nullptr)
+        << "no row past the first ones is made";
+    const QList<std::shared_ptr<FetchedResultsSectionInfo>> shown = c->sections();
+    ManagedObject* first = c->objectAtIndexPath({ 0, 0 });
+
+    ASSERT_TRUE(c->readRest().ok());
+    EXPECT_FALSE(c->hasRestToRead());
+    EXPECT_EQ(recorder.lines, QStringList({ "rest kept" }));
+    EXPECT_EQ(sectionCounts(*c), QStringList({ "a=3", "b=2", "m=150", "t=150" }));
+    for (qsizetype s = 0; s < shown.size(); ++s)
+        EXPECT_EQ(c->sections().at(s), shown.at(s)) << "section " << s << " stays the same object";
+    EXPECT_EQ(c->objectAtIndexPath({ 0, 0 }), first);
+    ManagedObject* last = c->objectAtIndexPath({ 3, 149 });
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->valueForKey(QStringLiteral("title")).toString(), QStringLiteral("t299"));
+    EXPECT_EQ(c->indexPathForObject(last), std::optional<FetchedIndexPath>({ 3, 149 }));
+
+    // The same list as one read of every row.
+    FetchRequest whole = request();
+    whole.fetchBatchSize = 50;
+    FetchedResultsController all(whole, fresh.get(), QStringLiteral("body"));
+    ASSERT_TRUE(all.performFetch().ok());
+    EXPECT_FALSE(all.hasRestToRead());
+    EXPECT_EQ(layout(*c), layout(all));
+    EXPECT_EQ(c->statistics().fetches, 2);
+
+    // Read already: nothing more happens.
+    ASSERT_TRUE(c->readRest().ok());
+    EXPECT_EQ(recorder.lines.size(), 1);
+}
+
+TEST_F(FetchedResultsFirstRows, no_rest_is_left_when_the_first_rows_are_every_row)
+{
+    for (const qsizetype rows : { qsizetype(305), qsizetype(306), qsizetype(1000) }) {
+        auto c = firstRows(rows);
+        EXPECT_FALSE(c->hasRestToRead()) << rows;
+        EXPECT_EQ(sectionCounts(*c), QStringList({ "a=3", "b=2", "m=150", "t=150" })) << rows;
+    }
+    auto oneShort = firstRows(304);
+    EXPECT_TRUE(oneShort->hasRestToRead());
+    EXPECT_EQ(sectionCounts(*oneShort), QStringList({ "a=3", "b=2", "m=150", "t=149" }));
+}
+
+TEST_F(FetchedResultsFirstRows, a_change_before_the_rest_is_read_is_placed_among_every_row)
+{
+    auto c = firstRows(10);
+    ASSERT_TRUE(c->hasRestToRead());
+    // Rows past the first ones: one added at the end, one removed.
+    ManagedObject* added = fresh->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+    added->setValueForKey(QStringLiteral("title"), QStringLiteral("t300"));
+    added->setValueForKey(QStringLiteral("body"), QStringLiteral("t"));
+    fresh->deleteObject(fresh->objectWithID(entries.value(QStringLiteral("t200"))->objectID()));
+    fresh->processPendingChanges();
+
+    EXPECT_FALSE(c->hasRestToRead());
+    EXPECT_EQ(
+        recorder.lines, (QStringList { "rest kept", "will", "delete [3,50] t200", "insert [3,149] t300", "did" }));
+    EXPECT_EQ(sectionCounts(*c), QStringList({ "a=3", "b=2", "m=150", "t=150" }));
+    EXPECT_EQ(c->objectAtIndexPath({ 3, 149 }), added);
+
+    // Saved, the list is still the one a fresh read makes.
+    saveOrFail(*fresh);
+    FetchedResultsController all(request(), fresh.get(), QStringLiteral("body"));
+    ASSERT_TRUE(all.performFetch().ok());
+    EXPECT_EQ(layout(*c), layout(all));
+}
+
+TEST_F(FetchedResultsFirstRows, first_rows_another_writer_changed_meanwhile_make_a_new_list)
+{
+    auto c = firstRows(10);
+    ASSERT_TRUE(c->hasRestToRead());
+    // Saved elsewhere and not merged here: the store now begins otherwise.
+    auto other = newContext();
+    ManagedObject* a0 = other->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+    a0->setValueForKey(QStringLiteral("title"), QStringLiteral("a0"));
+    a0->setValueForKey(QStringLiteral("body"), QStringLiteral("a"));
+    saveOrFail(*other);
+
+    ASSERT_TRUE(c->readRest().ok());
+    EXPECT_EQ(recorder.lines, QStringList({ "rest new" }));
+    EXPECT_EQ(sectionCounts(*c), QStringList({ "a=4", "b=2", "m=150", "t=150" }));
+    EXPECT_TRUE(layout(*c).startsWith(QStringLiteral("a: a0 a1 a2 a3 | b: b1 b2 | m: t000")));
 }
 
 // Sections read from the store's IDs and keys against sections read from
