@@ -260,6 +260,11 @@ TEST_F(SaveRowsTest, a_new_row_that_collides_late_in_a_long_save_leaves_no_new_r
     request.inserted[66].objectID = entries[2];
     EXPECT_FALSE(coordinator.executeSave(request).ok());
     EXPECT_EQ(allRows(), before);
+    // The failed save took its whole transaction back: the next one writes.
+    const ManagedObjectID next = insertRow(coordinator, "Entry", { { "title", QStringLiteral("after") } });
+    ASSERT_TRUE(next.isValid());
+    EXPECT_EQ(rowOf(coordinator, next).values.value("title").toString(), "after");
+    EXPECT_EQ(allRows().size(), before.size() + 1);
 }
 
 TEST_F(SaveRowsTest, batch_update_and_delete_report_counts_and_ids)
