@@ -24,6 +24,35 @@ QMCalendar gregorianCalendarInGMT()
     return QMCalendar(QCalendar::System::Gregorian, QLocale::c(), QMTimeZone::gmt());
 }
 
+// The day, month, year and month key of one local day. Both depend on the
+// local day alone, and an import derives them for thousands of entries on a
+// few days (and again for the insertion's own date), each time through the
+// calendar and a formatted key: the last two days are kept per thread.
+struct DerivedDayFields {
+    QDate day;
+    QMDateComponents components;
+    QString sectionKey;
+};
+
+const DerivedDayFields& derivedDayFields(const QDateTime& date, const QTimeZone& zone, const QDateTime& normalized)
+{
+    thread_local DerivedDayFields kept[2];
+    thread_local int next = 0;
+    // The normalized date is in UTC, moved by the zone's offset at the
+    // instant: its date is the local day.
+    const QDate day = normalized.date();
+    for (const DerivedDayFields& fields : kept) {
+        if (fields.day.isValid() && fields.day == day)
+            return fields;
+    }
+    DerivedDayFields& fields = kept[next];
+    next = (next + 1) % 2;
+    fields.day = day;
+    fields.components = gregorianEntryComponents(date, zone);
+    fields.sectionKey = QMEntry::gregorianSectionKeyForNormalizedGMTDate(normalized);
+    return fields;
+}
+
 } // namespace
 
 const QString& QMEntry::pinnedSectionKey()
@@ -185,13 +214,12 @@ void QMEntry::updateDerivedDatePropertiesUsingPrimitiveSetters(bool primitive, b
         return;
 
     const QDateTime normalized = date.toUTC().addSecs(zone.offsetFromUtc(date));
-    const QMDateComponents components = gregorianEntryComponents(date, zone);
-    const std::optional<qint64> day = components.day;
-    const std::optional<qint64> month = components.month;
-    const std::optional<qint64> year = components.year;
-    const QString sectionKey = (primitive ? primitiveIsPinnedValue() : isPinnedValue())
-        ? pinnedSectionKey()
-        : gregorianSectionKeyForNormalizedGMTDate(normalized);
+    const DerivedDayFields& fields = derivedDayFields(date, zone, normalized);
+    const std::optional<qint64> day = fields.components.day;
+    const std::optional<qint64> month = fields.components.month;
+    const std::optional<qint64> year = fields.components.year;
+    const QString sectionKey
+        = (primitive ? primitiveIsPinnedValue() : isPinnedValue()) ? pinnedSectionKey() : fields.sectionKey;
 
     if (primitive) {
         setPrimitiveGregorianDay(day);

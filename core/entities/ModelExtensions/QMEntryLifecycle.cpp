@@ -28,10 +28,41 @@
 
 namespace {
 
+// The automated-changes mark of the context an entry's willSave runs in,
+// read once for the whole pass: its checks ask for it again and again, and
+// each read waits on the context's queue. Contexts get the mark when they
+// are made, never while saving.
+struct WillSaveMark {
+    const platform::ManagedObjectContext* context = nullptr;
+    bool automated = false;
+};
+thread_local const WillSaveMark* currentWillSaveMark = nullptr;
+
+class WillSaveMarkScope {
+public:
+    explicit WillSaveMarkScope(platform::ManagedObjectContext* context)
+        : m_mark { context, context && makesAutomatedChanges(*context) }
+        , m_outer(currentWillSaveMark)
+    {
+        currentWillSaveMark = &m_mark;
+    }
+    ~WillSaveMarkScope() { currentWillSaveMark = m_outer; }
+    WillSaveMarkScope(const WillSaveMarkScope&) = delete;
+    WillSaveMarkScope& operator=(const WillSaveMarkScope&) = delete;
+
+private:
+    WillSaveMark m_mark;
+    const WillSaveMark* m_outer;
+};
+
 bool contextMakesAutomatedChanges(platform::ManagedObject& object)
 {
     platform::ManagedObjectContext* context = object.managedObjectContext();
-    return context && makesAutomatedChanges(*context);
+    if (!context)
+        return false;
+    if (currentWillSaveMark && currentWillSaveMark->context == context)
+        return currentWillSaveMark->automated;
+    return makesAutomatedChanges(*context);
 }
 
 QString hostName()
@@ -172,6 +203,7 @@ void QMEntry::awakeFromInsert()
 void QMEntry::willSave()
 {
     _QMEntry::willSave();
+    const WillSaveMarkScope mark(managedObjectContext());
 
     // The today cache goes once per save, not once per entry and pass:
     // each clear reads four shared preferences from disk.

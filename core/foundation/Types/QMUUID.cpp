@@ -66,6 +66,25 @@ QUuid newRandomUUID()
     return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
+// The 32 upper-case hexadecimal digits of `uuid` in its text order, with
+// the dashes of its 8-4-4-4-12 form when asked: what QUuid writes,
+// upper-cased, without the Unicode case mapping of a whole string.
+QString upperHexOf(const QUuid& uuid, bool dashed)
+{
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    const QByteArray bytes = uuid.toRfc4122();
+    QString text(dashed ? 36 : 32, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (dashed && (i == 4 || i == 6 || i == 8 || i == 10))
+            *out++ = u'-';
+        const auto byte = quint8(bytes.at(i));
+        *out++ = QChar(digits[byte >> 4]);
+        *out++ = QChar(digits[byte & 0x0F]);
+    }
+    return text;
+}
+
 } // namespace
 
 QMUUID::QMUUID()
@@ -103,12 +122,12 @@ QMUUID QMUUID::initWithUUIDBytes(const std::array<unsigned char, 16>& bytes)
 
 QString QMUUID::UUIDString() const
 {
-    return m_uuid.toString(QUuid::Id128).toUpper();
+    return upperHexOf(m_uuid, false);
 }
 
 QString QMUUID::description() const
 {
-    return m_uuid.toString(QUuid::WithoutBraces).toUpper();
+    return upperHexOf(m_uuid, true);
 }
 
 void QMUUID::getUUIDBytes(std::array<unsigned char, 16>& bytes) const
@@ -124,7 +143,7 @@ QString QMUUIDString()
 
 QString QMHyphenatedUUIDString()
 {
-    return newRandomUUID().toString(QUuid::WithoutBraces).toUpper();
+    return upperHexOf(newRandomUUID(), true);
 }
 
 bool qm_isUUIDString(const QString& string)

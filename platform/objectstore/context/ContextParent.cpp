@@ -111,8 +111,12 @@ QMStatus ManagedObjectContext::pushToParent()
                 // shares them as they are, one table instead of a set per key.
                 target->m_values = child->m_values;
                 target->noteChanged();
-                for (const RelationshipDescription* r : child->m_entity->relationships())
-                    keys.append(r->name());
+                // The fresh copy refers to nothing yet: an empty to-one of
+                // the child's stays empty without being set.
+                for (const RelationshipDescription* r : child->m_entity->relationships()) {
+                    if (r->isToMany() || child->m_toOne.value(r->name()))
+                        keys.append(r->name());
+                }
             } else if (everything) {
                 for (const AttributeDescription* a : child->m_entity->attributes())
                     keys.append(a->name());

@@ -107,18 +107,27 @@ void ManagedObjectContext::markCommitted(ManagedObject* object)
     object->m_inserted = false;
     object->m_unloadedAdded.clear();
     object->m_unloadedRemoved.clear();
-    // Built slot by slot on the entity's table, without name lookups.
+    // Built slot by slot on the entity's table, without name lookups; values
+    // on that table already are taken in one piece, each attribute they lack
+    // then set empty.
     const std::shared_ptr<const PropertyKeys>& keys = object->m_entity->propertyKeys();
-    PropertyValues committed(keys);
-    committed.reserveSlots();
     const QList<const AttributeDescription*>& attributes = object->m_entity->attributes();
-    for (qsizetype i = 0; i < attributes.size(); ++i)
-        committed.setAt(i, object->m_values.valueForSlot(keys, i));
+    const bool sameTable = object->m_values.propertyKeys() == keys;
+    PropertyValues committed = sameTable ? object->m_values : PropertyValues(keys);
+    committed.reserveSlots();
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        if (!sameTable)
+            committed.setAt(i, object->m_values.valueForSlot(keys, i));
+        else if (!committed.isPresentAt(i))
+            committed.setAt(i, QVariant());
+    }
     const QList<const RelationshipDescription*>& relationships = object->m_entity->relationships();
     for (qsizetype i = 0; i < relationships.size(); ++i) {
         const RelationshipDescription* r = relationships.at(i);
         const qsizetype slot = attributes.size() + i;
         if (r->isToMany()) {
+            if (committed.isPresentAt(slot))
+                committed.remove(r->name());
             if (object->m_toMany.contains(r->name()))
                 object->m_committedToMany.insert(r->name(), idsOf(object->m_toMany.value(r->name())));
         } else if (ManagedObject* target = object->m_toOne.valueForSlot(keys, slot)) {

@@ -11,6 +11,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 namespace platform {
@@ -27,6 +28,32 @@ QHash<QString, ManagedObject::Factory>& registry()
 {
     static QHash<QString, ManagedObject::Factory> factories;
     return factories;
+}
+
+// The slot of `key` in an entity's table. Accessors name their key by the
+// same text object every time, and a table look-up hashes the whole name:
+// each thread remembers the last slot found for a table and a text's
+// characters, and takes it after checking that the slot holds that name
+// (tables hold each name once), so a table or text freed and another made
+// at the same place is never answered wrongly.
+qsizetype slotOfKey(const PropertyKeys& keys, const QString& key)
+{
+    struct Remembered {
+        const PropertyKeys* keys = nullptr;
+        const QChar* characters = nullptr;
+        qsizetype slot = -1;
+    };
+    constexpr std::size_t kSize = 256;
+    thread_local std::array<Remembered, kSize> remembered {};
+    const auto place = std::size_t((quintptr(&keys) >> 4) ^ (quintptr(key.constData()) >> 3)) % kSize;
+    Remembered& entry = remembered[place];
+    if (entry.keys == &keys && entry.characters == key.constData() && entry.slot < keys.size()
+        && keys.at(entry.slot) == key)
+        return entry.slot;
+    const qsizetype slot = keys.indexOf(key);
+    if (slot >= 0)
+        entry = { &keys, key.constData(), slot };
+    return slot;
 }
 
 QVariant idOf(const ManagedObject* object)
@@ -210,7 +237,7 @@ QVariant ManagedObject::propertyValue(const QString& key, bool& isProperty)
     // One lookup of the key in the entity's table finds the property and
     // its slot (attributes first, then relationships).
     const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
-    const qsizetype slot = keys ? keys->indexOf(key) : -1;
+    const qsizetype slot = keys ? slotOfKey(*keys, key) : -1;
     if (slot < 0)
         return {};
     isProperty = true;
@@ -273,7 +300,7 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
     // One look-up of the key in the entity's table finds the property and
     // its slot (attributes first, then relationships).
     const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
-    const qsizetype slot = keys ? keys->indexOf(key) : -1;
+    const qsizetype slot = keys ? slotOfKey(*keys, key) : -1;
     if (slot < 0)
         return;
     const QList<const AttributeDescription*>& attributes = m_entity->attributes();
@@ -592,7 +619,7 @@ bool ManagedObject::hasChangedValueForKey(const QString& key) const
 {
     if (!m_entity || m_fault)
         return false;
-    const qsizetype slot = m_entity->propertyKeys()->indexOf(key);
+    const qsizetype slot = slotOfKey(*m_entity->propertyKeys(), key);
     return slot >= 0 && propertyChanged(slot);
 }
 

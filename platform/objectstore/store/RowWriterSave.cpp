@@ -12,6 +12,8 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
+#include <list>
 #include <optional>
 #include <unordered_map>
 
@@ -229,11 +231,13 @@ private:
         const EntityDescription* entity, const QString& key, const QVariant& value);
     // The steps of insertNewRows().
     QList<SlotColumn> slotColumnsOf(const EntityDescription* entity, const PropertyKeys& layout) const;
-    QString insertSQL(
-        const EntityDescription* entity, const QList<SlotColumn>& plan, const QList<qsizetype>& storedSlots) const;
-    QMStatus bindInsertedValues(SQLiteStatement& insert, const RowSnapshot& row, const ManagedObjectID& id,
-        const EntityDescription* entity, const QList<SlotColumn>& plan, const QList<qsizetype>& storedSlots,
-        ArchivedValueMemo& archived);
+    struct InsertGroup;
+    QString insertSQL(const EntityDescription* entity, const QList<SlotColumn>& plan,
+        const QList<qsizetype>& storedSlots, qsizetype rowCount) const;
+    QMStatus insertGroupRows(InsertGroup& group, ArchivedValueMemo& archived);
+    QMStatus bindInsertedValues(SQLiteStatement& insert, int firstParameter, const RowSnapshot& row,
+        const ManagedObjectID& id, const EntityDescription* entity, const QList<SlotColumn>& plan,
+        const QList<qsizetype>& storedSlots, ArchivedValueMemo& archived);
 
     RowWriter& m_writer;
     const SaveRequest& m_request;
@@ -455,32 +459,55 @@ QList<SlotColumn> RowWriter::Save::slotColumnsOf(const EntityDescription* entity
     return columns;
 }
 
-QString RowWriter::Save::insertSQL(
-    const EntityDescription* entity, const QList<SlotColumn>& plan, const QList<qsizetype>& storedSlots) const
+// New rows of one entity that set the same columns, written by one
+// statement of many rows: each statement opens the table and every index
+// of it, and closes them again, whatever number of rows it writes.
+struct RowWriter::Save::InsertGroup {
+    const EntityDescription* entity = nullptr;
+    const PropertyKeys* layout = nullptr;
+    QList<SlotColumn> plan;
+    QList<qsizetype> storedSlots;
+    QList<std::pair<const RowSnapshot*, ManagedObjectID>> rows;
+    // The statement of a full group, made on its first use.
+    QString fullSQL;
+    // As many rows as stay within the smallest limit on numbered
+    // parameters any SQLite build keeps (999).
+    qsizetype capacity() const { return std::clamp<qsizetype>(999 / (3 + storedSlots.size()), 1, 32); }
+};
+
+QString RowWriter::Save::insertSQL(const EntityDescription* entity, const QList<SlotColumn>& plan,
+    const QList<qsizetype>& storedSlots, qsizetype rowCount) const
 {
     QStringList quoted { QStringLiteral("Z_PK"), QStringLiteral("Z_ENT"), QStringLiteral("Z_OPT") };
-    QStringList placeholders { QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3") };
-    for (const qsizetype slot : storedSlots) {
+    for (const qsizetype slot : storedSlots)
         quoted.append(q(plan.at(slot).column));
-        placeholders.append(QStringLiteral("?%1").arg(placeholders.size() + 1));
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(
-            q(m_mapping.tableName(entity)), quoted.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    // Plain "?" parameters take the numbers 1, 2, … in order of appearance.
+    const QString row = u'(' + QStringList(quoted.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')';
+    QString rows = row;
+    rows.reserve((row.size() + 2) * rowCount);
+    for (qsizetype i = 1; i < rowCount; ++i)
+        rows += QStringLiteral(", ") + row;
+    // A statement of several rows that could fail after writing some of them
+    // keeps a journal of every page it changes, so that it alone can be
+    // undone: more than 300 MB written to a temporary file for an import of
+    // 10,000 entries. A failed insert fails the whole save, so it takes the
+    // whole transaction back instead, and the statement needs no journal.
+    return QStringLiteral("INSERT OR ROLLBACK INTO %1 (%2) VALUES %3")
+        .arg(q(m_mapping.tableName(entity)), quoted.join(QStringLiteral(", ")), rows);
 }
 
 // The row's key, entity number, version 1, then the values of its stored
-// slots in order.
-QMStatus RowWriter::Save::bindInsertedValues(SQLiteStatement& insert, const RowSnapshot& row, const ManagedObjectID& id,
-    const EntityDescription* entity, const QList<SlotColumn>& plan, const QList<qsizetype>& storedSlots,
-    ArchivedValueMemo& archived)
+// slots in order, from parameter `firstParameter` on.
+QMStatus RowWriter::Save::bindInsertedValues(SQLiteStatement& insert, int firstParameter, const RowSnapshot& row,
+    const ManagedObjectID& id, const EntityDescription* entity, const QList<SlotColumn>& plan,
+    const QList<qsizetype>& storedSlots, ArchivedValueMemo& archived)
 {
-    QMStatus bound = insert.bindInt64(1, id.primaryKey());
+    QMStatus bound = insert.bindInt64(firstParameter, id.primaryKey());
     if (bound)
-        bound = insert.bindInt64(2, m_mapping.entityNumber(entity));
+        bound = insert.bindInt64(firstParameter + 1, m_mapping.entityNumber(entity));
     if (bound)
-        bound = insert.bindInt64(3, 1);
-    int parameter = 4;
+        bound = insert.bindInt64(firstParameter + 2, 1);
+    int parameter = firstParameter + 3;
     for (const qsizetype slot : storedSlots) {
         if (!bound)
             break;
@@ -501,18 +528,43 @@ QMStatus RowWriter::Save::bindInsertedValues(SQLiteStatement& insert, const RowS
     return bound;
 }
 
+QMStatus RowWriter::Save::insertGroupRows(InsertGroup& group, ArchivedValueMemo& archived)
+{
+    if (group.rows.isEmpty())
+        return {};
+    const bool full = group.rows.size() == group.capacity();
+    if (full && group.fullSQL.isEmpty())
+        group.fullSQL = insertSQL(group.entity, group.plan, group.storedSlots, group.rows.size());
+    HeldStatement insertStatement(m_writer.m_connection.statements(),
+        full ? group.fullSQL : insertSQL(group.entity, group.plan, group.storedSlots, group.rows.size()));
+    QMResult<SQLiteStatement*> statement = insertStatement.statement();
+    if (!statement)
+        return statement.error();
+    SQLiteStatement& insert = **statement;
+    const int columns = int(3 + group.storedSlots.size());
+    int firstParameter = 1;
+    for (const auto& [row, id] : group.rows) {
+        if (QMStatus bound = bindInsertedValues(
+                insert, firstParameter, *row, id, group.entity, group.plan, group.storedSlots, archived);
+            !bound)
+            return bound.error();
+        firstParameter += columns;
+    }
+    group.rows.clear();
+    if (QMResult<bool> stepped = insert.step(); !stepped)
+        return stepped.error();
+    return {};
+}
+
 QMStatus RowWriter::Save::insertNewRows()
 {
     // Rows of one entity share a key layout and nearly always set the same
-    // columns: each layout slot's column is resolved once per save, and the
-    // statement text is rebuilt only when the entity or its columns change.
+    // columns: each layout slot's column is resolved once per save, and rows
+    // setting the same columns of one entity wait in a group until it is
+    // full or the last row has come (new rows of other entities, such as a
+    // new entry's place, come in between).
     QHash<std::pair<const EntityDescription*, const PropertyKeys*>, QList<SlotColumn>> slotColumns;
-    // Slot numbers name columns only within their layout: the statement
-    // is kept while the entity, the layout and the slots set stay the same.
-    const EntityDescription* lastEntity = nullptr;
-    const PropertyKeys* lastLayout = nullptr;
-    QList<qsizetype> lastStoredSlots;
-    HeldStatement insertStatement(m_writer.m_connection.statements(), {});
+    std::list<InsertGroup> groups;
     QList<qsizetype> storedSlots;
     ArchivedValueMemo archived;
     for (const RowSnapshot& row : m_request.inserted) {
@@ -536,22 +588,22 @@ QMStatus RowWriter::Save::insertNewRows()
             if (!column.column.isEmpty())
                 storedSlots.append(slot);
         }
-        if (entity != lastEntity || layout.get() != lastLayout || storedSlots != lastStoredSlots) {
-            lastEntity = entity;
-            lastLayout = layout.get();
-            lastStoredSlots = storedSlots;
-            insertStatement.replace(insertSQL(entity, *plan, storedSlots));
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const InsertGroup& g) {
+            return g.entity == entity && g.layout == layout.get() && g.storedSlots == storedSlots;
+        });
+        if (group == groups.end())
+            group = groups.insert(groups.end(), InsertGroup { entity, layout.get(), *plan, storedSlots, {}, {} });
+        group->rows.append({ &row, id });
+        if (group->rows.size() >= group->capacity()) {
+            if (QMStatus s = insertGroupRows(*group, archived); !s)
+                return s;
         }
-        QMResult<SQLiteStatement*> statement = insertStatement.statement();
-        if (!statement)
-            return statement.error();
-        SQLiteStatement& insert = **statement;
-        if (QMStatus bound = bindInsertedValues(insert, row, id, entity, *plan, storedSlots, archived); !bound)
-            return bound.error();
-        if (QMResult<bool> stepped = insert.step(); !stepped)
-            return stepped.error();
         m_result.versions.insert(id, 1);
         m_history.note(m_mapping.entityNumber(entity), id.primaryKey(), PersistentHistoryChangeType::Insert);
+    }
+    for (InsertGroup& group : groups) {
+        if (QMStatus s = insertGroupRows(group, archived); !s)
+            return s;
     }
     return {};
 }

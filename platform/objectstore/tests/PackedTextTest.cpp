@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <zlib.h>
 
 using namespace platform;
 
@@ -50,6 +51,51 @@ TEST(PackedText, long_texts_pack_small_and_read_back_while_short_ones_stay_plain
         EXPECT_EQ(unpackedText(packed), c.text) << c.name;
     }
     EXPECT_LT(packedText(prose(50)).size(), prose(50).toUtf8().size() / 4);
+}
+
+TEST(PackedText, a_text_packed_by_the_earlier_single_stream_still_reads)
+{
+    // prose(6) as packed when every text went through one stream of the
+    // library's default window and memory level.
+    static const char stored[]
+        = "\x01\xaa\x01\x00\x00\x73\xc9\x4c\x55\xf0\x3d\xbc\xad\x3c\x35\x4f\x21\x2d\x3f\x27\xbd\x04"
+          "\x48\xa7\x00\xb1\x53\x7e\x3e\x88\x69\xa0\x90\x91\x9a\x99\xab\xa3\x50\x9a\x97\xa2\x50\x9e"
+          "\x59\xa4\x90\x9e\x99\x97\x0e\x14\x4e\xcc\x55\xf0\x48\x4c\x03\x32\x52\xf3\x4a\x72\x12\xf3"
+          "\xd2\xf5\x14\x5c\xf0\x1a\x63\x48\x1d\x63\x8c\xa8\x63\x8c\x31\x75\x8c\x31\xa1\x8e\x31\xa6"
+          "\xc4\x1a\x03\x00";
+    const QByteArray packed(stored, sizeof stored - 1);
+    ASSERT_EQ(packed.size(), 92);
+    EXPECT_EQ(unpackedText(packed), prose(6));
+}
+
+TEST(PackedText, texts_of_every_length_pack_about_as_small_as_through_the_default_stream)
+{
+    // The default stream: a 32 KB window, memory level 8.
+    const auto defaultPacked = [](const QByteArray& utf8) {
+        z_stream stream {};
+        EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        QByteArray out(qsizetype(deflateBound(&stream, uLong(utf8.size()))), Qt::Uninitialized);
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(utf8.constData()));
+        stream.avail_in = uInt(utf8.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        const qsizetype size = qsizetype(stream.total_out);
+        deflateEnd(&stream);
+        return size;
+    };
+    // Lengths around each power of two from the shortest packed text to
+    // past the default stream's block, each a text of its own.
+    for (const int length :
+        { 170, 255, 256, 511, 512, 700, 1023, 1024, 2047, 2048, 4095, 4096, 8191, 8192, 16383, 16384, 40000 }) {
+        const QString text = prose(length / 60 + 2).left(length);
+        const QByteArray utf8 = text.toUtf8();
+        const QByteArray packed = packedText(text);
+        ASSERT_FALSE(packed.isNull()) << length;
+        EXPECT_EQ(unpackedText(packed), text) << length;
+        const qsizetype reference = 5 + defaultPacked(utf8);
+        EXPECT_LE(packed.size(), reference + reference / 50 + 2) << length << " bytes of text";
+    }
 }
 
 TEST(PackedText, damaged_or_foreign_bytes_are_refused)

@@ -202,6 +202,71 @@ TEST_F(SaveRowsTest, inserted_rows_filled_in_different_key_orders_keep_each_valu
     }
 }
 
+TEST_F(SaveRowsTest, many_new_rows_of_mixed_entities_and_columns_keep_their_own_values)
+{
+    // More rows than one statement writes, entities taking turns and three
+    // sets of columns among the entries, so that rows wait for their like
+    // and the last ones of each kind are written after the others.
+    SaveRequest request;
+    QList<ManagedObjectID> temporary;
+    for (int i = 0; i < 150; ++i) {
+        temporary.append(ManagedObjectID::temporary(i % 4 == 3 ? "Tag" : "Entry"));
+        PropertyValues values;
+        if (i % 4 == 3)
+            values.insert("name", QStringLiteral("tag %1").arg(i));
+        else if (i % 3 == 0)
+            values.insert("title", QStringLiteral("entry %1").arg(i));
+        else if (i % 3 == 1)
+            values = { { "title", QStringLiteral("entry %1").arg(i) }, { "count", i } };
+        else
+            values = { { "count", i }, { "journal", QVariant::fromValue(journal) } };
+        request.inserted.append({ temporary.last(), 0, values });
+    }
+    const QMResult<SaveResult> saved = coordinator.executeSave(request);
+    ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
+    for (int i = 0; i < temporary.size(); ++i) {
+        const ManagedObjectID id = saved->permanentIDs.value(temporary.at(i));
+        ASSERT_TRUE(id.isValid()) << i;
+        const RowSnapshot row = rowOf(coordinator, id);
+        EXPECT_EQ(row.version, 1) << i;
+        if (i % 4 == 3) {
+            EXPECT_EQ(row.values.value("name").toString(), QStringLiteral("tag %1").arg(i));
+            continue;
+        }
+        const bool titled = i % 3 != 2;
+        EXPECT_EQ(row.values.value("title").toString(), titled ? QStringLiteral("entry %1").arg(i) : QString()) << i;
+        EXPECT_EQ(
+            row.values.value("count").isValid() ? row.values.value("count").toLongLong() : -1, i % 3 == 0 ? -1 : i)
+            << i;
+        EXPECT_EQ(
+            row.values.value("journal").value<ManagedObjectID>().primaryKey(), i % 3 == 2 ? journal.primaryKey() : 0)
+            << i;
+    }
+    EXPECT_EQ(coordinator.destinationObjectIDs(journal, "entries")->size(), 5 + 38);
+}
+
+TEST_F(SaveRowsTest, a_new_row_that_collides_late_in_a_long_save_leaves_no_new_row)
+{
+    const QList<RowSnapshot> before = allRows();
+    QList<ManagedObjectID> temporary;
+    for (int i = 0; i < 70; ++i)
+        temporary.append(ManagedObjectID::temporary("Entry"));
+    const QMResult<QList<ManagedObjectID>> ids = coordinator.obtainPermanentIDs(temporary);
+    ASSERT_TRUE(ids.ok());
+    SaveRequest request;
+    for (const ManagedObjectID& id : *ids)
+        request.inserted.append({ id, 0, { { "title", QStringLiteral("new") } } });
+    // The key of a row already stored, among the last rows.
+    request.inserted[66].objectID = entries[2];
+    EXPECT_FALSE(coordinator.executeSave(request).ok());
+    EXPECT_EQ(allRows(), before);
+    // The failed save took its whole transaction back: the next one writes.
+    const ManagedObjectID next = insertRow(coordinator, "Entry", { { "title", QStringLiteral("after") } });
+    ASSERT_TRUE(next.isValid());
+    EXPECT_EQ(rowOf(coordinator, next).values.value("title").toString(), "after");
+    EXPECT_EQ(allRows().size(), before.size() + 1);
+}
+
 TEST_F(SaveRowsTest, batch_update_and_delete_report_counts_and_ids)
 {
     BatchUpdateRequest update;

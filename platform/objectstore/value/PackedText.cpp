@@ -4,7 +4,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace platform {
 
@@ -20,14 +22,29 @@ constexpr qsizetype kLongestText = 1 << 30;
 // Raw deflate: a zlib wrapper would add six bytes to every row.
 constexpr int kRawDeflateWindowBits = -15;
 
-// Each thread keeps one stream of each kind and resets it: making one
-// allocates its window and state afresh every time.
+// Each thread keeps its streams and resets them: making one allocates its
+// window and state afresh every time. A reset clears the stream's whole
+// hash table, which at the library's default size (32,768 entries) costs
+// more than deflating a text of a few hundred bytes: a text shorter than
+// 2^14 bytes is deflated by a stream sized to it, one size class per power
+// of two. Its block takes the whole text and its window twice that, as the
+// default stream's do, so it packs about as small; longer texts take the
+// default stream. Any raw deflate reader takes every window size.
+constexpr int kSmallestClass = 9;
+// From here on the library's defaults: a 32 KB window, memory level 8.
+constexpr int kDefaultClass = 14;
+
 struct DeflateStream {
     z_stream stream {};
     bool ready = false;
-    DeflateStream()
+    explicit DeflateStream(int sizeClass)
     {
-        ready = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kRawDeflateWindowBits, 8, Z_DEFAULT_STRATEGY)
+        // A block ends after 2^(memLevel + 6) - 1 symbols (here 2^sizeClass - 1,
+        // every byte of the text at most); the hash table has twice as many
+        // entries.
+        const int memoryLevel = std::min(8, sizeClass - 6);
+        const int windowBits = std::min(15, sizeClass + 1);
+        ready = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -windowBits, memoryLevel, Z_DEFAULT_STRATEGY)
             == Z_OK;
     }
     ~DeflateStream()
@@ -35,6 +52,8 @@ struct DeflateStream {
         if (ready)
             deflateEnd(&stream);
     }
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
 };
 
 struct InflateStream {
@@ -48,10 +67,18 @@ struct InflateStream {
     }
 };
 
-z_stream* deflateStream()
+// The stream for `length` bytes of input: the smallest class that holds
+// them all, or the default one.
+z_stream* deflateStream(qsizetype length)
 {
-    thread_local DeflateStream kept;
-    return kept.ready && deflateReset(&kept.stream) == Z_OK ? &kept.stream : nullptr;
+    int sizeClass = kSmallestClass;
+    while (sizeClass < kDefaultClass && (qsizetype(1) << sizeClass) <= length)
+        ++sizeClass;
+    thread_local std::unique_ptr<DeflateStream> kept[kDefaultClass - kSmallestClass + 1];
+    std::unique_ptr<DeflateStream>& slot = kept[sizeClass - kSmallestClass];
+    if (!slot)
+        slot = std::make_unique<DeflateStream>(sizeClass);
+    return slot->ready && deflateReset(&slot->stream) == Z_OK ? &slot->stream : nullptr;
 }
 
 z_stream* inflateStream()
@@ -69,7 +96,7 @@ QByteArray packedText(const QString& text)
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() < kShortestPacked || utf8.size() > kLongestText)
         return {};
-    z_stream* stream = deflateStream();
+    z_stream* stream = deflateStream(utf8.size());
     if (!stream)
         return {};
     // Packing pays only when it saves at least an eighth.

@@ -22,6 +22,7 @@
 #include "core/foundation/JSON/QMJSONEquality.h"
 #include "core/foundation/Text/QMLineBreaks.h"
 
+#include <array>
 #include <QRegularExpression>
 
 namespace {
@@ -44,13 +45,32 @@ QString markdownOfUnmarkedText(const QString& text)
         }
         return characters;
     }();
+    // A table for the first 128 units (an import's bodies are mostly those),
+    // the list itself for the rest; runs between escapes go in one piece.
+    static const std::array<bool, 128> escapedASCII = [] {
+        std::array<bool, 128> table {};
+        for (const QChar character : escaped) {
+            if (character.unicode() < table.size())
+                table[character.unicode()] = true;
+        }
+        return table;
+    }();
+    const auto isEscaped = [](QChar character) {
+        const char16_t unit = character.unicode();
+        return unit < escapedASCII.size() ? escapedASCII[unit] : escaped.contains(character);
+    };
     QString markdown;
     markdown.reserve(text.size() + text.size() / 8);
-    for (const QChar character : text) {
-        if (escaped.contains(character))
-            markdown += QLatin1Char('\\');
-        markdown += character;
+    const QChar* const units = text.constData();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isEscaped(units[i]))
+            continue;
+        markdown.append(units + runStart, i - runStart);
+        markdown += QLatin1Char('\\');
+        runStart = i;
     }
+    markdown.append(units + runStart, text.size() - runStart);
     return markdown;
 }
 

@@ -55,6 +55,10 @@ void QMEntry::enumerateEmbeddedEntryLinksWithHandler(
     const bool richText = usingRichText();
     const QString text
         = richText ? (richTextJSON().isNull() ? QString(QLatin1String("")) : richTextJSON()) : markdownText();
+    // Both patterns hold this literally: a text without it links nothing,
+    // and most texts are read here on every save without any link.
+    if (!text.contains(QLatin1String("view?entryId=")))
+        return;
     const QRegularExpression& pattern = richText ? jsonLinkPattern() : markdownLinkPattern();
     QString copy = text;
     bool changed = false;

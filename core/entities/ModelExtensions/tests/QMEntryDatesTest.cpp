@@ -41,9 +41,9 @@ struct DerivedCase {
     const char* sectionKey;
 };
 
-TEST_F(QMEntryDatesTest, derived_fields_read_the_local_wall_clock)
+const QList<DerivedCase>& derivedCases()
 {
-    const QList<DerivedCase> cases {
+    static const QList<DerivedCase> cases {
         { "late evening west of GMT", utcAt(2024, 4, 1, 4, 30), QTimeZone(-5 * 3600), 31, 3, 2024, "2024-03-31 23:30",
             "1:2024:03" },
         { "same moment east of GMT", utcAt(2024, 4, 1, 4, 30), QTimeZone(9 * 3600), 1, 4, 2024, "2024-04-01 13:30",
@@ -60,18 +60,47 @@ TEST_F(QMEntryDatesTest, derived_fields_read_the_local_wall_clock)
         { "2 BC", QDateTime(QDate(-2, 6, 15), QTime(12, 0), Qt::UTC), QTimeZone::utc(), 15, 6, -1, nullptr,
             "0:0002:06" },
     };
-    for (const DerivedCase& c : cases) {
+    return cases;
+}
+
+void expectDerived(QMEntry* entry, const DerivedCase& c)
+{
+    EXPECT_EQ(entry->creationDate(), c.instant);
+    EXPECT_EQ(entry->gregorianDayValue(), c.day);
+    EXPECT_EQ(entry->gregorianMonthValue(), c.month);
+    EXPECT_EQ(entry->gregorianYearValue(), c.year);
+    if (c.normalized) {
+        EXPECT_EQ(gmtReading(entry->normalizedGMTDate()), QString::fromLatin1(c.normalized));
+    }
+    EXPECT_EQ(entry->gregorianSectionKey(), QString::fromLatin1(c.sectionKey));
+}
+
+TEST_F(QMEntryDatesTest, derived_fields_read_the_local_wall_clock)
+{
+    for (const DerivedCase& c : derivedCases()) {
         SCOPED_TRACE(c.name);
         QMEntry* entry = newEntry();
         entry->setCreationDate(c.instant, c.zone);
-        EXPECT_EQ(entry->creationDate(), c.instant);
-        EXPECT_EQ(entry->gregorianDayValue(), c.day);
-        EXPECT_EQ(entry->gregorianMonthValue(), c.month);
-        EXPECT_EQ(entry->gregorianYearValue(), c.year);
-        if (c.normalized) {
-            EXPECT_EQ(gmtReading(entry->normalizedGMTDate()), QString::fromLatin1(c.normalized));
+        expectDerived(entry, c);
+    }
+}
+
+TEST_F(QMEntryDatesTest, derived_fields_do_not_depend_on_the_days_derived_before)
+{
+    // One entry moved back and forth over the cases, each date set twice
+    // in a row and again after every other: the same instant read in
+    // other zones, other days of the same month, other eras.
+    const QList<DerivedCase>& cases = derivedCases();
+    QMEntry* entry = newEntry();
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const DerivedCase& c = round == 0 ? cases.at(i) : cases.at(cases.size() - 1 - i);
+            SCOPED_TRACE(c.name);
+            for (int twice = 0; twice < 2; ++twice) {
+                entry->setCreationDate(c.instant, c.zone);
+                expectDerived(entry, c);
+            }
         }
-        EXPECT_EQ(entry->gregorianSectionKey(), QString::fromLatin1(c.sectionKey));
     }
 }
 

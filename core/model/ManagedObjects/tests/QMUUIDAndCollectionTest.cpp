@@ -65,6 +65,9 @@ TEST(QMUUID, new_uuids_are_random_version_4_and_never_repeat)
         ASSERT_EQ(bytes[6] >> 4, 4) << i;
         ASSERT_EQ(bytes[8] >> 6, 2) << i;
         EXPECT_EQ(uuid.uuid().version(), QUuid::Random);
+        // The forms the store has always kept: QUuid's digits in upper case.
+        EXPECT_EQ(uuid.UUIDString(), uuid.uuid().toString(QUuid::Id128).toUpper()) << i;
+        EXPECT_EQ(uuid.description(), uuid.uuid().toString(QUuid::WithoutBraces).toUpper()) << i;
         const QString hyphenated = QMHyphenatedUUIDString();
         ASSERT_EQ(hyphenated.size(), 36);
         EXPECT_EQ(hyphenated, hyphenated.toUpper());
