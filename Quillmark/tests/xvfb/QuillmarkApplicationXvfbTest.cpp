@@ -29,32 +29,19 @@ namespace application_window_test {
 const QString rareWord = QStringLiteral("cormorant");
 
 // Entries of the first visible journal, one a month back from June 2024;
-// the one of `rareIndex` names the rare word. False when the store could
-// not be written.
-bool fillStore(const QString& path, int count, int rareIndex)
+// the one of `rareIndex` names the rare word.
+void fillStore(QMManagedObjectContext& context, int count, int rareIndex)
 {
-    auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(path));
-    if (!opened)
-        return false;
-    const std::shared_ptr<QMDataModel> model = *opened;
-    bool saved = false;
-    {
-        QMManagedObjectContext& context = model->mainContext();
-        QMJournal* journal = QMJournal::defaultJournalInContext(context);
-        for (int i = 0; i < count; ++i) {
-            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-            entry->setJournal(journal);
-            const QDateTime date(QDate(2024, 6, 1).addDays(-3 * i), QTime(8, 0).addSecs(60 * i), QTimeZone::utc());
-            entry->setCreationDate(date, QTimeZone::utc());
-            entry->setMarkdownText(i == rareIndex
-                    ? QStringLiteral("# Cliff path\nA %1 dried its wings on the rocks below the lighthouse.")
-                          .arg(rareWord)
-                    : QStringLiteral("# Day %1\nWalked along the harbour and wrote a few lines.").arg(i));
-        }
-        saved = context.save().ok();
+    QMJournal* journal = QMJournal::defaultJournalInContext(context);
+    for (int i = 0; i < count; ++i) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        entry->setJournal(journal);
+        const QDateTime date(QDate(2024, 6, 1).addDays(-3 * i), QTime(8, 0).addSecs(60 * i), QTimeZone::utc());
+        entry->setCreationDate(date, QTimeZone::utc());
+        entry->setMarkdownText(i == rareIndex
+                ? QStringLiteral("# Cliff path\nA %1 dried its wings on the rocks below the lighthouse.").arg(rareWord)
+                : QStringLiteral("# Day %1\nWalked along the harbour and wrote a few lines.").arg(i));
     }
-    model->tearDown();
-    return saved;
 }
 
 // The result list shows under the field once the index answered; every
@@ -92,7 +79,7 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
     ASSERT_TRUE(launchAndQuit());
     ASSERT_FALSE(storePath().isEmpty());
     const int generated = 240;
-    ASSERT_TRUE(fillStore(storePath(), generated, 37));
+    ASSERT_TRUE(writeStore([&](QMManagedObjectContext& context) { fillStore(context, generated, 37); }));
     removeSearchIndexes(home);
     ASSERT_TRUE(launchAndQuit());
 
@@ -156,11 +143,9 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
 TEST_F(RunningCopies, a_search_typed_at_start_finds_an_entry_another_process_wrote_before)
 {
     QM_REQUIRE_XVFB();
-    QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
-    ASSERT_FALSE(storePath().isEmpty());
+    ASSERT_TRUE(makeStore());
     // Enough entries that the start's counts and catch-up take a while.
-    ASSERT_TRUE(fillStore(storePath(), 3000, 1234));
+    ASSERT_TRUE(writeStore([](QMManagedObjectContext& context) { fillStore(context, 3000, 1234); }));
 
     QProcess* running = startRunningCopy();
     const QString window = waitForJournalWindow(running);

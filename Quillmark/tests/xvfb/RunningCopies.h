@@ -67,6 +67,14 @@ protected:
         return copies.back().get();
     }
 
+    // A first launch, which makes the store and quits; false when it failed
+    // or made none.
+    bool makeStore()
+    {
+        QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
+        return platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0 && !storePath().isEmpty();
+    }
+
     // The first copy listens once its launch check has run.
     QProcess* startRunningCopy()
     {
@@ -118,6 +126,28 @@ protected:
         }
         model->tearDown();
         return true;
+    }
+
+    // Runs `write` on the main context of the store, opened as another
+    // program of the system opens it, and saves; false when the store cannot
+    // be opened or the save fails.
+    bool writeStore(const std::function<void(QMManagedObjectContext&)>& write) const
+    {
+        const QString path = storePath();
+        if (path.isEmpty())
+            return false;
+        auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(path));
+        if (!opened)
+            return false;
+        const std::shared_ptr<QMDataModel> model = *opened;
+        bool saved = false;
+        {
+            QMManagedObjectContext& context = model->mainContext();
+            write(context);
+            saved = context.save().ok();
+        }
+        model->tearDown();
+        return saved;
     }
 
     // The entries of the store, as `QMEntry` objects of `context`.

@@ -23,38 +23,24 @@ namespace long_timeline_window_test {
 
 constexpr int kEntries = 300;
 
-// One entry a day back from 1 June 2024 in the store's default journal;
-// false when the store could not be written.
-bool fillStore(const QString& path)
+// One entry a day back from 1 June 2024 in the store's default journal.
+void fillStore(QMManagedObjectContext& context)
 {
-    auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(path));
-    if (!opened)
-        return false;
-    const std::shared_ptr<QMDataModel> model = *opened;
-    bool saved = false;
-    {
-        QMManagedObjectContext& context = model->mainContext();
-        QMJournal* journal = QMJournal::defaultJournalInContext(context);
-        for (int day = 0; day < kEntries; ++day) {
-            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-            entry->setJournal(journal);
-            entry->setMarkdownText(QStringLiteral("# Tide log %1\nLow water at the pier.").arg(day));
-            entry->setCreationDate(
-                QDateTime(QDate(2024, 6, 1).addDays(-day), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
-        }
-        saved = context.save().ok();
+    QMJournal* journal = QMJournal::defaultJournalInContext(context);
+    for (int day = 0; day < kEntries; ++day) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        entry->setJournal(journal);
+        entry->setMarkdownText(QStringLiteral("# Tide log %1\nLow water at the pier.").arg(day));
+        entry->setCreationDate(
+            QDateTime(QDate(2024, 6, 1).addDays(-day), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
     }
-    model->tearDown();
-    return saved;
 }
 
 TEST_F(RunningCopies, end_and_delete_in_a_long_timeline_send_the_oldest_entry_to_the_trash)
 {
     QM_REQUIRE_XVFB();
-    QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
-    ASSERT_FALSE(storePath().isEmpty());
-    ASSERT_TRUE(fillStore(storePath()));
+    ASSERT_TRUE(makeStore());
+    ASSERT_TRUE(writeStore(fillStore));
 
     QProcess* running = startRunningCopy();
     const QString window = waitForJournalWindow(running);

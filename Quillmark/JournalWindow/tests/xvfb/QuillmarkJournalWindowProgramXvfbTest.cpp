@@ -29,42 +29,29 @@ namespace journal_window_program_test {
 const QString otherJournal = QStringLiteral("Garden");
 
 // `count` entries in the store's default journal and as many in a second
-// journal, a day apart; false when the store could not be written.
-bool fillStore(const QString& path, int count)
+// journal, a day apart.
+void fillStore(QMManagedObjectContext& context, int count)
 {
-    auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(path));
-    if (!opened)
-        return false;
-    const std::shared_ptr<QMDataModel> model = *opened;
-    bool saved = false;
-    {
-        QMManagedObjectContext& context = model->mainContext();
-        QMJournal* first = QMJournal::defaultJournalInContext(context);
-        QMJournal* second = QMJournal::insertInManagedObjectContext(&context);
-        second->setName(otherJournal);
-        second->setSortOrderValue(first->sortOrderValue() + 1);
-        for (int i = 0; i < 2 * count; ++i) {
-            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-            const bool inFirst = i < count;
-            entry->setJournal(inFirst ? first : second);
-            entry->setCreationDate(
-                QDateTime(QDate(2024, 6, 1).addDays(-i), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
-            entry->setMarkdownText(inFirst ? QStringLiteral("# Harbour %1\nThe tide came in over the slipway.").arg(i)
-                                           : QStringLiteral("# Beds %1\nSowed beans along the fence.").arg(i));
-        }
-        saved = context.save().ok();
+    QMJournal* first = QMJournal::defaultJournalInContext(context);
+    QMJournal* second = QMJournal::insertInManagedObjectContext(&context);
+    second->setName(otherJournal);
+    second->setSortOrderValue(first->sortOrderValue() + 1);
+    for (int i = 0; i < 2 * count; ++i) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        const bool inFirst = i < count;
+        entry->setJournal(inFirst ? first : second);
+        entry->setCreationDate(
+            QDateTime(QDate(2024, 6, 1).addDays(-i), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
+        entry->setMarkdownText(inFirst ? QStringLiteral("# Harbour %1\nThe tide came in over the slipway.").arg(i)
+                                       : QStringLiteral("# Beds %1\nSowed beans along the fence.").arg(i));
     }
-    model->tearDown();
-    return saved;
 }
 
 TEST_F(RunningCopies, the_windows_columns_answer_clicks_and_keys)
 {
     QM_REQUIRE_XVFB();
-    QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-    ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
-    ASSERT_FALSE(storePath().isEmpty());
-    ASSERT_TRUE(fillStore(storePath(), 30));
+    ASSERT_TRUE(makeStore());
+    ASSERT_TRUE(writeStore([](QMManagedObjectContext& context) { fillStore(context, 30); }));
 
     QProcess* running = startRunningCopy();
     const QString window = waitForJournalWindow(running);

@@ -36,37 +36,26 @@ namespace main_menu_program_test {
 const QString otherJournal = QStringLiteral("Garden");
 
 // A few entries in the default journal and in a second one.
-bool fillStore(const QString& path)
+void fillStore(QMManagedObjectContext& context)
 {
-    auto opened = QMDataModel::prepareBaseContextWithStoreURL(QUrl::fromLocalFile(path));
-    if (!opened)
-        return false;
-    const std::shared_ptr<QMDataModel> model = *opened;
-    bool saved = false;
-    {
-        QMManagedObjectContext& context = model->mainContext();
-        QMJournal* first = QMJournal::defaultJournalInContext(context);
-        QMJournal* second = QMJournal::insertInManagedObjectContext(&context);
-        second->setName(otherJournal);
-        second->setSortOrderValue(first->sortOrderValue() + 1);
-        for (int i = 0; i < 6; ++i) {
-            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-            const bool inFirst = i < 3;
-            entry->setJournal(inFirst ? first : second);
-            entry->setCreationDate(
-                QDateTime(QDate(2024, 6, 1).addDays(-i), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
-            entry->setMarkdownText(inFirst ? QStringLiteral("# Harbour %1\nThe tide came in.").arg(i)
-                                           : QStringLiteral("# Beds %1\nSowed beans.").arg(i));
-        }
-        // File > Export leaves the Trash out.
-        QMEntry* thrown = QMEntry::insertInManagedObjectContext(&context);
-        thrown->setJournal(QMJournal::trashJournalInContext(context));
-        thrown->setCreationDate(QDateTime(QDate(2024, 5, 1), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
-        thrown->setMarkdownText(QStringLiteral("# Binned\nThrown away."));
-        saved = context.save().ok();
+    QMJournal* first = QMJournal::defaultJournalInContext(context);
+    QMJournal* second = QMJournal::insertInManagedObjectContext(&context);
+    second->setName(otherJournal);
+    second->setSortOrderValue(first->sortOrderValue() + 1);
+    for (int i = 0; i < 6; ++i) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        const bool inFirst = i < 3;
+        entry->setJournal(inFirst ? first : second);
+        entry->setCreationDate(
+            QDateTime(QDate(2024, 6, 1).addDays(-i), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
+        entry->setMarkdownText(inFirst ? QStringLiteral("# Harbour %1\nThe tide came in.").arg(i)
+                                       : QStringLiteral("# Beds %1\nSowed beans.").arg(i));
     }
-    model->tearDown();
-    return saved;
+    // File > Export leaves the Trash out.
+    QMEntry* thrown = QMEntry::insertInManagedObjectContext(&context);
+    thrown->setJournal(QMJournal::trashJournalInContext(context));
+    thrown->setCreationDate(QDateTime(QDate(2024, 5, 1), QTime(8, 0), QTimeZone::utc()), QTimeZone::utc());
+    thrown->setMarkdownText(QStringLiteral("# Binned\nThrown away."));
 }
 
 class MainMenuProgram : public RunningCopies {
@@ -74,10 +63,8 @@ protected:
     // The store filled, the running copy started with its journal window.
     void launch()
     {
-        QProcess* made = start({}, { { QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1") } });
-        ASSERT_TRUE(platform::uitest::processEnds(*made, 60000) && made->exitCode() == 0);
-        ASSERT_FALSE(storePath().isEmpty());
-        ASSERT_TRUE(fillStore(storePath()));
+        ASSERT_TRUE(makeStore());
+        ASSERT_TRUE(writeStore(fillStore));
         // The print dialog proposes its file in the home folder.
         running = start({}, { { QStringLiteral("HOME"), home } });
         window = waitForJournalWindow(running);
