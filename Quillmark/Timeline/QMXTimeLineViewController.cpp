@@ -33,6 +33,7 @@
 #include "QMXKit/Controls/QMXFocusRing.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -128,6 +129,7 @@ QWidget* QMXTimeLineViewController::loadView()
     m_table->setAnimateScrolling(true);
     m_table->setInteractionDelegate(this);
     m_table->viewport()->installEventFilter(this);
+    m_table->installEventFilter(this);
     // The command strip's tiles follow the list.
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncScrubberToTable(); });
     layout->addWidget(makeTableHeaderStack(root));
@@ -252,6 +254,15 @@ void QMXTimeLineViewController::queueReadRestAfterPaint()
         if (filter() && m_table && m_table->isVisible())
             filter()->readRest();
     });
+}
+
+void QMXTimeLineViewController::readRestBeforeKey(const QEvent& event)
+{
+    if (event.type() != QEvent::KeyPress && event.type() != QEvent::ShortcutOverride)
+        return;
+    const int key = static_cast<const QKeyEvent&>(event).key();
+    if ((key == Qt::Key_End || key == Qt::Key_PageDown) && filter() && filter()->hasRestToRead())
+        filter()->readRest();
 }
 
 void QMXTimeLineViewController::filterReadRest(const platform::Notification& notification)
@@ -523,6 +534,8 @@ bool QMXTimeLineViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_table && watched == m_table->viewport() && event->type() == QEvent::Paint)
         queueReadRestAfterPaint();
+    if (m_table && watched == m_table)
+        readRestBeforeKey(*event);
     if (m_table && watched == m_table->viewport()) {
         if (event->type() == QEvent::MouseMove)
             updateDaySummaryHover(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -167,6 +167,8 @@ private:
     // A long list shows its first rows before the filter reads the others:
     // read once the table has painted them.
     void queueReadRestAfterPaint();
+    // End and Page Down move past the first rows: the rest is read first.
+    void readRestBeforeKey(const QEvent& event);
     void filterReadRest(const platform::Notification& notification);
     void tableViewSelectionDidChange();
     void storeOpenEntryIDs();

@@ -413,6 +413,27 @@ TEST_F(QMXTimeLineViewControllerTest, a_long_list_shows_its_first_rows_and_reads
     EXPECT_GT(bar->maximum(), 300 * QMXTimelineModel::entryRowHeight / 2) << "the scroll bar spans every row";
 }
 
+TEST_F(QMXTimeLineViewControllerTest, end_pressed_before_the_rest_is_read_goes_to_the_oldest_entry_of_the_whole_list)
+{
+    for (int i = 0; i < 300; ++i)
+        insertEntry(day2024(4 + i / 35, 1 + i % 28, 1 + i % 23), QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
+    save();
+    auto list = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy());
+    auto whole = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy());
+    const QList<QMFetchedResultsItem> wholeRows = whole->resultsWithSections(true);
+    std::unique_ptr<QMXTimeLineViewController> pane(QMXTimeLineViewController::controllerWithFilter(list));
+    pane->view()->resize(420, 500);
+    ASSERT_TRUE(list->hasRestToRead());
+
+    // The key comes before any paint, so before the read that follows one.
+    QTest::keyClick(pane->table(), Qt::Key_End);
+    EXPECT_FALSE(list->hasRestToRead()) << "End read the rest of the list first";
+    ASSERT_EQ(pane->model()->rowCount(), wholeRows.size());
+    const QModelIndex current = pane->table()->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(pane->model()->entryAtRow(current.row()), dynamic_cast<QMEntry*>(wholeRows.last().object()));
+}
+
 TEST_F(QMXTimeLineViewControllerTest, a_photo_dropped_on_a_row_becomes_an_attachment_of_that_entry)
 {
     QTemporaryDir scratch;
