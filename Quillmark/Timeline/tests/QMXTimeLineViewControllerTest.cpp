@@ -91,6 +91,29 @@ protected:
     }
     QPoint centreOfRow(int row) { return timeline->table()->visualRect(timeline->model()->index(row)).center(); }
 
+    // 300 more entries of Work, April to December 2024, and a pane over a
+    // list read afresh: more rows than the pane reads before it paints.
+    // `wholeRows` is the whole list, read at once, to compare with.
+    struct LongList {
+        std::shared_ptr<QMFilteredEntriesResultsController> list;
+        QList<QMFetchedResultsItem> wholeRows;
+        std::unique_ptr<QMXTimeLineViewController> pane;
+    };
+    LongList longList()
+    {
+        for (int i = 0; i < 300; ++i)
+            insertEntry(
+                day2024(4 + i / 35, 1 + i % 28, 1 + i % 23), QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
+        save();
+        LongList made;
+        made.list = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy());
+        made.wholeRows = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy())
+                             ->resultsWithSections(true);
+        made.pane.reset(QMXTimeLineViewController::controllerWithFilter(made.list));
+        made.pane->view()->resize(420, 500);
+        return made;
+    }
+
     std::unique_ptr<QMXTimeLineViewController> timeline;
 };
 
@@ -382,18 +405,8 @@ Qt::DropAction dragAndDrop(QWidget* viewport, QMimeData* data, const QPoint& poi
 
 TEST_F(QMXTimeLineViewControllerTest, a_long_list_shows_its_first_rows_and_reads_the_rest_once_painted)
 {
-    // 300 more entries of Work, April to December 2024, in a list read
-    // afresh: more rows than the pane reads before it paints.
-    for (int i = 0; i < 300; ++i)
-        insertEntry(day2024(4 + i / 35, 1 + i % 28, 1 + i % 23), QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
-    save();
-    auto list = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy());
-    auto whole = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy());
-    const QList<QMFetchedResultsItem> wholeRows = whole->resultsWithSections(true);
+    const auto [list, wholeRows, pane] = longList();
     ASSERT_GT(wholeRows.size(), 300);
-
-    std::unique_ptr<QMXTimeLineViewController> pane(QMXTimeLineViewController::controllerWithFilter(list));
-    pane->view()->resize(420, 500);
     ASSERT_TRUE(list->hasRestToRead()) << "the pane's list reads its first rows only";
     const int firstRows = pane->model()->rowCount();
     EXPECT_LT(firstRows, 150);
@@ -415,14 +428,7 @@ TEST_F(QMXTimeLineViewControllerTest, a_long_list_shows_its_first_rows_and_reads
 
 TEST_F(QMXTimeLineViewControllerTest, end_pressed_before_the_rest_is_read_goes_to_the_oldest_entry_of_the_whole_list)
 {
-    for (int i = 0; i < 300; ++i)
-        insertEntry(day2024(4 + i / 35, 1 + i % 28, 1 + i % 23), QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
-    save();
-    auto list = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy());
-    auto whole = QMFilteredEntriesResultsController::create(&context(), filter->criteria()->copy());
-    const QList<QMFetchedResultsItem> wholeRows = whole->resultsWithSections(true);
-    std::unique_ptr<QMXTimeLineViewController> pane(QMXTimeLineViewController::controllerWithFilter(list));
-    pane->view()->resize(420, 500);
+    const auto [list, wholeRows, pane] = longList();
     ASSERT_TRUE(list->hasRestToRead());
 
     // The key comes before any paint, so before the read that follows one.
