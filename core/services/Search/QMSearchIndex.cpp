@@ -51,13 +51,14 @@ bool runSearchIndexSQL(sqlite3* db, const QString& sql)
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Whether the file holds the entries in the columns of version 2, which
-// only a new file from the store replaces (QMSearchIndexEntryTables.h).
-bool fileHasOlderEntryColumns(const QString& path)
+// Whether the file holds the entries in the columns of version 2 or their
+// texts packed as version 3 did, which only a new file from the store
+// replaces (QMSearchIndexEntryTables.h).
+bool fileHasOlderEntryForm(const QString& path)
 {
     sqlite3* db = nullptr;
     const bool opened = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    const bool older = opened && searchEntriesHaveOlderColumns(db);
+    const bool older = opened && (searchEntriesHaveOlderColumns(db) || searchEntriesHaveOlderTextPacking(db));
     sqlite3_close(db);
     return older;
 }
@@ -128,7 +129,7 @@ QString QMSearchIndex::paramString()
 QMStatus QMSearchIndex::prepareIndexAtFileURL(const QString& indexFileURL)
 {
     bool existed = QFileInfo::exists(indexFileURL);
-    if (existed && fileHasOlderEntryColumns(indexFileURL)) {
+    if (existed && fileHasOlderEntryForm(indexFileURL)) {
         // Made empty, the caller rebuilds it from the store in the background.
         QMLogWarn("Replacing the search index of an older form at %@", indexFileURL);
         QFile::remove(indexFileURL + QStringLiteral("-journal"));

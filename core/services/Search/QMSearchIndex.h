@@ -231,4 +231,6 @@ private:
     // and how many more call for the next one.
     qint64 m_entryWritesSinceMerge = 0;
     qint64 m_entryWritesBeforeMerge = 0;
+    // Once the file has its text dictionary, writes stop asking whether it is due.
+    bool m_hasTextDictionary = false;
 };

@@ -1,6 +1,7 @@
-// The entries' index tables: the "entry_rows" rows, the FTS4 table "entries" and the "entry_texts"
-// view it reads.
+// The entries' index tables: the "entry_rows" rows, the FTS4 table "entries", the "entry_texts"
+// view it reads and the dictionaries the rows' texts are packed with.
 #include "core/services/Search/QMSearchIndexEntryTables.h"
+#include "core/services/Search/QMSearchTextPacking.h"
 #include "core/services/Search/QMSearchTokenizer.h"
 
 #include <sqlite3.h>
@@ -48,7 +49,8 @@ constexpr const char* kEntryRowsSQL
 bool createSearchEntryTables(sqlite3* db)
 {
     char* entries = sqlite3_mprintf(kEntriesTableSQL, QMSQLiteTokenizerName);
-    const bool created = entries && runEntryTablesSQL(db, entries) && runEntryTablesSQL(db, kEntryRowsSQL);
+    const bool created = entries && runEntryTablesSQL(db, entries) && runEntryTablesSQL(db, kEntryRowsSQL)
+        && runEntryTablesSQL(db, QMSearchTextDictionariesTableSQL);
     sqlite3_free(entries);
     return created;
 }
@@ -83,6 +85,20 @@ bool searchEntriesHaveOlderColumns(sqlite3* db)
     const std::string sql = entriesTableSQL(db);
     return sql.find("USING fts4(") != std::string::npos
         && sql.find("USING fts4(" QM_SEARCH_ENTRY_COLUMNS ",") == std::string::npos;
+}
+
+bool searchEntriesHaveOlderTextPacking(sqlite3* db)
+{
+    if (entriesTableSQL(db).find("USING fts4(") == std::string::npos)
+        return false;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(
+            db, "SELECT count(*) FROM sqlite_master WHERE name = 'text_dictionaries'", -1, &statement, nullptr)
+        != SQLITE_OK)
+        return false;
+    const bool older = sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_int(statement, 0) == 0;
+    sqlite3_finalize(statement);
+    return older;
 }
 
 bool moveOlderSearchEntries(sqlite3* db)

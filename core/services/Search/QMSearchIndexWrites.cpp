@@ -3,6 +3,7 @@
 
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexStatement.h"
+#include "core/services/Search/QMSearchTextPacking.h"
 
 #include "core/foundation/Logging/QMLog.h"
 
@@ -98,6 +99,8 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
     const QMError failure = lastError(QStringLiteral("committing a batch of writes"));
     if (!sqlite3_get_autocommit(db))
         runSearchIndexCommand(db, "ROLLBACK");
+    // A dictionary made in the batch went with it.
+    m_hasTextDictionary = false;
     return failure;
 }
 
@@ -136,6 +139,9 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
             kSearchEntryInsertSQL, { entryID, entryText, searchIndexTextValue(entryAddress), date }, context, error);
     if (!written)
         return false;
+    // The texts written from here on are packed with it.
+    if (!m_hasTextDictionary)
+        m_hasTextDictionary = QMSearchMakeTextDictionaryIfDue(m_db->handle());
     ++m_entryWritesSinceMerge;
     postChange(
         stored ? kQMSearchIndexChangeTypeUpdate : kQMSearchIndexChangeTypeInsert, kQMSearchIndexChangeUUIDKey, entryID);

@@ -1,13 +1,16 @@
-// The packed entry texts of the index, deflated where smaller, and the SQL functions that pack and
-// unpack them.
+// The packed entry texts of the index, deflated where smaller (primed with the file's own text
+// dictionary once it has one), and the SQL functions that pack and unpack them.
 #include "core/services/Search/QMSearchTextPacking.h"
 
 #include <sqlite3.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -16,6 +19,31 @@ namespace {
 constexpr int kRawDeflateWindowBits = -15;
 // Longer texts than SQLite's limit never reach the index.
 constexpr uLong kUnpackLimit = 1u << 30;
+
+// The leading byte of a packed blob.
+constexpr char kPackedAlone = 0;
+constexpr char kPackedWithDictionary = 1;
+constexpr int kDictionaryIDBytes = 4;
+
+qint64 dictionaryID(const QByteArray& dictionary)
+{
+    return qint64(adler32(
+        adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(dictionary.constData()), uInt(dictionary.size())));
+}
+
+void appendDictionaryID(QByteArray& bytes, qint64 id)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((id >> shift) & 0xff));
+}
+
+qint64 readDictionaryID(const char* bytes)
+{
+    qint64 id = 0;
+    for (int i = 0; i < kDictionaryIDBytes; ++i)
+        id = (id << 8) | static_cast<unsigned char>(bytes[i]);
+    return id;
+}
 
 struct UnpackedBuffer {
     const char* bytes = nullptr;
@@ -65,12 +93,17 @@ z_stream* inflateStream()
     return kept.ready && inflateReset(&kept.stream) == Z_OK ? &kept.stream : nullptr;
 }
 
-// Inflates into a malloc'd buffer with room for a terminator; null when the
-// blob is damaged or memory runs out. The length goes to `length`.
-char* unpackedBytes(const char* packed, int packedLength, int& length)
+// Inflates raw deflate into a malloc'd buffer with room for a terminator;
+// null when the stream is damaged or memory runs out. The length goes to
+// `length`.
+char* inflatedBytes(const char* packed, int packedLength, const QByteArray& dictionary, int& length)
 {
     z_stream* stream = inflateStream();
     if (!stream)
+        return nullptr;
+    if (!dictionary.isEmpty()
+        && inflateSetDictionary(stream, reinterpret_cast<const Bytef*>(dictionary.constData()), uInt(dictionary.size()))
+            != Z_OK)
         return nullptr;
     stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
     stream->avail_in = uInt(packedLength);
@@ -116,6 +149,82 @@ void freeUnpacked(void* bytes)
     std::free(bytes);
 }
 
+// The dictionaries of one connection's file, by their identifier: a row of
+// text_dictionaries never changes, so one read is kept for the connection.
+// The one to pack with is asked of the file at each pack, so a dictionary
+// rolled back with its transaction is never used.
+class TextDictionaries {
+public:
+    // Null when the file has none (or no table of them).
+    const QByteArray* current(sqlite3* db)
+    {
+        sqlite3_stmt* query = nullptr;
+        qint64 id = -1;
+        if (sqlite3_prepare_v2(db, "SELECT id FROM text_dictionaries LIMIT 1", -1, &query, nullptr) == SQLITE_OK
+            && sqlite3_step(query) == SQLITE_ROW)
+            id = sqlite3_column_int64(query, 0);
+        sqlite3_finalize(query);
+        return id < 0 ? nullptr : withID(db, id);
+    }
+
+    // Null when the file has no dictionary of that identifier.
+    const QByteArray* withID(sqlite3* db, qint64 id)
+    {
+        if (const auto found = m_read.find(id); found != m_read.end())
+            return &found->second;
+        sqlite3_stmt* query = nullptr;
+        QByteArray bytes;
+        if (sqlite3_prepare_v2(db, "SELECT bytes FROM text_dictionaries WHERE id = ?", -1, &query, nullptr) == SQLITE_OK
+            && sqlite3_bind_int64(query, 1, id) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+            bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(query, 0)), sqlite3_column_bytes(query, 0));
+        sqlite3_finalize(query);
+        // A row whose bytes are not what its identifier says is not used.
+        if (bytes.isEmpty() || dictionaryID(bytes) != id)
+            return nullptr;
+        return &m_read.emplace(id, std::move(bytes)).first->second;
+    }
+
+private:
+    std::unordered_map<qint64, QByteArray> m_read;
+};
+
+// What each of the two functions holds of its connection's dictionaries.
+using SharedDictionaries = std::shared_ptr<TextDictionaries>;
+
+void releaseDictionaries(void* held)
+{
+    delete static_cast<SharedDictionaries*>(held);
+}
+
+TextDictionaries& dictionariesOf(sqlite3_context* context)
+{
+    return **static_cast<SharedDictionaries*>(sqlite3_user_data(context));
+}
+
+// The text of a packed blob as a malloc'd, terminated buffer; null when it
+// is damaged or its dictionary is missing.
+char* unpackedBytes(
+    const char* packed, int packedLength, int& length, const std::function<const QByteArray*(qint64)>& dictionaryWithID)
+{
+    if (packedLength < 1)
+        return nullptr;
+    switch (packed[0]) {
+    case kPackedAlone:
+        return inflatedBytes(packed + 1, packedLength - 1, {}, length);
+    case kPackedWithDictionary: {
+        if (packedLength < 1 + kDictionaryIDBytes)
+            return nullptr;
+        const QByteArray* dictionary = dictionaryWithID(readDictionaryID(packed + 1));
+        if (!dictionary)
+            return nullptr;
+        return inflatedBytes(
+            packed + 1 + kDictionaryIDBytes, packedLength - 1 - kDictionaryIDBytes, *dictionary, length);
+    }
+    default:
+        return nullptr;
+    }
+}
+
 void packFunction(sqlite3_context* context, int, sqlite3_value** values)
 {
     if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
@@ -124,7 +233,9 @@ void packFunction(sqlite3_context* context, int, sqlite3_value** values)
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
     const int length = sqlite3_value_bytes(values[0]);
-    const std::optional<QByteArray> packed = QMSearchPackedText(QByteArray::fromRawData(text, length));
+    const QByteArray* dictionary = dictionariesOf(context).current(sqlite3_context_db_handle(context));
+    const std::optional<QByteArray> packed
+        = QMSearchPackedText(QByteArray::fromRawData(text, length), dictionary ? *dictionary : QByteArray());
     if (packed)
         sqlite3_result_blob(context, packed->constData(), int(packed->size()), SQLITE_TRANSIENT);
     else
@@ -144,8 +255,11 @@ void unpackFunction(sqlite3_context* context, int, sqlite3_value** values)
         return;
     }
     const auto* packed = static_cast<const char*>(sqlite3_value_blob(values[0]));
+    const int packedLength = sqlite3_value_bytes(values[0]);
+    sqlite3* db = sqlite3_context_db_handle(context);
+    TextDictionaries& dictionaries = dictionariesOf(context);
     int length = 0;
-    char* bytes = unpackedBytes(packed, sqlite3_value_bytes(values[0]), length);
+    char* bytes = unpackedBytes(packed, packedLength, length, [&](qint64 id) { return dictionaries.withID(db, id); });
     if (!bytes) {
         sqlite3_result_error(context, "a packed entry text of the search index is damaged", -1);
         return;
@@ -167,42 +281,107 @@ void unpackFunction(sqlite3_context* context, int, sqlite3_value** values)
 
 int registerQMSearchTextPacking(sqlite3* db)
 {
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    int rc = sqlite3_create_function_v2(db, "qm_pack_text", 1, flags, nullptr, packFunction, nullptr, nullptr, nullptr);
+    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    const auto dictionaries = std::make_shared<TextDictionaries>();
+    // Not deterministic: what qm_pack_text gives depends on the file's
+    // dictionary, and qm_unpack_text reads the file.
+    int rc = sqlite3_create_function_v2(db, "qm_pack_text", 1, flags, new SharedDictionaries(dictionaries),
+        packFunction, nullptr, nullptr, releaseDictionaries);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(
-            db, "qm_unpack_text", 1, flags, nullptr, unpackFunction, nullptr, nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "qm_unpack_text", 1, flags, new SharedDictionaries(dictionaries),
+            unpackFunction, nullptr, nullptr, releaseDictionaries);
     return rc;
 }
 
-std::optional<QByteArray> QMSearchPackedText(const QByteArray& text)
+std::optional<QByteArray> QMSearchPackedText(const QByteArray& text, const QByteArray& dictionary)
 {
     // Only a result shorter than the text is kept: the buffer stops there.
-    if (text.size() < 2)
+    const int header = dictionary.isEmpty() ? 1 : 1 + kDictionaryIDBytes;
+    if (text.size() <= header + 1)
         return std::nullopt;
     z_stream* stream = deflateStream();
     if (!stream)
         return std::nullopt;
-    QByteArray packed(text.size() - 1, Qt::Uninitialized);
+    if (!dictionary.isEmpty()
+        && deflateSetDictionary(stream, reinterpret_cast<const Bytef*>(dictionary.constData()), uInt(dictionary.size()))
+            != Z_OK)
+        return std::nullopt;
+    QByteArray packed;
+    packed.reserve(text.size() - 1);
+    packed.append(dictionary.isEmpty() ? kPackedAlone : kPackedWithDictionary);
+    if (!dictionary.isEmpty())
+        appendDictionaryID(packed, dictionaryID(dictionary));
+    packed.resize(text.size() - 1);
     stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
     stream->avail_in = uInt(text.size());
-    stream->next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream->avail_out = uInt(packed.size());
+    stream->next_out = reinterpret_cast<Bytef*>(packed.data() + header);
+    stream->avail_out = uInt(packed.size() - header);
     if (deflate(stream, Z_FINISH) != Z_STREAM_END)
         return std::nullopt;
-    packed.truncate(qsizetype(stream->total_out));
+    packed.truncate(header + qsizetype(stream->total_out));
     return packed;
 }
 
-std::optional<QByteArray> QMSearchUnpackedText(const char* packed, int length)
+std::optional<QByteArray> QMSearchUnpackedText(const char* packed, int length, const QByteArray& dictionary)
 {
     int unpackedLength = 0;
-    char* bytes = unpackedBytes(packed, length, unpackedLength);
+    const qint64 givenID = dictionary.isEmpty() ? -1 : dictionaryID(dictionary);
+    char* bytes = unpackedBytes(
+        packed, length, unpackedLength, [&](qint64 id) { return id == givenID ? &dictionary : nullptr; });
     if (!bytes)
         return std::nullopt;
     QByteArray text(bytes, unpackedLength);
     std::free(bytes);
     return text;
+}
+
+QByteArray QMSearchTextDictionaryFromTexts(const QList<QByteArray>& firstTexts)
+{
+    QByteArray dictionary;
+    for (const QByteArray& text : firstTexts) {
+        dictionary.append(text.left(QMSearchTextDictionaryBytes - dictionary.size()));
+        if (dictionary.size() == QMSearchTextDictionaryBytes)
+            return dictionary;
+    }
+    return {};
+}
+
+bool QMSearchMakeTextDictionaryIfDue(sqlite3* db)
+{
+    sqlite3_stmt* query = nullptr;
+    qint64 made = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM text_dictionaries", -1, &query, nullptr) == SQLITE_OK
+        && sqlite3_step(query) == SQLITE_ROW)
+        made = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    if (made != 0)
+        return made > 0;
+
+    QList<QByteArray> firstTexts;
+    qsizetype collected = 0;
+    if (sqlite3_prepare_v2(db, "SELECT qm_unpack_text(packed_text) FROM entry_rows ORDER BY id", -1, &query, nullptr)
+        == SQLITE_OK) {
+        while (collected < QMSearchTextDictionaryBytes && sqlite3_step(query) == SQLITE_ROW) {
+            const QByteArray text(
+                static_cast<const char*>(sqlite3_column_blob(query, 0)), sqlite3_column_bytes(query, 0));
+            collected += text.size();
+            firstTexts.append(text);
+        }
+    }
+    sqlite3_finalize(query);
+    const QByteArray dictionary = QMSearchTextDictionaryFromTexts(firstTexts);
+    if (dictionary.isEmpty())
+        return false;
+    bool written = false;
+    if (sqlite3_prepare_v2(db, "INSERT INTO text_dictionaries(id, bytes) VALUES(?, ?)", -1, &query, nullptr)
+        == SQLITE_OK) {
+        written = sqlite3_bind_int64(query, 1, dictionaryID(dictionary)) == SQLITE_OK
+            && sqlite3_bind_blob(query, 2, dictionary.constData(), int(dictionary.size()), SQLITE_TRANSIENT)
+                == SQLITE_OK
+            && sqlite3_step(query) == SQLITE_DONE;
+    }
+    sqlite3_finalize(query);
+    return written;
 }
 
 bool QMSearchTextIsUnpackedBuffer(const char* input, int length)

@@ -1,8 +1,15 @@
 #pragma once
 // The entries' texts as the index keeps them beside its term lists: raw
-// deflate where that is smaller, else the UTF-8 text itself. Two SQL
-// functions over that form, registered on every connection to the index:
-//   qm_pack_text(text)     the stored form (a blob, or the text unchanged)
+// deflate where that is smaller, else the UTF-8 text itself. A packed blob
+// opens with its form: 0, deflate alone; 1, deflate primed with one of the
+// file's text dictionaries, named by the four bytes that follow (the
+// dictionary's Adler-32, big-endian). The file makes its one dictionary
+// from its own first texts (table "text_dictionaries", rows never
+// changed), so words and phrases its entries share pack to a few bits;
+// a blob whose dictionary the file lacks is damaged, never misread.
+// SQL functions over that form, registered on every connection to the index:
+//   qm_pack_text(text)     the stored form (a blob, or the text unchanged),
+//                          primed with the file's dictionary when it has one
 //   qm_unpack_text(value)  the text again (a text value passes through;
 //                          NULL stays NULL; a damaged blob is an error)
 // The table of the index's entry texts reads its text column through
@@ -11,18 +18,39 @@
 
 #include "qmcoreservices_export.h"
 #include <QByteArray>
+#include <QList>
 
 #include <optional>
 
 struct sqlite3;
 
+// The table of the file's dictionaries; its absence marks a file whose
+// blobs are of the form before the leading byte.
+inline constexpr const char* QMSearchTextDictionariesTableSQL
+    = "CREATE TABLE IF NOT EXISTS text_dictionaries(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);";
+
+// A dictionary's size: deflate looks back no further than this.
+inline constexpr int QMSearchTextDictionaryBytes = 32 * 1024;
+
 // SQLite result code.
 QMCORESERVICES_TESTING_EXPORT int registerQMSearchTextPacking(sqlite3* db);
 
-// Raw deflate of `text`, or none when it would not be smaller.
-QMCORESERVICES_TESTING_EXPORT std::optional<QByteArray> QMSearchPackedText(const QByteArray& text);
-// The text of a packed blob; none when the blob is damaged.
-QMCORESERVICES_TESTING_EXPORT std::optional<QByteArray> QMSearchUnpackedText(const char* packed, int length);
+// The packed blob of `text` (leading byte included), primed with
+// `dictionary` when one is given; none when it would not be smaller.
+QMCORESERVICES_TESTING_EXPORT std::optional<QByteArray> QMSearchPackedText(
+    const QByteArray& text, const QByteArray& dictionary = {});
+// The text of a packed blob; none when the blob is damaged or names a
+// dictionary other than `dictionary`.
+QMCORESERVICES_TESTING_EXPORT std::optional<QByteArray> QMSearchUnpackedText(
+    const char* packed, int length, const QByteArray& dictionary = {});
+
+// The dictionary made from a file's first texts, in the order they were
+// written; empty while they come to less than QMSearchTextDictionaryBytes.
+QMCORESERVICES_TESTING_EXPORT QByteArray QMSearchTextDictionaryFromTexts(const QList<QByteArray>& firstTexts);
+// Gives the file its dictionary once its rows hold enough text; texts
+// packed after that use it. True when the file has one. Inside the
+// caller's transaction, if any.
+QMCORESERVICES_TESTING_EXPORT bool QMSearchMakeTextDictionaryIfDue(sqlite3* db);
 
 // Whether `input` is the text qm_unpack_text last handed SQLite on this
 // thread and that SQLite still holds (the buffer itself, not an equal text).

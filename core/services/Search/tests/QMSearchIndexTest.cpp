@@ -20,6 +20,9 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // A raw connection, for making files as older versions and other programs
@@ -54,7 +57,7 @@ QStringList uuidsInFile(const QString& path, const QString& search)
 
 } // namespace
 
-TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_3_and_code_1)
+TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_4_and_code_1)
 {
     const QString path = scratchIndexPath();
     const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(path);
@@ -63,7 +66,7 @@ TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_3_
     EXPECT_TRUE(created.error().userInfo().isEmpty());
 
     SearchIndexRawFile file(path);
-    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'"),
         QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(text, entry_id, address, modified_date, "
                        "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3, "
@@ -76,6 +79,8 @@ TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_3_
         QStringLiteral("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
                        "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
     EXPECT_EQ(QMSearchIndex::paramString(), QStringLiteral("tokenize=qmsqlite_tokenizer, prefix=\"2,4\""));
+    EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'text_dictionaries'"),
+        QStringLiteral("CREATE TABLE text_dictionaries(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL)"));
 
     EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a current file prepares without error";
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
@@ -100,7 +105,7 @@ TEST(QMSearchIndexTest, a_version_0_file_with_our_tokenizer_is_retokenized_in_pl
 
     const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
     EXPECT_TRUE(prepared.ok()) << prepared.error().description().toStdString();
-    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("3"));
+    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("4"));
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     EXPECT_EQ(uuidsInFile(path, QStringLiteral("cafe")), QStringList { QStringLiteral("E1") });
 }
@@ -138,7 +143,7 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     {
         SearchIndexRawFile file(path);
-        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("3"));
+        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
         EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE name LIKE 'entries_older%' OR name = "
                             "'entries_content'"),
             QStringLiteral("0"))
@@ -217,7 +222,7 @@ TEST(QMSearchIndexTest, a_version_2_file_is_made_again_in_the_current_form_for_a
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     {
         SearchIndexRawFile file(path);
-        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("3"));
+        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
         EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("0"));
         EXPECT_TRUE(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'")
                         .contains(QStringLiteral("fts4(text, entry_id,")));
@@ -243,6 +248,154 @@ TEST(QMSearchIndexTest, a_version_2_file_is_made_again_in_the_current_form_for_a
     EXPECT_EQ(sqlite3_column_int(dated, 0), 0);
     sqlite3_finalize(dated);
     EXPECT_EQ(index.entryModificationDates()->value(QStringLiteral("AAAA-1111")).toDouble(), 1700000100.5);
+}
+
+// A file as version 3 wrote it: the current tables, but each packed text a
+// bare deflate stream, with no leading byte and no table of dictionaries.
+// It is made again, empty, for the rebuild from the store.
+TEST(QMSearchIndexTest, a_version_3_file_is_made_again_in_the_current_form_for_a_rebuild)
+{
+    const QString path = scratchIndexPath();
+    const QByteArray text
+        = QStringLiteral("Coffee with Ana by the harbour, and the ferry late again. ").repeated(8).toUtf8();
+    {
+        SearchIndexRawFile file(path);
+        ASSERT_EQ(registerQMSQLiteTokenizer(file.db), SQLITE_OK);
+        ASSERT_EQ(registerQMSearchTextPacking(file.db), SQLITE_OK);
+        // The bare stream version 3 wrote: this build's blob without its first byte.
+        const std::optional<QByteArray> packed = QMSearchPackedText(text);
+        ASSERT_TRUE(packed);
+        ASSERT_TRUE(file.run("BEGIN;"));
+        // Written past the trigger that would read it: this build takes a
+        // bare stream for a damaged text.
+        ASSERT_TRUE(createSearchEntryTables(file.db));
+        ASSERT_TRUE(file.run("DROP TABLE text_dictionaries; DROP TRIGGER entry_rows_after_insert;"
+                             "CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"));
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(file.db,
+                      "INSERT INTO entry_rows(entry_id, packed_text, address, modified_date) "
+                      "VALUES('AAAA-1111', ?, 'Lisbon', 1700000100.5)",
+                      -1, &insert, nullptr),
+            SQLITE_OK);
+        sqlite3_bind_blob(insert, 1, packed->constData() + 1, int(packed->size() - 1), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+        ASSERT_TRUE(file.run("PRAGMA user_version = 3; COMMIT;"));
+    }
+    EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
+
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_FALSE(prepared.ok());
+    EXPECT_TRUE(prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty))
+        << prepared.error().description().toStdString();
+    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    {
+        SearchIndexRawFile file(path);
+        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
+        EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("0"));
+        EXPECT_EQ(
+            file.text("SELECT count(*) FROM sqlite_master WHERE name = 'text_dictionaries'"), QStringLiteral("1"));
+        EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
+    QMSearchIndex index(path);
+    ASSERT_TRUE(index.openAndReturnError().ok());
+    ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("AAAA-1111"), QString::fromUtf8(text), QStringLiteral("Lisbon"),
+        QDateTime::fromMSecsSinceEpoch(1700000100500, Qt::UTC)));
+    EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("ferry")), QStringList { QStringLiteral("AAAA-1111") });
+}
+
+namespace {
+
+// Prose of a few hundred words per entry, with words of its own ("k<n>x")
+// and phrases the entries share.
+QString dictionaryTestEntryText(int entry)
+{
+    static const char* const sentences[] = {
+        "We walked along the quay and the ferry was late again.",
+        "Coffee with Ana at the harbour, then a long walk home in the rain.",
+        "The market was busy; I bought bread, figs and a small jar of honey.",
+        "Wrote three pages tonight about the garden and the old fig tree.",
+        "A quiet evening at home, reading by the window until the lights came on.",
+        "Çay içtik, İstanbul'da bir akşam. Тихий вечер у моря.",
+    };
+    QString text;
+    for (int i = 0; i < 24; ++i)
+        text += QString::fromUtf8(sentences[(entry * 7 + i * 5) % 6]) + QLatin1Char(' ');
+    return text + QStringLiteral("k%1x ends the day. ").arg(entry);
+}
+
+} // namespace
+
+// The file makes its dictionary from its first texts and packs the later
+// ones with it: they take less room, and every search, excerpt, rewrite and
+// removal gives what a file without the dictionary gives.
+TEST(QMSearchIndexTest, texts_packed_with_the_files_dictionary_are_found_and_excerpted_as_without_it)
+{
+    const QString withPath = scratchIndexPath();
+    const QString withoutPath = scratchIndexPath();
+    std::vector<std::unique_ptr<QMSearchIndex>> indexes;
+    for (const QString& path : { withPath, withoutPath }) {
+        ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(
+            kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+        indexes.push_back(std::make_unique<QMSearchIndex>(path));
+        ASSERT_TRUE(indexes.back()->openAndReturnError().ok());
+    }
+    QMSearchIndex& with = *indexes[0];
+    QMSearchIndex& without = *indexes[1];
+    // The file without: no table to keep a dictionary in.
+    ASSERT_EQ(sqlite3_exec(without.database()->handle(), "DROP TABLE text_dictionaries", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    const auto entryID = [](int entry) { return QStringLiteral("E%1").arg(entry); };
+    const auto dated = [](int seconds) { return QDateTime::fromSecsSinceEpoch(1700000000 + seconds, Qt::UTC); };
+    for (QMSearchIndex* index : { &with, &without }) {
+        for (int entry = 0; entry < 60; ++entry)
+            ASSERT_TRUE(index->updateEntryWithID(
+                entryID(entry), dictionaryTestEntryText(entry), QStringLiteral("Harbour Road"), dated(entry)));
+        // Rewritten and removed after the dictionary came: the old words go.
+        ASSERT_TRUE(index->updateEntryWithID(
+            entryID(50), QStringLiteral("Rewritten: only the lighthouse now."), QString(), dated(100)));
+        ASSERT_TRUE(index->deleteEntryWithID(entryID(51)));
+    }
+    {
+        SearchIndexRawFile withFile(withPath);
+        SearchIndexRawFile withoutFile(withoutPath);
+        EXPECT_EQ(withFile.text("SELECT count(*) FROM text_dictionaries"), QStringLiteral("1"));
+        EXPECT_EQ(
+            withFile.text("SELECT length(bytes) FROM text_dictionaries"), QString::number(QMSearchTextDictionaryBytes));
+        const char* primed = "SELECT count(*) FROM entry_rows WHERE substr(packed_text, 1, 1) = x'01'";
+        EXPECT_GT(withFile.text(primed).toInt(), 30) << "the rows after the first ones use it";
+        EXPECT_EQ(withoutFile.text(primed), QStringLiteral("0"));
+        const char* packedBytes = "SELECT sum(length(packed_text)) FROM entry_rows";
+        EXPECT_LT(withFile.text(packedBytes).toLongLong(), withoutFile.text(packedBytes).toLongLong() * 3 / 4);
+    }
+
+    const QStringList searches = { QStringLiteral("ferry"), QStringLiteral("k41x"), QStringLiteral("k51x"),
+        QStringLiteral("\"fig tree\""), QStringLiteral("harb*"), QStringLiteral("lighthouse"), QStringLiteral("k50x"),
+        QStringLiteral("İstanbul'da"), QStringLiteral("E7") };
+    for (const QString& search : searches) {
+        SCOPED_TRACE(search.toStdString());
+        const QStringList found = with.uuidsForSearchString(search);
+        EXPECT_EQ(found, without.uuidsForSearchString(search));
+        const QHash<QString, QMSearchSnippet> snippets = with.snippetsForEntryIDs(found, search);
+        const QHash<QString, QMSearchSnippet> snippetsWithout = without.snippetsForEntryIDs(found, search);
+        EXPECT_EQ(snippets.keys().size(), snippetsWithout.keys().size());
+        for (const QString& id : found) {
+            EXPECT_EQ(snippets.value(id).text, snippetsWithout.value(id).text) << id.toStdString();
+            EXPECT_EQ(snippets.value(id).highlights, snippetsWithout.value(id).highlights) << id.toStdString();
+        }
+    }
+    // What the searches give, on their own.
+    EXPECT_EQ(with.uuidsForSearchString(QStringLiteral("k41x")), QStringList { entryID(41) });
+    EXPECT_TRUE(with.uuidsForSearchString(QStringLiteral("k51x")).isEmpty());
+    EXPECT_TRUE(with.uuidsForSearchString(QStringLiteral("k50x")).isEmpty());
+    EXPECT_EQ(with.uuidsForSearchString(QStringLiteral("lighthouse")), QStringList { entryID(50) });
+    EXPECT_EQ(with.uuidsForSearchString(QStringLiteral("ferry")).size(), 58) << "all but the rewritten and the removed";
+    QList<platform::TextRange> ranges;
+    const QString snippet = with.snippetForEntryID(entryID(41), QStringLiteral("k41x"), &ranges);
+    ASSERT_EQ(ranges.size(), 1);
+    EXPECT_EQ(snippet.mid(ranges.first().location, ranges.first().length), QStringLiteral("k41x"));
+    EXPECT_EQ(snippet, without.snippetForEntryID(entryID(41), QStringLiteral("k41x")));
 }
 
 TEST(QMSearchIndexTest, files_it_cannot_use_fail_preparation_with_another_error)
