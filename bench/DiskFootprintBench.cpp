@@ -7,7 +7,8 @@
 // state folders included) over the bytes of the entries' UTF-8 text, and
 // prints the largest files and, for each SQLite file, its biggest tables.
 //
-//   build/bin/disk_footprint_bench     (QM_DISK_BENCH_ENTRIES makes it smaller)
+//   build/bin/disk_footprint_bench     (QM_DISK_BENCH_ENTRIES makes it smaller,
+//                                       QM_DISK_BENCH_KEEP=folder keeps the files)
 
 #include "BenchMain.h"
 #include "SearchBenchCorpus.h"
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -96,6 +98,17 @@ void printTables(const QString& file)
         std::printf("      %-40s %10lld\n", "(free pages)", static_cast<long long>(sqlite3_column_int64(query, 0)));
     sqlite3_finalize(query);
     sqlite3_close(db);
+}
+
+// Copies the files to `folder` for a closer look (QM_DISK_BENCH_KEEP).
+void keepFiles(const QString& root, const QString& folder, const std::vector<FileSize>& files)
+{
+    for (const FileSize& file : files) {
+        const QString target = QDir(folder).filePath(file.path);
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        QFile::copy(QDir(root).filePath(file.path), target);
+    }
 }
 
 void writeEntries(const BenchCorpus& corpus)
@@ -185,6 +198,8 @@ void BM_DiskFootprint(benchmark::State& state)
                 double(files[i].bytes) / double(textBytes), qPrintable(files[i].path));
             printTables(QDir(home.path()).filePath(files[i].path));
         }
+        if (const QString keep = qEnvironmentVariable("QM_DISK_BENCH_KEEP"); !keep.isEmpty())
+            keepFiles(home.path(), keep, files);
         state.counters["bytes_per_text_byte"] = double(total) / double(textBytes);
         state.counters["text_bytes"] = double(textBytes);
     }
