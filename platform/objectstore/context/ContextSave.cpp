@@ -3,6 +3,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/context/ContextEventHold.h"
+#include "platform/objectstore/context/WillSavePass.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/context/ContextSaveRefusal.h"
@@ -38,20 +39,34 @@ bool storedBySource(const RelationshipDescription* r)
 
 QMStatus ManagedObjectContext::runWillSave()
 {
+    // The first pass asks every changed object; a later one only those the
+    // pass before it changed (an import's thousands of entries are not asked
+    // again because one journal's willSave changed it).
+    std::optional<QSet<const ManagedObject*>> changedByLastPass;
+    const auto asked = [&](const ManagedObject* o) { return !changedByLastPass || changedByLastPass->contains(o); };
     for (int pass = 0; pass < maximumWillSavePasses; ++pass) {
         const quint64 before = m_changeCount;
-        QList<ManagedObject*> objects = m_inserted;
-        for (ManagedObject* o : m_changed) {
-            if (o->hasChanges())
+        detail::WillSavePass changes(this);
+        QList<ManagedObject*> objects;
+        for (ManagedObject* o : std::as_const(m_inserted)) {
+            if (asked(o))
                 objects.append(o);
         }
-        objects += m_deleted;
+        for (ManagedObject* o : std::as_const(m_changed)) {
+            if (asked(o) && o->hasChanges())
+                objects.append(o);
+        }
+        for (ManagedObject* o : std::as_const(m_deleted)) {
+            if (asked(o))
+                objects.append(o);
+        }
         for (ManagedObject* o : objects) {
             if (o->m_context == this)
                 o->willSave();
         }
         if (m_changeCount == before)
             return {};
+        changedByLastPass = changes.takeChanged();
     }
     return objectStoreError(ObjectStoreErrorCode(ObjectStoreWillSaveLoopError),
         QStringLiteral("willSave kept changing objects for %1 passes").arg(maximumWillSavePasses));
@@ -428,3 +443,35 @@ QMStatus ManagedObjectContext::save()
 }
 
 } // namespace platform
+
+namespace platform::detail {
+
+namespace {
+// The innermost pass running on this thread (a willSave may save another
+// context, whose passes then nest).
+thread_local WillSavePass* currentPass = nullptr;
+} // namespace
+
+WillSavePass::WillSavePass(const ManagedObjectContext* context)
+    : m_context(context)
+    , m_outer(currentPass)
+{
+    currentPass = this;
+}
+
+WillSavePass::~WillSavePass()
+{
+    currentPass = m_outer;
+}
+
+void noteChangedInWillSavePass(const ManagedObjectContext* context, ManagedObject* object)
+{
+    for (WillSavePass* pass = currentPass; pass; pass = pass->m_outer) {
+        if (pass->m_context == context) {
+            pass->m_changed.insert(object);
+            return;
+        }
+    }
+}
+
+} // namespace platform::detail
