@@ -21,6 +21,7 @@
 #include "core/foundation/BuildAndDevice/QMSystemInfo.h"
 #include "core/model/Store/QMContextMarks.h"
 
+#include "platform/objectstore/context/WillSaveChanges.h"
 #include "platform/objectstore/model/EntityDescription.h"
 
 #include <QSysInfo>
@@ -202,6 +203,13 @@ void QMEntry::awakeFromInsert()
 
 void QMEntry::willSave()
 {
+    // Asked again only for what its own willSave set: a new entry has its
+    // change ID and modified date from its creation, so those checks answer
+    // no, and the rest sets what its own values, its attachments and its
+    // place give, which it did already.
+    if (isInserted() && !isDeleted() && platform::willSaveChangedOnlyItselfInLastPass(*this) && !location()
+        && attachments().isEmpty())
+        return;
     _QMEntry::willSave();
     const WillSaveMarkScope mark(managedObjectContext());
 

@@ -4,6 +4,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/context/ContextEventHold.h"
 #include "platform/objectstore/context/WillSavePass.h"
+#include "platform/objectstore/context/WillSaveChanges.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/context/ContextSaveRefusal.h"
@@ -42,11 +43,12 @@ QMStatus ManagedObjectContext::runWillSave()
     // The first pass asks every changed object; a later one only those the
     // pass before it changed (an import's thousands of entries are not asked
     // again because one journal's willSave changed it).
-    std::optional<QSet<const ManagedObject*>> changedByLastPass;
-    const auto asked = [&](const ManagedObject* o) { return !changedByLastPass || changedByLastPass->contains(o); };
+    detail::WillSavePasses passes(this);
     for (int pass = 0; pass < maximumWillSavePasses; ++pass) {
+        if (pass > 0)
+            passes.nextPass();
+        const auto asked = [&](const ManagedObject* o) { return pass == 0 || passes.changedInLastPass(o); };
         const quint64 before = m_changeCount;
-        detail::WillSavePass changes(this);
         QList<ManagedObject*> objects;
         for (ManagedObject* o : std::as_const(m_inserted)) {
             if (asked(o))
@@ -61,12 +63,14 @@ QMStatus ManagedObjectContext::runWillSave()
                 objects.append(o);
         }
         for (ManagedObject* o : objects) {
-            if (o->m_context == this)
-                o->willSave();
+            if (o->m_context != this)
+                continue;
+            passes.setAsking(o);
+            o->willSave();
         }
+        passes.setAsking(nullptr);
         if (m_changeCount == before)
             return {};
-        changedByLastPass = changes.takeChanged();
     }
     return objectStoreError(ObjectStoreErrorCode(ObjectStoreWillSaveLoopError),
         QStringLiteral("willSave kept changing objects for %1 passes").arg(maximumWillSavePasses));
@@ -447,31 +451,60 @@ QMStatus ManagedObjectContext::save()
 namespace platform::detail {
 
 namespace {
-// The innermost pass running on this thread (a willSave may save another
+// The innermost passes running on this thread (a willSave may save another
 // context, whose passes then nest).
-thread_local WillSavePass* currentPass = nullptr;
+thread_local WillSavePasses* currentPasses = nullptr;
 } // namespace
 
-WillSavePass::WillSavePass(const ManagedObjectContext* context)
+WillSavePasses::WillSavePasses(const ManagedObjectContext* context)
     : m_context(context)
-    , m_outer(currentPass)
+    , m_outer(currentPasses)
 {
-    currentPass = this;
+    currentPasses = this;
 }
 
-WillSavePass::~WillSavePass()
+WillSavePasses::~WillSavePasses()
 {
-    currentPass = m_outer;
+    currentPasses = m_outer;
+}
+
+void WillSavePasses::nextPass()
+{
+    m_lastChanged = std::move(m_changed);
+    m_lastChangedByOthers = std::move(m_changedByOthers);
+    m_changed.clear();
+    m_changedByOthers.clear();
+}
+
+const WillSavePasses* WillSavePasses::running(const ManagedObjectContext* context)
+{
+    for (const WillSavePasses* passes = currentPasses; passes; passes = passes->m_outer) {
+        if (passes->m_context == context)
+            return passes;
+    }
+    return nullptr;
 }
 
 void noteChangedInWillSavePass(const ManagedObjectContext* context, ManagedObject* object)
 {
-    for (WillSavePass* pass = currentPass; pass; pass = pass->m_outer) {
-        if (pass->m_context == context) {
-            pass->m_changed.insert(object);
+    for (WillSavePasses* passes = currentPasses; passes; passes = passes->m_outer) {
+        if (passes->m_context == context) {
+            passes->m_changed.insert(object);
+            if (object != passes->m_asking)
+                passes->m_changedByOthers.insert(object);
             return;
         }
     }
 }
 
 } // namespace platform::detail
+
+namespace platform {
+
+bool willSaveChangedOnlyItselfInLastPass(const ManagedObject& object)
+{
+    const detail::WillSavePasses* passes = detail::WillSavePasses::running(object.managedObjectContext());
+    return passes && passes->changedInLastPassOnlyByItself(&object);
+}
+
+} // namespace platform

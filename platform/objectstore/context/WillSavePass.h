@@ -1,7 +1,8 @@
 #pragma once
-// The objects a context's willSave pass changes on this thread (changed,
-// inserted, deleted or inserted again): the pass after it asks only them,
-// not every object of the save again.
+// What a context's willSave passes change on this thread (objects changed,
+// inserted, deleted or inserted again), and by whom: the pass after one
+// asks only the objects it changed, and an object can tell whether only
+// its own willSave changed it.
 
 #include <QSet>
 
@@ -15,21 +16,37 @@ namespace detail {
 // Called with every change the context records; does nothing outside a pass.
 void noteChangedInWillSavePass(const ManagedObjectContext* context, ManagedObject* object);
 
-class WillSavePass {
+class WillSavePasses {
 public:
-    explicit WillSavePass(const ManagedObjectContext* context);
-    ~WillSavePass();
-    WillSavePass(const WillSavePass&) = delete;
-    WillSavePass& operator=(const WillSavePass&) = delete;
+    explicit WillSavePasses(const ManagedObjectContext* context);
+    ~WillSavePasses();
+    WillSavePasses(const WillSavePasses&) = delete;
+    WillSavePasses& operator=(const WillSavePasses&) = delete;
 
-    // Compared by address only: an object deleted in the pass may be gone.
-    QSet<const ManagedObject*> takeChanged() { return std::move(m_changed); }
+    // What this pass changed becomes the last pass's; a new one begins.
+    void nextPass();
+    // Compared by address only: an object deleted in a pass may be gone.
+    bool changedInLastPass(const ManagedObject* object) const { return m_lastChanged.contains(object); }
+    // The object whose willSave runs now, if any.
+    void setAsking(const ManagedObject* object) { m_asking = object; }
+
+    // The innermost passes of `context` running on this thread, if any.
+    static const WillSavePasses* running(const ManagedObjectContext* context);
+    bool changedInLastPassOnlyByItself(const ManagedObject* object) const
+    {
+        return m_lastChanged.contains(object) && !m_lastChangedByOthers.contains(object);
+    }
 
 private:
     friend void noteChangedInWillSavePass(const ManagedObjectContext*, ManagedObject*);
     const ManagedObjectContext* m_context;
-    WillSavePass* m_outer;
+    WillSavePasses* m_outer;
+    const ManagedObject* m_asking = nullptr;
     QSet<const ManagedObject*> m_changed;
+    // Changed outside their own willSave: by another object's, or between.
+    QSet<const ManagedObject*> m_changedByOthers;
+    QSet<const ManagedObject*> m_lastChanged;
+    QSet<const ManagedObject*> m_lastChangedByOthers;
 };
 
 } // namespace detail

@@ -4,6 +4,7 @@
 #include "ContextTestSupport.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/context/WillSaveChanges.h"
 
 #include <QHash>
 #include <QThread>
@@ -154,6 +155,32 @@ TEST_F(WillSaveTest, an_object_another_will_save_changes_is_asked_again)
     EXPECT_EQ(ownerSaw, QStringList({ "kept", "touched" }));
     EXPECT_EQ(willSaveCallsOf.value(item), 2);
     EXPECT_EQ(storetest::rowOf(coordinator, owner->objectID()).values.value("name").toString(), "touched");
+}
+
+TEST_F(WillSaveTest, an_object_asked_again_learns_whether_only_its_own_will_save_changed_it)
+{
+    // Each object stamps itself once; the item also renames its owner once.
+    QHash<const ManagedObject*, QList<bool>> onlyItself;
+    HookedObjects hooked([&](ManagedObject& o) {
+        onlyItself[&o].append(willSaveChangedOnlyItselfInLastPass(o));
+        if (o.valueForKey("name").isNull())
+            o.setValueForKey("name", QStringLiteral("stamped"));
+        if (o.entity()->name() == "Item" && !o.valueForKey("plainOwner").isNull()) {
+            ManagedObject* owner = o.valueForKey("plainOwner").value<ManagedObject*>();
+            if (owner->valueForKey("name").toString() != "renamed")
+                owner->setValueForKey("name", QStringLiteral("renamed"));
+        }
+    });
+    auto context = newContext();
+    ManagedObject* owner = context->insertNewObjectForEntityForName("Owner");
+    ManagedObject* item = context->insertNewObjectForEntityForName("Item");
+    item->setValueForKey("plainOwner", QVariant::fromValue(owner));
+    saveOrFail(*context);
+    // First pass: nothing to tell. Second: the item changed only itself, the
+    // owner was changed by the item too.
+    EXPECT_EQ(onlyItself.value(item), QList<bool>({ false, true }));
+    EXPECT_EQ(onlyItself.value(owner), QList<bool>({ false, false }));
+    EXPECT_FALSE(willSaveChangedOnlyItselfInLastPass(*item));
 }
 
 // Stamps its name from a block it performs, as model code reading the
