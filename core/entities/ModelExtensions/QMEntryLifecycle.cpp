@@ -12,6 +12,7 @@
 #include "core/entities/Entries/Days/QMTodayEntriesManager.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Logging/QMLog.h"
+#include "core/entities/ModelExtensions/QMEntryInsertionDate.h"
 #include "core/entities/ModelExtensions/QMEntryModelExtensions.h"
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/foundation/Types/QMUUID.h"
@@ -26,6 +27,8 @@
 
 #include <QSysInfo>
 #include <QUuid>
+
+#include <utility>
 
 namespace {
 
@@ -162,6 +165,33 @@ QMJournal* QMEntry::InsertionBatch::defaultJournalOfBatch(
     return journal;
 }
 
+namespace {
+
+// The creation date and visit the entries inserted now on this thread take.
+struct InsertionDate {
+    QDateTime date;
+    QMVisit* visit = nullptr;
+};
+thread_local const InsertionDate* currentInsertionDate = nullptr;
+
+} // namespace
+
+QMEntry* QMEntryInsertCreatedAt(platform::ManagedObjectContext* context, const QDateTime& date, QMVisit* visit)
+{
+    if (!date.isValid()) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
+        if (entry)
+            entry->setCreationDateAtVisit(date, visit);
+        return entry;
+    }
+    const InsertionDate given { date, visit };
+    const InsertionDate* outer = currentInsertionDate;
+    currentInsertionDate = &given;
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
+    currentInsertionDate = outer;
+    return entry;
+}
+
 QMEntry::InsertionBatch::InsertionBatch()
     : m_outer(currentInsertionBatch)
     , m_systemTimeZone(m_outer ? m_outer->m_systemTimeZone : QTimeZone::systemTimeZone())
@@ -181,7 +211,9 @@ void QMEntry::awakeFromInsert()
     setPrimitiveUuid(QMUUIDString());
     setPrimitiveChangeID(QMHyphenatedUUIDString());
     const QDateTime now = QMClock::currentDateUtc();
-    setPrimitiveCreationDate(now);
+    // Taken once: what this entry's insertion sets in turn inserts none.
+    const InsertionDate* given = std::exchange(currentInsertionDate, nullptr);
+    setPrimitiveCreationDate(given ? given->date : now);
     setPrimitiveModifiedDate(now);
     setPrimitiveStarred(false);
     setPrimitiveIsPinned(false);
@@ -199,6 +231,8 @@ void QMEntry::awakeFromInsert()
         setJournal(defaultJournalForInsertion(*context));
 
     updateDerivedDatePropertiesUsingPrimitiveSetters(true, true);
+    if (given)
+        QMEntryAdoptVisitAtCreation(*this, given->visit);
 }
 
 void QMEntry::willSave()
