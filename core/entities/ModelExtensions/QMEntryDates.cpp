@@ -5,6 +5,7 @@
 
 #include "core/entities/EntryContext/QMVisit.h"
 #include "core/foundation/Logging/QMLog.h"
+#include "core/entities/ModelExtensions/QMEntryInsertionDate.h"
 #include "core/entities/ModelExtensions/QMEntryModelExtensions.h"
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Places/Geocoding/TimeZoneFallback.h"
@@ -61,6 +62,14 @@ const QString& QMEntry::pinnedSectionKey()
     return key;
 }
 
+void QMEntryAdoptVisitAtCreation(QMEntry& entry, QMVisit* visit)
+{
+    if (!entry.managedObjectContext() || !entry.sourceString().isEmpty())
+        return;
+    entry.setSourceString(visit ? visit->entrySource().stringValue().value_or(QString()) : QString());
+    entry.setVisit(visit);
+}
+
 // ---- Setters ----
 
 void QMEntry::setCreationDate(const QDateTime& value)
@@ -79,10 +88,7 @@ void QMEntry::setCreationDateAtVisit(const QDateTime& value, QMVisit* visit)
     if (current == value && current.isValid() == value.isValid())
         return;
     m_cachedDayOfMonth.reset();
-    if (managedObjectContext() && sourceString().isEmpty()) {
-        setSourceString(visit ? visit->entrySource().stringValue().value_or(QString()) : QString());
-        setVisit(visit);
-    }
+    QMEntryAdoptVisitAtCreation(*this, visit);
     _QMEntry::setCreationDate(value);
     updateDerivedDatePropertiesWithForcedUpdate(true);
 }

@@ -12,6 +12,7 @@
 #include "core/entities/Entries/Days/QMTodayEntriesManager.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Logging/QMLog.h"
+#include "core/entities/ModelExtensions/QMEntryInsertionDate.h"
 #include "core/entities/ModelExtensions/QMEntryModelExtensions.h"
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/foundation/Types/QMUUID.h"
@@ -21,10 +22,13 @@
 #include "core/foundation/BuildAndDevice/QMSystemInfo.h"
 #include "core/model/Store/QMContextMarks.h"
 
+#include "platform/objectstore/context/WillSaveChanges.h"
 #include "platform/objectstore/model/EntityDescription.h"
 
 #include <QSysInfo>
 #include <QUuid>
+
+#include <utility>
 
 namespace {
 
@@ -161,6 +165,33 @@ QMJournal* QMEntry::InsertionBatch::defaultJournalOfBatch(
     return journal;
 }
 
+namespace {
+
+// The creation date and visit the entries inserted now on this thread take.
+struct InsertionDate {
+    QDateTime date;
+    QMVisit* visit = nullptr;
+};
+thread_local const InsertionDate* currentInsertionDate = nullptr;
+
+} // namespace
+
+QMEntry* QMEntryInsertCreatedAt(platform::ManagedObjectContext* context, const QDateTime& date, QMVisit* visit)
+{
+    if (!date.isValid()) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
+        if (entry)
+            entry->setCreationDateAtVisit(date, visit);
+        return entry;
+    }
+    const InsertionDate given { date, visit };
+    const InsertionDate* outer = currentInsertionDate;
+    currentInsertionDate = &given;
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
+    currentInsertionDate = outer;
+    return entry;
+}
+
 QMEntry::InsertionBatch::InsertionBatch()
     : m_outer(currentInsertionBatch)
     , m_systemTimeZone(m_outer ? m_outer->m_systemTimeZone : QTimeZone::systemTimeZone())
@@ -180,7 +211,9 @@ void QMEntry::awakeFromInsert()
     setPrimitiveUuid(QMUUIDString());
     setPrimitiveChangeID(QMHyphenatedUUIDString());
     const QDateTime now = QMClock::currentDateUtc();
-    setPrimitiveCreationDate(now);
+    // Taken once: what this entry's insertion sets in turn inserts none.
+    const InsertionDate* given = std::exchange(currentInsertionDate, nullptr);
+    setPrimitiveCreationDate(given ? given->date : now);
     setPrimitiveModifiedDate(now);
     setPrimitiveStarred(false);
     setPrimitiveIsPinned(false);
@@ -198,10 +231,19 @@ void QMEntry::awakeFromInsert()
         setJournal(defaultJournalForInsertion(*context));
 
     updateDerivedDatePropertiesUsingPrimitiveSetters(true, true);
+    if (given)
+        QMEntryAdoptVisitAtCreation(*this, given->visit);
 }
 
 void QMEntry::willSave()
 {
+    // Asked again only for what its own willSave set: a new entry has its
+    // change ID and modified date from its creation, so those checks answer
+    // no, and the rest sets what its own values, its attachments and its
+    // place give, which it did already.
+    if (isInserted() && !isDeleted() && platform::willSaveChangedOnlyItselfInLastPass(*this) && !location()
+        && attachments().isEmpty())
+        return;
     _QMEntry::willSave();
     const WillSaveMarkScope mark(managedObjectContext());
 

@@ -7,6 +7,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/EntryContext/QMUserActivity.h"
 #include "core/entities/EntryContext/QMVisitDateLookup.h"
+#include "core/entities/ModelExtensions/QMEntryInsertionDate.h"
 #include "core/services/Import/QMCSVError.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Logging/QMLog.h"
@@ -46,11 +47,13 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLo
     if (!context)
         return QMCSVErrorMake(QMCSVError::noJournalContext);
 
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
-    if (visits)
-        entry->setCreationDateAtVisit(*creation, visits->visitAtDate(*creation));
-    else
+    QMEntry* entry = nullptr;
+    if (visits) {
+        entry = QMEntryInsertCreatedAt(context, *creation, visits->visitAtDate(*creation));
+    } else {
+        entry = QMEntry::insertInManagedObjectContext(context);
         entry->setCreationDate(*creation);
+    }
     if (const std::optional<QString> body = textValue(text))
         entry->appendText(*body);
     entry->setJournal(journal);

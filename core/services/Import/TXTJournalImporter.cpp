@@ -8,6 +8,7 @@
 #include "core/foundation/Dates/QMRelativeDateFormatting.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/EntryContext/QMVisitDateLookup.h"
+#include "core/entities/ModelExtensions/QMEntryInsertionDate.h"
 #include "core/services/Import/TXTTextStream.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
@@ -328,10 +329,9 @@ QMResult<QMEntry*> TXTJournalImporter::scanEntry(Scanner& scanner)
         body = topic + QStringLiteral("\n\n") + body;
     body = QMTextPrefixOfUnits(body, QMEditorEditingDelegate::maximumTextLength);
 
-    QMEntry* entry = QMEntry::insertInManagedObjectContext(importingContext());
+    QMEntry* entry = QMEntryInsertCreatedAt(importingContext(), *date, scanner.visits.visitAtDate(*date));
     if (!entry)
         return importErrorWithMessage(QStringLiteral("The entry could not be created."));
-    entry->setCreationDateAtVisit(*date, scanner.visits.visitAtDate(*date));
     entry->setMarkdownText(body);
     if (starred)
         entry->setStarredValue(true);

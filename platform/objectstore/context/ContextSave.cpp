@@ -3,6 +3,8 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/context/ContextEventHold.h"
+#include "platform/objectstore/context/WillSavePass.h"
+#include "platform/objectstore/context/WillSaveChanges.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/context/ContextSaveRefusal.h"
@@ -38,18 +40,35 @@ bool storedBySource(const RelationshipDescription* r)
 
 QMStatus ManagedObjectContext::runWillSave()
 {
+    // The first pass asks every changed object; a later one only those the
+    // pass before it changed (an import's thousands of entries are not asked
+    // again because one journal's willSave changed it).
+    detail::WillSavePasses passes(this);
     for (int pass = 0; pass < maximumWillSavePasses; ++pass) {
+        if (pass > 0)
+            passes.nextPass();
+        const auto asked = [&](const ManagedObject* o) { return pass == 0 || passes.changedInLastPass(o); };
         const quint64 before = m_changeCount;
-        QList<ManagedObject*> objects = m_inserted;
-        for (ManagedObject* o : m_changed) {
-            if (o->hasChanges())
+        QList<ManagedObject*> objects;
+        for (ManagedObject* o : std::as_const(m_inserted)) {
+            if (asked(o))
                 objects.append(o);
         }
-        objects += m_deleted;
-        for (ManagedObject* o : objects) {
-            if (o->m_context == this)
-                o->willSave();
+        for (ManagedObject* o : std::as_const(m_changed)) {
+            if (asked(o) && o->hasChanges())
+                objects.append(o);
         }
+        for (ManagedObject* o : std::as_const(m_deleted)) {
+            if (asked(o))
+                objects.append(o);
+        }
+        for (ManagedObject* o : objects) {
+            if (o->m_context != this)
+                continue;
+            passes.setAsking(o);
+            o->willSave();
+        }
+        passes.setAsking(nullptr);
         if (m_changeCount == before)
             return {};
     }
@@ -425,6 +444,67 @@ QMStatus ManagedObjectContext::save()
     commitSavedObjects(batch, *result);
     postDidSave(batch, *result);
     return {};
+}
+
+} // namespace platform
+
+namespace platform::detail {
+
+namespace {
+// The innermost passes running on this thread (a willSave may save another
+// context, whose passes then nest).
+thread_local WillSavePasses* currentPasses = nullptr;
+} // namespace
+
+WillSavePasses::WillSavePasses(const ManagedObjectContext* context)
+    : m_context(context)
+    , m_outer(currentPasses)
+{
+    currentPasses = this;
+}
+
+WillSavePasses::~WillSavePasses()
+{
+    currentPasses = m_outer;
+}
+
+void WillSavePasses::nextPass()
+{
+    m_lastChanged = std::move(m_changed);
+    m_lastChangedByOthers = std::move(m_changedByOthers);
+    m_changed.clear();
+    m_changedByOthers.clear();
+}
+
+const WillSavePasses* WillSavePasses::running(const ManagedObjectContext* context)
+{
+    for (const WillSavePasses* passes = currentPasses; passes; passes = passes->m_outer) {
+        if (passes->m_context == context)
+            return passes;
+    }
+    return nullptr;
+}
+
+void noteChangedInWillSavePass(const ManagedObjectContext* context, ManagedObject* object)
+{
+    for (WillSavePasses* passes = currentPasses; passes; passes = passes->m_outer) {
+        if (passes->m_context == context) {
+            passes->m_changed.insert(object);
+            if (object != passes->m_asking)
+                passes->m_changedByOthers.insert(object);
+            return;
+        }
+    }
+}
+
+} // namespace platform::detail
+
+namespace platform {
+
+bool willSaveChangedOnlyItselfInLastPass(const ManagedObject& object)
+{
+    const detail::WillSavePasses* passes = detail::WillSavePasses::running(object.managedObjectContext());
+    return passes && passes->changedInLastPassOnlyByItself(&object);
 }
 
 } // namespace platform

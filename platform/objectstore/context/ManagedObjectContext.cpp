@@ -5,6 +5,7 @@
 #include "platform/objectstore/context/ContextLiveness.h"
 
 #include "platform/objectstore/context/ManagedObjectContextChanges.h"
+#include "platform/objectstore/context/WillSavePass.h"
 
 #include "platform/foundation/UndoManager.h"
 #include "platform/objectstore/ObjectStoreError.h"
@@ -474,6 +475,7 @@ QMStatus ManagedObjectContext::loadToManyOfObjects(const QList<ManagedObject*>& 
 void ManagedObjectContext::objectDidChange(ManagedObject* object)
 {
     ++m_changeCount;
+    detail::noteChangedInWillSavePass(this, object);
     if (!object->m_inserted && !object->m_deleted)
         m_changed.insert(object);
 }
@@ -501,6 +503,7 @@ ManagedObject* ManagedObjectContext::insertNewObject(const QString& entityName, 
     ManagedObject* raw = registerObject(std::move(object));
     m_inserted.append(raw);
     ++m_changeCount;
+    detail::noteChangedInWillSavePass(this, raw);
     noteInserted(raw, true);
     if (awake)
         raw->awakeFromInsert();
@@ -515,6 +518,7 @@ void ManagedObjectContext::deleteObject(ManagedObject* object)
     noteWillDelete(object);
     object->m_deleted = true;
     ++m_changeCount;
+    detail::noteChangedInWillSavePass(this, object);
     object->prepareForDeletion();
     applyDeleteRules(object);
     // Recorded last so that undoing brings the object back before its

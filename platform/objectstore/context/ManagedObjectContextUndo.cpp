@@ -3,6 +3,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/context/ManagedObjectContextChanges.h"
+#include "platform/objectstore/context/WillSavePass.h"
 
 #include "platform/foundation/UndoManager.h"
 #include "platform/objectstore/model/EntityDescription.h"
@@ -92,6 +93,7 @@ void ManagedObjectContext::reinsertObject(ManagedObject* object)
         object->m_deleted = false;
         m_deleted.removeAll(object);
         ++m_changeCount;
+        detail::noteChangedInWillSavePass(this, object);
         m_changed.insert(object);
         noteInserted(object, false);
         return;
@@ -113,6 +115,7 @@ void ManagedObjectContext::reinsertObject(ManagedObject* object)
     m_registered.insert(object->m_id, object);
     m_inserted.append(object);
     ++m_changeCount;
+    detail::noteChangedInWillSavePass(this, object);
     noteInserted(object, false);
 }
 

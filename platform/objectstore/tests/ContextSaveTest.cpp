@@ -4,10 +4,13 @@
 #include "ContextTestSupport.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
+#include "platform/objectstore/context/WillSaveChanges.h"
 
+#include <QHash>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <future>
 
 using namespace platform;
@@ -78,6 +81,106 @@ TEST_F(WillSaveTest, endless_will_save_changes_fail_the_save)
     spec.entityName = "Owner";
     spec.resultType = FetchResultType::Count;
     EXPECT_EQ(coordinator.fetchRows(spec)->count, 0);
+}
+
+// Runs the test's hook in willSave and counts the calls per object.
+std::function<void(ManagedObject&)> willSaveHook;
+QHash<const ManagedObject*, int> willSaveCallsOf;
+
+class Hooked : public ManagedObject {
+public:
+    void willSave() override
+    {
+        ++willSaveCallsOf[this];
+        if (willSaveHook)
+            willSaveHook(*this);
+    }
+};
+
+// Registers Hooked for both entities for the life of the guard.
+struct HookedObjects {
+    explicit HookedObjects(std::function<void(ManagedObject&)> hook)
+    {
+        willSaveHook = std::move(hook);
+        willSaveCallsOf.clear();
+        for (const char* entity : { "Owner", "Item" })
+            ManagedObject::registerClass(entity, [] { return std::make_unique<Hooked>(); });
+    }
+    ~HookedObjects()
+    {
+        for (const char* entity : { "Owner", "Item" })
+            ManagedObject::registerClass(entity, nullptr);
+        willSaveHook = nullptr;
+    }
+};
+
+TEST_F(WillSaveTest, a_later_pass_asks_only_the_objects_the_pass_before_changed)
+{
+    HookedObjects hooked([](ManagedObject& o) { o.setValueForKey("name", QStringLiteral("stamped")); });
+    auto context = newContext();
+    ManagedObject* unstamped = context->insertNewObjectForEntityForName("Owner");
+    ManagedObject* stamped = context->insertNewObjectForEntityForName("Owner");
+    stamped->setValueForKey("name", QStringLiteral("stamped"));
+    ManagedObject* item = context->insertNewObjectForEntityForName("Item");
+    item->setValueForKey("name", QStringLiteral("stamped"));
+    saveOrFail(*context);
+    EXPECT_EQ(willSaveCallsOf.value(unstamped), 2);
+    EXPECT_EQ(willSaveCallsOf.value(stamped), 1);
+    EXPECT_EQ(willSaveCallsOf.value(item), 1);
+    for (ManagedObject* o : { unstamped, stamped, item })
+        EXPECT_EQ(storetest::rowOf(coordinator, o->objectID()).values.value("name").toString(), "stamped");
+}
+
+TEST_F(WillSaveTest, an_object_another_will_save_changes_is_asked_again)
+{
+    // The owner keeps each name its willSave saw; the item renames its owner once.
+    QStringList ownerSaw;
+    HookedObjects hooked([&](ManagedObject& o) {
+        if (o.entity()->name() == "Owner") {
+            ownerSaw.append(o.valueForKey("name").toString());
+            return;
+        }
+        if (o.valueForKey("name").isNull()) {
+            o.setValueForKey("name", QStringLiteral("seen"));
+            o.valueForKey("plainOwner").value<ManagedObject*>()->setValueForKey("name", QStringLiteral("touched"));
+        }
+    });
+    auto context = newContext();
+    // Inserted first, so asked first in each pass.
+    ManagedObject* owner = context->insertNewObjectForEntityForName("Owner");
+    owner->setValueForKey("name", QStringLiteral("kept"));
+    ManagedObject* item = context->insertNewObjectForEntityForName("Item");
+    item->setValueForKey("plainOwner", QVariant::fromValue(owner));
+    saveOrFail(*context);
+    EXPECT_EQ(ownerSaw, QStringList({ "kept", "touched" }));
+    EXPECT_EQ(willSaveCallsOf.value(item), 2);
+    EXPECT_EQ(storetest::rowOf(coordinator, owner->objectID()).values.value("name").toString(), "touched");
+}
+
+TEST_F(WillSaveTest, an_object_asked_again_learns_whether_only_its_own_will_save_changed_it)
+{
+    // Each object stamps itself once; the item also renames its owner once.
+    QHash<const ManagedObject*, QList<bool>> onlyItself;
+    HookedObjects hooked([&](ManagedObject& o) {
+        onlyItself[&o].append(willSaveChangedOnlyItselfInLastPass(o));
+        if (o.valueForKey("name").isNull())
+            o.setValueForKey("name", QStringLiteral("stamped"));
+        if (o.entity()->name() == "Item" && !o.valueForKey("plainOwner").isNull()) {
+            ManagedObject* owner = o.valueForKey("plainOwner").value<ManagedObject*>();
+            if (owner->valueForKey("name").toString() != "renamed")
+                owner->setValueForKey("name", QStringLiteral("renamed"));
+        }
+    });
+    auto context = newContext();
+    ManagedObject* owner = context->insertNewObjectForEntityForName("Owner");
+    ManagedObject* item = context->insertNewObjectForEntityForName("Item");
+    item->setValueForKey("plainOwner", QVariant::fromValue(owner));
+    saveOrFail(*context);
+    // First pass: nothing to tell. Second: the item changed only itself, the
+    // owner was changed by the item too.
+    EXPECT_EQ(onlyItself.value(item), QList<bool>({ false, true }));
+    EXPECT_EQ(onlyItself.value(owner), QList<bool>({ false, false }));
+    EXPECT_FALSE(willSaveChangedOnlyItselfInLastPass(*item));
 }
 
 // Stamps its name from a block it performs, as model code reading the

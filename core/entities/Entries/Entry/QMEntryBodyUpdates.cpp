@@ -186,20 +186,19 @@ void QMEntry::appendText(const QString& text)
         setMarkdownText(markdownText() + text);
         return;
     }
-    const bool emptyBody = richTextJSON().isEmpty() && markdownText().isEmpty();
+    // Prose without marks as the whole body (most bodies of an import): a
+    // text storage gives it no attributes, so its document is made from the
+    // text itself, and its markdown is the text with its punctuation escaped,
+    // with no trip through a text storage either way.
+    if (richTextJSON().isEmpty() && markdownText().isEmpty() && QMPlainTextOfUnmarkedMarkdown(text)) {
+        setRichTextJSON(serializedStorage(platform::AttributedString(text)), markdownOfUnmarkedText(text));
+        return;
+    }
     std::unique_ptr<QMRichTextStorage> storage = workingStorageOfEntry(*this, "appendText");
     if (!storage)
         return;
     storage->appendText(text);
-    const QString json = serializedStorage(*storage);
-    // Prose without marks as the whole body is written as itself with its
-    // punctuation escaped: its markdown needs no second trip from the JSON
-    // through a text storage (most bodies of an import).
-    if (emptyBody && QMPlainTextOfUnmarkedMarkdown(text)) {
-        setRichTextJSON(json, markdownOfUnmarkedText(text));
-        return;
-    }
-    setRichTextJSON(json);
+    setRichTextJSON(serializedStorage(*storage));
 }
 
 void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)

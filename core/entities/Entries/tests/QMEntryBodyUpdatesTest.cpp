@@ -3,6 +3,7 @@
 #include "core/entities/Entries/tests/QMEntryContentTestSupport.h"
 
 #include "core/entities/Attachments/QMEditorRichTextExporter.h"
+#include "core/entities/Body/QMEditorTextToNodes.h"
 #include "core/entities/Body/QMMarkdownParser.h"
 #include "core/entities/Body/QMRichTextFromDocument.h"
 #include "core/entities/Body/QMRichTextJSONDocument.h"
@@ -273,6 +274,13 @@ TEST_F(QMEntryBodyUpdatesTest, text_appended_to_a_new_entry_gives_the_markdown_i
         EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), body);
         EXPECT_EQ(entry->markdownText(),
             QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(entry->richTextJSON()));
+        // The document a text storage holding the body gives, whichever way
+        // the entry made it.
+        QMRichTextStorage storage;
+        storage.stylist()->setSkipStyling(true);
+        storage.appendText(body);
+        EXPECT_EQ(entry->richTextJSON(),
+            QMEditorTextToNodes::document(textWithOnlyQuillmarkAttributes(storage)).jsonString());
         if (QMPlainTextOfUnmarkedMarkdown(body))
             ++prose;
     }

@@ -1,0 +1,26 @@
+#pragma once
+// Inserting an entry with its creation date and the visit at it given: the
+// entry takes them at insertion and works out its day fields once, for that
+// date, instead of for the moment of insertion and again when the date is
+// set right after (an importer's every entry).
+
+#include "qmcoreentities_export.h"
+
+#include <QDateTime>
+
+class QMEntry;
+class QMVisit;
+
+namespace platform {
+class ManagedObjectContext;
+}
+
+// A new entry in `context` created at `date` (an invalid one set after
+// insertion, as setCreationDateAtVisit does), its source and visit from
+// `visit`; null when the context makes none.
+QMCOREENTITIES_EXPORT QMEntry* QMEntryInsertCreatedAt(
+    platform::ManagedObjectContext* context, const QDateTime& date, QMVisit* visit);
+
+// A new entry's source and visit from the visit at its creation date (none:
+// no source), unless it has a source already.
+QMCOREENTITIES_EXPORT void QMEntryAdoptVisitAtCreation(QMEntry& entry, QMVisit* visit);

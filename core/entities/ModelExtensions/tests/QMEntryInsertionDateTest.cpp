@@ -1,0 +1,100 @@
+// A new entry created at a given date and visit, against one inserted and
+// then given them: the same value in every attribute and the same visit
+// and journal, for dates around a change of the clocks, the year's end and
+// none, with and without a visit.
+
+#include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/EntryContext/QMVisit.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/entities/ModelExtensions/QMEntryInsertionDate.h"
+
+#include "platform/foundation/WallClock.h"
+#include "platform/objectstore/model/AttributeDescription.h"
+#include "platform/objectstore/model/EntityDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+// The process's zone for one test, given back afterwards.
+class InsertionTestZone {
+public:
+    explicit InsertionTestZone(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~InsertionTestZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
+} // namespace
+
+TEST(QMEntryInsertionDate, an_entry_created_at_a_date_holds_what_one_given_the_date_after_insertion_holds)
+{
+    const InsertionTestZone zone("Europe/Berlin");
+    const QDateTime now(QDate(2024, 6, 1), QTime(9, 30), QTimeZone::utc());
+    platform::WallClock::Override clock { [&] { return now; } };
+    const struct {
+        const char* label;
+        QDateTime date;
+    } dates[] = {
+        { "a summer afternoon", QDateTime(QDate(2015, 7, 14), QTime(14, 5), QTimeZone::utc()) },
+        { "just before the clocks go forward", QDateTime(QDate(2024, 3, 31), QTime(0, 59), QTimeZone::utc()) },
+        { "just after", QDateTime(QDate(2024, 3, 31), QTime(1, 1), QTimeZone::utc()) },
+        { "new year's eve, local", QDateTime(QDate(2023, 12, 31), QTime(23, 30)) },
+        { "the moment of insertion", now },
+        { "no date", QDateTime() },
+    };
+    for (const bool withVisit : { false, true }) {
+        for (const auto& c : dates) {
+            SCOPED_TRACE(std::string(c.label) + (withVisit ? ", with a visit" : ", without a visit"));
+            QMTestStore store;
+            platform::ManagedObjectContext& context = store.mainContext();
+            QMVisit* visit = nullptr;
+            if (withVisit) {
+                visit = QMVisit::insertInManagedObjectContext(&context);
+                visit->setArrivalDate(c.date.isValid() ? c.date.addSecs(-600) : now.addSecs(-600));
+            }
+            QMEntry* given = QMEntryInsertCreatedAt(&context, c.date, visit);
+            QMEntry* set = QMEntry::insertInManagedObjectContext(&context);
+            ASSERT_TRUE(given && set);
+            set->setCreationDateAtVisit(c.date, visit);
+            for (const platform::AttributeDescription* attribute : given->entity()->attributes()) {
+                const QString& key = attribute->name();
+                if (key == QMEntryAttributes::uuid() || key == QMEntryAttributes::changeID()
+                    || key == QMEntryAttributes::sourceString())
+                    continue;
+                EXPECT_EQ(given->valueForKey(key), set->valueForKey(key)) << qPrintable(key);
+            }
+            // Given afterwards, the very moment of insertion reads as no new
+            // date and links no visit; given at insertion, the visit holds.
+            const bool setLinks = c.date != now;
+            EXPECT_EQ(given->visit(), visit);
+            EXPECT_EQ(set->visit(), setLinks ? visit : nullptr);
+            const QString visitSource = visit ? visit->entrySource().stringValue().value_or(QString()) : QString();
+            EXPECT_EQ(given->sourceString(), visitSource);
+            if (setLinks) {
+                EXPECT_EQ(set->sourceString(), visitSource);
+            }
+            EXPECT_EQ(given->journal(), set->journal());
+            EXPECT_TRUE(given->journal());
+            QMTestStore::save(context);
+        }
+    }
+}
