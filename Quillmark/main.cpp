@@ -40,6 +40,7 @@
 #include "core/foundation/Logging/QMQtMessages.h"
 #include "core/sync/Sync/CleanUp/QMWallE.h"
 
+#include "platform/foundation/Process/HeapRetention.h"
 #include "platform/logging/Log.h"
 #include "platform/ui/PaintMarks.h"
 #include "platform/ui/ResponderChain.h"
@@ -54,6 +55,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: the start's workers free most of what they
+    // allocate, and in arenas of their own that memory stayed resident.
+    platform::shareOneHeapArena();
     QMInstallQtMessageHandler();
     QApplication application(argc, argv);
     platform::PaintMarks::installWhenAsked();

@@ -1,51 +1,47 @@
-// Finding QR codes in a picture with ZBar: all decoded texts in order, or only the first.
+// Finding QR codes in a picture through the decoder's library: all decoded texts in order, or only the first.
 #include "QMXKit/Account/QRCodeReader.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
-#include <zbar.h>
+#include "QMXKit/Account/QRDecoding/QRCodeDecoding.h"
 
-#include <memory>
+#include "platform/foundation/Process/SiblingLibrary.h"
+
+#include <QDebug>
+
+#include <dlfcn.h>
+
+#include <mutex>
+
+namespace {
+
+// ZBar comes with the decoder's library, opened the first time a code is read.
+qrdecoding::Decoder decoder()
+{
+    static std::once_flag once;
+    static qrdecoding::Decoder loaded = nullptr;
+    std::call_once(once, [] {
+        const QMResult<void*> handle = platform::openSiblingLibrary(
+            reinterpret_cast<const void*>(&decoder), QStringLiteral("libQMXKitQRDecoding.so"));
+        if (!handle) {
+            qWarning().noquote() << "QR codes cannot be read:" << handle.error().description();
+            return;
+        }
+        using EntryPoint = qrdecoding::Decoder (*)();
+        if (auto entry = reinterpret_cast<EntryPoint>(::dlsym(*handle, "qmx_qr_code_decoder")))
+            loaded = entry();
+    });
+    return loaded;
+}
+
+} // namespace
 
 QStringList QRCodeReader::messages(const QImage& image)
 {
     if (image.isNull())
         return {};
-    // ZBar reads 8-bit grey ("Y800") rows without padding.
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const int width = grey.width();
-    const int height = grey.height();
-    QByteArray pixels(qsizetype(width) * height, Qt::Uninitialized);
-    for (int y = 0; y < height; ++y)
-        memcpy(pixels.data() + qsizetype(y) * width, grey.constScanLine(y), size_t(width));
-
-    std::unique_ptr<zbar::zbar_image_scanner_t, decltype(&zbar::zbar_image_scanner_destroy)> scanner(
-        zbar::zbar_image_scanner_create(), &zbar::zbar_image_scanner_destroy);
-    if (!scanner)
-        return {};
-    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    std::unique_ptr<zbar::zbar_image_t, decltype(&zbar::zbar_image_destroy)> zimage(
-        zbar::zbar_image_create(), &zbar::zbar_image_destroy);
-    if (!zimage)
-        return {};
-    zbar::zbar_image_set_format(zimage.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar::zbar_image_set_size(zimage.get(), unsigned(width), unsigned(height));
-    // The bytes stay ours: no cleanup handler.
-    zbar::zbar_image_set_data(zimage.get(), pixels.constData(), size_t(pixels.size()), nullptr);
-    if (zbar::zbar_scan_image(scanner.get(), zimage.get()) <= 0)
-        return {};
-    QStringList found;
-    for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(zimage.get()); symbol;
-         symbol = zbar::zbar_symbol_next(symbol)) {
-        if (zbar::zbar_symbol_get_type(symbol) != zbar::ZBAR_QRCODE)
-            continue;
-        const char* data = zbar::zbar_symbol_get_data(symbol);
-        const unsigned length = zbar::zbar_symbol_get_data_length(symbol);
-        // A key link is Latin-1 text; ZBar hands over the bytes it decoded.
-        found.append(QString::fromUtf8(data, qsizetype(length)));
-    }
-    return found;
+    const qrdecoding::Decoder decode = decoder();
+    return decode ? decode(image) : QStringList();
 }
 
 std::optional<QString> QRCodeReader::firstMessage(const QImage& image)

@@ -15,6 +15,7 @@
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimeZone>
@@ -134,6 +135,23 @@ TEST_F(RunningCopies, the_program_finds_an_entry_of_its_store_and_saves_a_new_on
         },
         40000))
         << "the typed text never reached the store";
+}
+
+// Libraries the settled journal window never calls stay unmapped: the QR
+// decoder and ZBar under it load when a code is first read.
+TEST_F(RunningCopies, the_settled_journal_window_maps_no_qr_decoder)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* running = startRunningCopy();
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(running->processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    // The window's own libraries are there, so the list is the program's.
+    ASSERT_TRUE(mapped.contains("libQMXKit.so")) << mapped.left(2000).toStdString();
+    for (const char* unneeded : { "libQMXKitQRDecoding.so", "libzbar.so" })
+        EXPECT_FALSE(mapped.contains(unneeded)) << unneeded << " is mapped";
 }
 
 // The program indexes what it saves; what another process wrote while it

@@ -22,4 +22,11 @@ void retainFreedHeap(std::size_t retainedBytes)
     });
 }
 
+void shareOneHeapArena()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 } // namespace platform
