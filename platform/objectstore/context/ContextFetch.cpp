@@ -149,6 +149,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchFromStore(const FetchReq
 {
     // Every batch loaded at once is one query for them all.
     const bool idsFirst = batched && request.returnsObjectsAsFaults;
+    const StoreReadScope scope(m_readsOnSideConnection);
     QMResult<FetchResult> rows = m_coordinator->fetchRows(rowFetchFor(request, idsFirst));
     if (!rows)
         return rows.error();
@@ -357,6 +358,7 @@ QMResult<QList<ManagedObject*>> ManagedObjectContext::baseObjects(const FetchReq
         ids.predicate = request.predicate;
         ids.substitutionVariables = request.substitutionVariables;
         ids.resultType = FetchResultType::ObjectIDs;
+        const StoreReadScope scope(m_readsOnSideConnection);
         QMResult<FetchResult> rows = m_coordinator->fetchRows(ids);
         if (!rows)
             return rows.error();
@@ -374,6 +376,7 @@ QMResult<QList<ManagedObject*>> ManagedObjectContext::baseObjects(const FetchReq
     spec.substitutionVariables = request.substitutionVariables;
     spec.sortDescriptors = request.sortDescriptors;
     spec.resultType = FetchResultType::Snapshots;
+    const StoreReadScope scope(m_readsOnSideConnection);
     QMResult<FetchResult> rows = m_coordinator->fetchRows(spec);
     if (!rows)
         return rows.error();
