@@ -87,8 +87,10 @@ RowFetch rowFetchFor(const FetchRequest& request, bool idsFirst)
     spec.expressions = request.expressions;
     spec.propertiesToGroupBy = request.propertiesToGroupBy;
     spec.returnsDistinctResults = request.returnsDistinctResults;
-    if (request.resultType == FetchRequestResultType::ManagedObjectIDs)
+    if (request.resultType == FetchRequestResultType::ManagedObjectIDs) {
         spec.textBesideIDs = request.textBesideIDs;
+        spec.readsInSortOrder = request.readsInSortOrder;
+    }
     switch (request.resultType) {
     case FetchRequestResultType::ManagedObjects:
         // Batched: only the IDs now; rows come batch by batch.

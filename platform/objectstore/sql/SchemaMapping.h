@@ -124,12 +124,20 @@ public:
     // CREATE INDEX IF NOT EXISTS statement: a store made before an index
     // was declared gets it when it opens.
     QList<std::pair<QString, QString>> compoundIndexStatements() const;
+    // The name of a compound index of `entity`'s table whose columns begin
+    // with `order` (attribute names, each with whether it descends) and then
+    // the primary key: a scan of it reads the rows in that order. Empty when
+    // the model declares none.
+    QString compoundIndexInOrder(const EntityDescription* entity, const QList<std::pair<QString, bool>>& order) const;
 
     static QString sqlTypeForAttributeType(AttributeType type);
     // A double-quoted SQL identifier.
     static QString quoted(const QString& identifier);
 
 private:
+    // A compound index's columns in order and its name as created.
+    std::pair<QStringList, QString> compoundIndexColumns(
+        const EntityDescription* entity, const EntityDescription::CompoundIndex& index) const;
     // Worked out once per model and shared by every mapping of it (each
     // store, each coordinator), so opening a store again costs nothing here.
     struct Layout;

@@ -269,6 +269,20 @@ QMResult<QString> RowReader::orderAndLimit(
     return tail;
 }
 
+QString RowReader::indexedBy(const RowFetch& spec, const EntityDescription* entity) const
+{
+    if (!spec.readsInSortOrder || spec.resultType != FetchResultType::ObjectIDs)
+        return {};
+    QList<std::pair<QString, bool>> order;
+    for (const SortDescriptor& sort : spec.sortDescriptors) {
+        if (sort.caseInsensitive || sort.key.contains(QLatin1Char('.')))
+            return {};
+        order.append({ sort.key, !sort.ascending });
+    }
+    const QString index = m_store.mapping().compoundIndexInOrder(entity, order);
+    return index.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + SchemaMapping::quoted(index);
+}
+
 QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
 {
     const SchemaMapping& mapping = m_store.mapping();
@@ -286,8 +300,9 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
     if (!tail)
         return tail.error();
 
-    const Query query { SchemaMapping::quoted(mapping.tableName(entity)) + QStringLiteral(" t0"), *where, *tail,
-        parameters };
+    const Query query { SchemaMapping::quoted(mapping.tableName(entity)) + QStringLiteral(" t0")
+            + indexedBy(spec, entity),
+        *where, *tail, parameters };
     switch (spec.resultType) {
     case FetchResultType::Count:
         return fetchCount(spec, query);
