@@ -331,7 +331,7 @@ QList<std::pair<QString, QString>> SchemaMapping::compoundIndexStatements() cons
 }
 
 QString SchemaMapping::compoundIndexInOrder(
-    const EntityDescription* entity, const QList<std::pair<QString, bool>>& order) const
+    const EntityDescription* entity, const QList<std::pair<QString, bool>>& order, const QSet<QString>& read) const
 {
     if (!entity || order.isEmpty())
         return {};
@@ -348,7 +348,12 @@ QString SchemaMapping::compoundIndexInOrder(
                 leads = !element.primaryKey && element.attribute == order.at(i).first
                     && element.descending == order.at(i).second;
             }
-            if (leads)
+            QSet<QString> held;
+            for (const EntityDescription::IndexElement& element : index) {
+                if (!element.primaryKey)
+                    held.insert(element.attribute);
+            }
+            if (leads && held.contains(read))
                 return compoundIndexColumns(declaring, index).second;
         }
     }

@@ -53,6 +53,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -126,9 +127,11 @@ public:
     QList<std::pair<QString, QString>> compoundIndexStatements() const;
     // The name of a compound index of `entity`'s table whose columns begin
     // with `order` (attribute names, each with whether it descends) and then
-    // the primary key: a scan of it reads the rows in that order. Empty when
-    // the model declares none.
-    QString compoundIndexInOrder(const EntityDescription* entity, const QList<std::pair<QString, bool>>& order) const;
+    // the primary key, and which holds every one of `read` (attribute and
+    // to-one relationship names) too: a scan of it alone reads the rows in
+    // that order. Empty when the model declares none.
+    QString compoundIndexInOrder(const EntityDescription* entity, const QList<std::pair<QString, bool>>& order,
+        const QSet<QString>& read = {}) const;
 
     static QString sqlTypeForAttributeType(AttributeType type);
     // A double-quoted SQL identifier.
