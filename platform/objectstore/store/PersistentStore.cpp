@@ -530,6 +530,9 @@ QMResult<StoreConnection*> PersistentStore::sideReader()
         if (!opened)
             return wrapped(
                 NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, opened.error());
+        // Its long reads pass over most pages once; the shared reader keeps
+        // what the window reads again, so this one keeps little.
+        (void)(*opened)->sqlite().execute(QStringLiteral("PRAGMA cache_size=-256"));
         m_sideReader = std::move(*opened);
     }
     return m_sideReader.get();
