@@ -324,8 +324,12 @@ TEST_F(QMJournalStatsTest, count_while_another_thread_holds_the_shared_reader)
         std::unique_lock lock(holding);
         changed.wait(lock, [&] { return held; });
     }
+    // Asking for them reads too (the journals' predicate): timed with the
+    // counts.
+    const auto asked = std::chrono::steady_clock::now();
     std::shared_ptr<QMJournalStats> stats = QMJournalStats::statsWithJournals({ work, home });
-    const bool counted = platform::runMainQueueUntil([&] { return stats->hasInitialStats(); }, 10s);
+    const bool counted = platform::runMainQueueUntil([&] { return stats->hasInitialStats(); }, 10s)
+        && std::chrono::steady_clock::now() - asked < 10s;
     {
         std::lock_guard lock(holding);
         released = true;
