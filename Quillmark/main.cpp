@@ -35,7 +35,6 @@
 
 #include "core/services/Analytics/QMEventTrackingStart.h"
 #include "core/services/DataModel/QMSearchCatchUpDeferral.h"
-#include "core/services/Lists/QMJournalStats.h"
 #include "core/model/UsageEvents/QMEventTrackingLogger.h"
 #include "core/foundation/Logging/QMQtMessages.h"
 #include "core/sync/Sync/CleanUp/QMWallE.h"
@@ -83,12 +82,10 @@ int main(int argc, char** argv)
     QMXImportWiring::install();
     QMXExportWiring::install(&QMXImportWiring::currentMainWindowController);
     const bool quitAfterLaunch = qEnvironmentVariableIntValue("QUILLMARK_QUIT_AFTER_LAUNCH") == 1;
-    // The journal statistics and then the index's catch-up wait for the first
-    // window's drawing; a scripted launch, which ends right after it, counts
-    // and catches up at once as before.
+    // The index's catch-up waits for the first window's drawing; a scripted
+    // launch, which ends right after it, catches up at once as before. The
+    // journal statistics count at once, on a connection of their own.
     QMSetSearchCatchUpDeferred(!quitAfterLaunch);
-    if (!quitAfterLaunch)
-        QMJournalStats::holdCalculations();
     // Frames of a launch without a real screen or ended by its script would
     // become the frame of the user's first real window.
     const QString platformName = QGuiApplication::platformName();

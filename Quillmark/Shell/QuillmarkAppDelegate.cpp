@@ -395,10 +395,10 @@ void QuillmarkAppDelegate::startApplication()
         m_steps.refreshHelperLoginItem(newVersion);
     QMXReviewPromptManager::manager().appDidLaunch();
     loadInitialWindowIfNeeded();
-    // Once the first window is drawn the journal statistics it shows are
-    // counted, and after them the search index catches up
-    // (QMSearchCatchUpDeferral.h): each reads through the store's one reader,
-    // which the window's rows would otherwise wait for.
+    // Once the first window is drawn, and after the journal statistics
+    // counted meanwhile, the search index catches up
+    // (QMSearchCatchUpDeferral.h): it reads through the store's reader, which
+    // the window's rows would otherwise wait for.
     if (QMSearchCatchUpDeferred()) {
         const QList<QMXManagedJournalWindow*> windows = m_windowManager.journalWindowControllers();
         QMXFirstExposure::watch(windows.isEmpty() ? nullptr : windows.front()->window(),

@@ -365,6 +365,9 @@ std::shared_ptr<QMManagedObjectContext> QMJournalStats::sharedJournalStatsContex
     if (!slot.context || slot.stack.lock() != stack) {
         slot.context = std::shared_ptr<QMManagedObjectContext>(
             stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue));
+        // The counts read every matching entry: on a connection of their
+        // own they neither wait for the window's rows nor hold them up.
+        slot.context->setReadsOnSideConnection(true);
         slot.stack = stack;
     }
     return slot.context;

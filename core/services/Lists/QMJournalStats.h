@@ -71,9 +71,9 @@ public:
     static std::shared_ptr<QMJournalStats> statsWithCriteria(const QMFilteredEntriesCriteria& criteria);
 
     // While held, calculations wait and run once released, in the order
-    // asked: a program's start holds them until its first window is drawn,
-    // since every count reads through the store's one reader and the window's
-    // rows would wait behind them. Not held by default. `afterThem`, when
+    // asked. Not held by default: the counts read through a connection of
+    // their own (sharedJournalStatsContext), so a program's start need not
+    // hold them for its window's rows. `afterThem`, when
     // given, runs on the statistics' queue once the calculations that waited
     // have ended (at once there when none waited).
     static void holdCalculations();
@@ -124,7 +124,8 @@ public:
     void recalculateWithCompletion(std::function<void()> completion);
 
     // The one private context every calculation runs on: a context of the
-    // shared data model, made again when that model was replaced.
+    // shared data model, made again when that model was replaced, reading
+    // through the store's side reader.
     static std::shared_ptr<QMManagedObjectContext> sharedJournalStatsContext();
     // The classes whose saves matter (exact entity names, sub-entities not
     // included: an attachment's change reaches the counts through its entry).

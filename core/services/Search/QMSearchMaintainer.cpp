@@ -44,6 +44,10 @@ QMSearchMaintainer::State::State(platform::PersistentStoreCoordinator& coordinat
     operations.setQualityOfService(platform::QualityOfService::UserInitiated);
     updateContext->setPersistentStoreCoordinator(&coordinator);
     updateContext->setName(QStringLiteral("Search index updates"));
+    // The catch-up reads every entry's date at start, and each save's
+    // entries are read again: on a connection of their own, the window's
+    // reads never wait behind them.
+    updateContext->setReadsOnSideConnection(true);
 }
 
 QMSearchMaintainer::State::~State() = default;

@@ -87,8 +87,10 @@ RowFetch rowFetchFor(const FetchRequest& request, bool idsFirst)
     spec.expressions = request.expressions;
     spec.propertiesToGroupBy = request.propertiesToGroupBy;
     spec.returnsDistinctResults = request.returnsDistinctResults;
-    if (request.resultType == FetchRequestResultType::ManagedObjectIDs)
+    if (request.resultType == FetchRequestResultType::ManagedObjectIDs) {
         spec.textBesideIDs = request.textBesideIDs;
+        spec.readsInSortOrder = request.readsInSortOrder;
+    }
     switch (request.resultType) {
     case FetchRequestResultType::ManagedObjects:
         // Batched: only the IDs now; rows come batch by batch.
@@ -149,6 +151,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchFromStore(const FetchReq
 {
     // Every batch loaded at once is one query for them all.
     const bool idsFirst = batched && request.returnsObjectsAsFaults;
+    const StoreReadScope scope(m_readsOnSideConnection);
     QMResult<FetchResult> rows = m_coordinator->fetchRows(rowFetchFor(request, idsFirst));
     if (!rows)
         return rows.error();
@@ -357,6 +360,7 @@ QMResult<QList<ManagedObject*>> ManagedObjectContext::baseObjects(const FetchReq
         ids.predicate = request.predicate;
         ids.substitutionVariables = request.substitutionVariables;
         ids.resultType = FetchResultType::ObjectIDs;
+        const StoreReadScope scope(m_readsOnSideConnection);
         QMResult<FetchResult> rows = m_coordinator->fetchRows(ids);
         if (!rows)
             return rows.error();
@@ -374,6 +378,7 @@ QMResult<QList<ManagedObject*>> ManagedObjectContext::baseObjects(const FetchReq
     spec.substitutionVariables = request.substitutionVariables;
     spec.sortDescriptors = request.sortDescriptors;
     spec.resultType = FetchResultType::Snapshots;
+    const StoreReadScope scope(m_readsOnSideConnection);
     QMResult<FetchResult> rows = m_coordinator->fetchRows(spec);
     if (!rows)
         return rows.error();

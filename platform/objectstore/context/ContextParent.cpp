@@ -35,9 +35,11 @@ RowSnapshot ManagedObjectContext::snapshotOf(ManagedObject* object)
 
 QMResult<QList<RowSnapshot>> ManagedObjectContext::rowsFor(const QList<ManagedObjectID>& ids)
 {
-    if (!m_parent)
+    if (!m_parent) {
+        const StoreReadScope scope(m_readsOnSideConnection);
         return m_coordinator ? m_coordinator->rowsForObjectIDs(ids)
                              : QMResult<QList<RowSnapshot>>(QList<RowSnapshot>());
+    }
     QList<RowSnapshot> rows;
     m_parent->performAndWait([&] {
         for (const ManagedObjectID& id : ids) {
@@ -52,8 +54,10 @@ QMResult<QList<RowSnapshot>> ManagedObjectContext::rowsFor(const QList<ManagedOb
 QMResult<QList<ManagedObjectID>> ManagedObjectContext::destinationIDs(
     const ManagedObjectID& id, const QString& relationship)
 {
-    if (!m_parent)
+    if (!m_parent) {
+        const StoreReadScope scope(m_readsOnSideConnection);
         return m_coordinator->destinationObjectIDs(id, relationship);
+    }
     QMResult<QList<ManagedObjectID>> result = QList<ManagedObjectID>();
     m_parent->performAndWait([&] {
         QMResult<ManagedObject*> object = m_parent->existingObjectWithID(id);

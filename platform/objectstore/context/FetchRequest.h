@@ -50,6 +50,9 @@ struct FetchRequest {
     // (see RowFetch::textBesideIDs). Answered by the store alone: the texts
     // stay empty when the context's pending changes answer the fetch.
     QString textBesideIDs;
+    // ManagedObjectIDs only: read in the order of an index over the sort
+    // keys when the model declares one (see RowFetch::readsInSortOrder).
+    bool readsInSortOrder = false;
 };
 
 struct FetchRequestResult {

@@ -103,6 +103,9 @@ std::optional<FetchedResultsController::PlacedIDs> FetchedResultsController::rea
     idRequest.resultType = FetchRequestResultType::ManagedObjectIDs;
     idRequest.textBesideIDs = m_sectionNameKeyPath;
     idRequest.includesPendingChanges = false;
+    // In the list's order from its index: the first rows come without every
+    // match sorted first.
+    idRequest.readsInSortOrder = true;
     idRequest.fetchLimit = int(std::max<qsizetype>(limit, 0));
     QMResult<FetchRequestResult> ids = m_context->executeFetchRequest(idRequest);
     if (!ids || ids->textsBesideIDs.size() != ids->objectIDs.size())

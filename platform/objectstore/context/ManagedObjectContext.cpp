@@ -445,6 +445,7 @@ QMStatus ManagedObjectContext::loadToManyOfObjects(const QList<ManagedObject*>& 
     }
     if (unloaded.isEmpty())
         return {};
+    const StoreReadScope scope(m_readsOnSideConnection);
     QMResult<QHash<ManagedObjectID, QList<ManagedObjectID>>> members
         = m_coordinator->destinationObjectIDsOfSources(sources, relationship);
     if (!members)

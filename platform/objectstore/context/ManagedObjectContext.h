@@ -38,6 +38,7 @@
 #include <functional>
 #include <thread>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -228,6 +229,12 @@ public:
     void setName(const QString& name) { m_name = name; }
     // A map for per-context caches and marks of the code using the context.
     QVariantMap& userInfo() { return m_userInfo; }
+    // Whether this context's fetches and faults read through the stores'
+    // side reader (see PersistentStoreCoordinator::SideReads): for a
+    // context of long counts on a queue of its own. Off unless set; set
+    // before first use. A child context reads through its parent.
+    bool readsOnSideConnection() const { return m_readsOnSideConnection; }
+    void setReadsOnSideConnection(bool side) { m_readsOnSideConnection = side; }
 
     // A new object of the named concrete entity with its default values and
     // a temporary ID; null for an unknown or abstract entity.
@@ -421,6 +428,20 @@ private:
     // Refreshes made by a merge are posted by the merge itself.
     bool m_merging = false;
     PersistentStoreCoordinator* m_coordinator = nullptr;
+    bool m_readsOnSideConnection = false;
+    // Around each read of the coordinator: on the side reader when the
+    // context reads there.
+    class StoreReadScope {
+    public:
+        explicit StoreReadScope(bool side)
+        {
+            if (side)
+                m_side.emplace();
+        }
+
+    private:
+        std::optional<PersistentStoreCoordinator::SideReads> m_side;
+    };
     ManagedObjectContext* m_parent = nullptr;
     NotificationCenter* m_center;
     MergePolicy m_mergePolicy = MergePolicy::Error;

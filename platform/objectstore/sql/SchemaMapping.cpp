@@ -298,31 +298,66 @@ QStringList SchemaMapping::schemaStatements() const
     return statements;
 }
 
+std::pair<QStringList, QString> SchemaMapping::compoundIndexColumns(
+    const EntityDescription* entity, const EntityDescription::CompoundIndex& index) const
+{
+    QStringList names;
+    for (const EntityDescription::IndexElement& element : index) {
+        const PropertyDescription* property = element.primaryKey
+            ? nullptr
+            : static_cast<const PropertyDescription*>(entity->attributeNamed(element.attribute));
+        if (!element.primaryKey && !property)
+            property = entity->relationshipNamed(element.attribute);
+        names.append(element.primaryKey ? QStringLiteral("Z_PK") : columnName(property));
+    }
+    return { names, tableName(entity) + QLatin1Char('_') + names.join(QLatin1Char('_')) + QStringLiteral("_INDEX") };
+}
+
 QList<std::pair<QString, QString>> SchemaMapping::compoundIndexStatements() const
 {
     QList<std::pair<QString, QString>> statements;
     for (const EntityDescription* entity : m_model.entities()) {
         for (const EntityDescription::CompoundIndex& index : entity->compoundIndexes()) {
-            QStringList names;
+            const auto [columns, name] = compoundIndexColumns(entity, index);
             QStringList terms;
-            for (const EntityDescription::IndexElement& element : index) {
-                const PropertyDescription* property = element.primaryKey
-                    ? nullptr
-                    : static_cast<const PropertyDescription*>(entity->attributeNamed(element.attribute));
-                if (!element.primaryKey && !property)
-                    property = entity->relationshipNamed(element.attribute);
-                const QString column = element.primaryKey ? QStringLiteral("Z_PK") : columnName(property);
-                names.append(column);
-                terms.append(quoted(column) + (element.descending ? QStringLiteral(" DESC") : QString()));
-            }
-            const QString table = tableName(entity);
-            const QString name = table + QLatin1Char('_') + names.join(QLatin1Char('_')) + QStringLiteral("_INDEX");
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                terms.append(quoted(columns.at(i)) + (index.at(i).descending ? QStringLiteral(" DESC") : QString()));
             statements.append({ name,
                 QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                    .arg(quoted(name), quoted(table), terms.join(QStringLiteral(", "))) });
+                    .arg(quoted(name), quoted(tableName(entity)), terms.join(QStringLiteral(", "))) });
         }
     }
     return statements;
+}
+
+QString SchemaMapping::compoundIndexInOrder(
+    const EntityDescription* entity, const QList<std::pair<QString, bool>>& order, const QSet<QString>& read) const
+{
+    if (!entity || order.isEmpty())
+        return {};
+    const QString table = tableName(entity);
+    for (const EntityDescription* declaring : m_model.entities()) {
+        if (tableName(declaring) != table)
+            continue;
+        for (const EntityDescription::CompoundIndex& index : declaring->compoundIndexes()) {
+            if (index.size() <= order.size() || !index.at(order.size()).primaryKey)
+                continue;
+            bool leads = true;
+            for (qsizetype i = 0; leads && i < order.size(); ++i) {
+                const EntityDescription::IndexElement& element = index.at(i);
+                leads = !element.primaryKey && element.attribute == order.at(i).first
+                    && element.descending == order.at(i).second;
+            }
+            QSet<QString> held;
+            for (const EntityDescription::IndexElement& element : index) {
+                if (!element.primaryKey)
+                    held.insert(element.attribute);
+            }
+            if (leads && held.contains(read))
+                return compoundIndexColumns(declaring, index).second;
+        }
+    }
+    return {};
 }
 
 QString SchemaMapping::sqlTypeForAttributeType(AttributeType type)

@@ -53,6 +53,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -124,12 +125,22 @@ public:
     // CREATE INDEX IF NOT EXISTS statement: a store made before an index
     // was declared gets it when it opens.
     QList<std::pair<QString, QString>> compoundIndexStatements() const;
+    // The name of a compound index of `entity`'s table whose columns begin
+    // with `order` (attribute names, each with whether it descends) and then
+    // the primary key, and which holds every one of `read` (attribute and
+    // to-one relationship names) too: a scan of it alone reads the rows in
+    // that order. Empty when the model declares none.
+    QString compoundIndexInOrder(const EntityDescription* entity, const QList<std::pair<QString, bool>>& order,
+        const QSet<QString>& read = {}) const;
 
     static QString sqlTypeForAttributeType(AttributeType type);
     // A double-quoted SQL identifier.
     static QString quoted(const QString& identifier);
 
 private:
+    // A compound index's columns in order and its name as created.
+    std::pair<QStringList, QString> compoundIndexColumns(
+        const EntityDescription* entity, const EntityDescription::CompoundIndex& index) const;
     // Worked out once per model and shared by every mapping of it (each
     // store, each coordinator), so opening a store again costs nothing here.
     struct Layout;

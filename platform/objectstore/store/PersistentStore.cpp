@@ -517,6 +517,27 @@ QMResult<StoreConnection*> PersistentStore::writer()
     return m_writer.get();
 }
 
+QMResult<StoreConnection*> PersistentStore::sideReader()
+{
+    if (m_inMemory)
+        return &reader();
+    if (QMStatus s = checkFileInPlace(); !s)
+        return s.error();
+    std::lock_guard lock(m_sideReaderOpenMutex);
+    if (!m_sideReader) {
+        QMResult<std::unique_ptr<StoreConnection>> opened
+            = StoreConnection::open(m_path, SQLiteConnection::OpenMode::ReadOnly);
+        if (!opened)
+            return wrapped(
+                NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, opened.error());
+        // Its long reads pass over most pages once; the shared reader keeps
+        // what the window reads again, so this one keeps little.
+        (void)(*opened)->sqlite().execute(QStringLiteral("PRAGMA cache_size=-256"));
+        m_sideReader = std::move(*opened);
+    }
+    return m_sideReader.get();
+}
+
 namespace {
 
 // A bounded wait: a thread of ours holding the connection may itself wait
@@ -556,6 +577,15 @@ QMStatus PersistentStore::truncateWriteAheadLog(std::chrono::milliseconds ownWor
         reading = lockBefore(m_reader->mutex(), deadline);
         if (!reading.owns_lock())
             return {};
+    }
+    std::unique_lock<std::mutex> sideReading;
+    {
+        std::lock_guard lock(m_sideReaderOpenMutex);
+        if (m_sideReader) {
+            sideReading = lockBefore(m_sideReader->mutex(), deadline);
+            if (!sideReading.owns_lock())
+                return {};
+        }
     }
     return writer->truncateWriteAheadLogUnlessInUse();
 }

@@ -79,6 +79,12 @@ public:
     // writes would go into a file nobody reads again. Thread-safe.
     QMResult<StoreConnection*> writer();
     StoreConnection& reader() { return m_reader ? *m_reader : *m_writer; }
+    // A second reading connection, opened on first use, for long reads on a
+    // queue of their own (counts over every entry) that would otherwise hold
+    // the reader while the window reads its rows. A memory store's one
+    // connection serves both. Fails while the file at the store's path is
+    // not the file opened. Thread-safe.
+    QMResult<StoreConnection*> sideReader();
 
     // For a process that ends without closing its stores (the command
     // line): moves the write-ahead log into the store file and empties it,
@@ -148,6 +154,8 @@ private:
     std::mutex m_writerOpenMutex;
     std::unique_ptr<StoreConnection> m_writer;
     std::unique_ptr<StoreConnection> m_reader;
+    std::mutex m_sideReaderOpenMutex;
+    std::unique_ptr<StoreConnection> m_sideReader;
     mutable std::mutex m_metadataMutex;
     QVariantMap m_metadata;
     struct SnapshotLayouts;

@@ -168,11 +168,43 @@ QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::obtainPermanentIDs(
     return RowWriter(*store->store, *store->writer).obtainPermanentIDs(ids);
 }
 
+namespace {
+
+thread_local bool t_readsOnSide = false;
+
+} // namespace
+
+PersistentStoreCoordinator::SideReads::SideReads()
+    : m_outer(t_readsOnSide)
+{
+    t_readsOnSide = true;
+}
+
+PersistentStoreCoordinator::SideReads::~SideReads()
+{
+    t_readsOnSide = m_outer;
+}
+
+StoreConnection* PersistentStoreCoordinator::sideReaderFor(PersistentStore& store)
+{
+    if (!t_readsOnSide || store.isInMemory())
+        return nullptr;
+    QMResult<StoreConnection*> side = store.sideReader();
+    return side ? *side : nullptr;
+}
+
 QMResult<FetchResult> PersistentStoreCoordinator::fetchRows(const RowFetch& spec)
 {
     QMResult<std::shared_ptr<PersistentStore>> store = storeFor(spec.store);
     if (!store)
         return store.error();
+    if (StoreConnection* side = sideReaderFor(**store)) {
+        std::lock_guard lock(side->mutex());
+        QMResult<FetchResult> result = RowReader(**store, *side).fetch(spec);
+        if (result)
+            m_loadedRowCount.fetch_add(result->snapshots.size(), std::memory_order_relaxed);
+        return result;
+    }
     StoreConnection& connection = (*store)->reader();
     // Fetched rows go to the row cache too, so other contexts fault them
     // without a query (see cacheReadRows).
@@ -255,9 +287,21 @@ QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::oneRowOfStore(
     return read;
 }
 
+QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStoreOnSide(
+    PersistentStore& store, StoreConnection& side, const QList<ManagedObjectID>& ids)
+{
+    std::lock_guard lock(side.mutex());
+    QMResult<QList<RowSnapshot>> read = RowReader(store, side).rowsForObjectIDs(ids);
+    if (read)
+        m_loadedRowCount.fetch_add(read->size(), std::memory_order_relaxed);
+    return read;
+}
+
 QMResult<QList<RowSnapshot>> PersistentStoreCoordinator::rowsOfStore(
     PersistentStore& store, const QList<ManagedObjectID>& ids)
 {
+    if (StoreConnection* side = sideReaderFor(store))
+        return rowsOfStoreOnSide(store, *side, ids);
     StoreConnection& connection = store.reader();
     std::lock_guard lock(connection.mutex());
     // Rows stored since the store last changed are answered from the cache;
@@ -371,7 +415,8 @@ QMResult<QList<ManagedObjectID>> PersistentStoreCoordinator::destinationObjectID
     QMResult<std::shared_ptr<PersistentStore>> store = storeForIdentifier(source.storeIdentifier());
     if (!store)
         return store.error();
-    StoreConnection& connection = (*store)->reader();
+    StoreConnection* side = sideReaderFor(**store);
+    StoreConnection& connection = side ? *side : (*store)->reader();
     std::lock_guard lock(connection.mutex());
     m_destinationQueryCount.fetch_add(1, std::memory_order_relaxed);
     return RowReader(**store, connection).destinationObjectIDs(source, relationship);
@@ -398,7 +443,8 @@ QMResult<QHash<ManagedObjectID, QList<ManagedObjectID>>> PersistentStoreCoordina
         if (!store)
             return store.error();
         const QList<ManagedObjectID>& ofGroup = byGroup[group];
-        StoreConnection& connection = (*store)->reader();
+        StoreConnection* side = sideReaderFor(**store);
+        StoreConnection& connection = side ? *side : (*store)->reader();
         std::lock_guard lock(connection.mutex());
         m_destinationQueryCount.fetch_add(1, std::memory_order_relaxed);
         QMResult<QHash<qint64, QList<ManagedObjectID>>> read

@@ -100,6 +100,23 @@ public:
     QMResult<QList<ManagedObjectID>> obtainPermanentIDs(
         const QList<ManagedObjectID>& ids, const std::shared_ptr<PersistentStore>& store = {});
 
+    // While one lives on a thread, that thread's fetches, faults and member
+    // look-ups read each file store through its side reader
+    // (PersistentStore::sideReader), so they neither wait for nor hold up
+    // the reader the other contexts share; they go around the row cache,
+    // which answers for the reader's view only. Scoped by each context that
+    // reads this way (ManagedObjectContext::setReadsOnSideConnection).
+    class PLATFORM_OBJECTSTORE_EXPORT SideReads {
+    public:
+        SideReads();
+        ~SideReads();
+        SideReads(const SideReads&) = delete;
+        SideReads& operator=(const SideReads&) = delete;
+
+    private:
+        bool m_outer;
+    };
+
     QMResult<FetchResult> fetchRows(const RowFetch& spec);
     // See RowReader::rowsForObjectIDs; IDs of several stores are allowed.
     QMResult<QList<RowSnapshot>> rowsForObjectIDs(const QList<ManagedObjectID>& ids);
@@ -157,6 +174,12 @@ private:
     QMResult<QList<RowSnapshot>> rowsOfStore(PersistentStore& store, const QList<ManagedObjectID>& ids);
     // The same for one ID, under the reader's lock its caller holds.
     QMResult<QList<RowSnapshot>> oneRowOfStore(PersistentStore& store, const ManagedObjectID& id);
+    // The same through the side reader, without the row cache.
+    QMResult<QList<RowSnapshot>> rowsOfStoreOnSide(
+        PersistentStore& store, StoreConnection& side, const QList<ManagedObjectID>& ids);
+    // The side reader of `store` when this thread reads on it (SideReads)
+    // and it opens; else null, and the shared reader is used.
+    static StoreConnection* sideReaderFor(PersistentStore& store);
 
     QMResult<std::shared_ptr<PersistentStore>> storeFor(const std::shared_ptr<PersistentStore>& requested) const;
     QMResult<std::shared_ptr<PersistentStore>> storeForIdentifier(const QString& identifier) const;

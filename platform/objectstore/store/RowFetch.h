@@ -69,6 +69,12 @@ struct RowFetch {
     // FetchResult::textsBesideIDs, null as a null string), so that a long
     // list can be grouped without loading its rows.
     QString textBesideIDs;
+    // ObjectIDs only: the rows are read in the order of a compound index
+    // whose columns begin with the sort keys and then the primary key, when
+    // the model declares one: a long list's first rows then come without
+    // every match being sorted first, and the whole list in one scan of the
+    // index. Costs at most that scan where few rows match.
+    bool readsInSortOrder = false;
     // The store to search; may stay null while the coordinator has one store.
     std::shared_ptr<PersistentStore> store;
 };

@@ -10,9 +10,11 @@
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -269,6 +271,77 @@ QMResult<QString> RowReader::orderAndLimit(
     return tail;
 }
 
+namespace {
+
+// Adds the properties of the row itself `expression` reads to `read`; false
+// when it reads anything else (a key path of several steps, a subquery, a
+// function), which an index of the row's own columns cannot answer.
+bool ownPropertiesRead(const Expression& expression, QSet<QString>& read)
+{
+    switch (expression.expressionType()) {
+    case ExpressionType::ConstantValue:
+    case ExpressionType::EvaluatedObject:
+        return true;
+    case ExpressionType::KeyPath:
+        if (expression.operand().expressionType() != ExpressionType::EvaluatedObject
+            || expression.keyPathComponents().size() != 1)
+            return false;
+        read.insert(expression.keyPathComponents().first());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ownPropertiesRead(const Predicate& predicate, QSet<QString>& read)
+{
+    switch (predicate.predicateType()) {
+    case PredicateType::True:
+    case PredicateType::False:
+        return true;
+    case PredicateType::And:
+    case PredicateType::Or:
+    case PredicateType::Not:
+        return std::all_of(predicate.subpredicates().begin(), predicate.subpredicates().end(),
+            [&](const Predicate& p) { return ownPropertiesRead(p, read); });
+    case PredicateType::Comparison:
+        return predicate.comparisonModifier() == ComparisonModifier::Direct
+            && ownPropertiesRead(predicate.leftExpression(), read)
+            && ownPropertiesRead(predicate.rightExpression(), read);
+    }
+    return false;
+}
+
+} // namespace
+
+QString RowReader::indexedBy(const RowFetch& spec, const EntityDescription* entity) const
+{
+    // Only where the index alone answers: a scan of it then costs at most
+    // one pass over its entries, however few rows match. A filter on
+    // columns it does not hold would look each row up in the table.
+    if (!spec.readsInSortOrder || spec.resultType != FetchResultType::ObjectIDs
+        || !treeHasOneEntity(m_store.mapping(), entity))
+        return {};
+    QList<std::pair<QString, bool>> order;
+    for (const SortDescriptor& sort : spec.sortDescriptors) {
+        if (sort.caseInsensitive || sort.key.contains(QLatin1Char('.')))
+            return {};
+        order.append({ sort.key, !sort.ascending });
+    }
+    QSet<QString> read;
+    if (!spec.textBesideIDs.isEmpty())
+        read.insert(spec.textBesideIDs);
+    if (spec.predicate) {
+        const Predicate predicate = spec.substitutionVariables.isEmpty()
+            ? *spec.predicate
+            : spec.predicate->withSubstitutionVariables(spec.substitutionVariables);
+        if (!ownPropertiesRead(predicate, read))
+            return {};
+    }
+    const QString index = m_store.mapping().compoundIndexInOrder(entity, order, read);
+    return index.isEmpty() ? QString() : QStringLiteral(" INDEXED BY ") + SchemaMapping::quoted(index);
+}
+
 QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
 {
     const SchemaMapping& mapping = m_store.mapping();
@@ -286,8 +359,9 @@ QMResult<FetchResult> RowReader::fetch(const RowFetch& spec)
     if (!tail)
         return tail.error();
 
-    const Query query { SchemaMapping::quoted(mapping.tableName(entity)) + QStringLiteral(" t0"), *where, *tail,
-        parameters };
+    const Query query { SchemaMapping::quoted(mapping.tableName(entity)) + QStringLiteral(" t0")
+            + indexedBy(spec, entity),
+        *where, *tail, parameters };
     switch (spec.resultType) {
     case FetchResultType::Count:
         return fetchCount(spec, query);

@@ -106,6 +106,9 @@ private:
         QVariantList parameters;
     };
     struct IDRuns;
+    // " INDEXED BY <index>" for a fetch read in its sort order
+    // (RowFetch::readsInSortOrder), else empty.
+    QString indexedBy(const RowFetch& spec, const EntityDescription* entity) const;
     QMResult<FetchResult> fetchCount(const RowFetch& spec, const Query& query);
     QMResult<FetchResult> fetchObjectIDs(const RowFetch& spec, const EntityDescription* entity, const Query& query);
     QMResult<FetchResult> fetchSnapshots(const RowFetch& spec, const EntityDescription* entity, const Query& query);

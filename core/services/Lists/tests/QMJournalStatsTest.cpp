@@ -37,7 +37,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -297,6 +300,46 @@ TEST_F(QMJournalStatsTest, equal_predicates_share_one_object_and_completions_run
     EXPECT_EQ(again->entryCount(), 0u);
     waitForStats(*again);
     EXPECT_EQ(again->entryCount(), 3u);
+}
+
+// The counts read on a connection of their own: a window reading its rows
+// through the store's shared reader neither waits for them nor holds them up.
+TEST_F(QMJournalStatsTest, count_while_another_thread_holds_the_shared_reader)
+{
+    std::mutex& reader = stack->coordinator().persistentStores().first()->reader().mutex();
+    std::mutex holding;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    // Let go after 20 s at most, so that counts blocked behind it fail the
+    // test late instead of never ending it.
+    std::thread holder([&] {
+        std::lock_guard readerHeld(reader);
+        std::unique_lock lock(holding);
+        held = true;
+        changed.notify_all();
+        changed.wait_for(lock, 20s, [&] { return released; });
+    });
+    {
+        std::unique_lock lock(holding);
+        changed.wait(lock, [&] { return held; });
+    }
+    // Asking for them reads too (the journals' predicate): timed with the
+    // counts.
+    const auto asked = std::chrono::steady_clock::now();
+    std::shared_ptr<QMJournalStats> stats = QMJournalStats::statsWithJournals({ work, home });
+    const bool counted = platform::runMainQueueUntil([&] { return stats->hasInitialStats(); }, 10s)
+        && std::chrono::steady_clock::now() - asked < 10s;
+    {
+        std::lock_guard lock(holding);
+        released = true;
+    }
+    changed.notify_all();
+    holder.join();
+    ASSERT_TRUE(counted) << "waited for the shared reader";
+    EXPECT_EQ(stats->entryCount(), 4u);
+    EXPECT_EQ(stats->photoCount(), 4u);
+    EXPECT_EQ(stats->tagCount(), 3u);
 }
 
 // The other process: a photo entry written into "Work" today.
