@@ -11,7 +11,8 @@
 #   QM_IMPORT_BENCH_WRITE_ARCHIVE=/tmp/100k.zip QM_IMPORT_BENCH_ENTRIES=100000 build-bench/bin/import_bench
 #   scripts/xvfb-run.sh python3 bench/window_json_import.py build-bench /tmp/100k.zip [runs]
 #
-# QM_WINDOW_IMPORT_SAMPLES=FILE appends every sample (seconds, MiB) of each run;
+# QM_WINDOW_IMPORT_SAMPLES=FILE appends every sample of each run (seconds; resident, anonymous, file and
+# shared MiB);
 # QM_WINDOW_IMPORT_WRAPPER="heaptrack -o FILE" starts the program through a profiler.
 
 import os
@@ -42,6 +43,19 @@ def resident_mib(pid):
     except OSError:
         pass
     return 0.0
+
+
+def resident_parts(pid):
+    """RssAnon, RssFile and RssShmem in MiB: what the samples file shows beside the total."""
+    parts = {}
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith(("RssAnon:", "RssFile:", "RssShmem:")):
+                    parts[line.split(":")[0]] = int(line.split()[1]) / 1024.0
+    except OSError:
+        pass
+    return " ".join(f"{parts.get(key, 0):.1f}" for key in ("RssAnon", "RssFile", "RssShmem"))
 
 
 def processor_ticks(pid):
@@ -143,7 +157,7 @@ def one_run(build, archive, samples_file):
             time.sleep(SAMPLE_SECONDS)
             now = time.monotonic() - start
             rss = resident_mib(pid)
-            samples.append((now, rss))
+            samples.append((now, rss, resident_parts(pid)))
             peak = max(peak, rss)
             current = processor_ticks(pid)
             if current != ticks:
@@ -160,8 +174,8 @@ def one_run(build, archive, samples_file):
                 raise SystemExit("window_json_import: no end after 900 s")
         if samples_file:
             with open(samples_file, "a") as out:
-                out.write(f"# run: before {before:.0f} MiB\n")
-                out.writelines(f"{t:.1f} {r:.1f}\n" for t, r in samples)
+                out.write(f"# run: before {before:.0f} MiB; seconds, resident, anonymous, file, shared (MiB)\n")
+                out.writelines(f"{t:.1f} {r:.1f} {parts}\n" for t, r, parts in samples)
         return {"before": before, "peak": peak, "imported": imported, "idle": last_busy}
     finally:
         # Under a wrapper the program ends first, so the wrapper writes its report.
