@@ -11,6 +11,9 @@
 //   or a small one to profile)
 //   QM_IMPORT_BENCH_GROWTH=2000,4000 build-release/bin/import_bench --benchmark_filter=OneJournal
 //   QM_IMPORT_BENCH_INDEXED=10000 build-release/bin/import_bench --benchmark_filter='Indexed|BaselineOneJournal'
+//   QM_IMPORT_BENCH_WRITE_ARCHIVE=/tmp/100k.zip QM_IMPORT_BENCH_ENTRIES=100000 build-release/bin/import_bench
+//   (writes the one-journal archive of the indexed runs and ends; bench/window-json-import.sh imports it
+//   in the program's window)
 //
 // The archive is made once in the set-up: two journal documents of 5,000
 // entries each (or of half of $QM_IMPORT_BENCH_ENTRIES) (the object-store benchmarks' deterministic entries: uuid,
@@ -479,11 +482,25 @@ void BaselineOneJournal(benchmark::State& state)
         entries);
 }
 
+// Writes the one-journal archive of `entries` entries to `path`, for an
+// import run outside this program.
+int writeArchive(const QString& path, int entries)
+{
+    std::unique_ptr<Fixture> f = makeFixture(1, entries);
+    QFile::remove(path);
+    if (!QFile::copy(f->archivePath, path))
+        fail("cannot write " + path);
+    std::printf("%s: one journal of %d entries\n", qPrintable(path), entries);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    if (const QString archive = qEnvironmentVariable("QM_IMPORT_BENCH_WRITE_ARCHIVE"); !archive.isEmpty())
+        return writeArchive(archive, entryCount);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir home;
     qputenv("QUILLMARK_HOME", home.path().toUtf8());

@@ -267,7 +267,10 @@ void QMEntry::willSave()
     if (shouldUpdateLastModifiedDeviceDetails())
         updateLastModifiedDeviceDetails();
 
-    m_eventBaseline = valuesSnapshot();
+    if (m_eventBaseline)
+        *m_eventBaseline = valuesSnapshot();
+    else
+        m_eventBaseline = std::make_unique<ValuesSnapshot>(valuesSnapshot());
 }
 
 bool QMEntry::needsChangeIDUpdate()

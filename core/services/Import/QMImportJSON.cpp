@@ -22,6 +22,8 @@
 
 #include <deque>
 
+#include <malloc.h>
+
 QMImportJSON::QMImportJSON(const QUrl& importURL)
     : QMImporter(importURL)
     , m_clock([] { return std::chrono::steady_clock::now(); })
@@ -258,6 +260,9 @@ QMStatus QMImportJSON::turnOverBatch()
     m_ownBatchContext = std::move(next);
     m_batchContext = m_ownBatchContext.get();
     m_batchJournal = journal;
+    // The batches run on whichever worker the queue picks, and each
+    // thread's heap would keep the room of the batch it last freed.
+    malloc_trim(0);
     return {};
 }
 

@@ -213,9 +213,13 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
             persistForLater(QMSearchKind::Entry, ObjectIDs(ids.cbegin() + start, ids.cend()), deleted);
             return;
         }
-        const std::vector<QMSearchEntryRow> rows
-            = searchEntryRows(*updateContext, ids.mid(start, kSearchEntryWriteBatchSize));
+        const QList<platform::ManagedObjectID> batch = ids.mid(start, kSearchEntryWriteBatchSize);
+        const std::vector<QMSearchEntryRow> rows = searchEntryRows(*updateContext, batch);
         updateContext->resetDestroyingObjects();
+        // Read once to be copied out: the rows leave the store's row cache
+        // too, which would otherwise keep the newest of a large import's.
+        if (platform::PersistentStoreCoordinator* coordinator = updateContext->persistentStoreCoordinator())
+            coordinator->forgetCachedRows(batch);
         writeSearchEntryRows(queue, rows);
     }
     for (const QString& uuid : deleted) {

@@ -68,6 +68,25 @@ QList<ManagedObject*> frcWithoutRepeats(const QList<ManagedObject*>& objects)
     return once;
 }
 
+// Turns objects read only to be placed back into faults, and takes their
+// rows out of the coordinator's row cache as well: it would otherwise keep
+// the newest rows of a long import, up to its bounds, after the list let
+// go of them.
+void letGoOfRows(ManagedObjectContext& context, const QList<ManagedObject*>& objects)
+{
+    context.refaultUnchangedObjects(objects);
+    PersistentStoreCoordinator* coordinator = context.persistentStoreCoordinator();
+    if (!coordinator || context.parentContext())
+        return;
+    QList<ManagedObjectID> ids;
+    ids.reserve(objects.size());
+    for (ManagedObject* o : objects) {
+        if (o && o->isFault() && o->managedObjectContext() == &context)
+            ids.append(o->objectID());
+    }
+    coordinator->forgetCachedRows(ids);
+}
+
 } // namespace
 
 void FetchedResultsController::objectsDidChange(const Notification& notification)
@@ -106,8 +125,8 @@ void FetchedResultsController::objectsDidChange(const Notification& notification
         QList<ManagedObject*>& readToPlace;
         ~LetGo()
         {
-            context->refaultUnchangedObjects(objects);
-            context->refaultUnchangedObjects(readToPlace);
+            letGoOfRows(*context, objects);
+            letGoOfRows(*context, readToPlace);
             readToPlace.clear();
         }
     } letGo { m_context, loadedToPlace, m_faultsReadToPlace };

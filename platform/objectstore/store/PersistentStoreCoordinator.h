@@ -130,6 +130,10 @@ public:
     // Queries run for the members of to-many relationships (by the two
     // calls above) since the coordinator was made.
     qint64 destinationQueryCount() const { return m_destinationQueryCount.load(std::memory_order_relaxed); }
+    // Rows read once for a passing use (a live list placing rows another
+    // context saved) leave the row cache, so that a long run of such reads
+    // does not keep the newest rows' values up to the cache's bounds.
+    void forgetCachedRows(const QList<ManagedObjectID>& ids) { m_rowCache.remove(ids); }
     // A snapshot this coordinator read before, if it is of `version`.
     std::optional<RowSnapshot> cachedSnapshot(const ManagedObjectID& id, qint64 version) const;
     // Rows handed out as snapshots (by fetchRows and rowsForObjectIDs, read

@@ -149,6 +149,18 @@ void RowCache::noteDataVersion(const QString& storeIdentifier, qint64 dataVersio
     ++known->generation;
 }
 
+void RowCache::remove(const QList<ManagedObjectID>& ids)
+{
+    std::lock_guard lock(m_mutex);
+    for (const ManagedObjectID& id : ids) {
+        const auto it = m_entries.constFind(id);
+        if (it == m_entries.constEnd())
+            continue;
+        m_bytes -= it->bytes;
+        m_entries.erase(it);
+    }
+}
+
 void RowCache::remove(const ManagedObjectID& id)
 {
     std::lock_guard lock(m_mutex);

@@ -50,6 +50,8 @@ public:
     // snapshot(), but latest() answers none of them until stored again.
     void noteDataVersion(const QString& storeIdentifier, qint64 dataVersion);
     void remove(const ManagedObjectID& id);
+    // Every one of `ids`, under one lock.
+    void remove(const QList<ManagedObjectID>& ids);
     void clear();
     qsizetype size() const;
     // What the cached rows' values hold, as counted against the byte bound.

@@ -433,6 +433,49 @@ TEST_F(FetchedResults, entries_saved_elsewhere_batch_after_batch_are_listed_with
     EXPECT_LT(loaded, perBatch) << loaded << " merged entries loaded";
 }
 
+TEST_F(FetchedResults, rows_saved_elsewhere_and_placed_here_leave_the_row_cache_once_placed)
+{
+    // A list nobody reads from: what stays cached is what the placing left.
+    auto fresh = newContext();
+    auto watched = std::make_unique<FetchedResultsController>(request(), fresh.get(), QStringLiteral("body"));
+    ASSERT_TRUE(watched->performFetch().ok());
+    auto other = newContext();
+    ObserverToken merging = other->notificationCenter().addObserver(
+        ManagedObjectContextDidSaveNotification, other.get(), {}, [&](const Notification& saved) {
+            ManagedObjectContext::mergeChangesFromRemoteContextSave(saved.userInfo, { fresh.get() });
+        });
+    constexpr int batches = 4;
+    constexpr int perBatch = 50;
+    QList<ManagedObjectID> merged;
+    for (int batch = 0; batch < batches; ++batch) {
+        QList<ManagedObject*> saved;
+        for (int i = 0; i < perBatch; ++i) {
+            ManagedObject* e = other->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+            e->setValueForKey(
+                QStringLiteral("title"), QStringLiteral("n%1").arg(batch * perBatch + i, 3, 10, QChar(u'0')));
+            e->setValueForKey(QStringLiteral("body"), QStringLiteral("n%1").arg(batch));
+            saved.append(e);
+        }
+        saveOrFail(*other);
+        for (ManagedObject* e : saved)
+            merged.append(e->objectID());
+    }
+    int listed = 0;
+    for (const auto& section : watched->sections())
+        listed += int(section->numberOfObjects());
+    ASSERT_EQ(listed, 5 + batches * perBatch);
+
+    // Reading every merged row again takes from the cache at most the few
+    // rows the placing compared with, not the batches read to place them.
+    const qint64 hitsBefore = coordinator.rowCacheHitCount();
+    const QMResult<QList<RowSnapshot>> rows = coordinator.rowsForObjectIDs(merged);
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), merged.size());
+    EXPECT_EQ(rows->first().values.value(QStringLiteral("title")).toString(), QStringLiteral("n000"));
+    const qint64 cached = coordinator.rowCacheHitCount() - hitsBefore;
+    EXPECT_LT(cached, perBatch / 5) << cached << " of " << merged.size() << " merged rows still cached";
+}
+
 TEST_F(FetchedResults, a_merge_comes_after_the_event_of_changes_made_here)
 {
     entries.insert("a4", entry(QStringLiteral("a4"), QStringLiteral("a")));

@@ -89,6 +89,23 @@ TEST(RowCacheTest, a_refreshed_row_outlives_older_ones)
 
 // Rows of long texts are bounded by what their values hold long before their
 // count reaches the row bound.
+TEST(RowCacheTest, rows_removed_together_leave_with_their_bytes_and_the_others_stay)
+{
+    RowCache cache(10);
+    cache.store(QList<RowSnapshot> { row(1, 1), row(2, 1), row(3, 1) });
+    const qsizetype each = RowCache::bytesOf(row(1, 1));
+    ASSERT_EQ(cache.bytes(), 3 * each);
+    // One never stored and one named twice change nothing more.
+    cache.remove(
+        QList<ManagedObjectID> { row(1, 1).objectID, row(3, 1).objectID, row(9, 1).objectID, row(3, 1).objectID });
+    EXPECT_EQ(cache.size(), 1);
+    EXPECT_EQ(cache.bytes(), each);
+    EXPECT_FALSE(cache.snapshot(row(1, 1).objectID, 1).has_value());
+    EXPECT_FALSE(cache.snapshot(row(3, 1).objectID, 1).has_value());
+    ASSERT_TRUE(cache.snapshot(row(2, 1).objectID, 1).has_value());
+    EXPECT_EQ(*cache.snapshot(row(2, 1).objectID, 1), row(2, 1));
+}
+
 TEST(RowCacheTest, rows_of_long_texts_are_bounded_by_the_bytes_they_hold)
 {
     const auto longRow = [](qint64 pk, qsizetype characters) {

@@ -988,8 +988,8 @@ private:
     // The values as the previous willSave pass left them; the current event
     // is what changed since. Taken without copying (every entry of an
     // import's save passes here), compared only when asked. Cleared by a
-    // save.
-    std::optional<platform::ManagedObject::ValuesSnapshot> m_eventBaseline;
+    // save. Held apart: a fault of every listed entry would carry its room.
+    std::unique_ptr<platform::ManagedObject::ValuesSnapshot> m_eventBaseline;
     // The uuid a tombstone was recorded for since the last save: willSave
     // runs again on deleted objects, and each abandoned uuid gets one.
     QString m_tombstonedUUID;

@@ -203,6 +203,29 @@ TEST_F(SearchMaintainerUpdatesTest, a_large_save_is_indexed_in_batches_and_every
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("batched")), expected);
 }
 
+// The rows a pass reads to copy out leave the store's row cache with the
+// pass, so a large import's newest rows are not kept there once indexed.
+TEST_F(SearchMaintainerUpdatesTest, the_rows_read_to_index_a_large_save_leave_the_row_cache)
+{
+    QList<QMEntry*> added;
+    for (int i = 0; i < 450; ++i)
+        added.append(
+            addEntry(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("cached words %1").arg(i)));
+    save();
+    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("cached")).size(), 450);
+    QList<platform::ManagedObjectID> ids;
+    for (QMEntry* entry : std::as_const(added))
+        ids.append(entry->objectID());
+    platform::PersistentStoreCoordinator& coordinator = store->coordinator();
+    const qint64 hitsBefore = coordinator.rowCacheHitCount();
+    const QMResult<QList<platform::RowSnapshot>> rows = coordinator.rowsForObjectIDs(ids);
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 450);
+    EXPECT_EQ(rows->first().values.value(QStringLiteral("uuid")).toString(), QStringLiteral("C000"));
+    const qint64 cached = coordinator.rowCacheHitCount() - hitsBefore;
+    EXPECT_LT(cached, 50) << cached << " of 450 indexed rows still cached";
+}
+
 // Every entry written is a segment of the term lists until they merge: the
 // maintainer merges them once its writes since the last merge reach the
 // least and a quarter of the rows.

@@ -3,6 +3,7 @@
 #include "core/sync/Sync/CleanUp/QMSanitationEngineer.h"
 
 #include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Entries/Entry/QMEntryReference.h"
 #include "core/entities/EntryContext/QMMusic.h"
 #include "core/entities/EntryContext/QMUserActivity.h"
@@ -52,10 +53,27 @@ QSet<ManagedObject*> changedObjects(const QString& entityName, ManagedObjectCont
     return changed;
 }
 
+// The tags an entry inserted in this save holds: none of them is an orphan,
+// and asking such a tag would read every entry it has from the store (an
+// import's tags have thousands, and every batch would read them again).
+QSet<ManagedObject*> tagsOfInsertedEntries(ManagedObjectContext& context)
+{
+    QSet<ManagedObject*> tags;
+    for (ManagedObject* object : context.insertedObjects()) {
+        if (object->isDeleted() || object->entity()->name() != QLatin1String("Entry"))
+            continue;
+        for (ManagedObject* tag : object->objectsForKey(QMEntryRelationships::tags()))
+            tags.insert(tag);
+    }
+    return tags;
+}
+
 void deleteOrphans(const QString& entityName, ManagedObjectContext& context)
 {
+    const QSet<ManagedObject*> inUse
+        = entityName == QLatin1String("Tag") ? tagsOfInsertedEntries(context) : QSet<ManagedObject*>();
     for (ManagedObject* object : changedObjects(entityName, context)) {
-        if (QMSanitationEngineer::isOrphan(object))
+        if (!inUse.contains(object) && QMSanitationEngineer::isOrphan(object))
             context.deleteObject(object);
     }
 }

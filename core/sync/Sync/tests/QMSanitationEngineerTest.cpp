@@ -250,6 +250,44 @@ TEST(SanitationEngineerTest, a_private_context_on_the_coordinator_is_watched_too
     });
 }
 
+// As an import's batches do: each save adds an entry to a tag that already
+// has many. The tag is kept, and the save reads none of its other entries.
+TEST(SanitationEngineerTest, a_tag_an_inserted_entry_holds_stays_without_its_other_entries_read)
+{
+    QMTestStore store;
+    QMSanitationEngineer engineer;
+    Collecting collecting(engineer, store.coordinator());
+    ManagedObjectContext& main = store.mainContext();
+    QMTag* walks = newTag(main, QStringLiteral("walks"));
+    QMJournal* journal = newEntry(main)->journal();
+    for (int i = 0; i < 300; ++i) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&main);
+        entry->setJournal(journal);
+        entry->addTagsObject(walks);
+    }
+    QMTestStore::save(main);
+    const platform::ManagedObjectID tagID = walks->objectID();
+    const platform::ManagedObjectID journalID = journal->objectID();
+
+    std::unique_ptr<QMManagedObjectContext> batch = store.newPrivateContext();
+    batch->performAndWait([&] {
+        auto* tag = dynamic_cast<QMTag*>(*batch->existingObjectWithID(tagID));
+        auto* owner = dynamic_cast<QMJournal*>(*batch->existingObjectWithID(journalID));
+        ASSERT_NE(tag, nullptr);
+        ASSERT_NE(owner, nullptr);
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(batch.get());
+        entry->setJournal(owner);
+        entry->addTagsObject(tag);
+        QMTestStore::save(*batch);
+        qsizetype entriesHere = 0;
+        for (platform::ManagedObject* object : batch->registeredObjects())
+            entriesHere += object->entity()->name() == QLatin1String("Entry") ? 1 : 0;
+        EXPECT_EQ(entriesHere, 1) << "the tag's stored entries were read";
+        EXPECT_EQ(countOf(*batch, QStringLiteral("Tag")), 1);
+        EXPECT_EQ(countOf(*batch, QStringLiteral("Entry")), 302);
+    });
+}
+
 TEST(SanitationEngineerTest, starting_deletes_the_tags_without_entries)
 {
     QMTestStore store;
