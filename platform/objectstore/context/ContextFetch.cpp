@@ -61,10 +61,31 @@ QList<ManagedObject*> ManagedObjectContext::objectsForSnapshots(const QList<RowS
     return objects;
 }
 
+void ManagedObjectContext::listInserted(ManagedObject* object)
+{
+    m_inserted.append(object);
+    ++m_insertedPerEntity[object->entity()];
+}
+
+void ManagedObjectContext::unlistedInserted(const ManagedObject* object)
+{
+    const auto counted = m_insertedPerEntity.find(object->entity());
+    if (counted != m_insertedPerEntity.end() && --*counted == 0)
+        m_insertedPerEntity.erase(counted);
+}
+
+void ManagedObjectContext::clearInserted()
+{
+    m_inserted.clear();
+    m_insertedPerEntity.clear();
+}
+
 bool ManagedObjectContext::hasPendingChangesFor(const EntityDescription* entity, bool includesSubentities) const
 {
     const auto matches = [&](const ManagedObject* o) { return isOfEntity(o, entity, includesSubentities); };
-    return std::any_of(m_inserted.begin(), m_inserted.end(), matches)
+    const auto insertedOf
+        = [&](const EntityDescription* e) { return e == entity || (includesSubentities && e->isKindOfEntity(entity)); };
+    return std::any_of(m_insertedPerEntity.keyBegin(), m_insertedPerEntity.keyEnd(), insertedOf)
         || std::any_of(m_changed.begin(), m_changed.end(), matches)
         || std::any_of(m_deleted.begin(), m_deleted.end(), matches);
 }

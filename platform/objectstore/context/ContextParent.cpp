@@ -165,7 +165,7 @@ QMStatus ManagedObjectContext::pushToParent()
         if (o->m_context == this && !o->m_deleted)
             markCommitted(o);
     }
-    m_inserted.clear();
+    clearInserted();
     m_changed.clear();
     unregisterObjects(QSet<ManagedObject*>(deleted.begin(), deleted.end()));
     m_deleted.clear();

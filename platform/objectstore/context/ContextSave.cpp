@@ -385,7 +385,7 @@ void ManagedObjectContext::commitSavedObjects(const SaveBatch& batch, const Save
         if (o->m_context == this && !o->m_deleted)
             markCommitted(o);
     }
-    m_inserted.clear();
+    clearInserted();
     m_changed.clear();
     unregisterObjects(QSet<ManagedObject*>(batch.deleted.begin(), batch.deleted.end()));
     m_deleted.clear();

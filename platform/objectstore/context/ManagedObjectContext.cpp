@@ -116,7 +116,12 @@ void ManagedObjectContext::unregisterObjects(const QSet<ManagedObject*>& objects
         for (QList<ManagedObject*>& members : other->m_unloadedRemoved)
             members.removeIf(gone);
     }
-    m_inserted.removeIf(gone);
+    m_inserted.removeIf([&](ManagedObject* o) {
+        if (!gone(o))
+            return false;
+        unlistedInserted(o);
+        return true;
+    });
     m_deleted.removeIf(gone);
     for (ManagedObject* object : objects) {
         m_registered.remove(object->m_id);
@@ -502,7 +507,7 @@ ManagedObject* ManagedObjectContext::insertNewObject(const QString& entityName, 
             object->m_values.setForSlot(entity->propertyKeys(), i, attributes.at(i)->defaultValue());
     }
     ManagedObject* raw = registerObject(std::move(object));
-    m_inserted.append(raw);
+    listInserted(raw);
     ++m_changeCount;
     detail::noteChangedInWillSavePass(this, raw);
     noteInserted(raw, true);
@@ -622,7 +627,7 @@ void ManagedObjectContext::reset()
             m_discardedInserts.push_back(o);
     }
     m_registered.clear();
-    m_inserted.clear();
+    clearInserted();
     m_changed.clear();
     m_deleted.clear();
     ++m_changeCount;

@@ -397,6 +397,10 @@ private:
     void reinsertObject(ManagedObject* object);
 
     bool hasPendingChangesFor(const EntityDescription* entity, bool includesSubentities) const;
+    // m_inserted and its count by entity change only through these.
+    void listInserted(ManagedObject* object);
+    void unlistedInserted(const ManagedObject* object);
+    void clearInserted();
     QMResult<FetchRequestResult> fetchWithPendingChanges(const FetchRequest& request, const EntityDescription* entity);
     QList<ManagedObject*> objectsForSnapshots(const QList<RowSnapshot>& snapshots);
 
@@ -456,6 +460,10 @@ private:
     std::vector<std::unique_ptr<ManagedObject>> m_objects;
     // Insertion order, for stable save and fetch orders.
     QList<ManagedObject*> m_inserted;
+    // How many of m_inserted are of each entity: a fetch learns at once
+    // whether an unsaved insertion may be among its results, without a
+    // scan of every insertion (thousands in a sync's or import's context).
+    QHash<const EntityDescription*, qsizetype> m_insertedPerEntity;
     QSet<ManagedObject*> m_changed;
     QList<ManagedObject*> m_deleted;
     // Inserts discarded before a save, whose values go once their event

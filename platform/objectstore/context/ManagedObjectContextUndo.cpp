@@ -113,7 +113,7 @@ void ManagedObjectContext::reinsertObject(ManagedObject* object)
     object->m_committedToMany.clear();
     object->m_faultGroup.reset();
     m_registered.insert(object->m_id, object);
-    m_inserted.append(object);
+    listInserted(object);
     ++m_changeCount;
     detail::noteChangedInWillSavePass(this, object);
     noteInserted(object, false);
