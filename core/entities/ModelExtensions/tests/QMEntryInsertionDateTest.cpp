@@ -12,6 +12,7 @@
 #include "platform/foundation/WallClock.h"
 #include "platform/objectstore/model/AttributeDescription.h"
 #include "platform/objectstore/model/EntityDescription.h"
+#include "platform/testsupport/ProcessTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -19,35 +20,11 @@
 
 namespace {
 
-// The process's zone for one test, given back afterwards.
-class InsertionTestZone {
-public:
-    explicit InsertionTestZone(const char* zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~InsertionTestZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_previous;
-};
-
 } // namespace
 
 TEST(QMEntryInsertionDate, an_entry_created_at_a_date_holds_what_one_given_the_date_after_insertion_holds)
 {
-    const InsertionTestZone zone("Europe/Berlin");
+    const testsupport::ScopedProcessTimeZone zone("Europe/Berlin");
     const QDateTime now(QDate(2024, 6, 1), QTime(9, 30), QTimeZone::utc());
     platform::WallClock::Override clock { [&] { return now; } };
     const struct {

@@ -19,6 +19,7 @@
 #include "platform/foundation/WallClock.h"
 #include "platform/objectstore/model/AttributeDescription.h"
 #include "platform/objectstore/model/EntityDescription.h"
+#include "platform/testsupport/ProcessTimeZone.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -35,30 +36,6 @@ QDateTime utcAt(const char* iso)
     date.setTimeZone(QTimeZone::utc());
     return date;
 }
-
-// The process's zone for one test, given back afterwards.
-class ScopedZone {
-public:
-    explicit ScopedZone(const char* zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_previous;
-};
 
 QString shown(const QVariant& value)
 {
@@ -170,7 +147,7 @@ QString block(const QList<QMEntry*>& entries)
 }
 
 struct Fixture {
-    ScopedZone zone { "America/New_York" };
+    testsupport::ScopedProcessTimeZone zone { "America/New_York" };
     platform::WallClock::Override clock { [] { return utcAt("2024-02-03T04:05:06.789"); } };
 };
 
