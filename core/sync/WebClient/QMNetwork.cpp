@@ -82,6 +82,9 @@ public:
         });
     }
 
+    // Whether the engine's thread has ended; safe from any thread.
+    bool hasEnded() const { return m_thread->isFinished(); }
+
     // All of these run on the engine's thread.
     void start(const QMURLRequest& request, std::function<void(QMDataTaskResult)> deliver)
     {
@@ -279,6 +282,16 @@ QMDataTaskResult QMNetwork::data(const QMURLRequest& request)
             engine->start(request, [promise](QMDataTaskResult result) { promise->set_value(std::move(result)); });
         },
         Qt::QueuedConnection);
+    // The engine's thread ends with the application, and a request still
+    // running then never finishes: a caller waiting here at quit (a
+    // queue's operation that the queue's owner waits for) gets the request
+    // cancelled instead of holding the process up for good.
+    constexpr std::chrono::milliseconds kEngineCheckInterval(100);
+    while (future.wait_for(kEngineCheckInterval) != std::future_status::ready) {
+        if (engine->hasEnded() && future.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return { std::nullopt, std::nullopt,
+                transportError(QMURLErrorCancelled, QStringLiteral("cancelled"), request.url) };
+    }
     return future.get();
 }
 
