@@ -55,6 +55,23 @@ QStringList uuidsInFile(const QString& path, const QString& search)
     return index.uuidsForSearchString(search);
 }
 
+// An outdated file is made again, empty and in the current form, for the
+// rebuild from the store; the caller checks what else its version lacked.
+void expectMadeAgainEmptyInTheCurrentForm(const QString& path)
+{
+    EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
+
+    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
+    ASSERT_FALSE(prepared.ok());
+    EXPECT_TRUE(prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty))
+        << prepared.error().description().toStdString();
+    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    SearchIndexRawFile file(path);
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("0"));
+    EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
 } // namespace
 
 TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_4_and_code_1)
@@ -213,20 +230,11 @@ TEST(QMSearchIndexTest, a_version_2_file_is_made_again_in_the_current_form_for_a
         ASSERT_EQ(file.text("SELECT count(*) FROM entries WHERE entries MATCH '1700000100.5'"), QStringLiteral("1"))
             << "the older form indexed the dates";
     }
-    EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
-
-    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
-    ASSERT_FALSE(prepared.ok());
-    EXPECT_TRUE(prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty))
-        << prepared.error().description().toStdString();
-    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    ASSERT_NO_FATAL_FAILURE(expectMadeAgainEmptyInTheCurrentForm(path));
     {
         SearchIndexRawFile file(path);
-        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
-        EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("0"));
         EXPECT_TRUE(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'")
                         .contains(QStringLiteral("fts4(text, entry_id,")));
-        EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
     }
 
     // Rows the rebuild writes are found by their words, address and
@@ -283,20 +291,11 @@ TEST(QMSearchIndexTest, a_version_3_file_is_made_again_in_the_current_form_for_a
         sqlite3_finalize(insert);
         ASSERT_TRUE(file.run("PRAGMA user_version = 3; COMMIT;"));
     }
-    EXPECT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(path));
-
-    const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
-    ASSERT_FALSE(prepared.ok());
-    EXPECT_TRUE(prepared.error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty))
-        << prepared.error().description().toStdString();
-    EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+    ASSERT_NO_FATAL_FAILURE(expectMadeAgainEmptyInTheCurrentForm(path));
     {
         SearchIndexRawFile file(path);
-        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
-        EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("0"));
         EXPECT_EQ(
             file.text("SELECT count(*) FROM sqlite_master WHERE name = 'text_dictionaries'"), QStringLiteral("1"));
-        EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
     }
     QMSearchIndex index(path);
     ASSERT_TRUE(index.openAndReturnError().ok());
