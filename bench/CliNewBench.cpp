@@ -1,7 +1,9 @@
 // `quillmark2 new` from a cold process on a store of 100,000 entries,
 // against a minimal program that opens the same file with SQLite and
 // inserts one row with a synchronous commit, in the same run. Prints both
-// means and their ratio (goal for `new`: at most 50 ms).
+// means and their ratio (goal for `new`: at most 50 ms), and what loading the
+// command-line framework alone takes against the same program: the part of
+// `new` that its link set fixes before any of its own work.
 //
 // The store is made once through the data model, filled by SQL through the
 // store's own table and column names, and cached in the build tree
@@ -181,6 +183,7 @@ int runProgram(const QList<QByteArray>& words)
 using Mean = BenchMean;
 Mean newMean;
 Mean insertMean;
+Mean loadMean;
 
 void timedRuns(benchmark::State& state, const QList<QByteArray>& words, Mean& mean)
 {
@@ -213,6 +216,12 @@ void BM_SQLiteInsertColdProcess(benchmark::State& state)
 }
 BENCHMARK(BM_SQLiteInsertColdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
+void BM_FrameworkLoadColdProcess(benchmark::State& state)
+{
+    timedRuns(state, { QByteArrayLiteral(QM_BENCH_FRAMEWORK_LOAD), QByteArrayLiteral(QM_BENCH_FRAMEWORK) }, loadMean);
+}
+BENCHMARK(BM_FrameworkLoadColdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -224,5 +233,8 @@ int main(int argc, char** argv)
     if (newMean.runs && insertMean.runs)
         std::printf("quillmark2 new: %.1f ms, SQLite insert program: %.1f ms, ratio %.1f (goal for new: 50 ms)\n",
             newMean.value(), insertMean.value(), newMean.value() / insertMean.value());
+    if (loadMean.runs && insertMean.runs)
+        std::printf("the framework loaded alone: %.1f ms, ratio %.1f\n", loadMean.value(),
+            loadMean.value() / insertMean.value());
     return 0;
 }
