@@ -8,6 +8,7 @@
 // (cli-bench-cache/).
 
 #include "BenchMean.h"
+#include "BenchProgramPath.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
 
 #include "core/services/DataModel/QMDataModel.h"
@@ -199,7 +200,8 @@ void timedRuns(benchmark::State& state, const QList<QByteArray>& words, Mean& me
 void BM_QuillmarkNewColdProcess(benchmark::State& state)
 {
     benchStore();
-    timedRuns(state, { QByteArrayLiteral(QM_BENCH_LAUNCHER), "new", "--no-stdin", "Benchmark entry" }, newMean);
+    timedRuns(
+        state, { benchProgramPath(QM_BENCH_LAUNCHER).toLocal8Bit(), "new", "--no-stdin", "Benchmark entry" }, newMean);
 }
 BENCHMARK(BM_QuillmarkNewColdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
