@@ -6,7 +6,8 @@ so the code a start never runs stays unmapped.
 
 The profile is a start of the journal window under callgrind, on its own X
 server (scripts/xvfb-run.sh), until the program has been idle for some
-seconds; every function of a file inside the build tree that ran is kept,
+seconds, and a `quillmark2 new` on a copy of the same home; every function
+of a file inside the build tree that ran in either is kept,
 by its symbol name (mangled), one a line, sorted, so that a new profile's
 diff shows what came and went. The build never runs this: run it again when
 the start runs other code (a stale name only costs locality).
@@ -16,7 +17,8 @@ Usage:
                               folder given as QUILLMARK_HOME, such as
                               program_window_bench's 10,000-entry home,
                               BUILD/program-window-bench-cache/10000/home)
-                              and write cmake/start-order.txt
+                              and BUILD/bin/quillmark2 new on a copy of it,
+                              and write cmake/start-order.txt (needs valgrind)
   start-order.py --from-profile BUILD FILE...
                               write the file from callgrind output FILEs of
                               programs of BUILD
@@ -28,6 +30,7 @@ long the program must stay idle before the profile ends.
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -124,6 +127,20 @@ def profile_start(build, home, idle_seconds, folder):
     return [os.path.join(folder, name) for name in os.listdir(folder) if name == own or name.startswith(own + ".")]
 
 
+def profile_new_entry(build, home, folder):
+    """Runs `quillmark2 new` under callgrind on a copy of `home` (it adds an
+    entry). Returns the profile's files."""
+    copy = os.path.join(folder, "home")
+    shutil.copytree(home, copy, symlinks=True)
+    pattern = os.path.join(folder, "callgrind.new.%p")
+    subprocess.run(
+        ["valgrind", "--tool=callgrind", "--demangle=no", "--dump-instr=no", f"--callgrind-out-file={pattern}",
+         os.path.join(build, "bin", "quillmark2"), "new", "--no-stdin", "A profiled entry"],
+        env=dict(os.environ, QUILLMARK_HOME=copy), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, check=True)
+    return [os.path.join(folder, name) for name in os.listdir(folder) if name.startswith("callgrind.new.")]
+
+
 def self_test():
     profile = """\
 version: 1
@@ -183,7 +200,9 @@ def main():
                  "--idle", str(options.idle), build, home]
         sys.exit(subprocess.call(["bash", os.path.join(REPOSITORY, "scripts", "xvfb-run.sh")] + again))
     with tempfile.TemporaryDirectory() as folder:
-        from_profiles(build, profile_start(build, home, options.idle, folder), options.output)
+        profiles = profile_start(build, home, options.idle, folder)
+        profiles += profile_new_entry(build, home, folder)
+        from_profiles(build, profiles, options.output)
 
 
 if __name__ == "__main__":
