@@ -24,7 +24,7 @@ endif()
 
 # The libraries of every kind and the programs a user runs (qm_add_program).
 function(qm_link_every_target_in_start_order)
-  if(NOT QM_LLD OR NOT EXISTS ${QM_START_ORDER_FILE})
+  if(NOT QM_START_ORDER OR QM_SANITIZE OR NOT QM_LLD OR NOT EXISTS ${QM_START_ORDER_FILE})
     return()
   endif()
   get_property(programs GLOBAL PROPERTY QM_PROGRAMS)
