@@ -10,6 +10,7 @@
 // (cli-bench-cache/).
 
 #include "BenchMean.h"
+#include "BenchProgramPath.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
 
 #include "core/services/DataModel/QMDataModel.h"
@@ -30,6 +31,7 @@
 #include <QDirIterator>
 #include <QTimeZone>
 #include <QFile>
+#include <QFileInfo>
 
 #include <chrono>
 #include <cstdio>
@@ -202,7 +204,8 @@ void timedRuns(benchmark::State& state, const QList<QByteArray>& words, Mean& me
 void BM_QuillmarkNewColdProcess(benchmark::State& state)
 {
     benchStore();
-    timedRuns(state, { QByteArrayLiteral(QM_BENCH_LAUNCHER), "new", "--no-stdin", "Benchmark entry" }, newMean);
+    timedRuns(
+        state, { benchProgramPath(QM_BENCH_LAUNCHER).toLocal8Bit(), "new", "--no-stdin", "Benchmark entry" }, newMean);
 }
 BENCHMARK(BM_QuillmarkNewColdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
@@ -218,7 +221,11 @@ BENCHMARK(BM_SQLiteInsertColdProcess)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_FrameworkLoadColdProcess(benchmark::State& state)
 {
-    timedRuns(state, { QByteArrayLiteral(QM_BENCH_FRAMEWORK_LOAD), QByteArrayLiteral(QM_BENCH_FRAMEWORK) }, loadMean);
+    // The framework of the launcher's build: the same place beside its bin/.
+    const QString launcher = benchProgramPath(QM_BENCH_LAUNCHER);
+    const QString framework = QFileInfo(launcher).dir().filePath(
+        QFileInfo(QStringLiteral(QM_BENCH_LAUNCHER)).dir().relativeFilePath(QStringLiteral(QM_BENCH_FRAMEWORK)));
+    timedRuns(state, { benchProgramPath(QM_BENCH_FRAMEWORK_LOAD).toLocal8Bit(), framework.toLocal8Bit() }, loadMean);
 }
 BENCHMARK(BM_FrameworkLoadColdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 

@@ -212,3 +212,15 @@ function(qm_add_program name)
   # Gathered into the qm_programs target (the top CMakeLists.txt).
   set_property(GLOBAL APPEND PROPERTY QM_PROGRAMS ${name})
 endfunction()
+
+# qm_targets_in(DIRECTORY OUT): every target made in DIRECTORY and the
+# directories below it, for the steps that run once all targets exist.
+function(qm_targets_in directory out)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory ${subdirectories})
+    qm_targets_in(${subdirectory} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache mold pkg-config git clang-format-14
+  build-essential cmake ninja-build ccache mold lld pkg-config git clang-format-14
   qt6-base-dev qt6-base-dev-tools libqt6dbus6 libqt6sql6-sqlite
   libsqlite3-dev libssl-dev openssl libsodium-dev zlib1g-dev libzip-dev
   nlohmann-json3-dev libicu-dev libplist-dev libjavascriptcoregtk-4.1-dev duktape-dev libcld2-dev

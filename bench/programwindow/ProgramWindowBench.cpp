@@ -22,6 +22,7 @@
 
 #include "bench/BenchMain.h"
 #include "bench/BenchMedian.h"
+#include "bench/BenchProgramPath.h"
 #include "ProgramWindowBenchFrames.h"
 #include "ProgramWindowBenchHome.h"
 #include "ProgramWindowBenchProcess.h"
@@ -50,7 +51,7 @@ using namespace programwindowbench;
 
 namespace {
 
-const QString kProgram = QStringLiteral(QM_BENCH_PROGRAM);
+const QString kProgram = benchProgramPath(QM_BENCH_PROGRAM);
 const QString kBaseline = QStringLiteral(QM_BENCH_BASELINE);
 constexpr int kScreenshotEntries = 100000;
 // A screen unchanged this long has settled (with its program idle).

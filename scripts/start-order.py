@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""Writes cmake/start-order.txt, the functions of our libraries and programs
+that a start of the program runs, from a start's profile. The optimised
+build links those functions side by side (cmake/QuillmarkStartOrder.cmake),
+so the code a start never runs stays unmapped.
+
+The profile is a start of the journal window under callgrind, on its own X
+server (scripts/xvfb-run.sh), until the program has been idle for some
+seconds, and a `quillmark2 new` on a copy of the same home; every function
+of a file inside the build tree that ran in either is kept,
+by its symbol name (mangled), one a line, sorted, so that a new profile's
+diff shows what came and went. The build never runs this: run it again when
+the start runs other code (a stale name only costs locality).
+
+Usage:
+  start-order.py BUILD HOME   profile BUILD/bin/Quillmark started on HOME (a
+                              folder given as QUILLMARK_HOME, such as
+                              program_window_bench's 10,000-entry home,
+                              BUILD/program-window-bench-cache/10000/home)
+                              and BUILD/bin/quillmark2 new on a copy of it,
+                              and write cmake/start-order.txt (needs valgrind)
+  start-order.py --from-profile BUILD FILE...
+                              write the file from callgrind output FILEs of
+                              programs of BUILD
+  start-order.py --self-test  check the profile reader on a made-up profile
+Options: --output FILE writes elsewhere; --idle SECONDS (default 8) is how
+long the program must stay idle before the profile ends.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_OUTPUT = os.path.join(REPOSITORY, "cmake", "start-order.txt")
+HEADER = "# Made by scripts/start-order.py from a start's profile; one symbol a line.\n"
+
+# A callgrind line naming an object or a function, with name compression:
+# "fn=(12) name" names id 12 on its first use, "fn=(12)" repeats it.
+NAMING = re.compile(r"^(ob|cob|fn|cfn)=\((\d+)\)(?: (.*))?$")
+
+
+def functions_run(profile_lines, inside):
+    """The names of the functions of objects below `inside` that ran (had
+    cost of their own) in one callgrind profile."""
+    objects, functions = {}, {}
+    current_object = None
+    ran = set()
+    for line in profile_lines:
+        match = NAMING.match(line.rstrip("\n"))
+        if not match:
+            continue
+        kind, number, name = match.groups()
+        table = objects if kind.endswith("ob") else functions
+        if name:
+            table[number] = name
+        if kind == "ob":
+            current_object = objects.get(number)
+        elif kind == "fn":
+            function = functions.get(number)
+            if current_object and function and is_inside(current_object, inside) and not function.startswith("0x") and " " not in function:
+                ran.add(function)
+    return ran
+
+
+def is_inside(path, folder):
+    return os.path.abspath(path).startswith(os.path.abspath(folder) + os.sep)
+
+
+def write_order(names, output):
+    with open(output, "w", encoding="utf-8") as out:
+        out.write(HEADER)
+        for name in sorted(names):
+            out.write(name + "\n")
+    print(f"{output}: {len(names)} functions")
+
+
+def from_profiles(build, files, output):
+    names = set()
+    for file in files:
+        with open(file, encoding="utf-8", errors="replace") as profile:
+            names |= functions_run(profile, build)
+    if not names:
+        sys.exit(f"no function of {build} in the profile")
+    write_order(names, output)
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def profile_start(build, home, idle_seconds, folder):
+    """Runs the program under callgrind (on the display the caller set) until
+    it has used under a tenth of a processor for `idle_seconds`, dumps the
+    profile and ends it. Returns the profile's files."""
+    program = os.path.join(build, "bin", "Quillmark")
+    # A child forked before it runs another program writes a profile of its
+    # own (%p); only the program's are read.
+    pattern = os.path.join(folder, "callgrind.out.%p")
+    environment = dict(os.environ, QUILLMARK_HOME=home)
+    process = subprocess.Popen(
+        ["valgrind", "--tool=callgrind", "--demangle=no", "--dump-instr=no", f"--callgrind-out-file={pattern}", program],
+        env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    step, quiet, last = 2.0, 0.0, None
+    deadline = time.monotonic() + 600
+    while process.poll() is None and time.monotonic() < deadline:
+        time.sleep(step)
+        ticks = cpu_ticks(process.pid)
+        busy = last is None or ticks - last >= 0.1 * step * os.sysconf("SC_CLK_TCK")
+        quiet = 0.0 if busy else quiet + step
+        last = ticks
+        if quiet >= idle_seconds:
+            break
+    if process.poll() is not None:
+        sys.exit(f"{program} ended before its start was profiled (status {process.returncode})")
+    subprocess.run(["callgrind_control", "--dump", str(process.pid)], check=True, stdout=subprocess.DEVNULL)
+    process.kill()
+    process.wait()
+    own = f"callgrind.out.{process.pid}"
+    return [os.path.join(folder, name) for name in os.listdir(folder) if name == own or name.startswith(own + ".")]
+
+
+def profile_new_entry(build, home, folder):
+    """Runs `quillmark2 new` under callgrind on a copy of `home` (it adds an
+    entry). Returns the profile's files."""
+    copy = os.path.join(folder, "home")
+    shutil.copytree(home, copy, symlinks=True)
+    pattern = os.path.join(folder, "callgrind.new.%p")
+    subprocess.run(
+        ["valgrind", "--tool=callgrind", "--demangle=no", "--dump-instr=no", f"--callgrind-out-file={pattern}",
+         os.path.join(build, "bin", "quillmark2"), "new", "--no-stdin", "A profiled entry"],
+        env=dict(os.environ, QUILLMARK_HOME=copy), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL, check=True)
+    return [os.path.join(folder, name) for name in os.listdir(folder) if name.startswith("callgrind.new.")]
+
+
+def self_test():
+    profile = """\
+version: 1
+ob=(1) /b/lib/libA.so
+fn=(1) _ZN1A3runEv
+0 10
+cob=(2) /usr/lib/libc.so.6
+cfn=(2) memcpy
+calls=1 0
+0 5
+fn=(3) _ZN1A4idleEv
+0 3
+ob=(2)
+fn=(2)
+0 5
+ob=(1)
+fn=(1)
+0 1
+ob=(3) /b/bin/Quillmark
+fn=(4) main
+0 1
+fn=(5) 0x0000000000012345
+0 1
+fn=(6) (below main)
+0 1
+""".splitlines(True)
+    found = functions_run(profile, "/b")
+    expected = {"_ZN1A3runEv", "_ZN1A4idleEv", "main"}
+    if found != expected:
+        sys.exit(f"self-test: read {sorted(found)}, expected {sorted(expected)}")
+    if functions_run(profile, "/elsewhere"):
+        sys.exit("self-test: kept functions of objects outside the build")
+    print("self-test passed")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--self-test", action="store_true")
+    parser.add_argument("--from-profile", action="store_true")
+    parser.add_argument("--output", default=DEFAULT_OUTPUT)
+    parser.add_argument("--idle", type=float, default=8.0)
+    parser.add_argument("--on-display", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("arguments", nargs="*")
+    options = parser.parse_args()
+    if options.self_test:
+        return self_test()
+    if len(options.arguments) < 2:
+        parser.error("give BUILD and HOME, or --from-profile BUILD FILE...")
+    build = os.path.abspath(options.arguments[0])
+    if options.from_profile:
+        return from_profiles(build, options.arguments[1:], options.output)
+    home = os.path.abspath(options.arguments[1])
+    if not options.on_display:
+        # Again on an X server of its own.
+        script = os.path.abspath(__file__)
+        again = [sys.executable, script, "--on-display", "--output", os.path.abspath(options.output),
+                 "--idle", str(options.idle), build, home]
+        sys.exit(subprocess.call(["bash", os.path.join(REPOSITORY, "scripts", "xvfb-run.sh")] + again))
+    with tempfile.TemporaryDirectory() as folder:
+        profiles = profile_start(build, home, options.idle, folder)
+        profiles += profile_new_entry(build, home, folder)
+        from_profiles(build, profiles, options.output)
+
+
+if __name__ == "__main__":
+    main()
