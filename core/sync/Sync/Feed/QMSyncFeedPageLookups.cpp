@@ -77,6 +77,7 @@ void QMSyncFeedPageLookups::fetch(ManagedObjectContext& context, quint64 number)
     m_tombstones.clear();
     m_comments.clear();
     m_visits.reset();
+    m_systemTimeZone = QTimeZone::systemTimeZone();
     m_fetchedAt = number;
     ++m_fetchCount;
     const QStringList uuids(m_unanswered.begin(), m_unanswered.end());

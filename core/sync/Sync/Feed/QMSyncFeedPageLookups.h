@@ -5,7 +5,8 @@
 // entered into each advance's lookup cache: a page of N revisions costs four
 // queries instead of 4N, each of which also checked every unsaved insert of
 // the context. The visits that date new entries are read once too, when an
-// advance first needs them.
+// advance first needs them, and the system time zone their new entries take
+// at each fetch.
 //
 // Two rules keep the answers true:
 // - An identifier is answered once, for the first advance of the page that
@@ -31,6 +32,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <memory>
 #include <mutex>
@@ -62,6 +64,9 @@ public:
     // The context's visits by date, read on first use after the last fetch;
     // for the advance that enterAnswers() just answered, while it runs.
     const QMVisitDateLookup& visitsByDate(platform::ManagedObjectContext& context);
+    // The system time zone read at the last fetch: the zone of the entries
+    // the page makes.
+    const QTimeZone& systemTimeZone() const { return m_systemTimeZone; }
 
     // Fetches made so far (tests read it).
     int fetchCount() const { return m_fetchCount; }
@@ -95,4 +100,5 @@ private:
     QHash<QString, Candidates> m_tombstones;
     QHash<QString, Candidates> m_comments;
     std::optional<QMVisitDateLookup> m_visits;
+    QTimeZone m_systemTimeZone;
 };

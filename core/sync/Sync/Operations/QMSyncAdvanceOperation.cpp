@@ -89,10 +89,14 @@ void QMSyncAdvanceOperation::main()
         return;
     context().performAndWait([this] {
         // The page's answers hold while this advance runs, and so do the
-        // visits it read: an advance changes no visit.
+        // visits it read (an advance changes no visit); a new entry takes
+        // the zone the page read.
         std::optional<QMVisitDateLookupScope> pageVisits;
-        if (m_pageLookups && m_pageLookups->enterAnswers(*m_lookupCache, *this))
+        std::optional<QMEntry::InsertionBatch> pageInsertions;
+        if (m_pageLookups && m_pageLookups->enterAnswers(*m_lookupCache, *this)) {
             pageVisits.emplace(m_pageLookups->visitsByDate(context()), context());
+            pageInsertions.emplace(m_pageLookups->systemTimeZone());
+        }
         Result result;
         QMRemoteEntry* remoteEntry = findOrCreateRemoteEntry();
         result.remote = remoteEntry ? advanceRemote(*remoteEntry) : RemoteAdvanceResult::remoteEntryNotFound;
