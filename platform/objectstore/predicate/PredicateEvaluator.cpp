@@ -522,29 +522,37 @@ void PreparedPredicate::collectRequiredMemberships(const Predicate& p)
     const QString& key = left.keyPathComponents().first();
     if (key.isEmpty() || key.startsWith(QLatin1Char('@')))
         return;
-    m_requiredMemberships.append({ p, key });
+    RequiredMembership membership;
+    membership.comparison = p;
+    membership.key = key;
+    m_requiredMemberships.append(std::move(membership));
 }
 
-bool PreparedPredicate::failsMembership(const RequiredMembership& membership, const PredicateSubject& object) const
+bool PreparedPredicate::failsMembership(RequiredMembership& membership, const PredicateSubject& object) const
 {
     const SubjectValue value = object.valueForKey(membership.key);
     const QVariant* attributeValue = std::get_if<QVariant>(&value);
     if (!attributeValue)
         return false; // a relationship: the evaluator decides
     const EntityDescription* entity = object.entity();
-    const AttributeDescription* attribute = entity ? entity->attributeNamed(membership.key) : nullptr;
-    if (attribute && attribute->attributeType() == AttributeType::Transformable)
+    if (!entity || entity != membership.lastEntity) {
+        const AttributeDescription* attribute = entity ? entity->attributeNamed(membership.key) : nullptr;
+        membership.transformableThere = attribute && attribute->attributeType() == AttributeType::Transformable;
+        membership.lastEntity = entity;
+    }
+    if (membership.transformableThere)
         return false; // compared by stored bytes
-    const MemberTexts& members
-        = preparedMembers(*m_members, membership.comparison, membership.comparison.rightExpression().constantValue());
-    const std::optional<bool> found = memberVerdict(
-        members, membership.comparison.options(), isNullValue(*attributeValue) ? QVariant() : *attributeValue);
+    if (!membership.members)
+        membership.members = std::make_shared<const MemberTexts>(
+            membership.comparison.rightExpression().constantValue(), membership.comparison.options());
+    const std::optional<bool> found = memberVerdict(*membership.members, membership.comparison.options(),
+        isNullValue(*attributeValue) ? QVariant() : *attributeValue);
     return found.has_value() && !*found;
 }
 
 bool PreparedPredicate::evaluate(const PredicateSubject& object) const
 {
-    for (const RequiredMembership& membership : m_requiredMemberships) {
+    for (RequiredMembership& membership : m_requiredMemberships) {
         if (failsMembership(membership, object))
             return false;
     }

@@ -52,16 +52,21 @@ private:
     struct RequiredMembership {
         Predicate comparison;
         QString key;
+        // Its members, read on first use; and for the entity last asked
+        // about, whether the key is a transformable attribute there.
+        std::shared_ptr<const MemberTexts> members;
+        const EntityDescription* lastEntity = nullptr;
+        bool transformableThere = false;
     };
     void collectRequiredMemberships(const Predicate& p);
     // Whether `object`'s value of the membership's key is a text or URL
     // outside the members (the predicate is then false); false when the
     // value alone cannot tell.
-    bool failsMembership(const RequiredMembership& membership, const PredicateSubject& object) const;
+    bool failsMembership(RequiredMembership& membership, const PredicateSubject& object) const;
 
     Predicate m_predicate;
     std::unique_ptr<QHash<const void*, MemberTexts>> m_members;
-    QList<RequiredMembership> m_requiredMemberships;
+    mutable QList<RequiredMembership> m_requiredMemberships;
 };
 
 } // namespace platform
