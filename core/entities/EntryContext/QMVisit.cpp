@@ -22,6 +22,8 @@ QMVisit* QMVisit::existingVisitAtDate(const QDateTime& date, platform::ManagedOb
 {
     if (!date.isValid() || !context)
         return nullptr;
+    if (const QMVisitDateLookup* lookup = QMVisitDateLookupScope::lookupFor(context))
+        return lookup->visitAtDate(date);
     using platform::Expression;
     platform::FetchRequest request = fetchRequest();
     request.predicate = Expression::keyPath(QMVisitAttributes::arrivalDate()).lessThanOrEqualTo(date)
@@ -260,4 +262,33 @@ QMVisit* QMVisitDateLookup::visitAtDate(const QDateTime& date) const
             best = &span;
     }
     return best ? best->visit : nullptr;
+}
+
+namespace {
+
+thread_local const QMVisitDateLookupScope* currentVisitDateLookupScope = nullptr;
+
+} // namespace
+
+QMVisitDateLookupScope::QMVisitDateLookupScope(
+    const QMVisitDateLookup& lookup, const platform::ManagedObjectContext& context)
+    : m_lookup(lookup)
+    , m_context(context)
+    , m_outer(currentVisitDateLookupScope)
+{
+    currentVisitDateLookupScope = this;
+}
+
+QMVisitDateLookupScope::~QMVisitDateLookupScope()
+{
+    currentVisitDateLookupScope = m_outer;
+}
+
+const QMVisitDateLookup* QMVisitDateLookupScope::lookupFor(const platform::ManagedObjectContext* context)
+{
+    for (const QMVisitDateLookupScope* scope = currentVisitDateLookupScope; scope; scope = scope->m_outer) {
+        if (&scope->m_context == context)
+            return &scope->m_lookup;
+    }
+    return nullptr;
 }

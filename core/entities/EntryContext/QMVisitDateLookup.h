@@ -1,7 +1,8 @@
 #pragma once
 // The visit at each of many dates from one fetch, for work that dates many
-// new entries at once (imports): the answer QMVisit::existingVisitAtDate
-// gives date by date, the visits read when the lookup is made.
+// new entries at once (imports, a sync page): the answer
+// QMVisit::existingVisitAtDate gives date by date, the visits read when the
+// lookup is made.
 
 #include "qmcoreentities_export.h"
 #include <QDateTime>
@@ -36,4 +37,26 @@ private:
     // By arrival; beside it the latest departure of each span and all before.
     std::vector<Span> m_spans;
     std::vector<qint64> m_latestDepartureSoFar;
+};
+
+// While one lives on a thread, QMVisit::existingVisitAtDate answers for
+// `context` from `lookup`, for work that dates entries through setters it
+// does not call itself (a sync advance applying a record). Its maker keeps
+// it only while the context's visits are as the lookup read them. Nested
+// scopes: the innermost for its context.
+class QMCOREENTITIES_EXPORT QMVisitDateLookupScope {
+public:
+    QMVisitDateLookupScope(const QMVisitDateLookup& lookup, const platform::ManagedObjectContext& context);
+    ~QMVisitDateLookupScope();
+    QMVisitDateLookupScope(const QMVisitDateLookupScope&) = delete;
+    QMVisitDateLookupScope& operator=(const QMVisitDateLookupScope&) = delete;
+
+    // The lookup of the innermost scope for `context` on this thread; null
+    // when none.
+    static const QMVisitDateLookup* lookupFor(const platform::ManagedObjectContext* context);
+
+private:
+    const QMVisitDateLookup& m_lookup;
+    const platform::ManagedObjectContext& m_context;
+    const QMVisitDateLookupScope* m_outer;
 };

@@ -208,7 +208,7 @@ void QMEntry::updateDerivedDatePropertiesUsingPrimitiveSetters(bool primitive, b
     if (!forced && zone.isValid() && (primitive ? primitiveNormalizedGMTDate() : normalizedGMTDate()).isValid())
         return;
     if (!zone.isValid()) {
-        zone = QTimeZone::systemTimeZone();
+        zone = InsertionBatch::systemTimeZone();
         if (primitive)
             setPrimitiveTimeZone(zone);
         else

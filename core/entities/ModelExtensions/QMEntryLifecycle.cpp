@@ -199,6 +199,18 @@ QMEntry::InsertionBatch::InsertionBatch()
     currentInsertionBatch = this;
 }
 
+QMEntry::InsertionBatch::InsertionBatch(const QTimeZone& systemTimeZone)
+    : m_outer(currentInsertionBatch)
+    , m_systemTimeZone(m_outer ? m_outer->m_systemTimeZone : systemTimeZone)
+{
+    currentInsertionBatch = this;
+}
+
+QTimeZone QMEntry::InsertionBatch::systemTimeZone()
+{
+    return currentInsertionBatch ? currentInsertionBatch->m_systemTimeZone : QTimeZone::systemTimeZone();
+}
+
 QMEntry::InsertionBatch::~InsertionBatch()
 {
     currentInsertionBatch = m_outer;
@@ -219,7 +231,7 @@ void QMEntry::awakeFromInsert()
     setPrimitiveIsPinned(false);
     setPrimitiveIsAllDay(false);
     setPrimitiveMarkdownText(QStringLiteral(""));
-    setPrimitiveTimeZone(currentInsertionBatch ? currentInsertionBatch->m_systemTimeZone : QTimeZone::systemTimeZone());
+    setPrimitiveTimeZone(InsertionBatch::systemTimeZone());
 
     setPrimitiveCreationDevice(hostName());
     setPrimitiveCreationOSName(QMOpSystemName());

@@ -126,6 +126,35 @@ struct PreparedPredicate::MemberTexts {
 
 namespace {
 
+// Whether an attribute's value (not a transformable one's) is among the
+// members, when a look-up can tell: texts and URLs.
+std::optional<bool> memberVerdict(
+    const PreparedPredicate::MemberTexts& members, ComparisonOptions options, const QVariant& attributeValue)
+{
+    if (!members.collection)
+        return false;
+    const QVariant value = normalizedValue(attributeValue);
+    switch (valueKind(value)) {
+    case ValueKind::String:
+        return members.strings.contains(foldText(textOfValue(value), options));
+    case ValueKind::URL:
+        return members.urls.contains(foldText(textOfValue(value), options));
+    default:
+        return std::nullopt;
+    }
+}
+
+// The prepared members of IN comparison `p` against constant `constant`.
+const PreparedPredicate::MemberTexts& preparedMembers(
+    QHash<const void*, PreparedPredicate::MemberTexts>& table, const Predicate& p, const QVariant& constant)
+{
+    const void* node = &PredicateNode::of(p);
+    auto it = table.find(node);
+    if (it == table.end())
+        it = table.insert(node, PreparedPredicate::MemberTexts(constant, p.options()));
+    return it.value();
+}
+
 class Evaluator {
 public:
     using MemberTable = QHash<const void*, PreparedPredicate::MemberTexts>;
@@ -200,11 +229,7 @@ private:
         if (!m_members || p.predicateOperatorType() != PredicateOperatorType::In
             || p.rightExpression().expressionType() != ExpressionType::ConstantValue || r.isObject || r.attribute)
             return nullptr;
-        const void* node = &PredicateNode::of(p);
-        auto it = m_members->find(node);
-        if (it == m_members->end())
-            it = m_members->insert(node, PreparedPredicate::MemberTexts(r.value, p.options()));
-        return &it.value();
+        return &preparedMembers(*m_members, p, r.value);
     }
 
     // Whether a left value is among the members, when a look-up can tell:
@@ -215,17 +240,7 @@ private:
     {
         if (l.isObject || (l.attribute && l.attribute->attributeType() == AttributeType::Transformable))
             return std::nullopt;
-        if (!members.collection)
-            return false;
-        const QVariant value = normalizedValue(l.value);
-        switch (valueKind(value)) {
-        case ValueKind::String:
-            return members.strings.contains(foldText(textOfValue(value), options));
-        case ValueKind::URL:
-            return members.urls.contains(foldText(textOfValue(value), options));
-        default:
-            return std::nullopt;
-        }
+        return memberVerdict(members, options, l.value);
     }
 
     static QVariant valueOf(const Item& item)
@@ -481,12 +496,66 @@ PreparedPredicate::PreparedPredicate(Predicate predicate)
     : m_predicate(std::move(predicate))
     , m_members(std::make_unique<QHash<const void*, MemberTexts>>())
 {
+    collectRequiredMemberships(m_predicate);
 }
 
 PreparedPredicate::~PreparedPredicate() = default;
 
+// The INs without which the predicate cannot hold: the predicate itself or
+// terms of its ANDs (never under OR or NOT), each of SELF's own key against
+// a constant, compared directly.
+void PreparedPredicate::collectRequiredMemberships(const Predicate& p)
+{
+    if (p.predicateType() == PredicateType::And) {
+        for (const Predicate& term : p.subpredicates())
+            collectRequiredMemberships(term);
+        return;
+    }
+    if (p.predicateType() != PredicateType::Comparison || p.predicateOperatorType() != PredicateOperatorType::In
+        || p.comparisonModifier() != ComparisonModifier::Direct
+        || p.rightExpression().expressionType() != ExpressionType::ConstantValue)
+        return;
+    const Expression& left = p.leftExpression();
+    if (left.expressionType() != ExpressionType::KeyPath
+        || left.operand().expressionType() != ExpressionType::EvaluatedObject || left.keyPathComponents().size() != 1)
+        return;
+    const QString& key = left.keyPathComponents().first();
+    if (key.isEmpty() || key.startsWith(QLatin1Char('@')))
+        return;
+    RequiredMembership membership;
+    membership.comparison = p;
+    membership.key = key;
+    m_requiredMemberships.append(std::move(membership));
+}
+
+bool PreparedPredicate::failsMembership(RequiredMembership& membership, const PredicateSubject& object) const
+{
+    const SubjectValue value = object.valueForKey(membership.key);
+    const QVariant* attributeValue = std::get_if<QVariant>(&value);
+    if (!attributeValue)
+        return false; // a relationship: the evaluator decides
+    const EntityDescription* entity = object.entity();
+    if (!entity || entity != membership.lastEntity) {
+        const AttributeDescription* attribute = entity ? entity->attributeNamed(membership.key) : nullptr;
+        membership.transformableThere = attribute && attribute->attributeType() == AttributeType::Transformable;
+        membership.lastEntity = entity;
+    }
+    if (membership.transformableThere)
+        return false; // compared by stored bytes
+    if (!membership.members)
+        membership.members = std::make_shared<const MemberTexts>(
+            membership.comparison.rightExpression().constantValue(), membership.comparison.options());
+    const std::optional<bool> found = memberVerdict(*membership.members, membership.comparison.options(),
+        isNullValue(*attributeValue) ? QVariant() : *attributeValue);
+    return found.has_value() && !*found;
+}
+
 bool PreparedPredicate::evaluate(const PredicateSubject& object) const
 {
+    for (RequiredMembership& membership : m_requiredMemberships) {
+        if (failsMembership(membership, object))
+            return false;
+    }
     return Evaluator(object, m_members.get()).evaluate(m_predicate);
 }
 

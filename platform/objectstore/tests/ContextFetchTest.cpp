@@ -178,6 +178,89 @@ TEST_F(ContextFetchTest, unsaved_changes_of_related_objects_count_for_predicates
     EXPECT_EQ(fetchTitles(*context, savedOnly), (QStringList { "e0", "e1" }));
 }
 
+TEST_F(ContextFetchTest, a_look_up_by_identifiers_finds_every_unsaved_object_that_matches)
+{
+    {
+        // Journal A holds e0 and e1, B holds e2 and e3; e4 is in none.
+        auto setup = newContext();
+        ManagedObject* a = setup->insertNewObjectForEntityForName("Journal");
+        ManagedObject* b = setup->insertNewObjectForEntityForName("Journal");
+        a->setValueForKey("name", QStringLiteral("A"));
+        b->setValueForKey("name", QStringLiteral("B"));
+        for (int i = 0; i < 4; ++i)
+            setup->objectWithID(saved[i])->setValueForKey("journal", QVariant::fromValue(i < 2 ? a : b));
+        saveOrFail(*setup);
+    }
+    auto context = newContext();
+    FetchRequest journals;
+    journals.entityName = "Journal";
+    journals.sortDescriptors = { { "name", true, false } };
+    QMResult<FetchRequestResult> found = context->executeFetchRequest(journals);
+    ASSERT_TRUE(found.ok() && found->objects.size() == 2);
+    const QVariant a = QVariant::fromValue(found->objects.at(0));
+    const QVariant b = QVariant::fromValue(found->objects.at(1));
+    const auto insert = [&](const QString& title, const QVariant& journal) {
+        ManagedObject* entry = context->insertNewObjectForEntityForName("Entry");
+        entry->setValueForKey("title", title);
+        entry->setValueForKey("journal", journal);
+        return entry;
+    };
+    // Unsaved: many new entries named by no look-up; n1 in A, n2 in B, n3
+    // in A under a name not asked for, n4 in A inserted and deleted again;
+    // e0 renamed, e1 deleted, e3 moved to A, e4 put in A.
+    for (int i = 0; i < 200; ++i)
+        insert(QStringLiteral("other%1").arg(i), i % 2 ? a : b);
+    insert(QStringLiteral("n1"), a);
+    insert(QStringLiteral("n2"), b);
+    insert(QStringLiteral("n3"), a);
+    context->deleteObject(insert(QStringLiteral("n4"), a));
+    context->objectWithID(saved[0])->setValueForKey("title", QStringLiteral("renamed"));
+    context->deleteObject(context->objectWithID(saved[1]));
+    context->objectWithID(saved[3])->setValueForKey("journal", a);
+    context->objectWithID(saved[4])->setValueForKey("journal", a);
+
+    const Expression title = Expression::keyPath("title");
+    const Expression journalName = Expression::keyPath("journal.name");
+    const QVariantList asked { QStringLiteral("e0"), QStringLiteral("e1"), QStringLiteral("e2"), QStringLiteral("e3"),
+        QStringLiteral("e4"), QStringLiteral("n1"), QStringLiteral("n2"), QStringLiteral("n4") };
+    const SortDescriptor byTitle { "title", true, false };
+    struct Case {
+        const char* name;
+        FetchRequest request;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        { "identifiers first", entries(title.in(asked) && journalName.equalTo("A"), { byTitle }),
+            { "e3", "e4", "n1" } },
+        { "journal first", entries(journalName.equalTo("A") && title.in(asked), { byTitle }), { "e3", "e4", "n1" } },
+        { "the other journal", entries(journalName.equalTo("B") && title.in(asked), { byTitle }), { "e2", "n2" } },
+        { "identifiers alone", entries(title.in(asked), { byTitle }), { "e2", "e3", "e4", "n1", "n2" } },
+        { "case folded",
+            entries(title.in(QVariantList { QStringLiteral("E3"), QStringLiteral("N1"), QStringLiteral("E0") },
+                        ComparisonOption::CaseInsensitive)
+                    && journalName.equalTo("A"),
+                { byTitle }),
+            { "e3", "n1" } },
+        { "a saved entry renamed into the list", entries(title.in(QVariantList { QStringLiteral("renamed") }), {}),
+            { "renamed" } },
+        { "beside another term", entries(title.in(asked) && countAtLeast(3), { byTitle }), { "e3", "e4" } },
+        { "under OR", entries(title.in(asked) || title.equalTo("n3"), { byTitle }),
+            { "e2", "e3", "e4", "n1", "n2", "n3" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectResults(*context, c.request, c.expected);
+    }
+    // Under NOT: in A and outside the list, the new entries of A among them.
+    QStringList expected { QStringLiteral("n3"), QStringLiteral("renamed") };
+    for (int i = 1; i < 200; i += 2)
+        expected.append(QStringLiteral("other%1").arg(i));
+    QStringList titles = fetchTitles(*context, entries(!title.in(asked) && journalName.equalTo("A"), {}));
+    std::sort(expected.begin(), expected.end());
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(titles, expected);
+}
+
 TEST_F(ContextFetchTest, unknown_entities_fail)
 {
     auto context = newContext();

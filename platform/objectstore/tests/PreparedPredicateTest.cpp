@@ -1,6 +1,8 @@
 // A prepared predicate asked of many objects gives the plain evaluator's
 // answer for every one, IN against constant collections above all: members
-// of every kind, folding options, quantifiers, negation and subqueries.
+// of every kind, folding options, quantifiers, negation and subqueries, and
+// an IN that the whole predicate requires (a term of an AND), which is asked
+// before the other terms.
 
 #include "TestGraph.h"
 
@@ -96,6 +98,94 @@ TEST(PreparedPredicate, answers_as_the_evaluator_for_every_object_it_is_asked_ab
             const bool plain = PredicateEvaluator::evaluate(c.predicate, *entries[index]);
             EXPECT_EQ(prepared.evaluate(*entries[index]), plain) << "row " << index;
             if (plain)
+                selected.append(int(index));
+        }
+        EXPECT_EQ(selected, c.selected);
+    }
+}
+
+TEST(PreparedPredicate, an_in_the_whole_predicate_requires_answers_as_the_evaluator)
+{
+    testgraph::Graph graph(testgraph::loadModel(testgraph::journalModelJSON()));
+    testgraph::Object* home = graph.insert("Journal");
+    home->set("name", QStringLiteral("Home"));
+    testgraph::Object* blue = graph.insert("Tag");
+    blue->set("name", QStringLiteral("blue"));
+
+    struct Row {
+        QVariant title;
+        QVariant link;
+        QVariant count;
+        bool atHome;
+        bool tagged;
+    };
+    const QUrl site(QStringLiteral("https://example.org/a"));
+    const Row rows[] = {
+        { QStringLiteral("Alpha"), site, 1, true, false }, // 0
+        { QStringLiteral("alpha"), QVariant(), 2, true, true }, // 1
+        { QStringLiteral("\u00c9t\u00e9"), QVariant(), 3, false, false }, // 2 "Été"
+        { QStringLiteral("ete"), QVariant(), QVariant(), false, true }, // 3
+        { QVariant(), QVariant(), 4, true, false }, // 4 no title
+        { QStringLiteral("Gamma"), QVariant(), 5, false, false }, // 5
+    };
+    QList<testgraph::Object*> entries;
+    for (const Row& row : rows) {
+        testgraph::Object* entry = graph.insert("Entry");
+        entry->set("title", row.title);
+        entry->set("link", row.link);
+        entry->set("count", row.count);
+        if (row.atHome)
+            graph.relate(entry, "journal", home);
+        if (row.tagged)
+            graph.relate(entry, "tags", blue);
+        entries.append(entry);
+    }
+
+    const Expression title = Expression::keyPath("title");
+    const Expression count = Expression::keyPath("count");
+    const Expression journalName = Expression::keyPath("journal.name");
+    const QVariantList names { QStringLiteral("Alpha"), QStringLiteral("ete"), QStringLiteral("Gamma") };
+    const struct {
+        const char* name;
+        Predicate predicate;
+        QList<int> selected;
+    } cases[] = {
+        { "an AND's first term", title.in(names) && count.greaterThan(1), { 5 } },
+        { "an AND's last term", count.greaterThan(0) && title.in(names), { 0, 5 } },
+        { "beside a relationship's key path", journalName.equalTo(QStringLiteral("Home")) && title.in(names), { 0 } },
+        { "case folded", count.greaterThan(0) && title.in(names, ComparisonOption::CaseInsensitive), { 0, 1, 5 } },
+        { "case and accents folded",
+            title.in(names, ComparisonOption::CaseInsensitive | ComparisonOption::DiacriticInsensitive)
+                && count.greaterThan(2),
+            { 2, 5 } },
+        { "a null title among the members",
+            title.in(QVariantList { QVariant(), QStringLiteral("ete") }) && count.greaterThan(0), { 4 } },
+        { "a URL attribute", Expression::keyPath("link").in(QVariantList { site }) && count.greaterThan(0), { 0 } },
+        { "a number attribute", count.in(QVariantList { 2, 5 }) && title.notEqualTo(nullptr), { 1, 5 } },
+        { "not a collection", title.in(Expression::constant(QStringLiteral("Alpha"))) && count.greaterThan(0), {} },
+        { "in a nested AND",
+            Predicate::andPredicate({ count.greaterThan(1),
+                Predicate::andPredicate({ journalName.equalTo(QStringLiteral("Home")),
+                    title.in(names, ComparisonOption::CaseInsensitive) }) }),
+            { 1 } },
+        { "two required INs", title.in(names, ComparisonOption::CaseInsensitive) && count.in(QVariantList { 1, 5 }),
+            { 0, 5 } },
+        { "under OR it is not required", title.in(names) || count.equalTo(2), { 0, 1, 3, 5 } },
+        { "under NOT it is not required", !(title.in(names) && count.greaterThan(0)), { 1, 2, 3, 4 } },
+        { "an OR beside it", count.greaterThan(1) && (title.in(names) || journalName.equalTo(QStringLiteral("Home"))),
+            { 1, 4, 5 } },
+        { "a to-many key path is not the object's own value",
+            Expression::keyPath("tags.name").any().in(QVariantList { QStringLiteral("blue") }) && count.greaterThan(0),
+            { 1 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreparedPredicate prepared(c.predicate);
+        QList<int> selected;
+        for (qsizetype index = 0; index < entries.size(); ++index) {
+            const bool plain = PredicateEvaluator::evaluate(c.predicate, *entries[index]);
+            EXPECT_EQ(prepared.evaluate(*entries[index]), plain) << "row " << index;
+            if (prepared.evaluate(*entries[index]))
                 selected.append(int(index));
         }
         EXPECT_EQ(selected, c.selected);

@@ -119,17 +119,25 @@ public:
     // While one lives on a thread, the entries inserted on that thread take
     // the system time zone read when the first one began, not read again
     // for each (every read looks at the zone files): importers make
-    // thousands in a row. Nested ones share the outermost one's zone. The
-    // default journal is looked up once per context while it lives, too.
+    // thousands in a row. An entry left without a zone there takes it too.
+    // Nested ones share the outermost one's zone. The default journal is
+    // looked up once per context while it lives, too.
     class InsertionBatch {
     public:
         InsertionBatch();
+        // With the system zone its maker read (work that makes a batch for
+        // each of many steps, one zone for them all); nested ones still
+        // share the outermost one's.
+        explicit InsertionBatch(const QTimeZone& systemTimeZone);
         ~InsertionBatch();
         InsertionBatch(const InsertionBatch&) = delete;
         InsertionBatch& operator=(const InsertionBatch&) = delete;
 
         // The default journal of `context` for entries made in `batch`.
         static QMJournal* defaultJournalOfBatch(InsertionBatch& batch, platform::ManagedObjectContext& context);
+        // The system zone of the batch living on this thread, else the
+        // system zone read now.
+        static QTimeZone systemTimeZone();
 
     private:
         InsertionBatch* m_outer;

@@ -528,6 +528,37 @@ TEST_F(QMEntryLifecycleTest, entries_of_an_insertion_batch_take_the_zone_of_its_
     QMTestStore::save(main());
 }
 
+TEST_F(QMEntryLifecycleTest, a_batch_given_the_zone_its_maker_read_dates_its_entries_in_it)
+{
+    ZoneSetting zone("Europe/Berlin");
+    const QTimeZone given(QByteArray("Asia/Kolkata"));
+    QMEntry* cleared = QMEntry::insertInManagedObjectContext(&main());
+    // What each entry's zone is after the batch: inserted in it, inserted in
+    // a batch nested in it, left without a zone in it, and after it.
+    QList<std::pair<const char*, QMEntry*>> entries;
+    {
+        QMEntry::InsertionBatch batch(given);
+        entries.append({ "inserted", QMEntry::insertInManagedObjectContext(&main()) });
+        {
+            QMEntry::InsertionBatch nested;
+            entries.append({ "nested", QMEntry::insertInManagedObjectContext(&main()) });
+        }
+        cleared->setTimeZone(QTimeZone());
+        entries.append({ "left without a zone", cleared });
+    }
+    for (const auto& [what, entry] : std::as_const(entries)) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(entry->timeZone().id(), QByteArray("Asia/Kolkata"));
+    }
+    // Its day fields are those of the zone it took.
+    EXPECT_EQ(cleared->normalizedGMTDate(),
+        cleared->creationDate().toUTC().addSecs(given.offsetFromUtc(cleared->creationDate())));
+    QMEntry* after = QMEntry::insertInManagedObjectContext(&main());
+    after->setTimeZone(QTimeZone());
+    EXPECT_EQ(after->timeZone().id(), QByteArray("Europe/Berlin"));
+    QMTestStore::save(main());
+}
+
 TEST_F(QMEntryLifecycleTest, entries_of_an_insertion_batch_join_the_default_journal_as_it_stands)
 {
     QMJournal* first = savedJournal(QStringLiteral("First"));

@@ -1,11 +1,13 @@
 // The visit a new entry's date links, from the lookup the imports make
 // once for many entries, against the single look-up it stands for: the same
 // visit, or none, at every date around overlapping, nested, open and
-// unsaved stays.
+// unsaved stays; and the scope that lets a context's entries be dated from a
+// lookup.
 
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/EntryContext/QMVisit.h"
 #include "core/entities/EntryContext/QMVisitDateLookup.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -111,4 +113,49 @@ TEST(QMVisitDateLookup, finds_the_expected_stays)
         { 6.01, "none" }, { 10, "open" }, { 5000, "open" } };
     for (const auto& p : probes)
         EXPECT_EQ(nameOf(lookup.visitAtDate(hours(p.at))), QString::fromLatin1(p.expected)) << "at hour " << p.at;
+}
+
+TEST(QMVisitDateLookupScope, dates_entries_of_its_context_from_the_lookup_while_it_lives)
+{
+    QMTestStore store;
+    platform::ManagedObjectContext& context = store.mainContext();
+    std::unique_ptr<QMManagedObjectContext> other = store.newPrivateContext();
+    const auto addVisit = [&](const char* name, double arrival, double departure) {
+        QMVisit* visit = QMVisit::insertInManagedObjectContext(&context);
+        visit->setUuid(QString::fromLatin1(name));
+        visit->setArrivalDate(hours(arrival));
+        visit->setDepartureDate(hours(departure));
+        visit->setTimestamp(hours(arrival));
+    };
+    addVisit("stored", 0, 4);
+    QMTestStore::save(context);
+    const QMVisitDateLookup lookup(context);
+    // Added after the lookup read the visits: only the single look-up sees it.
+    addVisit("later", 5, 8);
+
+    // The visit a new entry of the context dated `at` takes.
+    const auto visitOfNewEntry = [&](double at) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        entry->setCreationDate(hours(at));
+        return nameOf(entry->visit());
+    };
+    const struct {
+        double at;
+        const char* fromLookup;
+        const char* fromStore;
+    } dates[] = { { 2, "stored", "stored" }, { 6, "none", "later" }, { -1, "none", "none" } };
+    for (const auto& d : dates) {
+        SCOPED_TRACE(d.at);
+        {
+            const QMVisitDateLookupScope scope(lookup, context);
+            EXPECT_EQ(nameOf(QMVisit::existingVisitAtDate(hours(d.at), &context)), QString::fromLatin1(d.fromLookup));
+            EXPECT_EQ(visitOfNewEntry(d.at), QString::fromLatin1(d.fromLookup));
+        }
+        {
+            // A scope for another context leaves this one's look-ups alone.
+            const QMVisitDateLookupScope scope(lookup, *other);
+            EXPECT_EQ(visitOfNewEntry(d.at), QString::fromLatin1(d.fromStore));
+        }
+        EXPECT_EQ(visitOfNewEntry(d.at), QString::fromLatin1(d.fromStore));
+    }
 }

@@ -1,11 +1,12 @@
-// One fetch per kind of the entries, remote entries and tombstones a feed page names, entered into
-// each advance's cache.
+// One fetch per kind of the entries, remote entries, tombstones and waiting comments a feed page
+// names, entered into each advance's cache, and the visits by date read once.
 #include "core/sync/Sync/Feed/QMSyncFeedPageLookups.h"
 
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Entries/Queries/QMEntryQueries.h"
 #include "core/entities/Journals/QMEntryTombstone.h"
 #include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Sharing/QMEntryComment.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/sync/Sync/Operations/QMCachedSyncEntitiesProvider.h"
 #include "core/model/SyncRecords/RecordSync/QMRecordFetching.h"
@@ -32,6 +33,13 @@ void addFound(
 {
     for (T* object : objects)
         table[object->uuid()].append({ object, object->objectID() });
+}
+
+void addComments(QHash<QString, QList<std::pair<ManagedObject*, platform::ManagedObjectID>>>& table,
+    const QList<QMEntryComment*>& comments)
+{
+    for (QMEntryComment* comment : comments)
+        table[comment->entryID()].append({ comment, comment->objectID() });
 }
 
 } // namespace
@@ -67,6 +75,9 @@ void QMSyncFeedPageLookups::fetch(ManagedObjectContext& context, quint64 number)
     m_entries.clear();
     m_remoteEntries.clear();
     m_tombstones.clear();
+    m_comments.clear();
+    m_visits.reset();
+    m_systemTimeZone = QTimeZone::systemTimeZone();
     m_fetchedAt = number;
     ++m_fetchCount;
     const QStringList uuids(m_unanswered.begin(), m_unanswered.end());
@@ -89,12 +100,19 @@ void QMSyncFeedPageLookups::fetch(ManagedObjectContext& context, quint64 number)
             = QMFetchRecords<QMRemoteEntry>(context, remoteEntries);
         const QMResult<QList<QMEntryTombstone*>> foundTombstones
             = QMFetchRecords<QMEntryTombstone>(context, tombstones);
-        if (!foundEntries || !foundRemoteEntries || !foundTombstones) {
+        // The comments a new entry takes up (see the advance's createEntry).
+        platform::FetchRequest comments = QMEntryComment::fetchRequest();
+        comments.predicate = Expression::keyPath(QMEntryCommentAttributes::entryID()).in(part)
+            && Expression::keyPath(QMEntryCommentAttributes::deletionDate()).equalTo(nullptr)
+            && Expression::keyPath(QMEntryCommentAttributes::journalID()).equalTo(m_journalID);
+        const QMResult<QList<QMEntryComment*>> foundComments = QMFetchRecords<QMEntryComment>(context, comments);
+        if (!foundEntries || !foundRemoteEntries || !foundTombstones || !foundComments) {
             // Each advance then looks for itself.
             QMLogError("Fetch request error - %@",
                 (!foundEntries                ? foundEntries.error()
                         : !foundRemoteEntries ? foundRemoteEntries.error()
-                                              : foundTombstones.error())
+                        : !foundTombstones    ? foundTombstones.error()
+                                              : foundComments.error())
                     .description());
             m_fetchedAt = 0;
             m_unanswered.clear();
@@ -103,7 +121,15 @@ void QMSyncFeedPageLookups::fetch(ManagedObjectContext& context, quint64 number)
         addFound(m_entries, *foundEntries);
         addFound(m_remoteEntries, *foundRemoteEntries);
         addFound(m_tombstones, *foundTombstones);
+        addComments(m_comments, *foundComments);
     }
+}
+
+const QMVisitDateLookup& QMSyncFeedPageLookups::visitsByDate(ManagedObjectContext& context)
+{
+    if (!m_visits)
+        m_visits.emplace(context);
+    return *m_visits;
 }
 
 bool QMSyncFeedPageLookups::liveObjects(
@@ -118,20 +144,20 @@ bool QMSyncFeedPageLookups::liveObjects(
     return true;
 }
 
-void QMSyncFeedPageLookups::enterAnswers(QMCachedSyncEntitiesProvider& cache, const platform::Operation& advance)
+bool QMSyncFeedPageLookups::enterAnswers(QMCachedSyncEntitiesProvider& cache, const platform::Operation& advance)
 {
     const quint64 number = advance.queueStartNumber();
     if (number == 0)
-        return; // not run by a queue: nothing tells what ran before it
+        return false; // not run by a queue: nothing tells what ran before it
     m_advanceNumbers.push_back(number);
     const QString& uuid = cache.entryID().UUID;
     if (cache.entryID().journalID != m_journalID || !m_unanswered.contains(uuid))
-        return;
+        return false;
     ManagedObjectContext& context = cache.context();
     if (m_fetchedAt == 0 || !onlyOwnOperationsRanBetween(m_fetchedAt, number))
         fetch(context, number);
     if (!m_unanswered.remove(uuid))
-        return; // the fetch failed
+        return false; // the fetch failed
 
     QList<ManagedObject*> entries;
     QList<ManagedObject*> remoteEntries;
@@ -139,7 +165,7 @@ void QMSyncFeedPageLookups::enterAnswers(QMCachedSyncEntitiesProvider& cache, co
     if (!liveObjects(context, m_entries.value(uuid), entries)
         || !liveObjects(context, m_remoteEntries.value(uuid), remoteEntries)
         || !liveObjects(context, m_tombstones.value(uuid), tombstones))
-        return;
+        return false;
     // As the single look-up does: the first entry found; the first remote
     // entry, its duplicates deleted.
     cache.setEntry(entries.isEmpty() ? nullptr : static_cast<QMEntry*>(entries.first()));
@@ -155,4 +181,12 @@ void QMSyncFeedPageLookups::enterAnswers(QMCachedSyncEntitiesProvider& cache, co
         firstTombstone.append(static_cast<QMEntryTombstone*>(tombstones.first()));
     cache.tombstonesProvider().setCache(
         QMCachedSyncEntitiesProvider::TombstonesProvider::LookupCache::found(firstTombstone));
+    QList<ManagedObject*> comments;
+    if (liveObjects(context, m_comments.value(uuid), comments)) {
+        QList<QMEntryComment*> waiting;
+        for (ManagedObject* comment : std::as_const(comments))
+            waiting.append(static_cast<QMEntryComment*>(comment));
+        cache.setWaitingComments(waiting);
+    }
+    return true;
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The entries, remote entries and entry tombstones that the revisions of
-// one feed page name, looked up for the whole page with one fetch of each
-// (`uuid IN …`) when the first of its advances runs, and entered into each
-// advance's lookup cache: a page of N revisions costs three queries instead
-// of 3N, each of which also checked every unsaved insert of the context.
+// The entries, remote entries, entry tombstones and waiting comments that
+// the revisions of one feed page name, looked up for the whole page with one
+// fetch of each (`uuid IN …`) when the first of its advances runs, and
+// entered into each advance's lookup cache: a page of N revisions costs four
+// queries instead of 4N, each of which also checked every unsaved insert of
+// the context. The visits that date new entries are read once too, when an
+// advance first needs them, and the system time zone their new entries take
+// at each fetch.
 //
 // Two rules keep the answers true:
 // - An identifier is answered once, for the first advance of the page that
@@ -20,6 +23,7 @@
 // Used on the sync queue, inside the advances' performs on the context.
 
 #include "qmcoresync_export.h"
+#include "core/entities/EntryContext/QMVisitDateLookup.h"
 #include "platform/dispatch/Operation.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
@@ -28,9 +32,11 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -52,7 +58,15 @@ public:
     // Called by each advance of the page as it runs (`advance` itself), on
     // the context's queue: enters the page's answers for the cache's
     // identifier, unless it was answered before or cannot be trusted.
-    void enterAnswers(QMCachedSyncEntitiesProvider& cache, const platform::Operation& advance);
+    // Whether it entered them.
+    bool enterAnswers(QMCachedSyncEntitiesProvider& cache, const platform::Operation& advance);
+
+    // The context's visits by date, read on first use after the last fetch;
+    // for the advance that enterAnswers() just answered, while it runs.
+    const QMVisitDateLookup& visitsByDate(platform::ManagedObjectContext& context);
+    // The system time zone read at the last fetch: the zone of the entries
+    // the page makes.
+    const QTimeZone& systemTimeZone() const { return m_systemTimeZone; }
 
     // Fetches made so far (tests read it).
     int fetchCount() const { return m_fetchCount; }
@@ -84,4 +98,7 @@ private:
     QHash<QString, Candidates> m_entries;
     QHash<QString, Candidates> m_remoteEntries;
     QHash<QString, Candidates> m_tombstones;
+    QHash<QString, Candidates> m_comments;
+    std::optional<QMVisitDateLookup> m_visits;
+    QTimeZone m_systemTimeZone;
 };

@@ -22,6 +22,9 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
+
+class QMEntryComment;
 
 class QMCORESYNC_TESTING_EXPORT QMCachedSyncEntitiesProvider {
 public:
@@ -61,6 +64,12 @@ public:
     void setEntry(QMEntry* entry);
     void setRemoteEntry(QMRemoteEntry* remoteEntry);
 
+    // The comments not deleted that name the identifier, waiting for its
+    // entry, when a look-up for many identifiers found them; none: not
+    // looked up.
+    const std::optional<QList<QMEntryComment*>>& waitingComments() const { return m_waitingComments; }
+    void setWaitingComments(QList<QMEntryComment*> comments) { m_waitingComments = std::move(comments); }
+
 private:
     platform::ManagedObjectContext& m_context;
     QMSyncEntryIdentifier m_entryID;
@@ -68,4 +77,5 @@ private:
     std::shared_ptr<RemoteEntryProvider> m_remoteEntryProvider;
     std::shared_ptr<TombstonesProvider> m_tombstonesProvider;
     std::shared_ptr<QMCachedJournalsProvider> m_journalsProvider;
+    std::optional<QList<QMEntryComment*>> m_waitingComments;
 };

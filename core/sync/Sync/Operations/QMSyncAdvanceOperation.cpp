@@ -4,6 +4,7 @@
 
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Entries/Entry/QMEntryFeatureFlags.h"
+#include "core/entities/EntryContext/QMVisitDateLookup.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/entities/Sharing/QMEntryComment.h"
 #include "core/model/SyncRecords/QMSyncLog.h"
@@ -16,6 +17,7 @@
 #include "core/model/SyncRecords/Stored/QMRemoteMoment.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -86,8 +88,15 @@ void QMSyncAdvanceOperation::main()
     if (isCancelled())
         return;
     context().performAndWait([this] {
-        if (m_pageLookups)
-            m_pageLookups->enterAnswers(*m_lookupCache, *this);
+        // The page's answers hold while this advance runs, and so do the
+        // visits it read (an advance changes no visit); a new entry takes
+        // the zone the page read.
+        std::optional<QMVisitDateLookupScope> pageVisits;
+        std::optional<QMEntry::InsertionBatch> pageInsertions;
+        if (m_pageLookups && m_pageLookups->enterAnswers(*m_lookupCache, *this)) {
+            pageVisits.emplace(m_pageLookups->visitsByDate(context()), context());
+            pageInsertions.emplace(m_pageLookups->systemTimeZone());
+        }
         Result result;
         QMRemoteEntry* remoteEntry = findOrCreateRemoteEntry();
         result.remote = remoteEntry ? advanceRemote(*remoteEntry) : RemoteAdvanceResult::remoteEntryNotFound;
@@ -370,15 +379,22 @@ QMEntry* QMSyncAdvanceOperation::createEntry(QMRemoteEntry* remoteEntry)
     }
     entry->setRemoteEntry(remoteEntry);
 
-    platform::FetchRequest request = QMEntryComment::fetchRequest();
-    request.predicate = Expression::keyPath(QMEntryCommentAttributes::deletionDate()).equalTo(nullptr)
-        && Expression::keyPath(QMEntryCommentAttributes::entryID()).equalTo(m_entryID.UUID)
-        && Expression::keyPath(QMEntryCommentAttributes::journalID()).equalTo(m_entryID.journalID);
-    for (QMEntryComment* comment : QMFetchRecords<QMEntryComment>(context(), request).valueOr({}))
+    for (QMEntryComment* comment : waitingComments())
         entry->addCommentsObject(comment);
 
     m_lookupCache->setEntry(entry);
     return entry;
+}
+
+QList<QMEntryComment*> QMSyncAdvanceOperation::waitingComments()
+{
+    if (const std::optional<QList<QMEntryComment*>>& found = m_lookupCache->waitingComments())
+        return *found;
+    platform::FetchRequest request = QMEntryComment::fetchRequest();
+    request.predicate = Expression::keyPath(QMEntryCommentAttributes::deletionDate()).equalTo(nullptr)
+        && Expression::keyPath(QMEntryCommentAttributes::entryID()).equalTo(m_entryID.UUID)
+        && Expression::keyPath(QMEntryCommentAttributes::journalID()).equalTo(m_entryID.journalID);
+    return QMFetchRecords<QMEntryComment>(context(), request).valueOr({});
 }
 
 void QMSyncAdvanceOperation::recordUnknownFeatureFlags(QMEntry& entry)

@@ -124,6 +124,8 @@ private:
     bool onlyAdjustedHere(QMEntry* entry) const;
     bool laterTombstoneBlocksCreation(const QList<QMEntryTombstone*>& tombstones) const;
     QMEntry* createEntry(QMRemoteEntry* remoteEntry);
+    // The comments a new entry takes up: those the feed page found, else its own look-up.
+    QList<QMEntryComment*> waitingComments();
     void recordUnknownFeatureFlags(QMEntry& entry);
     QMWebEntryUpdateResult applyContent(QMEntry& entry);
 

@@ -1,10 +1,12 @@
 // Feed page lookups: one fetch per page, repeated new entries, refetching after other operations,
-// tombstones and moved entries.
+// tombstones, moved entries, and the comments and visits new entries take up.
 #include "core/sync/Sync/Feed/QMSyncFeedPageLookups.h"
 
 #include "core/entities/Entries/Queries/QMEntryQueries.h"
 #include "core/model/SyncRecords/RecordSync/QMRecordFetching.h"
 #include "core/entities/Journals/QMEntryTombstone.h"
+#include "core/entities/EntryContext/QMVisit.h"
+#include "core/entities/Sharing/QMEntryComment.h"
 #include "core/sync/Sync/Operations/QMCachedSyncEntitiesProvider.h"
 #include "core/sync/Sync/Operations/QMSyncAdvanceOperation.h"
 #include "core/sync/Sync/Operations/QMSyncSaveOperation.h"
@@ -13,6 +15,7 @@
 #include "platform/dispatch/Operation.h"
 
 #include <functional>
+#include <map>
 
 namespace engine_test {
 namespace {
@@ -31,6 +34,8 @@ protected:
         revision.entry = std::make_shared<QMWebEntry>();
         revision.entry->id = uuid;
         revision.entry->body = body;
+        if (const auto dated = entryDates.find(uuid); dated != entryDates.end())
+            revision.entry->date = dated->second;
         if (editDate.isValid())
             revision.editDate = editDate;
         return revision;
@@ -143,6 +148,8 @@ protected:
     std::shared_ptr<QMCachedJournalsProvider> journals;
     QList<std::shared_ptr<QMSyncAdvanceOperation>> advances;
     QDateTime editDate;
+    // The creation date a revision carries, by entry.
+    std::map<QString, QDateTime> entryDates;
 };
 
 TEST_F(QMSyncFeedPage, one_fetch_answers_the_page_new_and_known_entries_alike)
@@ -337,6 +344,73 @@ TEST_F(QMSyncFeedPage, a_revision_of_an_identity_a_move_left_behind_goes_to_the_
     EXPECT_EQ(storedEntryText(QStringLiteral("M2")), QStringLiteral("two"));
     EXPECT_EQ(storedCount(QMEntry::entityName(), QStringLiteral("E2")), 0) << "the old identity stays gone";
     EXPECT_EQ(storedTombstones(QStringLiteral("J1"), QStringLiteral("E2")), 1);
+}
+
+TEST_F(QMSyncFeedPage, new_entries_take_up_the_comments_and_visits_their_own_look_ups_would_find)
+{
+    addJournal();
+    const QDateTime base = QDateTime::fromString(QStringLiteral("2024-03-01T10:00:00.000Z"), Qt::ISODateWithMs);
+    const auto addVisit = [&](platform::ManagedObjectContext& context, const QString& uuid, int fromHour, int toHour) {
+        QMVisit* visit = QMVisit::insertInManagedObjectContext(&context);
+        visit->setUuid(uuid);
+        visit->setArrivalDate(base.addSecs(fromHour * 3600));
+        visit->setDepartureDate(base.addSecs(toHour * 3600));
+        visit->setTimestamp(base.addSecs(fromHour * 3600));
+    };
+    const auto addComment = [&](const QString& uuid, const QString& entryID, const QString& journalID, bool deleted) {
+        QMEntryComment* comment = QMEntryComment::insertInManagedObjectContext(&main());
+        comment->setUuid(uuid);
+        comment->setEntryID(entryID);
+        comment->setJournalID(journalID);
+        if (deleted)
+            comment->setDeletionDate(base);
+    };
+    addVisit(main(), QStringLiteral("V-morning"), 0, 4);
+    addComment(QStringLiteral("c1"), QStringLiteral("E1"), QStringLiteral("J1"), false);
+    addComment(QStringLiteral("c2"), QStringLiteral("E2"), QStringLiteral("J1"), false);
+    addComment(QStringLiteral("c3"), QStringLiteral("E2"), QStringLiteral("J1"), false);
+    addComment(QStringLiteral("c-deleted"), QStringLiteral("E2"), QStringLiteral("J1"), true);
+    addComment(QStringLiteral("c-elsewhere"), QStringLiteral("E2"), QStringLiteral("J2"), false);
+    QMTestStore::save(main());
+    entryDates = { { QStringLiteral("E1"), base.addSecs(3600) }, { QStringLiteral("E2"), base.addSecs(6 * 3600) },
+        { QStringLiteral("E3"), base.addSecs(11 * 3600) } };
+
+    startPage({ QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3") });
+    enqueueAdvance(QStringLiteral("E1"), 10, QStringLiteral("one"));
+    enqueueAdvance(QStringLiteral("E2"), 11, QStringLiteral("two"));
+    // A visit recorded between the advances: the page reads the visits again.
+    enqueueOther([&](platform::ManagedObjectContext& context) { addVisit(context, QStringLiteral("V-late"), 10, 12); });
+    enqueueAdvance(QStringLiteral("E3"), 12, QStringLiteral("three"));
+    host->drain();
+
+    EXPECT_EQ(page->fetchCount(), 2);
+    const struct {
+        const char* uuid;
+        const char* visit;
+        QStringList comments;
+    } expected[] = {
+        { "E1", "V-morning", { QStringLiteral("c1") } },
+        { "E2", "none", { QStringLiteral("c2"), QStringLiteral("c3") } },
+        { "E3", "V-late", {} },
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.uuid);
+        const QString uuid = QString::fromLatin1(e.uuid);
+        expectOneEntry(uuid);
+        const auto [visit, comments] = readStore([&](platform::ManagedObjectContext& context) {
+            QMEntry* entry = QMEntryQueries::entryForUUID(uuid, context);
+            std::pair<QString, QStringList> found { QStringLiteral("<no entry>"), {} };
+            if (!entry)
+                return found;
+            found.first = entry->visit() ? entry->visit()->uuid() : QStringLiteral("none");
+            for (QMEntryComment* comment : entry->comments())
+                found.second.append(comment->uuid());
+            std::sort(found.second.begin(), found.second.end());
+            return found;
+        });
+        EXPECT_EQ(visit, QString::fromLatin1(e.visit));
+        EXPECT_EQ(comments, e.comments);
+    }
 }
 
 TEST_F(QMSyncFeedPage, an_advance_run_outside_a_queue_looks_for_itself)

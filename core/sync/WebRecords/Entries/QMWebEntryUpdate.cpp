@@ -20,6 +20,7 @@
 #include "core/entities/EntryContext/QMUserActivity.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -271,11 +272,15 @@ void QMWebEntry::updateAttachments(QMEntry& entry, const QList<QMWebMomentDecodi
     }
 
     // Media that the body still embeds stay even when no moment names them.
-    const QStringList embedded = QMAttachment::attachmentIDsEmbeddedInText(updateTextOrNull(body.value));
+    // The body is searched only when such media are there (never for a new
+    // entry).
+    std::optional<QStringList> embedded;
     for (QMAttachment* candidate : entry.attachments()) {
         if (kept.contains(candidate))
             continue;
-        if (embedded.contains(candidate->identifier().isNull() ? QString(QLatin1String("")) : candidate->identifier()))
+        if (!embedded)
+            embedded = QMAttachment::attachmentIDsEmbeddedInText(updateTextOrNull(body.value));
+        if (embedded->contains(candidate->identifier().isNull() ? QString(QLatin1String("")) : candidate->identifier()))
             kept.append(candidate);
     }
 
