@@ -14,6 +14,18 @@
 
 namespace {
 
+// The first column of a query's first row; -1 when it has none or fails
+// (no such table in an older file).
+qint64 firstIntegerOf(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* query = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
+        value = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    return value;
+}
+
 // Raw deflate: no zlib or gzip wrapper, whose 6 or 18 bytes every row would
 // pay (QMGzip's streams carry one for their format).
 constexpr int kRawDeflateWindowBits = -15;
@@ -220,12 +232,7 @@ public:
     // Null when the file has none (or no table of them).
     const QByteArray* current(sqlite3* db)
     {
-        sqlite3_stmt* query = nullptr;
-        qint64 id = -1;
-        if (sqlite3_prepare_v2(db, "SELECT id FROM text_dictionaries LIMIT 1", -1, &query, nullptr) == SQLITE_OK
-            && sqlite3_step(query) == SQLITE_ROW)
-            id = sqlite3_column_int64(query, 0);
-        sqlite3_finalize(query);
+        const qint64 id = firstIntegerOf(db, "SELECT id FROM text_dictionaries LIMIT 1");
         return id < 0 ? nullptr : withID(db, id);
     }
 
@@ -414,17 +421,13 @@ QByteArray QMSearchTextDictionaryFromTexts(const QList<QByteArray>& firstTexts)
 
 bool QMSearchMakeTextDictionaryIfDue(sqlite3* db)
 {
-    sqlite3_stmt* query = nullptr;
-    qint64 made = -1;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM text_dictionaries", -1, &query, nullptr) == SQLITE_OK
-        && sqlite3_step(query) == SQLITE_ROW)
-        made = sqlite3_column_int64(query, 0);
-    sqlite3_finalize(query);
+    const qint64 made = firstIntegerOf(db, "SELECT count(*) FROM text_dictionaries");
     if (made != 0)
         return made > 0;
 
     QList<QByteArray> firstTexts;
     qsizetype collected = 0;
+    sqlite3_stmt* query = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT qm_unpack_text(packed_text) FROM entry_rows ORDER BY id", -1, &query, nullptr)
         == SQLITE_OK) {
         while (collected < QMSearchTextDictionaryBytes && sqlite3_step(query) == SQLITE_ROW) {
