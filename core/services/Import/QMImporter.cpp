@@ -114,6 +114,18 @@ QStringList QMImporter::replacedArchiveMembers() const
     return m_replacedArchiveMembers;
 }
 
+qint64 QMImporter::redatedEntryCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_redatedEntryCount;
+}
+
+QStringList QMImporter::redatedEntryTitles() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_redatedEntryTitles;
+}
+
 std::optional<QMError> QMImporter::error() const
 {
     std::lock_guard lock(m_mutex);
@@ -225,6 +237,20 @@ void QMImporter::addEntries(qint64 created)
     }
     if (progress)
         progress->setCompletedUnitCount(progress->completedUnitCount() + created);
+}
+
+void QMImporter::addRedatedEntry(const std::function<QString()>& title)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_redatedEntryCount;
+        if (m_redatedEntryTitles.size() >= redatedTitlesKept)
+            return;
+    }
+    // Read outside the lock: a title renders the entry's body.
+    const QString kept = title();
+    std::lock_guard lock(m_mutex);
+    m_redatedEntryTitles.append(kept);
 }
 
 void QMImporter::addMediaAttached(qint64 attached)
