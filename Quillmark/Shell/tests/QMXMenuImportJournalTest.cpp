@@ -23,12 +23,15 @@
 #include "platform/ui/ProgressSheet.h"
 
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+
+#include <cerrno>
 
 using namespace importuitest;
 
@@ -396,6 +399,32 @@ TEST_F(ImportMenu, the_summary_names_media_of_another_kind_and_the_entries_dated
             EXPECT_TRUE(entry->creationDate().isValid()) << entry->markdownText().toStdString();
     }
     EXPECT_EQ(storedTexts().first(), QStringLiteral("Harbour walk"));
+}
+
+TEST_F(ImportMenu, a_disk_that_fills_while_the_archive_unpacks_is_said_with_its_folder)
+{
+    QMZipSetExtractionHooks({ [](const QString& path) { return path.contains("/photos/") ? ENOSPC : 0; } });
+    const auto clearHooks = qScopeGuard([] { QMZipSetExtractionHooks({}); });
+    const QByteArray photo = importtest::smallJPEG();
+    const QString path = writeFile(QStringLiteral("Export.zip"), QByteArray());
+    importtest::writeImportArchive(
+        path, { { "Travel.json", twoEntryDocument }, { "photos/" + qm_MD5(photo).toUtf8() + ".jpeg", photo } });
+    std::shared_ptr<QMImporter> started;
+    QMXMenuImportJournal::setJSONImporterFactory([&started](const QUrl& url) -> std::shared_ptr<QMImporter> {
+        started = std::make_shared<QMImportJSON>(url);
+        return started;
+    });
+    menu->importJSONFromURL(QUrl::fromLocalFile(path));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(started);
+    const QString folder = QFileInfo(started->workingDirURL().toLocalFile()).absolutePath();
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Unable to import file"));
+    EXPECT_EQ(alert->informativeText(),
+        QString::fromUtf8("\u201CExport.zip\u201D could not be unpacked: the disk that holds \u201C%1\u201D is "
+                          "full. Free some space on it, then import the file again.")
+            .arg(folder));
+    EXPECT_TRUE(storedTexts().isEmpty());
 }
 
 TEST(ImportMenuTexts, what_was_left_out_is_named_and_a_long_list_is_cut_short)

@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -371,6 +372,11 @@ void QMImporter::resetWorkingDirectory(bool create)
         ::mkdir(QFile::encodeName(path).constData(), 0700);
 }
 
+bool QMImporterDiskIsFull(const QMError& error)
+{
+    return error.domain() == QMPOSIXErrorDomain && (error.code() == ENOSPC || error.code() == EDQUOT);
+}
+
 QMStatus QMImporter::prepareImportFiles()
 {
     if (QMStatus unzipped = unzipImportFile(); !unzipped) {
@@ -382,6 +388,13 @@ QMStatus QMImporter::prepareImportFiles()
         // not with the empty folder it leaves.
         if (unzipped.error().is(QMZipHelperErrorDomain, QMZipHelperRefusedArchiveCode))
             return unzipped;
+        // So does a disk that filled: the archive may well be a good one.
+        // The folder named is the one imports unpack into, on that disk.
+        if (QMImporterDiskIsFull(unzipped.error())) {
+            QMError full = unzipped.error();
+            full.userInfo().insert(QMFilePathErrorKey, QFileInfo(workingDirURL().toLocalFile()).absolutePath());
+            return full;
+        }
     }
     return {};
 }

@@ -42,6 +42,9 @@
 
 class QMManagedObjectContext;
 
+// Whether `error` says that the disk (or the user's share of it) is full.
+QMCORESERVICES_EXPORT bool QMImporterDiskIsFull(const QMError& error);
+
 class QMCORESERVICES_EXPORT QMImporter : public std::enable_shared_from_this<QMImporter> {
 public:
     using Completion = std::function<void(const std::optional<QMError>& error)>;
@@ -118,7 +121,9 @@ public:
     // archive; a failure is logged and recorded, the working folder emptied
     // (nothing of a refused archive is imported) and the run goes on, except
     // for a refused archive (QMZipHelperRefusedArchiveCode), which ends the
-    // run with that error: it names the member and why.
+    // run with that error: it names the member and why; and for a disk
+    // that filled (QMImporterDiskIsFull), which ends it with that error,
+    // naming the folder imports unpack into under QMFilePathErrorKey.
     virtual QMStatus prepareImportFiles();
     // moveMedia for every media folder; an error of one folder is dropped.
     void moveAllMedia();

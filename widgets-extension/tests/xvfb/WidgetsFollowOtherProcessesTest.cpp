@@ -60,10 +60,11 @@ protected:
     // The helper of WidgetsNoStoreTest in this home: "make" or "place".
     void runHelper(const char* mode)
     {
-        const testsupport::SelfRun run = testsupport::runSelf(QStringLiteral("WidgetsNoStoreHelper.DISABLED_placeOrMake"),
-            { { QStringLiteral("QUILLMARK_HOME"), home() },
-                { QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/config") },
-                { QStringLiteral("QM_NO_STORE_HELPER"), QString::fromLatin1(mode) } });
+        const testsupport::SelfRun run
+            = testsupport::runSelf(QStringLiteral("WidgetsNoStoreHelper.DISABLED_placeOrMake"),
+                { { QStringLiteral("QUILLMARK_HOME"), home() },
+                    { QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/config") },
+                    { QStringLiteral("QM_NO_STORE_HELPER"), QString::fromLatin1(mode) } });
         ASSERT_TRUE(run.helperPassed()) << run.output.toStdString();
     }
 
@@ -137,7 +138,7 @@ TEST_F(WidgetsFollowOtherProcessesTest, a_placed_streak_follows_each_save_of_the
 
     QString seen;
     ASSERT_TRUE(hostShowsLabel(QStringLiteral("0 Days"), &seen)) << "the empty journal's streak:\n"
-                                                                   << seen.toStdString();
+                                                                 << seen.toStdString();
     const QDate today = QDate::currentDate();
     writeEntry(QStringLiteral("Today's walk"), today);
     EXPECT_TRUE(hostShowsLabel(QStringLiteral("1 Day"), &seen)) << "after the first save:\n" << seen.toStdString();

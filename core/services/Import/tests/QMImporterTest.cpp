@@ -10,6 +10,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QScopeGuard>
+
+#include <cerrno>
 
 #include <mutex>
 
@@ -244,6 +247,29 @@ TEST_F(Importer, a_member_repeated_in_the_archive_is_named_and_only_its_last_cop
     auto plain = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
     ASSERT_FALSE(runImport(plain).has_value());
     EXPECT_TRUE(plain->replacedArchiveMembers().isEmpty());
+}
+
+TEST_F(Importer, a_disk_that_fills_while_the_archive_unpacks_ends_the_run_saying_so_and_where)
+{
+    // The disk fills once the document is out, at the first media file.
+    QMZipSetExtractionHooks({ [](const QString& path) { return path.contains("/photos/") ? ENOSPC : 0; } });
+    const auto clearHooks = qScopeGuard([] { QMZipSetExtractionHooks({}); });
+    const QByteArray photo = smallJPEG();
+    writeImportArchive(archivePath(),
+        { { "Trip.json", exportDocument({ QJsonObject { { "text", "a" } } }) },
+            { "photos/" + qm_MD5(photo).toUtf8() + ".jpeg", photo } });
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    const std::optional<QMError> error = runImport(importer);
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(QMImporterDiskIsFull(*error)) << error->description().toStdString();
+    EXPECT_FALSE(QMImporterErrorIs(*error, QMImporterError::noJSONFilesFound));
+    const QString folder = QFileInfo(importer->workingDirURL().toLocalFile()).absolutePath();
+    EXPECT_EQ(error->userInfo().value(QMFilePathErrorKey).toString(), folder);
+    EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+    EXPECT_TRUE(store.journalNames().isEmpty()) << store.journalNames().join(", ").toStdString();
+    EXPECT_TRUE(store.storedPhotos().isEmpty());
+    EXPECT_TRUE(QDir(importer->workingDirURL().toLocalFile()).isEmpty()) << "what was unpacked is gone";
 }
 
 TEST_F(Importer, a_folder_name_outside_the_media_folders_is_an_unknown_directory)
