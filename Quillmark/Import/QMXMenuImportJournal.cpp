@@ -280,10 +280,11 @@ QString QMXMenuImportJournal::skippedInformativeText(const QStringList& replaced
     // A long list would hide the alert's buttons.
     constexpr qsizetype shownNames = 5;
     // The first names of `total` things, the rest counted.
-    const auto quotedNames = [&comment](const QStringList& names, qint64 total) {
+    const auto quotedNames = [](const QStringList& names, qint64 total) {
         QStringList quoted;
         for (const QString& name : names.mid(0, shownNames))
-            quoted.append(name.isEmpty() ? QMMainLocalizedString(QStringLiteral("an entry without text"), comment)
+            quoted.append(name.isEmpty() ? QMMainLocalizedString(
+                              QStringLiteral("an entry without text"), QStringLiteral("What an import left out"))
                                          : QStringLiteral("\u201C%1\u201D").arg(name));
         QString list = quoted.join(QStringLiteral(", "));
         const qint64 unnamed = std::max<qint64>(total, names.size()) - quoted.size();
