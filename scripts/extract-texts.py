@@ -37,6 +37,7 @@ CALL = re.compile(r'\b(' + "|".join(WRAPPERS) + r')\(')
 COUNTERS = {
     "QMMainLocalizedCount": "QMMainLocalizedString",
     "QMCoreLocalizedCount": "QMCoreLocalizedString",
+    "QMWidgetsLocalizedCount": "QMWidgetsLocalizedString",
 }
 INTERESTING = re.compile(r'\b(?:' + "|".join(list(WRAPPERS) + list(COUNTERS)) + r'|tr)\(')
 
