@@ -377,7 +377,7 @@ void QMXTagsPopoverViewController::upperRowStateClicked(int row)
         selectTag(m_upperTableTags.at(row));
 }
 
-void QMXTagsPopoverViewController::changeItem(const QMXTagsPopoverItem& item, bool adding, bool askConfirmation)
+void QMXTagsPopoverViewController::changeItem(QMXTagsPopoverItem item, bool adding, bool askConfirmation)
 {
     if (!item || m_uneditableEntry)
         return;
@@ -409,7 +409,7 @@ void QMXTagsPopoverViewController::changeItem(const QMXTagsPopoverItem& item, bo
     applyChange(item, adding);
 }
 
-void QMXTagsPopoverViewController::applyChange(const QMXTagsPopoverItem& item, bool adding)
+void QMXTagsPopoverViewController::applyChange(QMXTagsPopoverItem item, bool adding)
 {
     if (allowsMultipleSelection) {
         if (adding) {
@@ -439,7 +439,7 @@ void QMXTagsPopoverViewController::applyChange(const QMXTagsPopoverItem& item, b
     refreshInterface();
 }
 
-void QMXTagsPopoverViewController::informDelegateTagChanged(const QMXTagsPopoverItem& item)
+void QMXTagsPopoverViewController::informDelegateTagChanged(QMXTagsPopoverItem item)
 {
     if (m_communicating) {
         QPointer<QMXTagsPopoverViewController> self(this);

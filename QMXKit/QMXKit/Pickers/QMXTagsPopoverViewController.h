@@ -177,9 +177,10 @@ private:
     void updateTagCountDict();
     void updateFilterFromSearchField();
     void sortFilteredTags();
-    void changeItem(const QMXTagsPopoverItem& item, bool adding, bool askConfirmation);
-    void applyChange(const QMXTagsPopoverItem& item, bool adding);
-    void informDelegateTagChanged(const QMXTagsPopoverItem& item);
+    // By value: callers pass elements of the lists a change rewrites.
+    void changeItem(QMXTagsPopoverItem item, bool adding, bool askConfirmation);
+    void applyChange(QMXTagsPopoverItem item, bool adding);
+    void informDelegateTagChanged(QMXTagsPopoverItem item);
     void dropItemsWithoutEntries();
     void createOrPickTagFromSearchField(bool ignoringCase);
     void refreshInterface();
