@@ -188,6 +188,10 @@ TEST_F(TagPickerInProgram, the_cross_beside_a_chosen_tag_takes_it_off_the_entry_
         return;
     const std::optional<Placed> solo = chosenRow(QStringLiteral("solo"));
     ASSERT_TRUE(solo);
+    const QRect around = windowGeometry(window).united(solo->area.adjusted(-20, -120, 20, 260));
+    const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
+        platform::uitest::grabScreenImage(around), QStringLiteral("tag-picker"), QStringLiteral("chosen-tags"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     const std::optional<QPoint> cross = crossOf(*solo);
     ASSERT_TRUE(cross) << "no cross in solo's row";
     ASSERT_TRUE(journalwindowtest::clickAt(*cross));
@@ -211,6 +215,85 @@ TEST_F(TagPickerInProgram, the_cross_beside_a_chosen_tag_takes_it_off_the_entry_
     EXPECT_EQ(running->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(running->exitCode(), 0);
     EXPECT_EQ(storedTags(), QStringList { QStringLiteral("shared") });
+}
+
+// What a reader is told after the first `before` characters, once it
+// matches `pattern`.
+bool heardAfter(ListeningProbe& listener, qsizetype before, const QRegularExpression& pattern, int timeoutMs = 20000)
+{
+    return platform::uitest::waitUntil(
+        [&] {
+            (void)listener.waitFor(pattern, 100);
+            return listener.told().mid(before).contains(pattern);
+        },
+        timeoutMs);
+}
+
+QRegularExpression focusOn(const QString& role, const QString& namePattern)
+{
+    return QRegularExpression(QStringLiteral("(^|\n)focus\t") + QRegularExpression::escape(role) + QStringLiteral("\t")
+        + namePattern + QStringLiteral("\n"));
+}
+
+TEST_F(TagPickerInProgram, a_reader_finds_the_picker_named_hears_the_row_down_highlights_and_each_cross_names_its_tag)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QFileInfo::exists(focusProbe)) << focusProbe.toStdString();
+    startWithTaggedEntry();
+    if (HasFatalFailure())
+        return;
+    ListeningProbe listener(
+        *bus, focusProbe, QStringList { QString::number(running->processId()), QStringLiteral("150") });
+    ASSERT_TRUE(listener.waitUntilReady()) << listener.heard.toStdString();
+    openTagPicker();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(chosenRow(QStringLiteral("solo"))->window.toStdString(), "Tag Picker");
+
+    // Down and Up move the highlight over all tags (by count, then name)
+    // while the search field keeps the keys; the reader hears each row, and
+    // the field again above the first.
+    const struct {
+        const char* key;
+        QRegularExpression heard;
+    } moves[] = {
+        { "Down", focusOn(QStringLiteral("list item"), QStringLiteral("shared, 1")) },
+        { "Down", focusOn(QStringLiteral("list item"), QStringLiteral("solo, 1")) },
+        { "Up", focusOn(QStringLiteral("list item"), QStringLiteral("shared, 1")) },
+        { "Up", QRegularExpression(QStringLiteral("(^|\n)focus\t[^\t\n]*\tSearch / Add\n")) },
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.key);
+        const qsizetype before = listener.told().size();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QString::fromLatin1(move.key)));
+        EXPECT_TRUE(heardAfter(listener, before, move.heard)) << "heard:\n"
+                                                              << listener.told().mid(before).toStdString();
+    }
+
+    // Tab reaches the crosses of the chosen rows, each named by its tag.
+    QStringList crosses;
+    const QRegularExpression cross(QStringLiteral("(^|\n)focus\tpush button\tRemove Tag (solo|shared)\n"));
+    for (int press = 0; press < 2; ++press) {
+        const qsizetype before = listener.told().size();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Tab")));
+        ASSERT_TRUE(heardAfter(listener, before, cross)) << "heard:\n" << listener.told().mid(before).toStdString();
+        crosses.append(cross.match(listener.told().mid(before)).captured(2));
+    }
+    EXPECT_NE(crosses.first(), crosses.last()) << "one cross for each tag";
+    EXPECT_FALSE(listener.told().contains(QStringLiteral("popover-tags"))) << listener.told().toStdString();
+
+    // Space on the focused cross takes its tag off; Escape closes, Quit keeps it.
+    const QString removed = crosses.last();
+    const QString kept = crosses.first();
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("space")));
+    EXPECT_TRUE(platform::uitest::waitUntil([&] { return storedTags() == QStringList { kept }; }))
+        << "after Space on the cross of " << removed.toStdString() << " the store has "
+        << storedTags().join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
+    EXPECT_EQ(running->exitCode(), 0);
+    EXPECT_EQ(storedTags(), QStringList { kept });
 }
 
 } // namespace tag_picker_test
