@@ -2,6 +2,8 @@
 // the reminder's message and snooze.
 #include "AgentEntryViews.h"
 
+#include "QMXKit/Controls/QMXKitAccessibility.h"
+
 #include "core/foundation/Appearance/QMColor.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 
@@ -30,6 +32,8 @@ AgentEntryWindow::AgentEntryWindow(Style style)
         setAttribute(Qt::WA_TranslucentBackground);
     }
     setWindowTitle(QStringLiteral("Quillmark"));
+    // A reader announces it as the window it is, by its title.
+    QMXKitAccessibility::presentAsWindow(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }

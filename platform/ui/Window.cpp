@@ -8,6 +8,7 @@
 #include "platform/ui/ContextMenuKeys.h"
 #include "platform/ui/ViewController.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -158,6 +159,14 @@ bool Window::event(QEvent* event)
     case QEvent::PaletteChange:
         // A resize shows the fill before the new drawing, in the new colours.
         fillNativeWindowBackground(this);
+        break;
+    case QEvent::WindowTitleChange:
+        // A window is named by its title: a reader that read it before hears
+        // the new one (the toolkit tells it nothing when the title changes).
+        if (accessibleName().isEmpty()) {
+            QAccessibleEvent renamed(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
         break;
     case QEvent::Resize:
     case QEvent::LayoutRequest:

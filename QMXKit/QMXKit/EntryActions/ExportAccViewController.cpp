@@ -100,9 +100,12 @@ void ExportAccViewController::buildView()
     layout->setContentsMargins(0, 6, 0, 0);
 
     auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(new QLabel(
-        QMXKitLocalizedString(QStringLiteral("Format:"), QStringLiteral("Label of the export format list")), view));
+    auto* formatLabel = new QLabel(
+        QMXKitLocalizedString(QStringLiteral("Format:"), QStringLiteral("Label of the export format list")), view);
+    formatRow->addWidget(formatLabel);
     m_fileFormatButton = new QComboBox(view);
+    // A reader names each list by the label in front of it.
+    formatLabel->setBuddy(m_fileFormatButton);
     m_fileFormatButton->setObjectName(QStringLiteral("fileFormatButton"));
     m_fileFormatButton->addItems(m_availableFileFormats);
     formatRow->addWidget(m_fileFormatButton, 1);
@@ -122,9 +125,16 @@ void ExportAccViewController::buildView()
         m_fontSizeButton->addItem(QLocale().toString(size), size);
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(m_styleButton, 1);
+    auto* sizeLabel
+        = new QLabel(QMXKitLocalizedString(QStringLiteral("Size:"), QStringLiteral("Label of the PDF font size list")),
+            m_pdfOptions);
+    sizeLabel->setBuddy(m_fontSizeButton);
+    fontRow->addWidget(sizeLabel);
     fontRow->addWidget(m_fontSizeButton);
-    form->addRow(
-        QMXKitLocalizedString(QStringLiteral("Font:"), QStringLiteral("Label of the PDF font lists")), fontRow);
+    auto* fontLabel = new QLabel(
+        QMXKitLocalizedString(QStringLiteral("Font:"), QStringLiteral("Label of the PDF font lists")), m_pdfOptions);
+    fontLabel->setBuddy(m_styleButton);
+    form->addRow(fontLabel, fontRow);
     m_paperButton = new QComboBox(m_pdfOptions);
     m_paperButton->setObjectName(QStringLiteral("paperButton"));
     QMPDFPrefs& prefs = QMPDFPrefs::shared();
