@@ -4,6 +4,7 @@
 
 #include "platform/foundation/UndoManager.h"
 
+#include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/CommandStrip.h"
 #include "platform/ui/ContextMenuKeys.h"
 #include "platform/ui/ViewController.h"
@@ -57,6 +58,7 @@ Window::Window(QWidget* parent, Qt::WindowFlags flags)
     , m_stripShown(commandStripDefault())
 {
     ContextMenuKeys::install();
+    keepSecondaryTextReadable();
 }
 
 Window::~Window() = default;

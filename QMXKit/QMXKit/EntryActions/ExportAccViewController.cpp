@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLocale>
 
+#include <utility>
+
 namespace {
 
 struct Switch {
@@ -168,6 +170,14 @@ void ExportAccViewController::buildView()
     layout->addWidget(m_pdfOptions);
     connect(m_styleButton, &QComboBox::currentIndexChanged, this, [this] { fontStyleChanged(); });
     connect(m_fontSizeButton, &QComboBox::currentIndexChanged, this, [this] { fontStyleChanged(); });
+
+    // The file dialog's own lists, too, are named by the labels before them.
+    for (const auto& [label, list] : { std::pair { "lookInLabel", "lookInCombo" }, { "fileTypeLabel", "fileTypeCombo" } }) {
+        auto* caption = m_savePanel->findChild<QLabel*>(QString::fromLatin1(label));
+        auto* combo = m_savePanel->findChild<QComboBox*>(QString::fromLatin1(list));
+        if (caption && combo && !caption->buddy())
+            caption->setBuddy(combo);
+    }
 
     // The dialog's own form has a grid: the options take a row under it.
     if (auto* grid = qobject_cast<QGridLayout*>(m_savePanel->layout()))
