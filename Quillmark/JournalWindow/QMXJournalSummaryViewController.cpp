@@ -492,7 +492,8 @@ void QMXJournalSummaryViewController::updateJournalStatsLabels()
         m_name->setText(name);
         // The journal's own colour as the page's title, made to read on the page.
         summarySetTextColor(m_name,
-            dark ? QColor(Qt::white) : platform::readableOn(journal->color(), { m_name->palette().color(QPalette::Window) }));
+            dark ? QColor(Qt::white)
+                 : platform::readableOn(journal->color(), { m_name->palette().color(QPalette::Window) }));
         m_menuButton->setBackgroundColor(dark ? journal->color() : journalSummaryButtonColor());
         m_menuButton->setTextColor(dark ? QColor(Qt::white) : qmi_charcoal());
         m_menuButton->show();

@@ -445,8 +445,9 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         painter.setFont(QMXScaledSystemFont(12));
         if (m_starred) {
             // A mark, not text: 3:1 on the row's base.
-            painter.setPen(emphasized ? QColor(Qt::white)
-                                      : platform::readableOn(QColor(0xF5, 0xA6, 0x23), { palette.color(QPalette::Base) }, 3.0));
+            painter.setPen(emphasized
+                    ? QColor(Qt::white)
+                    : platform::readableOn(QColor(0xF5, 0xA6, 0x23), { palette.color(QPalette::Base) }, 3.0));
             painter.drawText(QRectF(x - 2, top, QMXScaled(14), QMXScaled(18)), Qt::AlignCenter, QStringLiteral("★"));
             x -= QMXScaled(16);
         }

@@ -172,7 +172,8 @@ void ExportAccViewController::buildView()
     connect(m_fontSizeButton, &QComboBox::currentIndexChanged, this, [this] { fontStyleChanged(); });
 
     // The file dialog's own lists, too, are named by the labels before them.
-    for (const auto& [label, list] : { std::pair { "lookInLabel", "lookInCombo" }, { "fileTypeLabel", "fileTypeCombo" } }) {
+    for (const auto& [label, list] :
+        { std::pair { "lookInLabel", "lookInCombo" }, { "fileTypeLabel", "fileTypeCombo" } }) {
         auto* caption = m_savePanel->findChild<QLabel*>(QString::fromLatin1(label));
         auto* combo = m_savePanel->findChild<QComboBox*>(QString::fromLatin1(list));
         if (caption && combo && !caption->buddy())

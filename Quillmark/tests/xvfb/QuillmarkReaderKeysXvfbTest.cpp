@@ -51,12 +51,11 @@ TEST_F(ReaderKeys, after_favorite_move_and_restore_the_keys_stay_on_an_entry_and
 
     // Move to… Travel: the row leaves the journal, the keys go to the next entry.
     before = listener->told().size();
-    ASSERT_TRUE(menuKeys({ { QStringLiteral("Menu"), QStringLiteral("Edit") },
-        { QStringLiteral("e"), QStringLiteral("Move to...") }, { QStringLiteral("m"), QStringLiteral("Journal") },
-        { QStringLiteral("t"), QString() } }))
+    ASSERT_TRUE(menuKeys(
+        { { QStringLiteral("Menu"), QStringLiteral("Edit") }, { QStringLiteral("e"), QStringLiteral("Move to...") },
+            { QStringLiteral("m"), QStringLiteral("Journal") }, { QStringLiteral("t"), QString() } }))
         << listener->told().mid(before).toStdString();
-    EXPECT_TRUE(
-        settledFocus().contains(QRegularExpression(QStringLiteral("^focus\tlist item\t[^\t]*Harbour lantern"))))
+    EXPECT_TRUE(settledFocus().contains(QRegularExpression(QStringLiteral("^focus\tlist item\t[^\t]*Harbour lantern"))))
         << "after Move to… the keys are not on the next entry:\n"
         << listener->told().mid(before).toStdString();
 

@@ -73,8 +73,8 @@ TEST_F(ReaderNames, the_date_popovers_month_arrows_have_names_and_tab_reaches_se
     ASSERT_TRUE(menuKeys({ { QStringLiteral("Menu"), QStringLiteral("Edit") },
         { QStringLiteral("e"), QStringLiteral("Move to...") }, { QStringLiteral("d"), QString() } }))
         << listener->told().toStdString();
-    const accessibilityprobe::ProbeRun names
-        = accessibilityprobe::runProbe(*bus, windowProbe, { pid(), QStringLiteral("Date and Time"), QStringLiteral("names") });
+    const accessibilityprobe::ProbeRun names = accessibilityprobe::runProbe(
+        *bus, windowProbe, { pid(), QStringLiteral("Date and Time"), QStringLiteral("names") });
     ASSERT_TRUE(names.ended);
     for (const char* arrow : { "Previous Month", "Next Month" })
         EXPECT_TRUE(names.output.contains(QStringLiteral("push button\t") + QString::fromLatin1(arrow) + u'\t'))
@@ -157,8 +157,10 @@ TEST_F(ReaderNames, the_window_is_heard_by_its_new_title_and_trash_rows_by_the_j
     accessibilityprobe::ProbeRun rows;
     ASSERT_TRUE(platform::uitest::waitUntil(
         [&] {
-            rows = accessibilityprobe::runProbe(*bus, rowsProbe, { pid(), QStringLiteral("Timeline"), QStringLiteral("10") });
-            return rows.output.contains(QStringLiteral("Binned rope")) && rows.output.contains(QStringLiteral("Binned net"));
+            rows = accessibilityprobe::runProbe(
+                *bus, rowsProbe, { pid(), QStringLiteral("Timeline"), QStringLiteral("10") });
+            return rows.output.contains(QStringLiteral("Binned rope"))
+                && rows.output.contains(QStringLiteral("Binned net"));
         },
         30000))
         << rows.output.toStdString();

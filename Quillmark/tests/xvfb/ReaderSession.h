@@ -72,13 +72,13 @@ inline void fillStore(QMManagedObjectContext& context)
 // holds `words`, or the description of one.
 inline QRegularExpression focusOn(const QString& role, const QString& words)
 {
-    return QRegularExpression(QStringLiteral("(^|\n)focus\t") + QRegularExpression::escape(role) + QStringLiteral("\t[^\n]*")
-        + QRegularExpression::escape(words) + QStringLiteral("[^\n]*\n"));
+    return QRegularExpression(QStringLiteral("(^|\n)focus\t") + QRegularExpression::escape(role)
+        + QStringLiteral("\t[^\n]*") + QRegularExpression::escape(words) + QStringLiteral("[^\n]*\n"));
 }
 inline QRegularExpression descriptionOf(const QString& words, const QString& told)
 {
-    return QRegularExpression(QStringLiteral("(^|\n)description\tlist item\t[^\n\t]*") + QRegularExpression::escape(words)
-        + QStringLiteral("[^\n\t]*\t[^\n]*") + QRegularExpression::escape(told));
+    return QRegularExpression(QStringLiteral("(^|\n)description\tlist item\t[^\n\t]*")
+        + QRegularExpression::escape(words) + QStringLiteral("[^\n\t]*\t[^\n]*") + QRegularExpression::escape(told));
 }
 
 class ReaderSession : public RunningCopies {
@@ -103,7 +103,7 @@ protected:
         ASSERT_FALSE(window.isEmpty()) << "no journal window";
         listener = std::make_unique<ListeningProbe>(*bus, focusProbe,
             QStringList { QString::number(running->processId()), QStringLiteral("200"), QStringLiteral("descriptions"),
-                                          QStringLiteral("names") });
+                QStringLiteral("names") });
         ASSERT_TRUE(listener->waitUntilReady()) << listener->heard.toStdString();
     }
 
