@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace platform::uitest;
@@ -94,15 +95,26 @@ TEST_P(JournalColourContrastTest, the_journals_colour_as_text_reads_on_its_groun
         if (run.ratio < (star ? 3.0 : 4.5))
             weak.append(describeRun(run));
     }
+    // The journal's name in its blue: large bold titles fill their boxes,
+    // so its strongest pixel is measured on its own.
+    const QColor ground = mostCommonColourIn(picture, area);
     int blue = 0;
+    double strongestBlue = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x)
-            blue += isBlue(picture.pixelColor(x, y)) ? 1 : 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            if (!isBlue(pixel))
+                continue;
+            ++blue;
+            strongestBlue = std::max(strongestBlue, contrastRatio(pixel, ground));
+        }
     }
     EXPECT_TRUE(weak.isEmpty()) << weak.join(QLatin1Char('\n')).toStdString();
     // Light palettes draw the name in the journal's hue; dark ones may use white.
-    if (!c.look.dark)
+    if (!c.look.dark) {
         EXPECT_GE(blue, 20) << "no text kept the journal's blue";
+        EXPECT_GE(strongestBlue, 4.5) << "the journal's name in its blue on " << ground.name().toStdString();
+    }
     if (c.allEntries)
         EXPECT_EQ(stars, 1) << "the starred entry shows one star";
     window.setContentViewController(nullptr);
