@@ -123,8 +123,8 @@ TEST_P(JournalColourContrastTest, the_journals_colour_as_text_reads_on_its_groun
 
 INSTANTIATE_TEST_SUITE_P(Looks, JournalColourContrastTest,
     testing::Values(ColourCase { "summary-light", lightLook, false, 2 },
-        ColourCase { "summary-dark", otherLooks[0], false, 2 },
-        ColourCase { "all-entries-light", lightLook, true, 1 }, ColourCase { "all-entries-dark", otherLooks[0], true, 1 },
+        ColourCase { "summary-dark", otherLooks[0], false, 2 }, ColourCase { "all-entries-light", lightLook, true, 1 },
+        ColourCase { "all-entries-dark", otherLooks[0], true, 1 },
         ColourCase { "summary-large-font", otherLooks[2], false, 2 }),
     [](const testing::TestParamInfo<ColourCase>& info) {
         std::string name = info.param.name;

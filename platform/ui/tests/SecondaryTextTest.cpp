@@ -80,7 +80,8 @@ TEST_P(SecondaryTextTest, a_note_in_the_secondary_colour_reads_on_the_window)
         EXPECT_GE(run.ratio, 4.5) << describeRun(run).toStdString();
     // Still the secondary grey: weaker than the window's own text.
     const QPalette shown = QApplication::palette();
-    EXPECT_LT(platform::contrastRatio(platform::shownOn(shown.color(QPalette::PlaceholderText), shown.color(QPalette::Window)),
+    EXPECT_LT(platform::contrastRatio(
+                  platform::shownOn(shown.color(QPalette::PlaceholderText), shown.color(QPalette::Window)),
                   shown.color(QPalette::Window)),
         platform::contrastRatio(shown.color(QPalette::WindowText), shown.color(QPalette::Window)));
 }
@@ -95,8 +96,8 @@ TEST(SecondaryText, a_readable_secondary_colour_is_left_as_it_is_and_the_disable
 {
     QPalette palette = qtLight();
     const QPalette readable = platform::withReadableSecondaryText(palette);
-    EXPECT_GE(platform::contrastRatio(
-                  platform::shownOn(readable.color(QPalette::Active, QPalette::PlaceholderText), QColor(0xEF, 0xEF, 0xEF)),
+    EXPECT_GE(platform::contrastRatio(platform::shownOn(readable.color(QPalette::Active, QPalette::PlaceholderText),
+                                          QColor(0xEF, 0xEF, 0xEF)),
                   QColor(0xEF, 0xEF, 0xEF)),
         4.5);
     EXPECT_EQ(readable.color(QPalette::Disabled, QPalette::PlaceholderText),
