@@ -42,6 +42,7 @@
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/services/Lists/QMJournalStats.h"
 #include "core/sync/Sync/QMNetServices.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/model/SyncRecords/QMSyncError.h"
 #include "core/foundation/Scheduling/QMBlockThrottle.h"
 
@@ -353,6 +354,10 @@ void QuillmarkAppDelegate::runLaunchBlock()
 
 void QuillmarkAppDelegate::storeDidPrepare(std::optional<QMError> error)
 {
+    // The program is ending and its store work ended before the store was
+    // ready: nothing to tell and nothing to start.
+    if (error && QMStoreWork::isEndedError(*error))
+        return;
     if (error) {
         if (m_steps.presentStoreErrorAndExit)
             m_steps.presentStoreErrorAndExit(*error);
