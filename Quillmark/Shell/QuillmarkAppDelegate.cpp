@@ -342,7 +342,8 @@ void QuillmarkAppDelegate::runLaunchBlock()
     }
     QPointer<QuillmarkAppDelegate> self = this;
     m_steps.prepareStore([self, mediaWork = m_steps.afterStorePrepared](std::optional<QMError> error) {
-        if (!error && mediaWork)
+        // Not while the program ends: its store work would begin anew.
+        if (!error && mediaWork && !QMStoreWork::ending())
             mediaWork();
         // The completion may come on any queue; the rest runs on the main one.
         platform::DispatchQueue::main().async([self, error] {
@@ -354,9 +355,9 @@ void QuillmarkAppDelegate::runLaunchBlock()
 
 void QuillmarkAppDelegate::storeDidPrepare(std::optional<QMError> error)
 {
-    // The program is ending and its store work ended before the store was
-    // ready: nothing to tell and nothing to start.
-    if (error && QMStoreWork::isEndedError(*error))
+    // The program is ending (the end of its store work runs, or stopped the
+    // store's preparation): nothing to tell and nothing to start.
+    if (QMStoreWork::ending() || (error && QMStoreWork::isEndedError(*error)))
         return;
     if (error) {
         if (m_steps.presentStoreErrorAndExit)
