@@ -42,6 +42,7 @@
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/services/Lists/QMJournalStats.h"
 #include "core/sync/Sync/QMNetServices.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/model/SyncRecords/QMSyncError.h"
 #include "core/foundation/Scheduling/QMBlockThrottle.h"
 
@@ -341,7 +342,8 @@ void QuillmarkAppDelegate::runLaunchBlock()
     }
     QPointer<QuillmarkAppDelegate> self = this;
     m_steps.prepareStore([self, mediaWork = m_steps.afterStorePrepared](std::optional<QMError> error) {
-        if (!error && mediaWork)
+        // Not while the program ends: its store work would begin anew.
+        if (!error && mediaWork && !QMStoreWork::ending())
             mediaWork();
         // The completion may come on any queue; the rest runs on the main one.
         platform::DispatchQueue::main().async([self, error] {
@@ -353,6 +355,10 @@ void QuillmarkAppDelegate::runLaunchBlock()
 
 void QuillmarkAppDelegate::storeDidPrepare(std::optional<QMError> error)
 {
+    // The program is ending (the end of its store work runs, or stopped the
+    // store's preparation): nothing to tell and nothing to start.
+    if (QMStoreWork::ending() || (error && QMStoreWork::isEndedError(*error)))
+        return;
     if (error) {
         if (m_steps.presentStoreErrorAndExit)
             m_steps.presentStoreErrorAndExit(*error);
