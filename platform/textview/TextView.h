@@ -501,8 +501,13 @@ private:
     void moveCaret(CaretMovement movement, bool extend);
     qsizetype lineStartOf(qsizetype index, SelectionAffinity affinity);
     qsizetype lineEndOf(qsizetype index, SelectionAffinity affinity, SelectionAffinity& resultAffinity);
+    // The line fragment a caret at `index` stands on (document coordinates).
     QRectF lineRectForCaret(qsizetype index, SelectionAffinity affinity);
-    qsizetype verticalMove(qsizetype from, SelectionAffinity fromAffinity, double dy, SelectionAffinity& affinity);
+    // One line up (direction -1) or down at the kept column; false from the
+    // first line up or the last line down.
+    bool lineStep(qsizetype& position, SelectionAffinity& affinity, int direction);
+    qsizetype verticalMove(
+        qsizetype from, SelectionAffinity fromAffinity, int direction, bool byPage, SelectionAffinity& affinity);
     void selectWithGranularity(
         qsizetype anchorIndex, qsizetype headIndex, ClickGranularity granularity, bool stillSelecting);
     TextRange rangeForGranularity(qsizetype index, ClickGranularity granularity) const;

@@ -136,30 +136,76 @@ qsizetype TextView::lineEndOf(qsizetype index, SelectionAffinity affinity, Selec
     return end;
 }
 
-qsizetype TextView::verticalMove(qsizetype from, SelectionAffinity fromAffinity, double dy, SelectionAffinity& affinity)
+QRectF TextView::lineRectForCaret(qsizetype index, SelectionAffinity affinity)
 {
-    affinity = SelectionAffinity::Downstream;
     LayoutManager* manager = layoutManager();
     const TextStorage* storage = textStorage();
     if (!manager || !storage || !m_container)
-        return from;
-    const qsizetype length = storage->length();
-    const QRectF caret = insertionRectForCharacterIndex(from, fromAffinity);
-    if (!m_goalX)
-        m_goalX = caret.left();
-    const double x = *m_goalX;
-    double y = 0;
-    if (dy < 0) {
-        y = dy == -1 ? caret.top() - 1 : caret.center().y() + dy;
-        if (y < textContainerOrigin().y())
-            return 0; // from the first line: the start of the text
-    } else {
-        const QRectF used = convertRectFromTextContainer(manager->usedRectForTextContainer(*m_container));
-        y = dy == 1 ? caret.bottom() + 1 : caret.center().y() + dy;
-        if (y >= used.bottom())
-            return length; // from the last line: the end of the text
+        return QRectF();
+    manager->ensureLayoutForTextContainer(*m_container);
+    const QString& text = storage->string();
+    const qsizetype length = text.size();
+    index = std::clamp<qsizetype>(index, 0, length);
+    if (index == length && (length == 0 || manager->extraLineFragmentTextContainer()))
+        return convertRectFromTextContainer(manager->extraLineFragmentRect());
+    qsizetype glyph = std::min(index, length - 1);
+    if (index > 0 && index < length && affinity == SelectionAffinity::Upstream
+        && !textboundaries::isParagraphBreak(text.at(index - 1))) {
+        TextRange line;
+        manager->lineFragmentRectForGlyphAtIndex(index, &line);
+        if (line.location == index)
+            glyph = index - 1; // the end of the line above
     }
-    return characterIndexForInsertionAtPoint(QPointF(x, y), &affinity);
+    return convertRectFromTextContainer(manager->lineFragmentRectForGlyphAtIndex(glyph));
+}
+
+bool TextView::lineStep(qsizetype& position, SelectionAffinity& affinity, int direction)
+{
+    const TextStorage* storage = textStorage();
+    if (!storage || !m_goalX)
+        return false;
+    const QRectF line = lineRectForCaret(position, affinity);
+    if (line.isNull())
+        return false;
+    // Whole line fragments, not the caret's rect: a line's fragment holds the
+    // room before and after its paragraph, so a point just outside the caret
+    // can still be on the caret's own line.
+    if (direction < 0 && line.top() <= lineRectForCaret(0, SelectionAffinity::Downstream).top())
+        return false;
+    if (direction > 0 && line.top() >= lineRectForCaret(storage->length(), SelectionAffinity::Downstream).top())
+        return false;
+    const double y = direction < 0 ? line.top() - 0.5 : line.bottom() + 0.5;
+    position = characterIndexForInsertionAtPoint(QPointF(*m_goalX, y), &affinity);
+    return true;
+}
+
+qsizetype TextView::verticalMove(
+    qsizetype from, SelectionAffinity fromAffinity, int direction, bool byPage, SelectionAffinity& affinity)
+{
+    affinity = SelectionAffinity::Downstream;
+    const TextStorage* storage = textStorage();
+    if (!layoutManager() || !storage || !m_container)
+        return from;
+    if (!m_goalX)
+        m_goalX = insertionRectForCharacterIndex(from, fromAffinity).left();
+    qsizetype position = from;
+    SelectionAffinity positionAffinity = fromAffinity;
+    // From the first line up, or the last line down: the text's start or
+    // end, whose column the next move starts from.
+    if (!lineStep(position, positionAffinity, direction)) {
+        m_goalX.reset();
+        return direction < 0 ? 0 : storage->length();
+    }
+    if (byPage) {
+        // Line by line to the first line a viewport's height away; a page
+        // that runs into the first or last line stops there.
+        const double page = viewport()->height();
+        const double start = lineRectForCaret(from, fromAffinity).top();
+        while (std::abs(lineRectForCaret(position, positionAffinity).top() - start) < page
+            && lineStep(position, positionAffinity, direction)) { }
+    }
+    affinity = positionAffinity;
+    return position;
 }
 
 // ---- Movement ----
@@ -213,15 +259,16 @@ qsizetype TextView::positionAfterMovement(
     case CaretMovement::DocumentEnd:
         return length;
     case CaretMovement::Up:
-        return verticalMove(from, m_affinity, -1, affinity);
+        return verticalMove(from, m_affinity, -1, false, affinity);
     case CaretMovement::Down:
-        return verticalMove(from, m_affinity, 1, affinity);
+        return verticalMove(from, m_affinity, 1, false, affinity);
     case CaretMovement::PageUp:
     case CaretMovement::PageDown: {
-        const double page = std::max(double(viewport()->height()) - 20, 10.0);
-        const double dy = movement == CaretMovement::PageUp ? -page : page;
-        const qsizetype to = verticalMove(from, m_affinity, dy, affinity);
-        scrollToPoint(contentOffset() + QPointF(0, dy));
+        const qsizetype to = verticalMove(from, m_affinity, movement == CaretMovement::PageUp ? -1 : 1, true, affinity);
+        // The text scrolls with the caret, which stays where it was in the window.
+        const double before = lineRectForCaret(from, m_affinity).top();
+        const double after = lineRectForCaret(to, affinity).top();
+        scrollToPoint(contentOffset() + QPointF(0, after - before));
         return to;
     }
     }
