@@ -125,8 +125,8 @@ TextRange referenceMove(QTextEdit& edit, qsizetype from, const Key& key)
         const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
         const int lineEnd = line.textStart() + line.textLength();
         const int inBlock = position - block.position();
-        const bool beforeWrappingSpace = line.lineNumber() < block.layout()->lineCount() - 1
-            && inBlock == lineEnd - 1 && block.text().at(inBlock).isSpace();
+        const bool beforeWrappingSpace = line.lineNumber() < block.layout()->lineCount() - 1 && inBlock == lineEnd - 1
+            && block.text().at(inBlock).isSpace();
         const double spaceMiddle = (line.cursorToX(lineEnd - 1) + line.cursorToX(lineEnd)) / 2;
         if (beforeWrappingSpace && (toLineEnd || column > spaceMiddle))
             position = block.position() + lineEnd;
@@ -314,8 +314,9 @@ TEST(TextViewCaretMoves, up_and_down_cross_a_title_list_items_a_wrapped_line_and
 {
     const QString picture(platform::AttachmentCharacter);
     const QString text = QStringLiteral("Harbour\nfirst item\nsecond item\n") + picture
-        + QStringLiteral("\nA line long enough to wrap at this width, and then to wrap once more, and again, and then once again.\nsee ") + picture
-        + QStringLiteral(" there\nlast");
+        + QStringLiteral("\nA line long enough to wrap at this width, and then to wrap once more, and again, and then "
+                         "once again.\nsee ")
+        + picture + QStringLiteral(" there\nlast");
     auto view = makeComparedView(text);
     platform::TextStorage& storage = *view->textStorage();
     // The title: larger and bold, with room after it.

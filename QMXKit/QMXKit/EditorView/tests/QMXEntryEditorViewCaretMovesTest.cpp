@@ -61,12 +61,11 @@ TEST(QMXEntryEditorViewCaretMoves, up_and_down_reach_the_next_line_at_the_same_c
         { "Down keeps the column over a shorter line", { "title", "abcdefgh", "ab", "abcdefgh" },
             { { Qt::Key_Home, ctrl }, { Qt::Key_Down }, { Qt::Key_End }, { Qt::Key_Down }, { Qt::Key_Down } },
             QStringLiteral("title\nabcdefgh\nab\nabcdefghZ") },
-        { "Down from the last line goes to its end", { "title", "last" }, { { Qt::Key_Home, ctrl }, { Qt::Key_Down }, { Qt::Key_Down } },
-            QStringLiteral("title\nlastZ") },
-        { "Up from the title line goes to its start", { "title", "last" }, { { Qt::Key_End }, { Qt::Key_Up }, { Qt::Key_Up } },
-            QStringLiteral("Ztitle\nlast") },
+        { "Down from the last line goes to its end", { "title", "last" },
+            { { Qt::Key_Home, ctrl }, { Qt::Key_Down }, { Qt::Key_Down } }, QStringLiteral("title\nlastZ") },
+        { "Up from the title line goes to its start", { "title", "last" },
+            { { Qt::Key_End }, { Qt::Key_Up }, { Qt::Key_Up } }, QStringLiteral("Ztitle\nlast") },
     };
     for (const auto& c : cases)
         EXPECT_EQ(typeMoveAndType(c.lines, c.steps).toStdString(), c.expected.toStdString()) << c.name;
 }
-
