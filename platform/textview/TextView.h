@@ -43,6 +43,7 @@
 #include "platform/text/TextContainerView.h"
 #include "platform/text/TextRange.h"
 #include "platform/text/TextValues.h"
+#include "platform/textview/TextViewReading.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -68,6 +69,7 @@ class LayoutManager;
 class SpellChecker;
 class TextContainer;
 class TextStorage;
+class TextViewAccessibleEvents;
 class TextViewCompletionPopup;
 class TextViewDelegate;
 class UndoManager;
@@ -220,6 +222,8 @@ public:
 
     // ---- Selection ----
     TextRange selectedRange() const;
+    // The end of the selection the caret is at (where Shift-moves go on from).
+    qsizetype selectionHead() const { return m_head; }
     SelectionAffinity selectionAffinity() const { return m_affinity; }
     // Clamped to the text; a range that is no caret position grows to one.
     // `stillSelecting` (a mouse drag) holds the did-change calls back until
@@ -397,6 +401,16 @@ public:
     virtual void drawAttachment(QPainter& painter, qsizetype characterIndex, const QVariant& attachment, QRectF rect);
     // Whether the caret is drawn now (focus, editable, empty selection, blink on).
     bool isInsertionPointShown() const;
+
+    // ---- Screen readers ----
+    // What a reader is told of the paragraph starting at `paragraphStart`
+    // beyond its characters: the marker drawn before it, its heading level.
+    // A plain view draws none and says none; views that draw them say so.
+    virtual ParagraphReading readingOfParagraph(qsizetype paragraphStart) const;
+    // The text as readers get it, with those markers (TextViewReading.h).
+    const TextViewReading& accessibleReading();
+    // The one source of the view's text, caret and selection events.
+    TextViewAccessibleEvents& accessibleEvents() { return *m_accessibleEvents; }
 
     // ---- TextContainerView ----
     void textStorageDidProcessEditing(
@@ -640,6 +654,9 @@ private:
 
     // ---- Subviews ----
     std::vector<Subview> m_subviews;
+
+    // ---- Screen readers ----
+    std::unique_ptr<TextViewAccessibleEvents> m_accessibleEvents;
 
     // ---- Completion ----
     TextViewCompletionPopup* m_completionPopup = nullptr;

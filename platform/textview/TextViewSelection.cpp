@@ -8,6 +8,7 @@
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"
 #include "platform/textview/TextBoundaries.h"
+#include "platform/textview/TextViewAccessibleEvents.h"
 #include "platform/textview/TextViewDelegate.h"
 
 #include <QGuiApplication>
@@ -78,6 +79,7 @@ void TextView::selectionDidChange(TextRange oldRange)
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition | Qt::ImAnchorPosition
             | Qt::ImSurroundingText | Qt::ImCurrentSelection);
     }
+    m_accessibleEvents->selectionDidChange(oldRange);
     NotificationCenter::defaultCenter().post(TextViewDidChangeSelectionNotification, this);
     if (m_delegate)
         m_delegate->textViewDidChangeSelection(*this, oldRange);
