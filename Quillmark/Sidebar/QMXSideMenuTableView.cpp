@@ -10,6 +10,7 @@
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/ContextMenuKeys.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 #include "QMXKit/Controls/QMXFocusRing.h"
 
 #include <QContextMenuEvent>
@@ -140,6 +141,7 @@ QMXSideMenuTableView::QMXSideMenuTableView(QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     QMXFocusRing::attach(this);
+    platform::itemviewaccessible::readTrueFocus(this);
     // Arrows move between rows; Tab leaves the sidebar.
     setTabKeyNavigation(false);
     setAccessibleName(

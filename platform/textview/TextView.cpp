@@ -13,6 +13,7 @@
 #include "platform/textview/FindBar.h"
 #include "platform/textview/TextBoundaries.h"
 #include "platform/textview/TextViewDelegate.h"
+#include "platform/ui/accessibility/AccessibleFocus.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -62,6 +63,7 @@ TextView::~TextView()
 void TextView::setUpView()
 {
     TextViewAccessible::installFactory();
+    accessiblefocus::install();
     m_accessibleEvents = std::make_unique<TextViewAccessibleEvents>(*this);
     m_ownUndoManager = std::make_unique<UndoManager>();
     m_undoManager = m_ownUndoManager.get();

@@ -53,7 +53,6 @@ bool readersListen()
     return testingListener() || QAccessible::isActive();
 }
 
-
 qsizetype commonPrefix(const QString& a, const QString& b, qsizetype limit)
 {
     qsizetype length = 0;
@@ -159,7 +158,8 @@ void TextViewAccessibleEvents::textDidChange(bool charactersChanged, TextRange n
         qsizetype startLimit = after.size();
         qsizetype endLimit = after.size();
         if (charactersChanged) {
-            const auto [location, length] = m_viewReplacement.value_or(std::pair(newCharRange.location, newCharRange.length));
+            const auto [location, length]
+                = m_viewReplacement.value_or(std::pair(newCharRange.location, newCharRange.length));
             startLimit = now.toReader(location);
             endLimit = after.size() - now.toReader(std::min(location + length, m_view.string().size()));
         }

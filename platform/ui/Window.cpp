@@ -3,6 +3,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/UndoManager.h"
+#include "platform/ui/accessibility/AccessibleFocus.h"
 
 #include "platform/ui/CommandStrip.h"
 #include "platform/ui/ContextMenuKeys.h"
@@ -56,6 +57,7 @@ Window::Window(QWidget* parent, Qt::WindowFlags flags)
     , m_stripShown(commandStripDefault())
 {
     ContextMenuKeys::install();
+    accessiblefocus::install();
 }
 
 Window::~Window() = default;

@@ -5,6 +5,7 @@
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 
 #include "platform/ui/ContextMenuKeys.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <QContextMenuEvent>
@@ -25,6 +26,7 @@ InteractionTableView::InteractionTableView(QWidget* parent)
     setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    platform::itemviewaccessible::readTrueFocus(this);
 }
 
 bool InteractionTableView::isGroupRow(int row) const

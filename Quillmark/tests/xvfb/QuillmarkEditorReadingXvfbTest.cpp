@@ -6,7 +6,8 @@
 // pasted into a new entry; typed letters, Backspace and the arrows are told
 // as text inserted, deleted and the caret moved, at their offsets; list
 // lines read with their markers, a header line as a heading of its level,
-// a misspelled word marked as such.
+// a misspelled word marked as such; and exactly one object is focused
+// while typing, on a toolbar button, in the timeline and in the sidebar.
 
 #include "Quillmark/tests/xvfb/AccessibilityProbe.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
@@ -116,8 +117,8 @@ protected:
 
     accessibilityprobe::ProbeRun readEditor(const PrivateSessionBus& bus, QProcess* running)
     {
-        return accessibilityprobe::runProbe(
-            bus, readingProbe, { QString::number(running->processId()), QStringLiteral("text"), QStringLiteral("Entry Text") });
+        return accessibilityprobe::runProbe(bus, readingProbe,
+            { QString::number(running->processId()), QStringLiteral("text"), QStringLiteral("Entry Text") });
     }
 
     // A new entry (Ctrl+N) with the keys in its editor.
@@ -151,13 +152,13 @@ bool heardInOrder(const QString& heard, const QStringList& wanted)
     return true;
 }
 
-// The objects the probe found focused.
+// The objects the probe found focused ("role<TAB>name").
 QStringList focusedObjects(const QString& output)
 {
     QStringList focused;
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("focused\t")))
-            focused << line;
+            focused << line.mid(8);
     }
     return focused;
 }
@@ -190,7 +191,8 @@ TEST_F(EditorReading, the_whole_tree_reads_while_an_entry_shows_every_kind_of_me
     EXPECT_TRUE(read.output.contains(QStringLiteral("walked "))) << read.output.toStdString();
     EXPECT_FALSE(read.output.contains(QStringLiteral("revisited"))) << read.output.toStdString();
     // Every medium is an object of the text, named.
-    for (const char* medium : { "\tPhoto\t", "\t2 photos and videos\t", "\tVideo\t", "\tAudio recording\t", "\ttides.pdf\t" })
+    for (const char* medium :
+        { "\tPhoto\t", "\t2 photos and videos\t", "\tVideo\t", "\tAudio recording\t", "\ttides.pdf\t" })
         EXPECT_TRUE(read.output.contains(QString::fromLatin1(medium))) << medium << "\n" << read.output.toStdString();
 }
 
@@ -263,7 +265,8 @@ TEST_F(EditorReading, typed_letters_backspace_and_arrows_are_told_at_their_offse
         const char* keys; // typed when it starts with "type:", pressed otherwise
         QStringList told; // each in this order among what is heard
     } steps[] = {
-        { "type:Gulls", { "insert\t0\tG", "insert\t1\tu", "insert\t2\tl", "insert\t3\tl", "insert\t4\ts", "caret\t5" } },
+        { "type:Gulls",
+            { "insert\t0\tG", "insert\t1\tu", "insert\t2\tl", "insert\t3\tl", "insert\t4\ts", "caret\t5" } },
         { "BackSpace", { "delete\t4\ts", "caret\t4" } },
         { "Left", { "caret\t3" } },
         { "Home", { "caret\t0" } },
@@ -318,8 +321,57 @@ TEST_F(EditorReading, list_lines_read_with_their_markers_a_header_as_a_heading_a
     EXPECT_TRUE(out.contains(QStringLiteral("\\u2022 first item\\n\\u2022 second item"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("child\theading\tHarbour\tHeading level 1"))) << out.toStdString();
     // The misspelled word is a run of its own, marked so.
-    EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("run\t\\d+\t\\d+\t[^\t\n]*invalid:spelling[^\t\n]*\t'harbur'\n"))))
+    EXPECT_TRUE(out.contains(
+        QRegularExpression(QStringLiteral("run\t\\d+\t\\d+\t[^\t\n]*invalid:spelling[^\t\n]*\t'harbur'\n"))))
         << out.toStdString();
+}
+
+TEST_F(EditorReading, exactly_one_object_is_focused_in_the_editor_the_toolbar_the_timeline_and_the_sidebar)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(makeStore());
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
+    QProcess* running = start({}, bus.programEnvironment());
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    const auto focused = [&] {
+        return focusedObjects(accessibilityprobe::runProbe(
+            bus, readingProbe, { QString::number(running->processId()), QStringLiteral("focused") })
+                                  .output);
+    };
+    newEntry(window);
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Harbour")));
+    QStringList now;
+    ASSERT_TRUE(waitUntil([&] { return (now = focused()).contains(QStringLiteral("text\tEntry Text")); }, 20000))
+        << now.join(u'\n').toStdString();
+    EXPECT_EQ(now.join(u'\n').toStdString(), "text\tEntry Text") << "while typing";
+
+    // Out of the editor, then back through the window's areas, each with
+    // one focused object: a button of the entry's bar, the timeline's row,
+    // the sidebar's row.
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+shift+Tab")));
+    const struct {
+        const char* where;
+        QStringList roles;
+    } stops[] = {
+        { "a button", { "push button", "toggle button" } },
+        { "the timeline's row", { "list item" } },
+        { "the sidebar's row", { "table cell" } },
+    };
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.where);
+        bool reached = false;
+        for (int step = 0; step < 24 && !reached; ++step) {
+            now = focused();
+            for (const QString& object : now)
+                reached = reached || stop.roles.contains(object.section(u'\t', 0, 0));
+            if (!reached)
+                ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("shift+Tab")));
+        }
+        ASSERT_TRUE(reached) << "Shift+Tab never reached it; last focused:\n" << now.join(u'\n').toStdString();
+        EXPECT_EQ(now.size(), 1) << now.join(u'\n').toStdString();
+    }
 }
 
 } // namespace editor_reading_test

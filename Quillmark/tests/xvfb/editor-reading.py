@@ -2,6 +2,7 @@
 """Reads a running program's editor as a screen reader does, through AT-SPI.
 
   editor-reading.py PID tree [SECONDS]
+  editor-reading.py PID focused
   editor-reading.py PID text NAME [SECONDS]
   editor-reading.py PID events NAME [SECONDS]
 
@@ -16,6 +17,9 @@ prints "walked N objects"; for each named object it prints
 "revisited<TAB>path" for an object reached twice (a cycle of children).
 It exits 0, or 5 when the program stopped answering (the call's error is
 printed) or the read took longer than SECONDS (150).
+
+"focused" prints "focused<TAB>role<TAB>name" for each showing object that
+has the focused state, then "N focused".
 
 "text" prints the text of the showing object named NAME
 ("text<TAB>'...'", as Python's ascii() writes it), its attribute runs
@@ -133,6 +137,16 @@ def showing_nodes(frames):
         pending.extend(node.getChildAtIndex(i) for i in range(min(node.childCount, 2000)))
 
 
+def focused(frames):
+    count = 0
+    for node in showing_nodes(frames):
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            print("focused\t%s\t%s" % (node.getRoleName(), node.name or ""))
+            count += 1
+    print("%d focused" % count)
+    return 0
+
+
 def text(frames, name):
     for node in showing_nodes(frames):
         if node.name != name:
@@ -198,6 +212,8 @@ def main():
         return 2
     if mode == "tree":
         return tree(frames, float(sys.argv[3]) if len(sys.argv) > 3 else 150)
+    if mode == "focused":
+        return focused(frames)
     if mode == "text":
         return text(frames, sys.argv[3])
     return events(frames, pid, sys.argv[3], float(sys.argv[4]) if len(sys.argv) > 4 else 20)

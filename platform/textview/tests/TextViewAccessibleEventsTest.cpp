@@ -63,18 +63,20 @@ void hear(QAccessibleEvent* event)
         break;
     case QAccessible::TextSelectionChanged: {
         auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
-        heardEvents->push_back({ QStringLiteral("selection"), selection->selectionStart(),
-            QString::number(selection->selectionEnd()) });
+        heardEvents->push_back(
+            { QStringLiteral("selection"), selection->selectionStart(), QString::number(selection->selectionEnd()) });
         break;
     }
     case QAccessible::TextAttributeChanged:
         heardEvents->push_back({ QStringLiteral("attributes"), -1, {} });
         break;
     case QAccessible::ObjectCreated:
-        heardEvents->push_back({ QStringLiteral("created"), -1, event->accessibleInterface()->text(QAccessible::Name) });
+        heardEvents->push_back(
+            { QStringLiteral("created"), -1, event->accessibleInterface()->text(QAccessible::Name) });
         break;
     case QAccessible::ObjectDestroyed:
-        heardEvents->push_back({ QStringLiteral("destroyed"), -1, event->accessibleInterface()->text(QAccessible::Name) });
+        heardEvents->push_back(
+            { QStringLiteral("destroyed"), -1, event->accessibleInterface()->text(QAccessible::Name) });
         break;
     default:
         break;
@@ -121,7 +123,8 @@ public:
         const platform::TextAttributes& attributes = storage->attributesAt(paragraphStart);
         platform::ParagraphReading reading;
         const QVariant style = attributes.value(platform::AttributeName::paragraphStyle);
-        if (style.canConvert<platform::ParagraphStyle>() && !style.value<platform::ParagraphStyle>().textLists.isEmpty())
+        if (style.canConvert<platform::ParagraphStyle>()
+            && !style.value<platform::ParagraphStyle>().textLists.isEmpty())
             reading.marker = QStringLiteral("•");
         const QVariant font = attributes.value(platform::AttributeName::font);
         if (font.canConvert<QFont>() && font.value<QFont>().bold())
@@ -167,33 +170,37 @@ TEST(TextViewAccessibleEvents, typing_deleting_pasting_and_undo_are_told_with_th
         std::function<void(TextView&)> act;
         std::vector<Heard> told;
     } steps[] = {
-        { "a letter typed beside the same letter",
-            [](TextView& v) { QTest::keyClicks(&v, QStringLiteral("l")); }, { { "insert", 3, "l" } } },
+        { "a letter typed beside the same letter", [](TextView& v) { QTest::keyClicks(&v, QStringLiteral("l")); },
+            { { "insert", 3, "l" } } },
         { "two more letters", [](TextView& v) { QTest::keyClicks(&v, QStringLiteral("xy")); },
             { { "insert", 4, "x" }, { "insert", 5, "y" } } },
         { "Backspace", [](TextView& v) { QTest::keyClick(&v, Qt::Key_Backspace); }, { { "delete", 5, "y" } } },
-        { "Delete", [](TextView& v) {
-             v.setSelectedRange(TextRange(0, 0));
-             QTest::keyClick(&v, Qt::Key_Delete);
-         },
+        { "Delete",
+            [](TextView& v) {
+                v.setSelectedRange(TextRange(0, 0));
+                QTest::keyClick(&v, Qt::Key_Delete);
+            },
             { { "delete", 0, "h" } } },
-        { "a paste", [](TextView& v) {
-             QGuiApplication::clipboard()->setText(QStringLiteral("pier "));
-             v.setSelectedRange(TextRange(0, 0));
-             v.doCommandBySelector(QStringLiteral("paste:"));
-         },
+        { "a paste",
+            [](TextView& v) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("pier "));
+                v.setSelectedRange(TextRange(0, 0));
+                v.doCommandBySelector(QStringLiteral("paste:"));
+            },
             { { "insert", 0, "pier " } } },
         { "undo of the paste", [](TextView& v) { v.doCommandBySelector(QStringLiteral("undo:")); },
             { { "delete", 0, "pier " } } },
-        { "typing over a selection", [](TextView& v) {
-             v.setSelectedRange(TextRange(0, 2));
-             QTest::keyClicks(&v, QStringLiteral("Q"));
-         },
+        { "typing over a selection",
+            [](TextView& v) {
+                v.setSelectedRange(TextRange(0, 2));
+                QTest::keyClicks(&v, QStringLiteral("Q"));
+            },
             { { "delete", 0, "el" }, { "insert", 0, "Q" } } },
-        { "bold over a word", [](TextView& v) {
-             v.setSelectedRange(TextRange(0, 3));
-             v.doCommandBySelector(QStringLiteral("addFontTrait:"), QStringLiteral("bold"));
-         },
+        { "bold over a word",
+            [](TextView& v) {
+                v.setSelectedRange(TextRange(0, 3));
+                v.doCommandBySelector(QStringLiteral("addFontTrait:"), QStringLiteral("bold"));
+            },
             { { "attributes", -1, {} } } },
         { "a change another part of the program makes",
             [](TextView& v) { v.textStorage()->replaceCharacters(TextRange(0, 0), QStringLiteral("At ")); },
@@ -331,7 +338,11 @@ TEST(TextViewAccessibleEvents, every_unit_a_reader_asks_for_ends_also_beside_a_p
         ASSERT_NE(text, nullptr);
         for (const auto& boundary : boundaries) {
             for (int offset = 0; offset <= string.size(); ++offset) {
-                SCOPED_TRACE(QStringLiteral("%1 at %2 of %3").arg(QLatin1String(boundary.name)).arg(offset).arg(string.size()).toStdString());
+                SCOPED_TRACE(QStringLiteral("%1 at %2 of %3")
+                                 .arg(QLatin1String(boundary.name))
+                                 .arg(offset)
+                                 .arg(string.size())
+                                 .toStdString());
                 int start = -1;
                 int end = -1;
                 const QString at = text->textAtOffset(offset, boundary.type, &start, &end);
@@ -382,6 +393,7 @@ TEST(TextViewAccessibleEvents, a_misspelled_word_reads_as_its_own_run_marked_inv
         const QString read = text->attributes(c.offset, &start, &end);
         EXPECT_EQ(start, c.start) << c.offset;
         EXPECT_EQ(end, c.end) << c.offset;
-        EXPECT_EQ(read.contains(QStringLiteral("invalid:spelling;")), c.misspelled) << c.offset << ": " << read.toStdString();
+        EXPECT_EQ(read.contains(QStringLiteral("invalid:spelling;")), c.misspelled)
+            << c.offset << ": " << read.toStdString();
     }
 }

@@ -14,14 +14,16 @@ TEST(QMXEditorTextViewReading, list_lines_read_with_their_markers_and_headers_as
     QMTestStore store;
     EditorWindow w;
     w.editor->loadEntry(editortest::makeEntry(store,
-        QStringLiteral("# Harbour\n- first item\n- second item\n1. one\n2. two\n- [ ] nets\n- [x] oars\n## Tides\nplain")));
+        QStringLiteral(
+            "# Harbour\n- first item\n- second item\n1. one\n2. two\n- [ ] nets\n- [x] oars\n## Tides\nplain")));
     EditorWindow::settle();
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&w.textView());
     ASSERT_NE(accessible, nullptr);
     QAccessibleTextInterface* text = accessible->textInterface();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(0, -1).toStdString(),
-        QStringLiteral("Harbour\n• first item\n• second item\n\n1. one\n2. two\n\n\u2610 nets\n\u2611\uFE0E oars\nTides\nplain")
+        QStringLiteral(
+            "Harbour\n• first item\n• second item\n\n1. one\n2. two\n\n\u2610 nets\n\u2611\uFE0E oars\nTides\nplain")
             .toStdString());
     QStringList headings;
     for (int i = 0; i < accessible->childCount(); ++i) {
@@ -29,6 +31,6 @@ TEST(QMXEditorTextViewReading, list_lines_read_with_their_markers_and_headers_as
         if (child && child->role() == QAccessible::Heading)
             headings << child->text(QAccessible::Name) + QLatin1Char('/') + child->text(QAccessible::Description);
     }
-    EXPECT_EQ(headings, (QStringList { QStringLiteral("Harbour/Heading level 1"), QStringLiteral("Tides/Heading level 2") }));
+    EXPECT_EQ(
+        headings, (QStringList { QStringLiteral("Harbour/Heading level 1"), QStringLiteral("Tides/Heading level 2") }));
 }
-
