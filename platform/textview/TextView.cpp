@@ -574,7 +574,7 @@ void TextView::textStorageDidProcessEditing(
     LayoutManager& manager, unsigned editMask, TextRange newCharRange, qsizetype delta)
 {
     Q_UNUSED(manager);
-    m_accessibleEvents->textDidChange(editMask & EditedCharacters, newCharRange, delta);
+    m_accessibleEvents->textDidChange(editMask & EditedCharacters, newCharRange);
     invalidateFindMatches();
     moveSubviewAnchors(editMask, newCharRange, delta);
     if (!(editMask & EditedCharacters)) {

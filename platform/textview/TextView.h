@@ -515,8 +515,9 @@ private:
     void moveCaret(CaretMovement movement, bool extend);
     qsizetype lineStartOf(qsizetype index, SelectionAffinity affinity);
     qsizetype lineEndOf(qsizetype index, SelectionAffinity affinity, SelectionAffinity& resultAffinity);
-    // The line fragment a caret at `index` stands on (document coordinates).
-    QRectF lineRectForCaret(qsizetype index, SelectionAffinity affinity);
+    // The line fragment a caret at `index` stands on (document coordinates);
+    // `lineRange` receives its characters (empty for the empty last line).
+    QRectF lineRectForCaret(qsizetype index, SelectionAffinity affinity, TextRange* lineRange = nullptr);
     // One line up (direction -1) or down at the kept column; false from the
     // first line up or the last line down.
     bool lineStep(qsizetype& position, SelectionAffinity& affinity, int direction);

@@ -132,9 +132,8 @@ void TextViewAccessibleEvents::viewWillReplace(TextRange range, qsizetype length
     m_viewReplacement = std::pair(range.location, length);
 }
 
-void TextViewAccessibleEvents::textDidChange(bool charactersChanged, TextRange newCharRange, qsizetype delta)
+void TextViewAccessibleEvents::textDidChange(bool charactersChanged, TextRange newCharRange)
 {
-    Q_UNUSED(delta);
     m_reading.reset();
     if (!readersListen()) {
         m_told.reset();
@@ -150,11 +149,12 @@ void TextViewAccessibleEvents::textDidChange(bool charactersChanged, TextRange n
         tell(changed);
     }
     if (knewBefore && before != after) {
-        // Of the characters' change, as the storage made it: the common
-        // start reaches no further than the edit's place and the common end
-        // no further back than its end, so a letter typed beside the same
-        // letter is told where it was typed. An attribute change alters
-        // only markers, found wherever they are.
+        // A change of characters is told where it was made (the view's own
+        // replacement, else the storage's edited range): the common start
+        // reaches no further than that place and the common end no further
+        // back than its end, so a letter typed beside the same letter is
+        // told where it was typed. An attribute change alters only markers,
+        // found wherever they are.
         qsizetype startLimit = after.size();
         qsizetype endLimit = after.size();
         if (charactersChanged) {

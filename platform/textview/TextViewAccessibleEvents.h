@@ -35,10 +35,9 @@ public:
     // The reader's text of the view as it is now.
     const TextViewReading& reading();
 
-    // The storage processed an edit: `newCharRange` (view offsets, in the
-    // new text) replaced `newCharRange.length - delta` characters, or only
-    // its attributes changed.
-    void textDidChange(bool charactersChanged, TextRange newCharRange, qsizetype delta);
+    // The storage processed an edit of `newCharRange` (view offsets, in the
+    // new text): its characters changed, or only their attributes.
+    void textDidChange(bool charactersChanged, TextRange newCharRange);
     // The view itself is about to replace `range` with `length` characters:
     // the change the next edit tells is found around that place (a storage
     // may report more of the text as edited than the view changed).

@@ -138,18 +138,24 @@ qsizetype TextView::lineEndOf(qsizetype index, SelectionAffinity affinity, Selec
     return end;
 }
 
-QRectF TextView::lineRectForCaret(qsizetype index, SelectionAffinity affinity)
+QRectF TextView::lineRectForCaret(qsizetype index, SelectionAffinity affinity, TextRange* lineRange)
 {
     LayoutManager* manager = layoutManager();
     const TextStorage* storage = textStorage();
+    if (lineRange)
+        *lineRange = TextRange::notFound();
     if (!manager || !storage || !m_container)
         return QRectF();
-    manager->ensureLayoutForTextContainer(*m_container);
     const QString& text = storage->string();
     const qsizetype length = text.size();
     index = std::clamp<qsizetype>(index, 0, length);
-    if (index == length && (length == 0 || manager->extraLineFragmentTextContainer()))
+    if (index == length && (length == 0 || textboundaries::isParagraphBreak(text.at(length - 1)))) {
+        // The empty last line after the final break.
+        manager->ensureLayoutForTextContainer(*m_container);
+        if (lineRange)
+            *lineRange = TextRange(length, 0);
         return convertRectFromTextContainer(manager->extraLineFragmentRect());
+    }
     qsizetype glyph = std::min(index, length - 1);
     if (index > 0 && index < length && affinity == SelectionAffinity::Upstream
         && !textboundaries::isParagraphBreak(text.at(index - 1))) {
@@ -158,7 +164,11 @@ QRectF TextView::lineRectForCaret(qsizetype index, SelectionAffinity affinity)
         if (line.location == index)
             glyph = index - 1; // the end of the line above
     }
-    return convertRectFromTextContainer(manager->lineFragmentRectForGlyphAtIndex(glyph));
+    TextRange line;
+    const QRectF rect = manager->lineFragmentRectForGlyphAtIndex(glyph, &line);
+    if (lineRange)
+        *lineRange = line;
+    return convertRectFromTextContainer(rect);
 }
 
 bool TextView::lineStep(qsizetype& position, SelectionAffinity& affinity, int direction)
@@ -166,16 +176,23 @@ bool TextView::lineStep(qsizetype& position, SelectionAffinity& affinity, int di
     const TextStorage* storage = textStorage();
     if (!storage || !m_goalX)
         return false;
-    const QRectF line = lineRectForCaret(position, affinity);
-    if (line.isNull())
+    TextRange lineRange;
+    const QRectF line = lineRectForCaret(position, affinity, &lineRange);
+    if (line.isNull() || lineRange.isNotFound())
+        return false;
+    const QString& text = storage->string();
+    const qsizetype length = text.size();
+    // No line above the first; below the last, only the empty line after a
+    // final break.
+    if (direction < 0 && lineRange.location == 0)
+        return false;
+    const bool extraLineBelow = lineRange.end() == length && length > 0 && lineRange.length > 0
+        && textboundaries::isParagraphBreak(text.at(length - 1));
+    if (direction > 0 && lineRange.end() >= length && !extraLineBelow)
         return false;
     // Whole line fragments, not the caret's rect: a line's fragment holds the
     // room before and after its paragraph, so a point just outside the caret
     // can still be on the caret's own line.
-    if (direction < 0 && line.top() <= lineRectForCaret(0, SelectionAffinity::Downstream).top())
-        return false;
-    if (direction > 0 && line.top() >= lineRectForCaret(storage->length(), SelectionAffinity::Downstream).top())
-        return false;
     const double y = direction < 0 ? line.top() - 0.5 : line.bottom() + 0.5;
     position = characterIndexForInsertionAtPoint(QPointF(*m_goalX, y), &affinity);
     return true;
