@@ -127,8 +127,7 @@ public:
         if (selection && selection->isSelected(m_index))
             state.selected = true;
         // The view's current cell is focused only while the view has the keyboard.
-        if (selection && selection->currentIndex() == QModelIndex(m_index)
-            && accessiblefocus::isFocusWidget(m_view))
+        if (selection && selection->currentIndex() == QModelIndex(m_index) && accessiblefocus::isFocusWidget(m_view))
             state.focused = true;
         if (m_index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
             state.checked = true;
@@ -311,7 +310,8 @@ public:
         const QAbstractItemModel* model = view()->model();
         if (!model)
             return 0;
-        return (model->rowCount(view()->rootIndex()) + headerRows(view())) * (columnsOf(view()) + headerColumns(view()));
+        return (model->rowCount(view()->rootIndex()) + headerRows(view()))
+            * (columnsOf(view()) + headerColumns(view()));
     }
 
     QAccessibleInterface* child(int index) const override
@@ -414,10 +414,7 @@ public:
     int selectedColumnCount() const override { return int(selectedColumns().size()); }
     int selectedRowCount() const override { return int(selectedRows().size()); }
     int columnCount() const override { return columnsOf(view()); }
-    int rowCount() const override
-    {
-        return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0;
-    }
+    int rowCount() const override { return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0; }
     QList<int> selectedColumns() const override
     {
         QList<int> columns;

@@ -147,7 +147,8 @@ TEST(AccessibleFocus, exactly_the_focus_widget_or_its_views_current_row_reads_as
         QWidget* focus;
         QString focused;
     } cases[] = {
-        { "the field inside the view that hands it the focus", w.holder, describe(QAccessible::queryAccessibleInterface(w.holder->field)) },
+        { "the field inside the view that hands it the focus", w.holder,
+            describe(QAccessible::queryAccessibleInterface(w.holder->field)) },
         { "the scroll area, not its viewport", w.area, describe(QAccessible::queryAccessibleInterface(w.area)) },
         { "the list's current row, not the list", w.list, describe(list->child(1)) },
         { "the table's current row, not the table", w.table, describe(table->tableInterface()->cellAt(2, 0)) },
