@@ -62,7 +62,6 @@ private:
     // The reader range of the `boundaryType` unit holding reader offset
     // `offset`; empty at the end of the text.
     std::pair<int, int> unitAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
-    friend class TextViewAccessibleEvents;
 
     mutable std::vector<QAccessible::Id> m_headings;
 };

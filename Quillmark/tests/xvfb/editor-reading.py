@@ -3,7 +3,7 @@
 
   editor-reading.py PID tree [SECONDS]
   editor-reading.py PID focused
-  editor-reading.py PID text NAME [SECONDS]
+  editor-reading.py PID text NAME
   editor-reading.py PID events NAME [SECONDS]
 
 Each waits up to 60 seconds for the program's first frame to show.
