@@ -22,6 +22,11 @@ class QMINTENTS_EXPORT QMIntent {
 public:
     virtual ~QMIntent() = default;
     virtual QString className() const = 0;
+
+    // The parameters the request gave in a form their kind cannot take
+    // (QMIntentArchive.h): a host refuses the request with them named
+    // before any handler sees it.
+    QStringList malformedParameters;
 };
 
 // Every response: a code (unspecified until set) and an optional activity
