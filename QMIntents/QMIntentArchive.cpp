@@ -379,6 +379,8 @@ QVariantMap QMArchivedResponse(const QMIntentResponse& response)
     QVariantMap archive { { QStringLiteral("code"), static_cast<int>(response.code) } };
     if (response.userActivity)
         archive.insert(QStringLiteral("userActivity"), QMArchivedUserActivity(*response.userActivity));
+    if (response.failureReason)
+        archive.insert(QStringLiteral("error"), *response.failureReason);
     const auto objects = [](const QList<QMEntryIntent>& entries) {
         QVariantList list;
         for (const QMEntryIntent& entry : entries)

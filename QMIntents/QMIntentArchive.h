@@ -22,7 +22,8 @@
 //   showInApp, newParagraph    true or false
 //   entryLimit, media, entryInitialContent   whole numbers
 // Responses: {"code": 0…6, "userActivity": {"activityType", "title",
-// "userInfo"}, and the outputs: "entry", "entries", "prompt"}.
+// "userInfo"}, "error" (why it failed, for the person), and the outputs:
+// "entry", "entries", "prompt"}.
 
 #include "qmintents_export.h"
 #include "QMIntents/QMIntentDefinitions.h"

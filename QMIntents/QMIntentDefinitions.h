@@ -43,6 +43,9 @@ public:
 
     QMIntentResponseCode code = QMIntentResponseCode::unspecified;
     std::optional<platform::UserActivity> userActivity;
+    // Why a failure failed, in the words told to the person (the answer's
+    // "error"); none when a parameter's name says it.
+    std::optional<QString> failureReason;
 };
 
 #define QM_INTENT_CLASS(Name)                                                                                          \

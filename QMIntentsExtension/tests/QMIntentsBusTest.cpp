@@ -30,6 +30,10 @@ namespace {
 
 using intentsbus::PrivateBus;
 
+// A text as a newer version might have written it, cut off where this one
+// stops understanding it.
+const QString kUnreadableJSON = QStringLiteral(R"({"contents":[{"text":"London entry","futureKind":)");
+
 class QMIntentsBusTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -63,6 +67,8 @@ protected:
             entry("bus-hello", other, QDateTime(march14.addDays(-3), QTime(9, 0)), {})
                 ->setMarkdownText(QStringLiteral("Hello\n"));
             entry("bus-gone", other, QDateTime(march14.addDays(-4), QTime(9, 0)), {});
+            entry("bus-unreadable", other, QDateTime(march14.addDays(-5), QTime(9, 0)), {})
+                ->setRichTextJSON(kUnreadableJSON, QStringLiteral("London entry"));
             QMTemplate* morning = QMTemplate::insertInManagedObjectContext(&main);
             morning->setUuid(QStringLiteral("bus-template"));
             morning->setTitle(QStringLiteral("Morning pages"));
@@ -273,6 +279,23 @@ TEST_F(QMIntentsBusTest, append_to_entry_changes_the_store_or_nothing)
     QMEntry* withPicture = stored(QStringLiteral("bus-hello"));
     ASSERT_EQ(withPicture->attachments().size(), 1);
     EXPECT_TRUE(dynamic_cast<QMPhoto*>(withPicture->attachments().first()));
+
+    // An entry whose text this version cannot read takes neither words nor
+    // a picture, and the answer says why; its text stays as it was.
+    for (const QVariantMap& added : { QVariantMap { { QStringLiteral("content"), QStringLiteral("After") } },
+             QVariantMap { { QStringLiteral("images"), QVariantList { file } } } }) {
+        QVariantMap appended = added;
+        appended.insert(QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-unreadable")) });
+        appended.insert(QStringLiteral("newParagraph"), true);
+        const auto [unreadableCode, unreadable] = call(QStringLiteral("AppendToEntryIntent"), appended);
+        EXPECT_EQ(unreadableCode, 5);
+        EXPECT_TRUE(unreadable.value(QStringLiteral("error")).toString().contains(QStringLiteral("can\u2019t read")))
+            << unreadable.value(QStringLiteral("error")).toString().toStdString();
+        QMEntry* kept = stored(QStringLiteral("bus-unreadable"));
+        EXPECT_EQ(kept->richTextJSON(), kUnreadableJSON);
+        EXPECT_EQ(kept->markdownText(), QStringLiteral("London entry"));
+        EXPECT_TRUE(kept->attachments().isEmpty());
+    }
 }
 
 TEST_F(QMIntentsBusTest, show_and_edit_hand_their_activities_to_the_application)
