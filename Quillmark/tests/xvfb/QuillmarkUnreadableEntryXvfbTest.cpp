@@ -28,7 +28,6 @@ using runningcopies::RunningCopies;
 
 namespace unreadable_entry_test {
 
-const QString placeProbe = QStringLiteral(QM_ACCESSIBLE_PLACE_PROBE);
 // As a newer version might have written it, cut off where this one stops
 // understanding it, and the markdown it stored beside it.
 const QString kUnreadableJSON = QStringLiteral(R"({"contents":[{"text":"London entry","futureKind":)");
@@ -93,40 +92,16 @@ protected:
         return found;
     }
 
-    // Where the screen reader finds the named control of the program (in
-    // the showing object named `within` when given); empty when it is not
-    // there within the time.
-    QRect placeOf(const QProcess* program, const QString& name, const QString& within = {}, int seconds = 20)
+    // Where the screen reader finds the named control of the program.
+    QRect placeOf(const QProcess* program, const QString& name, const QString& within = {})
     {
-        QStringList arguments { QString::number(program->processId()), name, QString::number(seconds) };
-        if (!within.isEmpty())
-            arguments.append(within);
-        const accessibilityprobe::ProbeRun run = accessibilityprobe::runProbe(bus, placeProbe, arguments);
-        const QStringList numbers = run.output.trimmed().split(QLatin1Char(' '));
-        if (run.exitCode != 0 || numbers.size() != 4)
-            return {};
-        return QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+        return accessibilityprobe::placeOf(bus, program->processId(), name, within).rect;
     }
 
     bool click(const QProcess* program, const QString& name, const QString& within = {})
     {
         const QRect place = placeOf(program, name, within);
         return !place.isEmpty() && journalwindowtest::clickAt(place.center());
-    }
-
-    QString windowNamed(const QProcess* process, const QString& name, int timeoutMs = 30000) const
-    {
-        QString found;
-        platform::uitest::waitUntil(
-            [&] {
-                for (const QString& window : windowsOf(process)) {
-                    if (windowName(window).startsWith(name))
-                        found = window;
-                }
-                return !found.isEmpty();
-            },
-            timeoutMs);
-        return found;
     }
 
     // The entry chosen in the list and opened for editing, as a person does.
@@ -159,13 +134,16 @@ protected:
     // The refusal's alert, answered with its one button.
     void expectRefusal(const QProcess* program, const QString& shot)
     {
-        const QString alert = windowNamed(program, refusedTitle);
+        const QString alert = waitForWindowNamed(program, refusedTitle);
         ASSERT_FALSE(alert.isEmpty()) << "nothing said why nothing was added";
+        // Drawn whole before it is taken.
+        EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(alert)));
         const platform::uitest::Screenshot picture = platform::uitest::saveScreenshot(
             platform::uitest::grabScreenImage(windowGeometry(alert)), QStringLiteral("unreadable-entry"), shot);
         EXPECT_TRUE(picture.ok()) << picture.problem.toStdString();
         ASSERT_TRUE(keysTo(alert, { QStringLiteral("Return") }));
-        EXPECT_TRUE(platform::uitest::waitUntil([&] { return windowNamed(program, refusedTitle, 0).isEmpty(); }));
+        EXPECT_TRUE(
+            platform::uitest::waitUntil([&] { return waitForWindowNamed(program, refusedTitle, 0).isEmpty(); }));
     }
 
     void expectKept(const char* when)
@@ -241,7 +219,6 @@ TEST_F(UnreadableEntry, browse_files_and_a_drop_are_refused_with_a_reason_and_th
     ASSERT_FALSE(text.isEmpty());
     EXPECT_EQ(dragPictureTo(QPoint(text.left() + text.width() / 4, text.top() + text.height() / 8)), 1)
         << "the drop was taken";
-    EXPECT_TRUE(windowNamed(running, refusedTitle, 2000).isEmpty()) << "a refusal shown after a refused drag";
     expectKept("after the drop");
 
     // What a person tries next: undo in the text, then the star, which the

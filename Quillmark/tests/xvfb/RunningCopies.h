@@ -190,6 +190,23 @@ protected:
 
     static QRect windowGeometry(const QString& window) { return platform::uitest::windowAreaOnScreen(window); }
 
+    // The visible window of the process whose name begins with `nameStart`
+    // once it shows; empty when none does within the time.
+    static QString waitForWindowNamed(const QProcess* process, const QString& nameStart, int timeoutMs = 30000)
+    {
+        QString found;
+        platform::uitest::waitUntil(
+            [&] {
+                for (const QString& window : windowsOf(process)) {
+                    if (windowName(window).startsWith(nameStart))
+                        found = window;
+                }
+                return !found.isEmpty();
+            },
+            timeoutMs);
+        return found;
+    }
+
     // The process's one journal window once it is shown at its width, or
     // empty when none is within the time limit.
     static QString waitForJournalWindow(const QProcess* process)

@@ -7,8 +7,8 @@ AT-SPI as a screen reader finds it, so that a test can click it.
 Waits up to SECONDS (20) for a showing object of process PID whose name is
 NAME (or starts with NAME without its last character, when NAME ends with
 "*"), inside the showing object named WITHIN when given (a list such as
-"Timeline"), and prints its screen rectangle as "x y width height", exit 0;
-exit 2 when none showed."""
+"Timeline"), and prints its screen rectangle and its whole name as
+"x y width height<TAB>name", exit 0; exit 2 when none showed."""
 
 import sys
 import time
@@ -48,7 +48,7 @@ def place(pid, name, within):
         if found is not None:
             extents = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             if extents.width > 0 and extents.height > 0:
-                return extents
+                return extents, found.name or ""
     return None
 
 
@@ -59,11 +59,12 @@ def main():
     within = sys.argv[4] if len(sys.argv) > 4 else None
     while time.time() < deadline:
         try:
-            extents = place(pid, name, within)
+            found = place(pid, name, within)
         except Exception:  # a tree that changed while it was read
-            extents = None
-        if extents is not None:
-            print("%d %d %d %d" % (extents.x, extents.y, extents.width, extents.height))
+            found = None
+        if found is not None:
+            extents, whole = found
+            print("%d %d %d %d\t%s" % (extents.x, extents.y, extents.width, extents.height, whole))
             return 0
         time.sleep(0.3)
     print("nothing named %s showed in process %d" % (name, pid))
