@@ -69,13 +69,13 @@ std::optional<double> realValue(const QVariant& value)
 // The parameters of one request read by kind. A parameter given in
 // another form than its kind's (another JSON type, an element of a list
 // that is none of its kind, a date that is no day of the calendar, a text
-// holding a NUL) is read as before (not set, or without that element) and
+// holding a NUL) is read as not set (a list without that element) and
 // named in `malformed`, so the request can be refused with it named.
 struct Reader {
     const QVariantMap& map;
     QStringList malformed;
 
-    // Whether the parameter is there; a false `wellFormed` names it.
+    // Answers `wellFormed`; a false one names `key`.
     bool note(const QString& key, bool wellFormed)
     {
         if (!wellFormed && !malformed.contains(key))

@@ -292,8 +292,7 @@ public:
     void setRichTextJSON(const QString& richTextJSON, const QString& markdownText);
 
     // Clears the collapsed-text cache, stores the text and recounts the
-    // checklist items. Refused (logged) while bodyChangeRefusal() holds:
-    // the markdown is all this version can show of such a body.
+    // checklist items.
     void setMarkdownText(const QString& value) override;
 
     // Rich text unless the entry has markdown and no JSON.
@@ -305,10 +304,11 @@ public:
     // Why the body may not change: while hasUnreadableRichText() holds, any
     // body written here would be built without what the stored document
     // holds. The error (QMEntryBodyErrorDomain, QMEntryBodyUnreadableError)
-    // carries the sentence a window, a shortcut or the command line tells.
-    // Every write of the body (the setters above, the appends, attachments,
-    // merges) is refused while there is one; the entry's other values (date,
-    // tags, star, place) still change. None when the body may change.
+    // carries the sentence a window or a shortcut tells.
+    // Every write of the document (setRichTextJSON(value), the editor's
+    // save, the appends, attachments, merges) is refused while there is
+    // one; the entry's other values (date, tags, star, place) still change.
+    // None when the body may change.
     std::optional<QMError> bodyChangeRefusal();
     bool hasChecklist();
 
@@ -1028,9 +1028,6 @@ private:
     // asks whether the stored one decodes, and a body just written (or
     // already asked about) needs no second decoding.
     QString m_readableJSON;
-    // The markdown stored with the bookkeeping of setMarkdownText(), past
-    // the guard (its caller has passed it or replaces the whole body).
-    void storeMarkdownText(const QString& value);
     // Logs and answers true when a body write named `operation` must be
     // refused.
     bool refusesBodyChange(const char* operation);

@@ -157,7 +157,7 @@ void QMEntry::updateRichTextJSON(QMRichTextStorage& textStorage)
     // JSON; the markdown comes from the editor's own text instead.
     setValueViaOriginalCoreDataMethod(json, QMEntryAttributes::richTextJSON());
     m_readableJSON = json;
-    storeMarkdownText(QMRichTextJSONToMarkdownConverter::markdownTextFromTextStorage(textStorage));
+    setMarkdownText(QMRichTextJSONToMarkdownConverter::markdownTextFromTextStorage(textStorage));
 }
 
 void QMEntry::updateChecklistItemCountsFromMarkdownText()

@@ -62,7 +62,7 @@ void QMEntry::setRichTextJSON(const QString& value)
         ? QMRichTextJSONToMarkdownConverter::markdownTextFromDocument(*document)
         : QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(stored);
     if (markdown != markdownText())
-        storeMarkdownText(markdown);
+        setMarkdownText(markdown);
 }
 
 void QMEntry::setRichTextJSON(const QString& json, const QString& markdown)
@@ -75,20 +75,10 @@ void QMEntry::setRichTextJSON(const QString& json, const QString& markdown)
         _QMEntry::setRichTextJSON(json);
     const QString currentMarkdown = markdownText();
     if (markdown.isNull() != currentMarkdown.isNull() || markdown != currentMarkdown)
-        storeMarkdownText(markdown);
+        setMarkdownText(markdown);
 }
 
 void QMEntry::setMarkdownText(const QString& value)
-{
-    const QString current = markdownText();
-    if (value.isNull() == current.isNull() && value == current)
-        return;
-    if (refusesBodyChange("set the markdown text"))
-        return;
-    storeMarkdownText(value);
-}
-
-void QMEntry::storeMarkdownText(const QString& value)
 {
     cachedCollapsedText.reset();
     _QMEntry::setMarkdownText(value);

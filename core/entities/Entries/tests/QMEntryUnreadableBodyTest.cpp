@@ -84,7 +84,6 @@ TEST_F(QMEntryUnreadableBodyTest, every_road_that_writes_a_body_leaves_it_as_sto
         std::function<void(QMEntryUnreadableBodyTest&, QMEntry*)> write;
     } roads[] = {
         { "the document set", [&](auto&, QMEntry* e) { e->setRichTextJSON(readable); } },
-        { "the markdown set", [](auto&, QMEntry* e) { e->setMarkdownText(QStringLiteral("Replaced")); } },
         { "the editor's save",
             [](auto&, QMEntry* e) {
                 QMRichTextStorage storage(platform::AttributedString(QStringLiteral("London entry, typed over")));
