@@ -96,16 +96,19 @@ QString recoveryText(const QList<UnsavedText>& texts, const QDateTime& ended)
     return written;
 }
 
-QStringList recoveryFolders()
+QStringList recoveryFolders(bool makeOwnFolder)
 {
     QStringList folders;
-    const QUrl store = QMXDataModel::dataStoreURL();
+    // The open store's own place: asking the configuration would make its
+    // folder again when it was moved away.
+    const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
+    const QUrl store = model ? model->storeURL() : QUrl();
     if (store.isLocalFile())
         folders.append(QFileInfo(store.toLocalFile()).absolutePath());
     const QString identifier = platform::Bundle::main().bundleIdentifier();
     if (!identifier.isEmpty()) {
         if (const QMResult<QString> own
-            = platform::Container::processDirectory(identifier, platform::ProcessDirectory::Documents, false))
+            = platform::Container::processDirectory(identifier, platform::ProcessDirectory::Documents, makeOwnFolder))
             folders.append(*own);
     }
     return folders;
@@ -121,7 +124,7 @@ QString keepInRecoveryFile()
     QStringList candidates;
     if (!g_recoveryFile.isEmpty())
         candidates.append(g_recoveryFile);
-    for (const QString& folder : recoveryFolders())
+    for (const QString& folder : recoveryFolders(true))
         candidates.append(QDir(folder).filePath(recoveryFileName(ended)));
     for (const QString& path : std::as_const(candidates)) {
         if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
@@ -190,12 +193,12 @@ void announceRecoveryFiles(const std::function<int(platform::Alert&)>& runAlert)
     QStringList announced;
     for (const QVariant& path : defaults.arrayForKey(kAnnouncedKey))
         announced.append(path.toString());
-    const QStringList files = recoveryFilesToAnnounce(recoveryFolders(), announced);
+    const QStringList files = recoveryFilesToAnnounce(recoveryFolders(false), announced);
     if (files.isEmpty() || !runAlert)
         return;
     // Named once: the files stay for the person to use and delete.
     QVariantList remembered;
-    for (const QString& path : recoveryFiles(recoveryFolders()))
+    for (const QString& path : recoveryFiles(recoveryFolders(false)))
         remembered.append(path);
     defaults.setObjectForKey(remembered, kAnnouncedKey);
     platform::Alert alert;

@@ -51,8 +51,10 @@ QString recoveryFileName(const QDateTime& ended);
 // documents) that `announced` does not list, oldest first.
 QStringList recoveryFiles(const QStringList& folders);
 QStringList recoveryFilesToAnnounce(const QStringList& folders, const QStringList& announced);
-// The folders recovery files are written to, in order.
-QStringList recoveryFolders();
+// The folders recovery files are written to, in order: the open store's,
+// then the application's own documents (made when `makeOwnFolder`, for a
+// store whose folder has gone).
+QStringList recoveryFolders(bool makeOwnFolder);
 
 // At a start: names the files not named before in one alert run through
 // `runAlert`, then remembers them as named (in the application's

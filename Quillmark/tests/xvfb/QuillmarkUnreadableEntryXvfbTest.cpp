@@ -136,10 +136,8 @@ protected:
     {
         const QString alert = waitForWindowNamed(program, refusedTitle);
         ASSERT_FALSE(alert.isEmpty()) << "nothing said why nothing was added";
-        // Drawn whole before it is taken.
-        EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(alert)));
-        const platform::uitest::Screenshot picture = platform::uitest::saveScreenshot(
-            platform::uitest::grabScreenImage(windowGeometry(alert)), QStringLiteral("unreadable-entry"), shot);
+        const platform::uitest::Screenshot picture
+            = platform::uitest::saveScreenshot(drawnWindowImage(alert), QStringLiteral("unreadable-entry"), shot);
         EXPECT_TRUE(picture.ok()) << picture.problem.toStdString();
         ASSERT_TRUE(keysTo(alert, { QStringLiteral("Return") }));
         EXPECT_TRUE(

@@ -124,11 +124,8 @@ TEST_F(UnsavedWords, quit_asks_first_and_the_kept_window_saves_the_words_once_th
     const QString question = waitForWindowNamed(running, questionTitle, 90000);
     ASSERT_FALSE(question.isEmpty()) << "Quit ended the program without a question";
     EXPECT_EQ(running->state(), QProcess::Running);
-    // Drawn whole before it is taken.
-    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(question)));
-    const platform::uitest::Screenshot shot
-        = platform::uitest::saveScreenshot(platform::uitest::grabScreenImage(windowGeometry(question)),
-            QStringLiteral("store-error"), QStringLiteral("quit-with-unsaved-words"));
+    const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
+        drawnWindowImage(question), QStringLiteral("store-error"), QStringLiteral("quit-with-unsaved-words"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
     // Return answers its first button, Keep Window Open.
@@ -199,11 +196,8 @@ TEST_F(UnsavedWords, a_termination_signal_keeps_the_words_in_a_recovery_file_the
     QProcess* again = start({});
     const QString notice = waitForWindowNamed(again, noticeTitle, 60000);
     ASSERT_FALSE(notice.isEmpty()) << "the next start did not name the recovery file";
-    // Drawn whole before it is taken.
-    EXPECT_TRUE(journalwindowtest::screenSettles(windowGeometry(notice)));
-    const platform::uitest::Screenshot shot
-        = platform::uitest::saveScreenshot(platform::uitest::grabScreenImage(windowGeometry(notice)),
-            QStringLiteral("store-error"), QStringLiteral("unsaved-words-kept"));
+    const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
+        drawnWindowImage(notice), QStringLiteral("store-error"), QStringLiteral("unsaved-words-kept"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
     ASSERT_TRUE(keysTo(notice, { QStringLiteral("Return") }));
     ASSERT_FALSE(waitForJournalWindow(again).isEmpty());

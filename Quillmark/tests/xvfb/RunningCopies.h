@@ -12,12 +12,14 @@
 
 #include "platform/foundation/Process/RuntimeSocket.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -189,6 +191,18 @@ protected:
     }
 
     static QRect windowGeometry(const QString& window) { return platform::uitest::windowAreaOnScreen(window); }
+
+    // The window's picture once it is drawn (no longer of one colour) and
+    // has settled; null when it is not within the time.
+    static QImage drawnWindowImage(const QString& window, int timeoutMs = 30000)
+    {
+        return platform::uitest::settledImage(
+            [&] {
+                const QImage picture = platform::uitest::grabScreenImage(windowGeometry(window));
+                return platform::uitest::screenshotProblem(picture).isEmpty() ? picture : QImage();
+            },
+            timeoutMs);
+    }
 
     // The visible window of the process whose name begins with `nameStart`
     // once it shows; empty when none does within the time.
