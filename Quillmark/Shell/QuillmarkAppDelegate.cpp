@@ -9,6 +9,7 @@
 #include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Launch/QMXDataVersionGuard.h"
 #include "Quillmark/Launch/QMXOtherInstancesManager.h"
+#include "Quillmark/Launch/QMXUnsavedWords.h"
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
 #include "Quillmark/Launch/QMXMigrations.h"
 #include "Quillmark/Launch/QMXMissingStore.h"
@@ -294,8 +295,18 @@ bool QuillmarkAppDelegate::isLocked() const
 
 void QuillmarkAppDelegate::registerCommands()
 {
-    // Quitting is the application's own and works locked or not.
-    registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) { QCoreApplication::quit(); });
+    // Quitting is the application's own and works locked or not; words the
+    // store still refuses are not lost without a question.
+    registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) {
+        if (!QMXUnsavedWords::mayQuit([](platform::Alert& alert) { return static_cast<int>(alert.runModal()); }))
+            return;
+        // Words let go on purpose end the loops as a signal does: the
+        // windows are not asked to close, which would save them once more.
+        if (QMXUnsavedWords::lossAccepted())
+            QCoreApplication::exit(0);
+        else
+            QCoreApplication::quit();
+    });
     QMXAppCommands::install(*this);
 }
 
@@ -418,6 +429,7 @@ void QuillmarkAppDelegate::startApplication()
         QTimer::singleShot(0, this, [this] {
             if (QMXAppCommands* commands = QMXAppCommands::of(this)) {
                 commands->showInterruptedImportsNoticeIfNeeded();
+                QMXUnsavedWords::announceRecoveryFiles(commands->hooks().runAlert);
                 commands->showRestrictedJournalsWarningIfNeeded();
             }
         });

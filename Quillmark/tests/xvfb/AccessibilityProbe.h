@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -109,5 +110,30 @@ struct ListeningProbe {
     QProcess reader;
     QByteArray heard;
 };
+
+#ifdef QM_ACCESSIBLE_PLACE_PROBE
+// Where the screen reader finds the showing control of process `pid` named
+// `name` (a prefix when it ends with "*"), inside the object named `within`
+// when given, and its whole name (tests/xvfb/accessible-place.py); an empty
+// rectangle when none showed within `seconds`.
+struct ControlPlace {
+    QRect rect;
+    QString name;
+};
+inline ControlPlace placeOf(
+    const PrivateSessionBus& bus, qint64 pid, const QString& name, const QString& within = {}, int seconds = 20)
+{
+    QStringList arguments { QString::number(pid), name, QString::number(seconds) };
+    if (!within.isEmpty())
+        arguments.append(within);
+    const ProbeRun run = runProbe(bus, QStringLiteral(QM_ACCESSIBLE_PLACE_PROBE), arguments);
+    const QString printed = run.output.trimmed();
+    const QStringList numbers = printed.section(QLatin1Char('\t'), 0, 0).split(QLatin1Char(' '));
+    if (run.exitCode != 0 || numbers.size() != 4)
+        return {};
+    return { QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt()),
+        printed.section(QLatin1Char('\t'), 1) };
+}
+#endif
 
 } // namespace accessibilityprobe
