@@ -203,8 +203,8 @@ const Fixture& fixture()
         Fixture fixture;
         fixture.home = testsupport::makeScratchDirectory(QStringLiteral("ends-fixture"));
         EXPECT_TRUE(testsupport::presetHelperOfferAnswered(fixture.home));
-        const Ended making = runProgram(
-            QStringLiteral(QM_MAIN_APPLICATION), {}, endsEnvironment(fixture.home), std::nullopt);
+        const Ended making
+            = runProgram(QStringLiteral(QM_MAIN_APPLICATION), {}, endsEnvironment(fixture.home), std::nullopt);
         EXPECT_FALSE(faultOf(making).has_value()) << making.err.toStdString();
         const QString store = storeBelow(fixture.home);
         EXPECT_FALSE(store.isEmpty()) << "the application made no store";
@@ -241,8 +241,8 @@ const Fixture& fixture()
         widgets.apply({ { QStringLiteral("placedWidgets"),
                           QVariantList { QVariantMap { { QStringLiteral("identifier"), QStringLiteral("ends-streak") },
                               { QStringLiteral("kind"), QStringLiteral("com.fernwright.quillmark.widget.streak") },
-                              { QStringLiteral("family"), QStringLiteral("systemMedium") },
-                              { QStringLiteral("x"), 20 }, { QStringLiteral("y"), 20 } } } } },
+                              { QStringLiteral("family"), QStringLiteral("systemMedium") }, { QStringLiteral("x"), 20 },
+                              { QStringLiteral("y"), 20 } } } } },
             &written);
         EXPECT_TRUE(static_cast<bool>(written));
         return fixture;
