@@ -17,6 +17,7 @@
 
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/PalettedTest.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 
 #include <QAccessible>
@@ -252,6 +253,9 @@ TEST_P(QMXTagsPopoverContrast, the_row_highlighted_by_down_reads_at_four_and_a_h
         QCoreApplication::processEvents();
         const QImage picture = view->grab().toImage();
         const qreal ratio = picture.devicePixelRatio();
+        const Screenshot shot = saveScreenshot(picture, QStringLiteral("pickers-account"),
+            QStringLiteral("tags-popover-down-%1-%2").arg(tag, QLatin1String(GetParam().name)));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         // The highlight is a gradient across the row: each text (the name,
         // the count) is measured against the lightest and the darkest of the
         // ground around it, its label's edge.
