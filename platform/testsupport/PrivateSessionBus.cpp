@@ -20,8 +20,8 @@ PrivateSessionBus::PrivateSessionBus()
     m_daemon.start(QStringLiteral("dbus-daemon"),
         { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
     if (m_daemon.waitForStarted(10000)
-        && waitUntil([&] { return m_daemon.canReadLine() || m_daemon.waitForReadyRead(100); },
-            std::chrono::seconds(10)))
+        && waitUntil(
+            [&] { return m_daemon.canReadLine() || m_daemon.waitForReadyRead(100); }, std::chrono::seconds(10)))
         address = QString::fromUtf8(m_daemon.readLine()).trimmed();
 }
 

@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include <utility>
+
 namespace {
 
 class SymbolicIconEngine final : public QIconEngine {
@@ -36,8 +38,8 @@ public:
             return drawn;
         drawn.setDevicePixelRatio(1.0);
         const QPalette palette = QGuiApplication::palette();
-        const QColor colour = palette.color(
-            mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
+        const QColor colour
+            = palette.color(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
         QPainter painter(&drawn);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(drawn.rect(), colour);
@@ -69,4 +71,3 @@ QIcon QMXFollowingTextWhenSymbolic(const QIcon& icon)
 {
     return icon.name().endsWith(QLatin1String("-symbolic")) ? QMXSymbolicIcon(icon) : icon;
 }
-

@@ -17,4 +17,3 @@ QMXKIT_EXPORT QIcon QMXSymbolicIcon(const QIcon& shape);
 // `icon` as a symbolic icon when the theme gave it under a "-symbolic"
 // name; any other icon as it is.
 QMXKIT_EXPORT QIcon QMXFollowingTextWhenSymbolic(const QIcon& icon);
-

@@ -50,7 +50,8 @@ private:
 
 TEST_P(SearchPopoverContrastTest, headers_links_counts_and_dates_read_on_their_rows_also_when_selected)
 {
-    const std::shared_ptr<QMFilteredEntriesCriteria> criteria = QMFilteredEntriesCriteria::criteriaWithContext(&context());
+    const std::shared_ptr<QMFilteredEntriesCriteria> criteria
+        = QMFilteredEntriesCriteria::criteriaWithContext(&context());
     criteria->setJournals(QSet<QMJournal*> { journals.value(QStringLiteral("Home")) });
     const std::unique_ptr<SearchPopoverViewController> controller = makeController();
     controller->setCriteria(criteria);
@@ -64,8 +65,8 @@ TEST_P(SearchPopoverContrastTest, headers_links_counts_and_dates_read_on_their_r
     field->setText(QStringLiteral("travel"));
     waitForSearches(*controller);
     ASSERT_EQ(rows(*controller),
-        (QStringList { QStringLiteral("tag:travel"), QStringLiteral("group:Home Entries:1:one"), QStringLiteral("entry:E2"),
-            QStringLiteral("group:All Entries:1:all") }));
+        (QStringList { QStringLiteral("tag:travel"), QStringLiteral("group:Home Entries:1:one"),
+            QStringLiteral("entry:E2"), QStringLiteral("group:All Entries:1:all") }));
     QListView* list = controller->tableView();
     view->resize(440, list->mapTo(view, QPoint(0, 0)).y() + controller->tableHeight() + 4);
     QCoreApplication::processEvents();
@@ -76,7 +77,8 @@ TEST_P(SearchPopoverContrastTest, headers_links_counts_and_dates_read_on_their_r
         if (selected == 1 || selected == 3)
             continue; // headers are never selected
         if (selected >= 0)
-            list->selectionModel()->setCurrentIndex(list->model()->index(selected, 0), QItemSelectionModel::ClearAndSelect);
+            list->selectionModel()->setCurrentIndex(
+                list->model()->index(selected, 0), QItemSelectionModel::ClearAndSelect);
         else
             list->selectionModel()->clearSelection();
         list->viewport()->update();

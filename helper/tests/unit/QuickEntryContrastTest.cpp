@@ -78,9 +78,8 @@ TEST_P(QuickEntryContrastTest, the_title_bar_and_the_journals_name_read_and_the_
     const Screenshot shot = saveScreenshot(
         picture, QStringLiteral("prefs-helper"), QStringLiteral("quick-entry-") + QLatin1String(GetParam().name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
-    const auto areaOf = [&](QWidget* widget) {
-        return QRect(widget->mapTo(&window, QPoint(0, 0)) * ratio, widget->size() * ratio);
-    };
+    const auto areaOf
+        = [&](QWidget* widget) { return QRect(widget->mapTo(&window, QPoint(0, 0)) * ratio, widget->size() * ratio); };
     const struct {
         const char* part;
         QWidget* widget;

@@ -23,23 +23,25 @@ QString accessibilityBusAddress(const testsupport::PrivateSessionBus& bus)
             QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus.GetAddress") });
     if (!ask.waitForFinished(60000) || ask.exitCode() != 0)
         return QStringLiteral("(no answer: %1)").arg(QString::fromUtf8(ask.readAllStandardError()));
-    const QRegularExpressionMatch found
-        = QRegularExpression(QStringLiteral("string \"([^\"]*)\"")).match(QString::fromUtf8(ask.readAllStandardOutput()));
+    const QRegularExpressionMatch found = QRegularExpression(QStringLiteral("string \"([^\"]*)\""))
+                                              .match(QString::fromUtf8(ask.readAllStandardOutput()));
     return found.hasMatch() ? found.captured(1) : QString();
 }
 
 TEST(PrivateSessionBus, buses_side_by_side_keep_their_accessibility_sockets_in_runtime_folders_of_their_own)
 {
-    const std::unique_ptr<testsupport::PrivateSessionBus> buses[] = { std::make_unique<testsupport::PrivateSessionBus>(),
-        std::make_unique<testsupport::PrivateSessionBus>() };
+    const std::unique_ptr<testsupport::PrivateSessionBus> buses[]
+        = { std::make_unique<testsupport::PrivateSessionBus>(), std::make_unique<testsupport::PrivateSessionBus>() };
     QStringList sockets;
     for (const auto& bus : buses) {
         ASSERT_FALSE(bus->address.isEmpty()) << "no bus";
         const QFileInfo runtime(bus->runtimeFolder());
         ASSERT_TRUE(runtime.isDir());
-        EXPECT_EQ(runtime.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                              | QFile::WriteOther | QFile::ExeOther),
-            QFile::Permissions()) << "others may enter " << runtime.filePath().toStdString();
+        EXPECT_EQ(runtime.permissions()
+                & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                    | QFile::ExeOther),
+            QFile::Permissions())
+            << "others may enter " << runtime.filePath().toStdString();
         EXPECT_EQ(bus->variables().value(QStringLiteral("XDG_RUNTIME_DIR")), runtime.filePath());
         EXPECT_EQ(bus->environment().value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")), bus->address);
 
