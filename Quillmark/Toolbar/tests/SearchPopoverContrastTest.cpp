@@ -1,6 +1,6 @@
-// The search popover's results as drawn in the palettes desktops give (the
-// toolkit's own light one, a light and a dark desktop palette and the GTK
-// theme's Adwaita-dark): the group headers, their "Apply Filter" links, the
+// The search popover's results as drawn in the looks desktops give (the
+// toolkit's own light palette, a light and a dark desktop palette, the GTK
+// theme's Adwaita-dark and a large font): the group headers, their "Apply Filter" links, the
 // tag row's count and the entry row's date, each row also while selected,
 // read at 4.5:1 on the rendered pixels.
 
@@ -12,6 +12,7 @@
 #include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/AppearanceFollower.h"
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 
@@ -21,19 +22,17 @@
 #include <QListView>
 #include <QTest>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
-struct PaletteCase {
-    const char* name;
-    QPalette (*palette)();
-};
-
-class SearchPopoverContrastTest : public SearchPopoverFixture, public testing::WithParamInterface<PaletteCase> {
+class SearchPopoverContrastTest : public SearchPopoverFixture,
+                                  public testing::WithParamInterface<platform::uitest::DesktopLook> {
 protected:
     void SetUp() override
     {
-        m_saved = QApplication::palette();
-        QApplication::setPalette(GetParam().palette());
+        m_look.emplace(GetParam());
         // As every window of the program does.
         platform::keepSecondaryTextReadable();
         SearchPopoverFixture::SetUp();
@@ -41,11 +40,11 @@ protected:
     void TearDown() override
     {
         SearchPopoverFixture::TearDown();
-        QApplication::setPalette(m_saved);
+        m_look.reset();
     }
 
 private:
-    QPalette m_saved;
+    std::optional<platform::uitest::DesktopLookScope> m_look;
 };
 
 TEST_P(SearchPopoverContrastTest, headers_links_counts_and_dates_read_on_their_rows_also_when_selected)
@@ -112,11 +111,13 @@ TEST_P(SearchPopoverContrastTest, headers_links_counts_and_dates_read_on_their_r
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Palettes, SearchPopoverContrastTest,
-    testing::Values(PaletteCase { "toolkit_default", &platform::uitest::toolkitDefaultPalette },
-        PaletteCase { "light", &platform::uitest::lightDesktopPalette },
-        PaletteCase { "dark", &platform::uitest::darkDesktopPalette },
-        PaletteCase { "adwaita_dark", &platform::uitest::adwaitaDarkPalette }),
-    [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, SearchPopoverContrastTest,
+    testing::Values(platform::uitest::toolkitLook, platform::uitest::lightLook, platform::uitest::otherLooks[0],
+        platform::uitest::adwaitaDarkLook, platform::uitest::otherLooks[2]),
+    [](const testing::TestParamInfo<platform::uitest::DesktopLook>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace

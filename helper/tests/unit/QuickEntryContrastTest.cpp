@@ -1,6 +1,6 @@
-// The helper's quick entry window as drawn in the palettes desktops give
-// (the toolkit's own light one, a light and a dark desktop palette and the
-// GTK theme's Adwaita-dark), for a journal of a light blue: the title bar's
+// The helper's quick entry window as drawn in the looks desktops give (the
+// toolkit's own light palette, a light and a dark desktop palette, the GTK
+// theme's Adwaita-dark and a large font), for a journal of a light blue: the title bar's
 // white title and buttons read at 4.5:1 on its blue, and the journal's name,
 // drawn in the journal's colour, reads at 4.5:1 on the window and stays
 // blue.
@@ -15,6 +15,7 @@
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/Journals/QMJournal.h"
 
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 
@@ -25,28 +26,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
 using namespace platform::uitest;
 
-struct PaletteCase {
-    const char* name;
-    QPalette (*palette)();
-};
-
-class QuickEntryContrastTest : public testing::TestWithParam<PaletteCase> {
+class QuickEntryContrastTest : public testing::TestWithParam<DesktopLook> {
 protected:
-    void SetUp() override
-    {
-        m_saved = QApplication::palette();
-        QApplication::setPalette(GetParam().palette());
-    }
-    void TearDown() override { QApplication::setPalette(m_saved); }
+    void SetUp() override { m_look.emplace(GetParam()); }
+    void TearDown() override { m_look.reset(); }
 
 private:
-    QPalette m_saved;
+    std::optional<DesktopLookScope> m_look;
 };
 
 bool isBlue(const QColor& colour)
@@ -96,10 +90,12 @@ TEST_P(QuickEntryContrastTest, the_title_bar_and_the_journals_name_read_and_the_
         << "the journal's name in its blue: " << describeRun(nameRuns.value(0)).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Palettes, QuickEntryContrastTest,
-    testing::Values(PaletteCase { "toolkit_default", &toolkitDefaultPalette },
-        PaletteCase { "light", &lightDesktopPalette }, PaletteCase { "dark", &darkDesktopPalette },
-        PaletteCase { "adwaita_dark", &adwaitaDarkPalette }),
-    [](const testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Looks, QuickEntryContrastTest,
+    testing::Values(toolkitLook, lightLook, otherLooks[0], adwaitaDarkLook, otherLooks[2]),
+    [](const testing::TestParamInfo<DesktopLook>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace

@@ -253,8 +253,10 @@ TEST_P(LockScreenLookTest, the_quote_the_hint_and_every_other_text_read_at_four_
     const Screenshot shot = saveScreenshot(
         picture, QStringLiteral("prefs-helper"), QStringLiteral("lock-screen-look-") + QLatin1String(GetParam().name));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    // Back in the field, which lost the wrong password's selection with the focus.
     screen->passwordTextField()->setFocus();
     ASSERT_TRUE(waitUntil([&] { return screen->passwordTextField()->hasFocus(); }));
+    screen->passwordTextField()->selectAll();
     ASSERT_TRUE(lockTypeText(QStringLiteral("open sesame")));
     ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
     EXPECT_TRUE(waitUntil([&] { return !locking->appLocked(); }));
