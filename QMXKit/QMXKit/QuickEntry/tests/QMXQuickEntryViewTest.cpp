@@ -106,8 +106,8 @@ TEST(QMXQuickEntryView, the_model_shows_its_journal_tags_and_media)
     const auto shownAs = [&](const QColor& colour) { return platform::readableOn(colour, { ground }); };
     EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), shownAs(qmi_quillmarkBlue()))
         << "no journal colour: the brand blue";
-    EXPECT_NEAR(view.journalNameLabel()->palette().color(QPalette::WindowText).hslHueF(),
-        qmi_quillmarkBlue().hslHueF(), 0.02);
+    EXPECT_NEAR(
+        view.journalNameLabel()->palette().color(QPalette::WindowText).hslHueF(), qmi_quillmarkBlue().hslHueF(), 0.02);
     EXPECT_EQ(view.tagsLabel()->text(), QStringLiteral("sea, train"));
     EXPECT_FALSE(view.metadataViewHeightConstraintActive());
     EXPECT_TRUE(view.attachmentCollectionView()->isHidden());
