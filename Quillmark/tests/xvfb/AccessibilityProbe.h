@@ -4,6 +4,7 @@
 // program needs to publish its tree there, and running a python3-pyatspi
 // probe against that program.
 
+#include "platform/testsupport/PrivateSessionBus.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QMap>
@@ -16,30 +17,15 @@
 
 namespace accessibilityprobe {
 
-// A session bus of the test's own, stopped with it.
-struct PrivateSessionBus {
-    PrivateSessionBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon.waitForStarted(10000) && daemon.waitForReadyRead(10000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~PrivateSessionBus()
-    {
-        daemon.terminate();
-        if (!daemon.waitForFinished(10000))
-            daemon.kill();
-        daemon.waitForFinished();
-    }
-    // What a program started on this bus needs to show its tree.
+// A session bus of the test's own (platform/testsupport/PrivateSessionBus.h),
+// and what a program started there needs to show its tree.
+struct PrivateSessionBus : testsupport::PrivateSessionBus {
     QMap<QString, QString> programEnvironment() const
     {
-        return { { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address },
-            { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") } };
+        QMap<QString, QString> environment = variables();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        return environment;
     }
-    QProcess daemon;
-    QString address;
 };
 
 struct ProbeRun {
@@ -53,9 +39,7 @@ inline ProbeRun runProbe(
     const PrivateSessionBus& bus, const QString& script, const QStringList& arguments, int timeoutMs = 120000)
 {
     QProcess reader;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-    reader.setProcessEnvironment(environment);
+    reader.setProcessEnvironment(bus.environment());
     reader.setProcessChannelMode(QProcess::MergedChannels);
     reader.start(QStringLiteral("/usr/bin/python3"), QStringList { script } + arguments);
     ProbeRun run;
@@ -70,9 +54,7 @@ inline ProbeRun runProbe(
 struct ListeningProbe {
     ListeningProbe(const PrivateSessionBus& bus, const QString& script, const QStringList& arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-        reader.setProcessEnvironment(environment);
+        reader.setProcessEnvironment(bus.environment());
         reader.setProcessChannelMode(QProcess::MergedChannels);
         reader.start(QStringLiteral("/usr/bin/python3"), QStringList { script } + arguments);
     }

@@ -107,17 +107,11 @@ TEST_F(RunningCopies, every_interactive_control_has_a_name_for_screen_readers)
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
 
-    const QMap<QString, QString> environment {
-        { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address },
-        { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") },
-    };
-    QProcess* running = start({}, environment);
+    QProcess* running = start({}, bus.programEnvironment());
     ASSERT_FALSE(waitForJournalWindow(running).isEmpty()) << "no journal window";
 
     QProcess reader;
-    QProcessEnvironment readerEnvironment = QProcessEnvironment::systemEnvironment();
-    readerEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-    reader.setProcessEnvironment(readerEnvironment);
+    reader.setProcessEnvironment(bus.environment());
     reader.setProcessChannelMode(QProcess::MergedChannels);
     reader.start(python, { probe, QString::number(running->processId()), QStringLiteral("60") });
     ASSERT_TRUE(platform::uitest::processEnds(reader, 120000)) << "the reader did not finish";
@@ -179,15 +173,11 @@ TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_k
     }
     (*opened)->tearDown();
 
-    QProcess* running = start({},
-        { { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address },
-            { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") } });
+    QProcess* running = start({}, bus.programEnvironment());
     const QString window = waitForJournalWindow(running);
     ASSERT_FALSE(window.isEmpty()) << "no journal window";
     QProcess reader;
-    QProcessEnvironment readerEnvironment = QProcessEnvironment::systemEnvironment();
-    readerEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-    reader.setProcessEnvironment(readerEnvironment);
+    reader.setProcessEnvironment(bus.environment());
     reader.setProcessChannelMode(QProcess::MergedChannels);
     reader.start(python, { focusProbe, QString::number(running->processId()), QStringLiteral("12") });
     QByteArray heard;
