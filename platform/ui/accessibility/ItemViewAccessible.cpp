@@ -445,7 +445,15 @@ public:
     bool selectColumn(int column) override { return selectLine(column, Qt::Vertical, true); }
     bool unselectRow(int row) override { return selectLine(row, Qt::Horizontal, false); }
     bool unselectColumn(int column) override { return selectLine(column, Qt::Vertical, false); }
-    void modelChange(QAccessibleTableModelChangeEvent*) override { forgetChildren(); }
+    void modelChange(QAccessibleTableModelChangeEvent* event) override
+    {
+        // A cell whose data changed is the same cell: a reader that holds it
+        // (and the event that tells its new description) must still find
+        // it. Rows or columns that come or go move the cells, so they are
+        // read again.
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            forgetChildren();
+    }
 
 private:
     // A row (Horizontal) or column of cells selected or let go, as Qt's own

@@ -206,4 +206,31 @@ TEST(AccessibleFocus, the_rows_read_as_qt_reads_them_and_toggle_selects)
     EXPECT_EQ(table->child((2 + 1) * 2 + 1), cell);
 }
 
+TEST(AccessibleFocus, a_row_whose_data_changes_stays_the_object_a_reader_holds)
+{
+    FocusWindow w;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.list);
+    QAccessibleInterface* pier = list->child(1);
+    ASSERT_NE(pier, nullptr);
+    const QAccessible::Id held = QAccessible::uniqueId(pier);
+    // A star on the row: the model's data changes and the view tells the
+    // reader, who asks the object it holds for its new description.
+    w.rows.item(1)->setData(QStringLiteral("Starred, Entry Pier"), Qt::AccessibleDescriptionRole);
+    QAccessibleTableModelChangeEvent changed(w.list, QAccessibleTableModelChangeEvent::DataChanged);
+    changed.setFirstRow(1);
+    changed.setLastRow(1);
+    list->tableInterface()->modelChange(&changed);
+    EXPECT_EQ(QAccessible::accessibleInterface(held), pier) << "the row read before the change went away";
+    EXPECT_EQ(list->child(1), pier);
+    EXPECT_EQ(pier->text(QAccessible::Description), QStringLiteral("Starred, Entry Pier"));
+    // A row put in above it moves the rows: they are read again.
+    w.rows.insertRow(0, new QStandardItem(QStringLiteral("Buoy")));
+    QAccessibleTableModelChangeEvent inserted(w.list, QAccessibleTableModelChangeEvent::RowsInserted);
+    inserted.setFirstRow(0);
+    inserted.setLastRow(0);
+    list->tableInterface()->modelChange(&inserted);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), QStringLiteral("Pier"));
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Buoy"));
+}
+
 #include "AccessibleFocusTest.moc"
