@@ -65,6 +65,8 @@ bool mayQuit(const std::function<int(platform::Alert&)>& runAlert)
         return false;
     QMXLogError("Quitting without what the store refused, as chosen");
     g_lossAccepted = true;
+    // A save on the way out would wait for the store once more.
+    QMXEntryEditViewController::dropPendingSavesOfAllEditors();
     return true;
 }
 

@@ -96,6 +96,14 @@ bool QMXEntryEditViewController::savePendingEditsOfAllEditors()
     return true;
 }
 
+void QMXEntryEditViewController::dropPendingSavesOfAllEditors()
+{
+    for (QMXEntryEditViewController* editor : liveEditors()) {
+        editor->m_editThrottle->cancelScheduledWork();
+        editor->m_saveThrottle->cancelWork();
+    }
+}
+
 QList<QMXEntryEditViewController::UnsavedText> QMXEntryEditViewController::unsavedTextsOfAllEditors()
 {
     QList<UnsavedText> texts;

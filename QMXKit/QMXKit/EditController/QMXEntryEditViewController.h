@@ -137,6 +137,10 @@ public:
     // no typed word waits for a timer that will never fire. Main thread.
     // False when a save was refused (the store still refuses writes).
     static bool savePendingEditsOfAllEditors();
+    // Drops every editor's pending save, and the retries of a refused one:
+    // after the person chose to quit without what the store refused, no save
+    // is tried on the way out (each would wait for the store). Main thread.
+    static void dropPendingSavesOfAllEditors();
     // What an editor holds that the store has not taken (its entry keeps
     // changes no save could write): the entry, its date and the editor's
     // text, for each editor of the process. Main thread.

@@ -1,8 +1,10 @@
 // An entry whose stored text this version cannot read, in the real program on an X server, driven
-// by real clicks and keys (controls found through the screen reader's tree): Browse Files… in its
-// paper clip menu and a picture dropped on its row are refused with a word on why, undo and a
-// star change next leave the text as it is, and after Quit and a new start the entry still
-// opens with its notice and takes no keys. The stored document stays byte for byte throughout.
+// by real clicks and keys (controls found through the screen reader's tree): its row is read as
+// it shows, from its markdown; Browse Files… in its paper clip menu, a picture dropped on its text
+// and one dropped on its row are refused with a word on why, while a picture dropped on another
+// entry's row joins that entry; undo and a star change next leave the text as it is, and after
+// Quit and a new start the entry is still read so and opens with its notice and takes no keys.
+// The stored document stays byte for byte throughout.
 
 #include "Quillmark/tests/xvfb/AccessibilityProbe.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
@@ -11,6 +13,7 @@
 #include "core/entities/Attachments/Records/QMAttachment.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
 
 #include "platform/testsupport/LetTimePass.h"
 #include "platform/testsupport/TestHome.h"
@@ -22,6 +25,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using accessibilityprobe::PrivateSessionBus;
 using runningcopies::RunningCopies;
@@ -37,8 +42,11 @@ const QString refusedTitle = QStringLiteral("Nothing was added to this entry");
 // Video…, Browse Files…, Template, Activity, Favorite.
 constexpr int browseFilesFromBottom = 3;
 constexpr int favoriteFromBottom = 6;
-// Its row in the list: its title comes from the document it cannot read.
-const QString rowName = QStringLiteral("Untitled Entry, *");
+// Its row in the list, named as it shows: from its markdown.
+const QString rowName = QStringLiteral("London entry, *");
+// An entry of the program's own making, and its row.
+const QString readableText = QStringLiteral("Harbour walk");
+const QString readableRowName = QStringLiteral("Harbour walk, *");
 
 struct Stored {
     QString json;
@@ -46,6 +54,9 @@ struct Stored {
     bool starred = false;
     int attachments = -1;
     int attachmentRows = -1;
+    // The other entry's text and photos.
+    QString readableMarkdown;
+    int readablePhotos = -1;
 };
 
 class UnreadableEntry : public RunningCopies {
@@ -78,8 +89,11 @@ protected:
         Stored found;
         readStore([&](QMManagedObjectContext& context) {
             for (QMEntry* entry : entriesIn(context)) {
-                if (entry->uuid() != uuid)
+                if (entry->uuid() != uuid) {
+                    found.readableMarkdown = entry->markdownText();
+                    found.readablePhotos = int(entry->photos().size());
                     continue;
+                }
                 found.json = entry->richTextJSON();
                 found.markdown = entry->markdownText();
                 found.starred = entry->starredValue();
@@ -151,18 +165,48 @@ protected:
         EXPECT_EQ(now.json, kUnreadableJSON) << "byte for byte: " << now.json.toStdString();
         EXPECT_EQ(now.markdown, kMarkdown) << now.markdown.toStdString();
         EXPECT_EQ(now.attachments, 0);
-        EXPECT_EQ(now.attachmentRows, 0) << "an attachment was made and left behind";
+        EXPECT_EQ(now.attachmentRows, now.readablePhotos > 0 ? now.readablePhotos : 0)
+            << "an attachment was made and left behind";
+    }
+
+    // A second entry, as the command line makes one.
+    void addReadableEntry()
+    {
+        QProcess cli;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.insert(QStringLiteral("QUILLMARK_HOME"), home);
+        cli.setProcessEnvironment(variables);
+        cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cli.start(QStringLiteral(QM_CLI_LAUNCHER),
+            { QStringLiteral("--no-stdin"), QStringLiteral("new"), readableText, QStringLiteral("-d"),
+                QStringLiteral("2025-05-02 10:00") });
+        ASSERT_TRUE(platform::uitest::processEnds(cli, 60000));
+        ASSERT_EQ(cli.exitCode(), 0);
+        ASSERT_EQ(stored().readableMarkdown.trimmed(), readableText);
+    }
+
+    // The middle of the named row of the list.
+    QPoint middleOfRow(const QProcess* program, const QString& name)
+    {
+        const QRect row = placeOf(program, name, QStringLiteral("Timeline"));
+        EXPECT_FALSE(row.isEmpty()) << "no row " << name.toStdString() << " in the list: "
+                                    << accessibilityprobe::runProbe(bus, QStringLiteral(QM_ACCESSIBLE_ROWS_PROBE),
+                                           { QString::number(program->processId()), QStringLiteral("Timeline"),
+                                               QStringLiteral("10") })
+                                           .output.toStdString();
+        return row.center();
     }
 
     // A JPEG dragged from another program onto the screen point and let go;
     // the dragging program's status (0: the drop took the file, 1: refused).
-    int dragPictureTo(const QPoint& to)
+    // With `via`, the pointer passes there first.
+    int dragPictureTo(const QPoint& to, const std::optional<QPoint>& via = std::nullopt)
     {
         int status = -1;
-        dragPicture(to, status);
+        dragPicture(to, via, status);
         return status;
     }
-    void dragPicture(const QPoint& to, int& status)
+    void dragPicture(const QPoint& to, const std::optional<QPoint>& via, int& status)
     {
         const QString folder = testsupport::makeScratchDirectory(QStringLiteral("dropped-on-unreadable"));
         const QString file = QDir(folder).filePath(QStringLiteral("thames.jpg"));
@@ -181,11 +225,15 @@ protected:
         ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
             QString::number(from.x()), QString::number(from.y()) }));
         ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") }));
-        for (int step = 1; step <= 14; ++step) {
-            const QPoint at = from + (to - from) * step / 14;
-            journalwindowtest::xdotool(
-                { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
-            testsupport::letTimePass(std::chrono::milliseconds(40)); // a hand's pace, which the drag follows
+        const QList<QPoint> legs = via ? QList<QPoint> { from, *via, to } : QList<QPoint> { from, to };
+        const int steps = 14 / int(legs.size() - 1);
+        for (qsizetype leg = 1; leg < legs.size(); ++leg) {
+            for (int step = 1; step <= steps; ++step) {
+                const QPoint at = legs[leg - 1] + (legs[leg] - legs[leg - 1]) * step / steps;
+                journalwindowtest::xdotool(
+                    { QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+                testsupport::letTimePass(std::chrono::milliseconds(40)); // a hand's pace, which the drag follows
+            }
         }
         ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") }));
         ASSERT_TRUE(platform::uitest::processEnds(source, 15000));
@@ -231,7 +279,24 @@ TEST_F(UnreadableEntry, browse_files_and_a_drop_are_refused_with_a_reason_and_th
     EXPECT_EQ(running->exitCode(), 0) << "something was left unsaved";
     expectKept("after Quit");
 
-    // The next start: still shown with its notice, and keys change nothing.
+    // Its date, a tag and a place change meanwhile, as another program of
+    // the system changes them.
+    ASSERT_TRUE(writeStore([&](QMManagedObjectContext& context) {
+        for (QMEntry* entry : entriesIn(context)) {
+            if (entry->uuid() != uuid)
+                continue;
+            entry->setCreationDate(QDateTime(QDate(2025, 4, 20), QTime(8, 15), QTimeZone::utc()), QTimeZone::utc());
+            entry->addTagsWithTagNames({ QStringLiteral("london") });
+            QMLocation* place = QMLocation::insertInManagedObjectContext(&context);
+            place->setLatitudeValue(51.5);
+            place->setLongitudeValue(-0.12);
+            entry->setLocation(place);
+        }
+    }));
+    expectKept("after its date, a tag and a place changed");
+
+    // The next start: still read as it shows and opened with its notice, and
+    // keys change nothing.
     QProcess* again = start({}, environment());
     const QString reopened = waitForJournalWindow(again);
     ASSERT_FALSE(reopened.isEmpty());
@@ -243,6 +308,52 @@ TEST_F(UnreadableEntry, browse_files_and_a_drop_are_refused_with_a_reason_and_th
     EXPECT_EQ(again->exitCode(), 0);
     expectKept("after typing at the next start");
     EXPECT_TRUE(stored().starred);
+}
+
+} // namespace unreadable_entry_test
+
+namespace unreadable_entry_test {
+
+TEST_F(UnreadableEntry, a_picture_dropped_on_a_row_joins_that_entry_and_the_unreadable_entry_s_row_says_why_it_refuses)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
+    makeStoreWithUnreadableEntry();
+    addReadableEntry();
+    expectKept("as written");
+
+    QProcess* running = start({}, environment());
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty());
+
+    // Each drag comes into the list below its rows, where nothing drops, as
+    // a hand coming from the side often does, then goes up to its row.
+    const QRect list = placeOf(running, QStringLiteral("Timeline"));
+    ASSERT_FALSE(list.isEmpty());
+    const auto belowTheRows = [&](const QPoint& row) { return QPoint(row.x(), list.bottom() - list.height() / 10); };
+
+    // Onto the other entry's row: taken, and the picture becomes its photo.
+    const QPoint readableRow = middleOfRow(running, readableRowName);
+    ASSERT_FALSE(readableRow.isNull());
+    ASSERT_LT(readableRow.y(), belowTheRows(readableRow).y() - 100) << "the rows fill the list";
+    EXPECT_EQ(dragPictureTo(readableRow, belowTheRows(readableRow)), 0) << "the drop on the row was refused";
+    EXPECT_TRUE(platform::uitest::waitUntil([&] { return stored().readablePhotos == 1; }, 30000))
+        << "the dropped picture did not reach the entry of the row";
+
+    // Onto the unreadable entry's row: the alert says why nothing was added.
+    const QPoint unreadableRow = middleOfRow(running, rowName);
+    ASSERT_FALSE(unreadableRow.isNull());
+    dragPictureTo(unreadableRow, belowTheRows(unreadableRow));
+    expectRefusal(running, QStringLiteral("row-drop-refused"));
+    expectKept("after the drop on its row");
+
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
+    EXPECT_EQ(running->exitCode(), 0) << "something was left unsaved";
+    const Stored after = stored();
+    EXPECT_EQ(after.readablePhotos, 1);
+    EXPECT_TRUE(after.readableMarkdown.contains(readableText)) << after.readableMarkdown.toStdString();
+    expectKept("after Quit");
 }
 
 } // namespace unreadable_entry_test

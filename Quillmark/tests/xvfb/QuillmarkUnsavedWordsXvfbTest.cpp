@@ -1,8 +1,8 @@
 // Words the store refuses at the end, in the real program on an X server: with the store held by
 // another program (sqlite3 in an exclusive transaction) while the user types, Quit asks first, and
-// keeping the window saves the words once the store is let go; a termination signal, which cannot
-// ask, keeps them in a recovery file beside the store (owner-only), and the next start names that
-// file once.
+// keeping the window saves the words once the store is let go, quitting without saving tries no
+// save on the way out; a termination signal, which cannot ask, keeps them in a recovery file beside
+// the store (owner-only), and the next start names that file once.
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -160,9 +160,14 @@ TEST_F(UnsavedWords, quit_without_saving_lets_the_words_go_as_chosen)
     ASSERT_FALSE(question.isEmpty());
     // Tab to the second button, Quit Without Saving, and press it.
     ASSERT_TRUE(keysTo(question, { QStringLiteral("Tab"), QStringLiteral("space") }));
-    EXPECT_TRUE(endsWith(running, 1)) << "the end reported all as kept";
+    // The store is let go as soon as the answer is taken: a save tried on
+    // the way out, which would wait for it, then writes the words.
+    EXPECT_TRUE(platform::uitest::waitUntil([&] {
+        return running->state() != QProcess::Running || waitForWindowNamed(running, questionTitle, 0).isEmpty();
+    })) << "the question stayed";
     holder.letGo();
-    EXPECT_FALSE(storedText().contains(typed));
+    EXPECT_TRUE(endsWith(running, 1)) << "the end reported all as kept";
+    EXPECT_FALSE(storedText().contains(typed)) << "a save was tried after the words were let go";
     EXPECT_TRUE(recoveryFiles().isEmpty()) << "words let go on purpose were kept after all";
 }
 

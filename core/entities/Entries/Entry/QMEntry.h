@@ -414,7 +414,8 @@ public:
     QMEditorRichTextExporter richTextExporter();
 
     // The first line (up to any newline character) of the plain text of at
-    // most the first 80 UTF-16 units of the body.
+    // most the first 80 UTF-16 units of the body; of the markdown while
+    // hasUnreadableRichText() holds, as the entry is shown from it.
     QString title();
 
     // `text` with each embedded moment, image, audio, video and PDF replaced

@@ -210,3 +210,25 @@ TEST_F(QMEntryUnreadableBodyTest, a_synced_body_replaces_it_and_then_takes_chang
     EXPECT_FALSE(after.refused);
     EXPECT_EQ(after.markdown, QStringLiteral("London entry, readable now and more"));
 }
+
+TEST_F(QMEntryUnreadableBodyTest, its_title_is_the_first_line_of_the_markdown_it_is_shown_from)
+{
+    QMEntry* entry = newEntry(store);
+    entry->setRichTextJSON(kUnreadableJSON, QStringLiteral("London entry\nA walk along the embankment"));
+    QMTestStore::save(context());
+    const QString uuid = entry->uuid();
+    EXPECT_EQ(entry->title(), QStringLiteral("London entry"));
+    // As a list reads it after a start.
+    auto reader = store.newPrivateContext();
+    QString read;
+    reader->performAndWait([&] {
+        if (QMEntry* fresh = QMEntryQueries::entryForUUID(uuid, *reader))
+            read = fresh->title();
+    });
+    EXPECT_EQ(read, QStringLiteral("London entry"));
+    EXPECT_EQ(stored(uuid).json, kUnreadableJSON) << "reading the title changed the body";
+
+    // Once a readable document replaces it, the title is the document's.
+    entry->setRichTextJSON(textDocument(QStringLiteral("Paris entry")), QStringLiteral("London entry"));
+    EXPECT_EQ(entry->title(), QStringLiteral("Paris entry"));
+}
