@@ -818,6 +818,7 @@ OUTSIDE_LIBRARIES = {
     "PkgConfig::LIBZIP": ("zip.h",),
     "CLD2::CLD2": ("cld2/",),
     "PkgConfig::GEOGRAPHICLIB": ("GeographicLib/",),
+    "GeographicLib::Static": ("GeographicLib/",),
     "PkgConfig::PLIST": ("plist/",),
     "PkgConfig::FFMPEG": ("libavcodec/", "libavformat/", "libavutil/", "libswscale/", "libswresample/"),
     "PkgConfig::LIBHEIF": ("libheif/",),
