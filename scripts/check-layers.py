@@ -559,7 +559,7 @@ def tree_roots(repo):
 class CMakeTarget:
     def __init__(self, name, tree, cmake, is_test, kind="library"):
         self.name, self.tree, self.cmake, self.is_test = name, tree, cmake, is_test
-        self.kind = kind  # "library", "interface", "program" or "test"
+        self.kind = kind  # "library", "interface", "object", "program" or "test"
         self.links = []
         self.scoped_links = []  # (PUBLIC, PRIVATE or INTERFACE, link) as named
         self.sources = []  # repository-relative paths
