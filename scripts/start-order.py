@@ -104,9 +104,10 @@ def names_in_order_file(path):
 
 
 def defined_symbols(files):
-    """The names every file (an object, library or program) defines."""
+    """The names every file (an object, library or program) defines; a
+    stripped library's are in the ".debug" file beside it."""
     symbols = set()
-    for file in files:
+    for file in files + [file + ".debug" for file in files if os.path.exists(file + ".debug")]:
         listing = subprocess.run(["nm", "--defined-only", "--format=posix", file], capture_output=True, text=True)
         if listing.returncode != 0:
             sys.exit(f"nm could not read {file}: {listing.stderr.strip()}")
@@ -230,6 +231,14 @@ fn=(9) _ZN1A4stepEv
         missing = missing_names(names, defined_symbols([built]))
         if missing != ["qm_gone"]:
             sys.exit(f"self-test: {missing} match no symbol of the object, expected only qm_gone")
+        # Stripped, with its symbols in the file beside it, as the command
+        # line's framework is built.
+        stripped = os.path.join(folder, "s.o")
+        subprocess.run(["objcopy", "--strip-all", built, stripped], check=True)
+        shutil.copy(built, stripped + ".debug")
+        missing = missing_names(names, defined_symbols([stripped]))
+        if missing != ["qm_gone"]:
+            sys.exit(f"self-test: {missing} match no symbol of the stripped object, expected only qm_gone")
     print("self-test passed")
 
 
