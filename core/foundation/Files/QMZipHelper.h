@@ -168,6 +168,16 @@ private:
     std::atomic<bool> m_cancelled { false };
 };
 
+// Points where tests interrupt unpacking. Not for production use.
+struct QMZipExtractionHooks {
+    // Called before each write of unpacked bytes to the file at `path`;
+    // a non-zero errno value fails that write with it, as the system would
+    // (ENOSPC: the disk is full).
+    std::function<int(const QString& path)> beforeWrite;
+};
+// Installs `hooks` for all later unpacking in this process; {} clears them.
+QMCOREFOUNDATION_EXPORT void QMZipSetExtractionHooks(QMZipExtractionHooks hooks);
+
 // Whether the completion's `error` still means an archive was written: none,
 // or only some files left out (step 4).
 QMCOREFOUNDATION_EXPORT bool QMZipHelperWroteArchive(const std::optional<QMError>& error);
