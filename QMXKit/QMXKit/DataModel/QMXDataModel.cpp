@@ -77,7 +77,7 @@ void QMXDataModel::prepareDataModelAtURL(const QUrl& storeURL, bool createIfNeed
         createIfNeeded, storeURL,
         [wrapped, completion](std::shared_ptr<QMDataModel> dataModel, std::optional<QMError> error) {
             if (!dataModel) {
-                const QMError failure = error.value_or(QMError(QMErrorDomain, QMFileReadUnknownError));
+                const QMError failure = error.value_or(QMError(QMErrorDomain, QMDataModelPreparationFailedError));
                 QMXLogError("Error creating data model: %@", failure);
                 if (completion)
                     completion(failure);
