@@ -23,6 +23,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/FileChoice.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -180,6 +181,7 @@ QMenu* QMXEntryMetadataDetailViewController::buildContentMenu()
     add(QMMainLocalizedString(QStringLiteral("Add Media from Today")), [this] {
         addPhotoOrVideo();
     })->setObjectName(QStringLiteral("photoVideoMenuItem"));
+    platform::keepMenuMnemonics(menu);
     return menu;
 }
 

@@ -490,7 +490,10 @@ void QMXJournalSummaryViewController::updateJournalStatsLabels()
         if (name.isNull())
             return; // keeps the previous texts; nothing requested this pass
         m_name->setText(name);
-        summarySetTextColor(m_name, dark ? QColor(Qt::white) : journal->color());
+        // The journal's own colour as the page's title, made to read on the page.
+        summarySetTextColor(m_name,
+            dark ? QColor(Qt::white)
+                 : platform::readableOn(journal->color(), { m_name->palette().color(QPalette::Window) }));
         m_menuButton->setBackgroundColor(dark ? journal->color() : journalSummaryButtonColor());
         m_menuButton->setTextColor(dark ? QColor(Qt::white) : qmi_charcoal());
         m_menuButton->show();

@@ -189,6 +189,8 @@ QWidget* PrefsGeneralViewController::loadView()
 void PrefsGeneralViewController::viewDidLoad()
 {
     m_shortcutRecorder = new QMXShortcutRecorder(m_shortcutRecorderPlaceholder);
+    m_shortcutRecorder->setShortcutName(
+        generalText("Quick Entry Shortcut", "Screen reader name of the General pane's shortcut field"));
     auto* pin = new QHBoxLayout(m_shortcutRecorderPlaceholder);
     pin->setContentsMargins(0, 0, 0, 0);
     pin->addWidget(m_shortcutRecorder);

@@ -93,4 +93,17 @@ QColor fillUnder(const QColor& fill, const QColor& text, double minimum)
     return shifted(fill, direction < 0 ? 0 : 1);
 }
 
+QPalette withReadableSecondaryText(const QPalette& palette)
+{
+    QPalette readable = palette;
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        const QColor secondary = palette.color(group, QPalette::PlaceholderText);
+        const QColor moved = readableOn(
+            secondary, { palette.color(group, QPalette::Window), palette.color(group, QPalette::Base) }, 4.5);
+        if (moved != secondary)
+            readable.setColor(group, QPalette::PlaceholderText, moved);
+    }
+    return readable;
+}
+
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include "QMXKit/Logging/QMXLog.h"
 
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/LayoutTabOrder.h"
 #include "QMXKit/Controls/QMXKitAccessibility.h"
 #include "platform/ui/Window.h"
@@ -140,6 +141,9 @@ void QMXPrefsWC::addWindowKeys(platform::Window* window)
     if (!closing.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
         closing.append(QKeySequence(Qt::CTRL | Qt::Key_W));
     addKeys(closing, [this] { close(); });
+    // The window has no menu bar of its own: the program's Quit key still quits from it.
+    addKeys(QKeySequence::keyBindings(QKeySequence::Quit),
+        [] { platform::CommandRouter::shared().sendAction(QStringLiteral("terminate:")); });
 }
 
 void QMXPrefsWC::updatePaneBarTabStop()

@@ -1,15 +1,20 @@
-// The tag picker as it is read: by a screen reader (the search field, both
-// lists and every row have names, a row the texts it shows) and by eye in a
+// The tag picker as it is read: by a screen reader (the picker, the search
+// field, both lists and every row have names, a row the texts it shows, a
+// row's buttons what they do to which item) and by eye in a
 // light and a dark desktop palette and in the toolkit's own (the search field's placeholder and the
 // rows' texts, an already chosen tag included, reach 4.5:1 on the pixels).
 
+#include "QMXKit/Layout/QMXTextScale.h"
+#include "QMXKit/Pickers/QMXTagCells.h"
 #include "QMXKit/Pickers/QMXTagsPopoverViewController.h"
 
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Tags/QMTag.h"
 
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/PalettedTest.h"
 #include "platform/ui/testing/TextContrast.h"
 
@@ -18,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +98,96 @@ TEST(QMXTagsPopoverReading, the_field_the_lists_and_every_row_have_names)
     EXPECT_EQ(rowReadings(controller.selectedTagsTableView()), QStringList { QStringLiteral("harbour, 2") });
     EXPECT_EQ(rowReadings(controller.allTagsTableView()),
         (QStringList { QStringLiteral("harbour, 2"), QStringLiteral("market, 1"), QStringLiteral("rain, 1") }));
+}
+
+// What a reader hears for each button of the chosen rows, row by row
+// ("row: button name"), the hidden ones included.
+QStringList chosenRowButtons(QListWidget* upper)
+{
+    QStringList heard;
+    for (int row = 0; row < upper->count(); ++row) {
+        QWidget* shown = upper->itemWidget(upper->item(row));
+        auto* cell = shown ? shown->findChild<QMXTagCellSelectedView*>() : nullptr;
+        if (!cell)
+            continue;
+        for (QToolButton* button : { cell->stateButton(), cell->deselectButton() })
+            heard.append(cell->tagTitleTextField()->text() + QStringLiteral(": ") + accessibleName(button));
+    }
+    heard.sort();
+    return heard;
+}
+
+TEST(QMXTagsPopoverReading, the_picker_and_the_buttons_of_its_chosen_rows_say_what_they_do_to_which_item)
+{
+    const struct Case {
+        const char* name;
+        bool severalEntries;
+        bool places;
+        QString picker;
+        QStringList buttons;
+    } cases[] = {
+        { "one entry's tags", false, false, QStringLiteral("Tag Picker"),
+            { QStringLiteral("harbour: Remove Tag harbour"),
+                QStringLiteral("harbour: Tag harbour Is on Every Entry") } },
+        { "two entries' tags", true, false, QStringLiteral("Tag Picker"),
+            { QStringLiteral("harbour: Remove Tag harbour"), QStringLiteral("harbour: Tag harbour Is on Every Entry"),
+                QStringLiteral("market: Add Tag market to Every Entry"),
+                QStringLiteral("market: Remove Tag market") } },
+        { "a saved place", false, true, QStringLiteral("Place Picker"),
+            { QStringLiteral("Studio: Remove Studio"), QStringLiteral("Studio: Studio Is on Every Entry") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMTestStore store;
+        platform::ManagedObjectContext& context = store.mainContext();
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
+        const auto entryWith = [&](const QStringList& names) {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+            entry->setJournal(journal);
+            for (const QString& name : names) {
+                QMTag* tag = QMTag::existingTagWithName(name, context);
+                entry->addTagsObject(tag ? tag : QMTag::createTagWithName(name, context));
+            }
+            return entry;
+        };
+        QList<QMEntry*> edited { entryWith({ QStringLiteral("harbour") }) };
+        if (c.severalEntries)
+            edited.append(entryWith({ QStringLiteral("harbour"), QStringLiteral("market") }));
+        if (c.places) {
+            QMLocation* place = QMLocation::insertInManagedObjectContext(&context);
+            place->setPlaceName(QStringLiteral("Blue Door"));
+            place->setUserLabel(QStringLiteral("Studio"));
+            edited.first()->setLocation(place);
+        }
+        QMTestStore::save(context);
+        QMXTagsPopoverViewController controller(&context, nullptr);
+        controller.showStateButton = true;
+        if (c.places)
+            controller.configureForPlacesFromEntries(edited);
+        else
+            controller.configureForTagsFromEntries(edited);
+        controller.view();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(accessibleName(controller.view()).toStdString(), c.picker.toStdString());
+        EXPECT_EQ(chosenRowButtons(controller.selectedTagsTableView()).join(QStringLiteral(" | ")).toStdString(),
+            c.buttons.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
+// The search field is drawn in the desktop's font at the design's 16
+// points, so a larger desktop font makes it larger too.
+TEST(QMXTagsPopoverReading, the_search_field_grows_with_the_desktops_font)
+{
+    for (const platform::uitest::DesktopLook& look : { platform::uitest::lightLook, platform::uitest::otherLooks[2] }) {
+        SCOPED_TRACE(look.name);
+        const platform::uitest::DesktopLookScope scope(look);
+        QMTestStore store;
+        QMXTagsPopoverViewController controller(&store.mainContext(), nullptr);
+        controller.configureForTagsInJournals(std::nullopt);
+        controller.view();
+        EXPECT_DOUBLE_EQ(controller.searchTextField()->font().pointSizeF(), 16 * QMXFontScale());
+        EXPECT_EQ(controller.searchTextField()->font().family(), QApplication::font().family());
+    }
 }
 
 class QMXTagsPopoverContrast : public platform::uitest::PalettedTest { };
