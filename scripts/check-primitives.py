@@ -60,14 +60,14 @@ ERROR_NAMES = (
      "QMUserCancelledError (platform/foundation/QMError.h)"),
     ("a sync error code by number",
      re.compile(r"\bQMSyncErrorDomain\s*,\s*-?\d+|\bQMSyncErrorDomain\b[^;]*?\bcode\(\)\s*[=!]=\s*-?\d+"), "code",
-     ("core/sync/Sync/tests/QMSyncErrorTextsTest.cpp",),
+     ("core/sync/Sync/tests/SyncRecords/QMSyncErrorTextsTest.cpp",),
      "the QMSyncError case (QMSyncErrorIs, QMSyncErrorMake or int(QMSyncError::...))"),
 )
 
 # Tests outside the defining header's folders that pin a domain's text, as
 # its own tests would (`tests/<Header>...Test.cpp` beside or above it).
 DOMAIN_TEXT_TESTS = {
-    "core/model/SyncRecords/QMSyncError.h": ("core/sync/Sync/tests/QMSyncErrorTextsTest.cpp",),
+    "core/model/SyncRecords/QMSyncError.h": ("core/sync/Sync/tests/SyncRecords/QMSyncErrorTextsTest.cpp",),
     "core/model/SyncRecords/RecordSync/QMWebRecordContent.h": ("core/sync/NetServices/tests/QMWebRecordTest.cpp",),
 }
 
