@@ -17,6 +17,9 @@ and stored files read; and outside tests no integer literal is the code of
 `QMError(...)`, `withDescription(...)` or `.is(...)`, or is compared with a
 `code()` or an HTTP `statusCode` (those go through the names of
 core/model/HTTP/QMHTTPStatus.h).
+
+In the window trees (WINDOW_TREES, tests left out) no font takes a literal
+size: the texts follow the desktop's font.
 The files are read as C++: comments, and the insides of string, character
 and raw string literals, are no code, so "//" or "/*" inside a literal hides
 nothing after it, and a name inside a literal is no call.
@@ -86,6 +89,22 @@ CODED = r"(?:\bcode\(\)|\bstatusCode\b(?:\(\))?)"
 CODE_COMPARISON = re.compile(
     CODED + r"\)*\s*" + COMPARISON + r"\s*\(?\s*" + INTEGER + r"(?![\w.])"
     + r"|(?<![\w.'])" + INTEGER + r"\s*" + COMPARISON + r"\s*\*?(?:\w+(?:\(\))?\s*(?:\.|->)\s*)*" + CODED)
+
+# The window trees: their texts follow the desktop's font, so a font's size
+# there comes from the font (QMXScaledSystemFont, N * QMXFontScale(),
+# QMXScaled for pixels, a size relative to a widget's font) or the layout,
+# never a bare number. core/ and platform/text/ lay documents out (PDF
+# pages, exports, rendered markdown, the editor's text styles) in document
+# points on purpose and are left out.
+WINDOW_TREES = ("Quillmark/", "QMXKit/", "helper/", "widgets/", "widgets-extension/", "share-extension/",
+                "Quillmark_Safari_Extension/", "platform/ui/", "platform/textview/")
+# Calls whose first argument is a font size, and QFont(family, size).
+FONT_SIZE_CALL = re.compile(r"\b(?:setPixelSize|setPointSizeF?|systemFontOfSize|qmxSystemFontOfSize|QMXNewYorkFont)\s*\(")
+FONT_CONSTRUCTOR = re.compile(r"\bQFont(?:\s+\w+)?\s*[({]")
+NUMBER = r"\d[\d']*(?:\.\d*)?(?:[eE][-+]?\d+)?[fFlL]?|\.\d+(?:[eE][-+]?\d+)?[fFlL]?"
+# A number, or a choice between two numbers.
+LITERAL_SIZE = re.compile(r"^\(*\s*(?:" + NUMBER + r")\s*\)*$|^[^?]*\?\s*\(*\s*(?:" + NUMBER
+                          + r")\s*\)*\s*:\s*\(*\s*(?:" + NUMBER + r")\s*\)*$")
 
 IDENTIFIER_START = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_")
 IDENTIFIER_CHARS = IDENTIFIER_START | set("0123456789")
@@ -261,6 +280,26 @@ def error_code_violations(repo):
     return found
 
 
+def font_size_violations(repo):
+    """Literal font sizes in the window trees, outside tests."""
+    found = []
+    for path in source_files(repo):
+        posix = path.replace(os.sep, "/")
+        if not posix.startswith(WINDOW_TREES):
+            continue
+        with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
+            code = strip_comments_and_literals(handle.read())
+        for pattern, index in ((FONT_SIZE_CALL, 0), (FONT_CONSTRUCTOR, 1)):
+            for match in pattern.finditer(code):
+                arguments = call_arguments(code, match.end())
+                if len(arguments) > index and LITERAL_SIZE.match(arguments[index].strip()):
+                    number = code.count("\n", 0, match.start()) + 1
+                    found.append(f"{posix}:{number}: {arguments[index].strip()} is a literal font size in "
+                                 f"{match.group(0).strip()}...); size it from the desktop's font "
+                                 "(QMXScaledSystemFont, QMXFontScale(), QMXScaled) or the layout")
+    return found
+
+
 def is_own_test(path, header):
     """Whether `path` is `tests/<header's name>...Test.cpp` in the header's
     folder or a folder above it."""
@@ -316,7 +355,8 @@ def violations(repo):
                 match = pattern.search(code)
                 if match:
                     found.append(f"{posix}:{number}: {match.group(0)} reads {what} directly; use {instead}")
-    return found + error_name_violations(repo) + error_code_violations(repo) + domain_text_violations(repo)
+    return (found + error_name_violations(repo) + error_code_violations(repo) + domain_text_violations(repo)
+            + font_size_violations(repo))
 
 
 def self_test():
@@ -383,6 +423,18 @@ def self_test():
                                'auto b = QStringLiteral("Error Domain=QMMailErrorDomain Code=1"); char q = \'"\';\n',
         "dom/Other/tests/SenderTest.cpp": 'EXPECT_EQ(e.domain(), "QMMailErrorDomain");\n',
         "dom/Other/tests/QMMailErrorsTest.cpp": 'EXPECT_EQ(e.domain(), "QMMailErrorDomain");\n',
+        # Font sizes in the window trees come from the desktop's font.
+        "Quillmark/Cal/Cell.cpp": 'f.setPixelSize(12);\nf.setPointSize( 16 );\nf.setPointSizeF(8.5);\n'
+                                  'f.setPointSizeF(many ? 6 : 8);\nauto a = systemFontOfSize(12);\n'
+                                  'QFont b(QStringLiteral("Lato"), 13);\nauto c = qmxSystemFontOfSize(13, QFont::Bold);\n',
+        "QMXKit/QMXKit/Ok.cpp": 'f.setPixelSize(QMXScaled(12));\nf.setPointSizeF(16 * QMXFontScale());\n'
+                                'f.setPointSizeF(f.pointSizeF() * 1.2);\nauto a = QMXScaledSystemFont(12);\n'
+                                'f.setPointSizeF(size);\nQFont b(QStringLiteral("Lato"));\nQFont c(family, points, 63);\n'
+                                '// f.setPixelSize(12) in a comment\nlog("setPointSize(16)");\n',
+        "QMXKit/QMXKit/tests/FontTest.cpp": 'f.setPixelSize(12);\n',
+        "core/Pdf/Page.cpp": 'f.setPointSizeF(12); auto a = systemFontOfSize(10);\n',
+        "platform/text/Layout.cpp": 'f.setPixelSize(12);\n',
+        "platform/ui/Bar.cpp": 'f.setPointSize(9);\n',
         "dom/Post/QMPostErrors.h": 'inline const QString QMPostErrorDomain = QStringLiteral("QMPostErrorDomain");\n',
         "dom/Copy.h": 'const QString kPost = QStringLiteral("QMCore.Post");\n'
                       'static const QString postDomain = QStringLiteral("QMPostErrorDomain");\n',
@@ -425,6 +477,14 @@ def self_test():
         ("dom/Other/tests/QMMailErrorsTest.cpp", 1, '"QMMailErrorDomain"'),
         ("dom/Copy.h", 2, '"QMPostErrorDomain"'),
         ("dom/Post/QMPostErrors.h", 1, '"QMPostErrorDomain"'),
+        ("Quillmark/Cal/Cell.cpp", 1, "12"),
+        ("Quillmark/Cal/Cell.cpp", 2, "16"),
+        ("Quillmark/Cal/Cell.cpp", 3, "8.5"),
+        ("Quillmark/Cal/Cell.cpp", 4, "many"),
+        ("Quillmark/Cal/Cell.cpp", 5, "12"),
+        ("Quillmark/Cal/Cell.cpp", 6, "13"),
+        ("Quillmark/Cal/Cell.cpp", 7, "13"),
+        ("platform/ui/Bar.cpp", 1, "9"),
     }
     with tempfile.TemporaryDirectory() as repo:
         for path, text in files.items():
@@ -458,7 +518,8 @@ def main(argv):
     if found:
         print(f"{len(found)} direct uses or spellings outside the owners")
         return 1
-    print("primitives: clock, digests and Base64 read only through their owners; error domains and codes by name")
+    print("primitives: clock, digests and Base64 read only through their owners; error domains and codes by name; "
+          "no literal font sizes in the windows")
     return 0
 
 
