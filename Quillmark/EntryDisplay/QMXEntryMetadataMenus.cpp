@@ -195,7 +195,7 @@ void QMXEntryMetadataDetailViewController::contentMenuButtonClicked(const std::o
 
 void QMXEntryMetadataDetailViewController::openVideoRecorder()
 {
-    if (!m_entry)
+    if (!m_entry || stopsForUnchangeableBody())
         return;
     if (!m_videoRecorder) {
         m_videoRecorder = QMXVideoRecorderViewController::makeWindow(this, m_entry);
@@ -304,7 +304,7 @@ void QMXEntryMetadataDetailViewController::updateEntryActivity(const std::option
 
 void QMXEntryMetadataDetailViewController::browse()
 {
-    if (!m_entry || stopsForUneditableEntry())
+    if (!m_entry || stopsForUneditableEntry() || stopsForUnchangeableBody())
         return;
     QFileDialog* dialog = QMXAttachmentFilePicker::photoPickerPanel(windowForAlerts());
     dialog->setFileMode(QFileDialog::ExistingFiles);

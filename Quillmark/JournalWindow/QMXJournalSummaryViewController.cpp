@@ -494,7 +494,9 @@ void QMXJournalSummaryViewController::updateJournalStatsLabels()
         summarySetTextColor(m_name,
             dark ? QColor(Qt::white)
                  : platform::readableOn(journal->color(), { m_name->palette().color(QPalette::Window) }));
-        m_menuButton->setBackgroundColor(dark ? journal->color() : journalSummaryButtonColor());
+        // Under the white dots a journal's light colour is darkened, keeping its hue.
+        m_menuButton->setBackgroundColor(
+            dark ? platform::fillUnder(journal->color(), Qt::white) : journalSummaryButtonColor());
         m_menuButton->setTextColor(dark ? QColor(Qt::white) : qmi_charcoal());
         m_menuButton->show();
         m_description->hide();

@@ -10,6 +10,7 @@
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/ContextMenuKeys.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 #include "QMXKit/Controls/QMXFocusRing.h"
 #include "QMXKit/Controls/QMXKitAccessibility.h"
 
@@ -150,6 +151,7 @@ QMXSideMenuTableView::QMXSideMenuTableView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     QMXFocusRing::attach(this);
     QMXKitAccessibility::tellCurrentRowOnFocus(this);
+    platform::itemviewaccessible::readTrueFocus(this);
     // Arrows move between rows; Tab leaves the sidebar.
     setTabKeyNavigation(false);
     setAccessibleName(

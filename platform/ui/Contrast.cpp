@@ -28,12 +28,15 @@ double worstRatio(const QColor& colour, const QList<QColor>& backgrounds)
     return worst;
 }
 
-// `colour` with its HSL lightness moved by `step` (negative: darker).
+// `colour` with its HSL lightness set to `lightness`, as the 8-bit colour
+// it is painted in: measured finer, a colour just at the ratio fell under it
+// once painted.
 QColor shifted(const QColor& colour, double lightness)
 {
     const QColor hsl = colour.toHsl();
-    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(std::clamp(lightness, 0.0, 1.0)), hsl.alphaF())
-        .toRgb();
+    return QColor::fromRgba(
+        QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(std::clamp(lightness, 0.0, 1.0)), hsl.alphaF())
+            .rgba());
 }
 
 } // namespace

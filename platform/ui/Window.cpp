@@ -3,6 +3,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/UndoManager.h"
+#include "platform/ui/accessibility/AccessibleFocus.h"
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/CommandStrip.h"
@@ -59,6 +60,7 @@ Window::Window(QWidget* parent, Qt::WindowFlags flags)
 {
     ContextMenuKeys::install();
     keepSecondaryTextReadable();
+    accessiblefocus::install();
 }
 
 Window::~Window() = default;

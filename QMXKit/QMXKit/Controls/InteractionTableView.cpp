@@ -6,6 +6,7 @@
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 
 #include "platform/ui/ContextMenuKeys.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <QContextMenuEvent>
@@ -28,6 +29,7 @@ InteractionTableView::InteractionTableView(QWidget* parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     QMXKitAccessibility::tellCurrentRowOnFocus(this);
+    platform::itemviewaccessible::readTrueFocus(this);
 }
 
 bool InteractionTableView::isGroupRow(int row) const

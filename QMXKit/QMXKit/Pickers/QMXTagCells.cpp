@@ -5,8 +5,6 @@
 #include "QMXKit/Extensions/QMXViewHelpers.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
-#include "core/foundation/Appearance/QMColor.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -159,11 +157,16 @@ void QMXTagRowView::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
-    // Selected rows show their texts light on the gradient.
+    // Selected rows show every text white on the gradient, the dimmer ones
+    // (counts, subtitles, an already chosen name) too; unselected ones take
+    // the row's palette again.
     for (QLabel* label : findChildren<QLabel*>()) {
-        QPalette palette = label->palette();
-        palette.setColor(
-            QPalette::WindowText, selected ? QColor(Qt::white) : this->palette().color(QPalette::WindowText));
+        QPalette palette;
+        if (selected) {
+            palette = label->palette();
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::PlaceholderText, Qt::white);
+        }
         label->setPalette(palette);
     }
     update();
@@ -174,7 +177,7 @@ void QMXTagRowView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF bounds = rect();
     if (m_selected) {
-        QMXDrawGradient(painter, QPointF(0, 0), RGBHex(0x0180CB), QPointF(width(), height()), RGBHex(0x4095CF));
+        QMXDrawSelectionGradient(painter, QPointF(0, 0), QPointF(width(), height()), Qt::white);
         return;
     }
     painter.fillRect(bounds, palette().color(QPalette::Base));

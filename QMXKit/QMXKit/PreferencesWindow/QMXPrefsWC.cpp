@@ -2,6 +2,7 @@
 // to it.
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
+#include "QMXKit/Extensions/QMXSymbolicIcon.h"
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "platform/ui/CommandRouter.h"
@@ -177,8 +178,10 @@ QAction* QMXPrefsWC::makeToolbarItem(const QString& identifier)
     item->setCheckable(true);
     const QMXPrefPaneClass* paneClass = vcClassForIdentifier(identifier);
     item->setText(paneClass ? paneClass->displayName() : QString());
+    // A theme's symbolic icons are drawn in the toolbar's text colour, or a
+    // dark theme's toolbar would hide them.
     if (const QIcon image = imageForItemIdentifier(identifier); !image.isNull())
-        item->setIcon(image);
+        item->setIcon(QMXFollowingTextWhenSymbolic(image));
     m_itemGroup->addAction(item);
     m_toolbar->addAction(item);
     // The arrows move between the panes, as in a tab bar.

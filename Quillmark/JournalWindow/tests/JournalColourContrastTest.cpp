@@ -2,9 +2,12 @@
 // name as the title of its summary page and in the All Entries rows, beside
 // a starred entry's star, in a light and a dark desktop palette. On the
 // rendered pixels each text run reads at 4.5:1 and the star, a mark, at
-// 3:1; the journal's name keeps its blue.
+// 3:1; the journal's name keeps its blue, and the journal menu's dots read
+// on their pill.
 
 #include "Quillmark/JournalWindow/tests/JournalWindowTestSupport.h"
+
+#include "QMXKit/Controls/QMXButtons.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/DesktopLook.h"
@@ -117,6 +120,25 @@ TEST_P(JournalColourContrastTest, the_journals_colour_as_text_reads_on_its_groun
     }
     if (c.allEntries)
         EXPECT_EQ(stars, 1) << "the starred entry shows one star";
+    // The journal menu's dots on their pill: the journal's colour in dark
+    // palettes, under white.
+    int menus = 0;
+    for (QMXFlatButton* button : controller.view()->findChildren<QMXFlatButton*>()) {
+        if (!button->isVisible() || button->accessibleName() != QStringLiteral("Journal Menu"))
+            continue;
+        ++menus;
+        // Inside the pill's rounded ends, where only its fill and the dots are.
+        const QRect box(button->mapTo(&window, QPoint(0, 0)), button->size());
+        const QRect inside = box.adjusted(box.height() / 2, box.height() / 4, -box.height() / 2, -box.height() / 4);
+        const QColor pill = mostCommonColourIn(picture, inside);
+        double dots = 1;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                dots = std::max(dots, contrastRatio(picture.pixelColor(x, y), pill));
+        }
+        EXPECT_GE(dots, 4.5) << "the menu's dots on " << pill.name().toStdString();
+    }
+    EXPECT_EQ(menus, 1) << "the journal menu shows";
     window.setContentViewController(nullptr);
     controller.view()->setParent(nullptr);
 }

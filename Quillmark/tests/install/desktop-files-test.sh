@@ -111,7 +111,8 @@ while IFS=';' read -r program name_line; do
   check "$program's man page installed" test -f "$page"
   rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$root/man.err" || true)
   check "man -l renders $program's page without warnings: $(cat "$root/man.err")" test ! -s "$root/man.err"
-  check "man -l shows $program's name line" grep -q "$name_line" <<<"$rendered"
+  # man justifies its lines: a longer name line comes with doubled spaces.
+  check "man -l shows $program's name line" grep -q "$name_line" <<<"$(tr -s ' ' <<<"$rendered")"
   check "man finds $program's page by name" test "$(MANPATH=$share/man man -w "$program" 2>/dev/null)" = "$page"
 done <<'EOF'
 quillmark2;quillmark2 - add entries to Quillmark

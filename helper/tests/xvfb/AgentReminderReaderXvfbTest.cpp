@@ -12,6 +12,7 @@
 #include "core/entities/Reminders/QMReminder.h"
 
 #include "platform/defaults/DomainFile.h"
+#include "platform/testsupport/PrivateSessionBus.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -27,31 +28,12 @@ namespace {
 
 using platform::uitest::waitUntil;
 
-class SessionBus {
-public:
-    SessionBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon.waitForStarted(10000)
-            && waitUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(100); }, 10000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~SessionBus()
-    {
-        daemon.terminate();
-        if (!daemon.waitForFinished(5000))
-            daemon.kill();
-    }
-    QProcess daemon;
-    QString address;
-};
+using SessionBus = testsupport::PrivateSessionBus;
 
 QProcessEnvironment environmentOn(const SessionBus& bus)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = bus.environment();
     environment.remove(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
     return environment;
 }
 

@@ -5,6 +5,7 @@
 // AT-SPI (Quillmark/tests/xvfb/accessible-windows.py) on a session bus of
 // the test's own.
 
+#include "platform/testsupport/PrivateSessionBus.h"
 #include "platform/testsupport/SelfProcess.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -21,25 +22,7 @@ namespace {
 
 using platform::uitest::waitUntil;
 
-class SessionBus {
-public:
-    SessionBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon.waitForStarted(10000)
-            && waitUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(100); }, 10000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~SessionBus()
-    {
-        daemon.terminate();
-        if (!daemon.waitForFinished(5000))
-            daemon.kill();
-    }
-    QProcess daemon;
-    QString address;
-};
+using SessionBus = testsupport::PrivateSessionBus;
 
 class WidgetsFollowOtherProcessesTest : public ::testing::Test {
 protected:
@@ -49,11 +32,10 @@ protected:
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = bus.environment();
         environment.remove(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"));
         environment.insert(QStringLiteral("QUILLMARK_HOME"), home());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/config"));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
         return environment;
     }
 

@@ -2,7 +2,8 @@
 // field, both lists and every row have names, a row the texts it shows, a
 // row's buttons what they do to which item) and by eye in a
 // light and a dark desktop palette and in the toolkit's own (the search field's placeholder and the
-// rows' texts, an already chosen tag included, reach 4.5:1 on the pixels).
+// rows' texts, an already chosen tag included, reach 4.5:1 on the pixels, also on the row that Down
+// highlights).
 
 #include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Pickers/QMXTagCells.h"
@@ -16,10 +17,12 @@
 
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/PalettedTest.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -27,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace platform::uitest;
@@ -224,10 +228,77 @@ TEST_P(QMXTagsPopoverContrast, the_placeholder_and_the_rows_reach_four_and_a_hal
     EXPECT_TRUE(weak.isEmpty()) << weak.join(QLatin1Char('\n')).toStdString();
 }
 
+// Down from the search field highlights the rows of the lower list one by
+// one: an already chosen tag (drawn in the dimmer text) and another, each
+// read on the highlight.
+TEST_P(QMXTagsPopoverContrast, the_row_highlighted_by_down_reads_at_four_and_a_half_to_one)
+{
+    PickerFixture picker;
+    QMXTagsPopoverViewController& controller = *picker.controller;
+    QWidget* view = controller.view();
+    QListWidget* lower = controller.allTagsTableView();
+    for (const QString& tag : { QStringLiteral("harbour"), QStringLiteral("market") }) {
+        SCOPED_TRACE(tag.toStdString());
+        QTest::keyClick(controller.searchTextField(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        QListWidgetItem* highlighted = nullptr;
+        for (int row = 0; row < lower->count(); ++row) {
+            auto* shown = qobject_cast<QMXTagRowView*>(lower->itemWidget(lower->item(row)));
+            if (shown && shown->isSelected())
+                highlighted = lower->item(row);
+        }
+        ASSERT_NE(highlighted, nullptr) << "Down highlights a row";
+        ASSERT_TRUE(highlighted->data(Qt::AccessibleTextRole).toString().startsWith(tag));
+        controller.searchTextField()->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage picture = view->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const Screenshot shot = saveScreenshot(picture, QStringLiteral("pickers-account"),
+            QStringLiteral("tags-popover-down-%1-%2").arg(tag, QLatin1String(GetParam().name)));
+        EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+        // The highlight is a gradient across the row: each text (the name,
+        // the count) is measured against the lightest and the darkest of the
+        // ground around it, its label's edge.
+        auto* shown = qobject_cast<QMXTagRowView*>(lower->itemWidget(highlighted));
+        int measured = 0;
+        for (QLabel* label : shown->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            const QRect box(label->mapTo(view, QPoint(0, 0)) * ratio, label->size() * ratio);
+            // A glyph may touch its label's sides: the ring just outside.
+            const QRect ring = box.adjusted(int(-3 * ratio), 0, int(3 * ratio), 0);
+            QList<QColor> edge;
+            for (int x = ring.left(); x <= ring.right(); ++x)
+                edge << picture.pixelColor(x, ring.top()) << picture.pixelColor(x, ring.bottom());
+            for (int y = ring.top(); y <= ring.bottom(); ++y)
+                edge << picture.pixelColor(ring.left(), y) << picture.pixelColor(ring.right(), y);
+            const QColor middle = edge.at(edge.size() / 2);
+            QColor text = middle;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor pixel = picture.pixelColor(x, y);
+                    if (contrastRatio(pixel, middle) > contrastRatio(text, middle))
+                        text = pixel;
+                }
+            }
+            double worst = 21;
+            for (const QColor& ground : edge)
+                worst = std::min(worst, contrastRatio(text, ground));
+            EXPECT_GE(worst, 4.5) << text.name().toStdString() << " on its highlight";
+            ++measured;
+        }
+        EXPECT_GE(measured, 2) << "the row shows its name and its count";
+        controller.searchTextField()->setFocus();
+        QCoreApplication::processEvents();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Palettes, QMXTagsPopoverContrast,
     testing::Values(platform::uitest::PaletteChoice { "light", &lightDesktopPalette },
         platform::uitest::PaletteChoice { "dark", &darkDesktopPalette },
-        platform::uitest::PaletteChoice { "toolkit_default", &toolkitDefaultPalette }),
+        platform::uitest::PaletteChoice { "toolkit_default", &toolkitDefaultPalette },
+        platform::uitest::PaletteChoice { "adwaita_dark", &adwaitaDarkPalette }),
     platform::uitest::paletteCaseName);
 
 } // namespace

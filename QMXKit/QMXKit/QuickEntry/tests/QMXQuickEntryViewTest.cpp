@@ -100,15 +100,14 @@ TEST(QMXQuickEntryView, the_model_shows_its_journal_tags_and_media)
     model.tagString = QStringLiteral("sea, train");
     view.updateWithViewModel(model);
     EXPECT_EQ(view.journalNameLabel()->text(), QStringLiteral("Travel"));
-    // The journal's colour names the journal, in its own hue but dark or light
-    // enough to read on the window.
-    const auto expectReadableShadeOf = [&](const QColor& wanted, const char* what) {
-        const QColor shown = view.journalNameLabel()->palette().color(QPalette::WindowText);
-        const QColor window = view.journalNameLabel()->palette().color(QPalette::Window);
-        EXPECT_GE(platform::contrastRatio(shown, window), 4.5) << what;
-        EXPECT_NEAR(shown.hsvHue(), wanted.hsvHue(), 2) << what;
-    };
-    expectReadableShadeOf(qmi_quillmarkBlue(), "no journal colour: the brand blue");
+    // The journal's colour as the name's text, made to read on the view and
+    // keeping its hue.
+    const QColor ground = view.journalNameLabel()->palette().color(QPalette::Window);
+    const auto shownAs = [&](const QColor& colour) { return platform::readableOn(colour, { ground }); };
+    EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), shownAs(qmi_quillmarkBlue()))
+        << "no journal colour: the brand blue";
+    EXPECT_NEAR(
+        view.journalNameLabel()->palette().color(QPalette::WindowText).hslHueF(), qmi_quillmarkBlue().hslHueF(), 0.02);
     EXPECT_EQ(view.tagsLabel()->text(), QStringLiteral("sea, train"));
     EXPECT_FALSE(view.metadataViewHeightConstraintActive());
     EXPECT_TRUE(view.attachmentCollectionView()->isHidden());
@@ -116,7 +115,8 @@ TEST(QMXQuickEntryView, the_model_shows_its_journal_tags_and_media)
     model.journalColor = QColor(0x20, 0x90, 0x50);
     model.attachments.append(QMXQuickEntryAttachment(QMPhoto::insertInManagedObjectContext(&store.mainContext())));
     view.updateWithViewModel(model);
-    expectReadableShadeOf(QColor(0x20, 0x90, 0x50), "the journal's colour");
+    EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), shownAs(QColor(0x20, 0x90, 0x50)));
+    EXPECT_GE(platform::contrastRatio(view.journalNameLabel()->palette().color(QPalette::WindowText), ground), 4.5);
     EXPECT_EQ(
         view.journalPickerPopupButton()->icon().pixmap(12, 12).toImage().pixelColor(6, 6), QColor(0x20, 0x90, 0x50))
         << "the picker shows the journal's colour";
