@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -223,7 +224,8 @@ QWidget* QMXMakeDayViewTimeRow(const QString& time, const QString& text, QWidget
     auto* timeLabel = new QLabel(time, row);
     timeLabel->setObjectName(QStringLiteral("time"));
     timeLabel->setFont(QMXScaledSystemFont(12));
-    timeLabel->setFixedWidth(QMXScaled(75));
+    // The design's column, never narrower than its own time at the font.
+    timeLabel->setFixedWidth(std::max(QMXScaled(75), timeLabel->fontMetrics().horizontalAdvance(time)));
     followTextColorNamed(timeLabel, QStringLiteral("Label Color"));
     auto* textLabel = new QLabel(text, row);
     textLabel->setObjectName(QStringLiteral("text"));
