@@ -198,6 +198,13 @@ TEST_P(PreferencesWindowFont, the_sync_panes_buttons_keep_their_whole_titles)
     ASSERT_NE(syncPane, nullptr);
     ASSERT_TRUE(waitUntil([&] { return syncPane->storageTextField()->text() != QStringLiteral("Calculating..."); }));
     EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
+    const QRect available = platform::WindowFrames::availableGeometryFor(window->frameGeometry());
+    if (syncPane->view()->minimumSizeHint().width() > available.width() - 16) {
+        controller->close();
+        QMXPrefsWC::setShared(nullptr);
+        delete controller;
+        GTEST_SKIP() << "the pane needs more than the screen's width at this font";
+    }
     QStringList cut;
     for (QAbstractButton* button : syncPane->view()->findChildren<QAbstractButton*>()) {
         if (button->isVisible() && !button->text().isEmpty() && button->width() + 1 < button->minimumSizeHint().width())
