@@ -125,7 +125,7 @@ QLabel* summaryMakeLabel(QWidget* parent, int pointSize, bool bold = false)
 {
     auto* label = new QLabel(parent);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPointSizeF(pointSize * QMXFontScale());
     font.setBold(bold);
     label->setFont(font);
     return label;
@@ -585,7 +585,7 @@ void QMXJournalSummaryViewController::updatePromptArea()
     }
     const bool dark = QMXUsesDarkAppearance(view());
     m_promptArea->show();
-    m_promptLabel->setFont(QMXNewYorkFont(15));
+    m_promptLabel->setFont(QMXNewYorkFont(15 * QMXFontScale()));
     m_promptLabel->setText(m_prompt->content());
     m_promptButton->setAction(QStringLiteral("didClickPrompt"));
     m_promptButton->setTarget(this);

@@ -6,6 +6,7 @@
 
 #include "QMXKit/Extensions/QMXEntryAccessibleDetails.h"
 #include "QMXKit/Extensions/QMXViewHelpers.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Places/Records/QMLocation.h"
@@ -160,7 +161,7 @@ QMXSearchResultsItemDelegate::QMXSearchResultsItemDelegate(SearchPopoverViewCont
 QFont QMXSearchResultsItemDelegate::excerptFont(bool bold)
 {
     QFont font(QStringLiteral("Lato"));
-    font.setPointSize(13);
+    font.setPointSizeF(13 * QMXFontScale());
     font.setBold(bold);
     return font;
 }

@@ -79,7 +79,7 @@ void QMXDataModel::prepareDataModelAtURL(const QUrl& storeURL, bool createIfNeed
         createIfNeeded, storeURL,
         [wrapped, completion](std::shared_ptr<QMDataModel> dataModel, std::optional<QMError> error) {
             if (!dataModel) {
-                const QMError failure = error.value_or(QMError(QMErrorDomain, QMFileReadUnknownError));
+                const QMError failure = error.value_or(QMError(QMErrorDomain, QMDataModelPreparationFailedError));
                 if (QMStoreWork::isEndedError(failure))
                     QMXLogInfo("The store was not opened: the process is ending.");
                 else

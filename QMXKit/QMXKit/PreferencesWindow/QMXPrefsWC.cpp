@@ -322,13 +322,15 @@ bool QMXPrefsWC::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // A pane whose texts change after it is shown (a status line filled in)
-    // asks for a new layout; the window follows so nothing is clipped.
+    // A pane whose texts change after it is shown (a status line filled in,
+    // a button's title set) asks for a new layout; the window follows, taller
+    // or wider, so nothing is clipped.
     if (event->type() == QEvent::LayoutRequest && m_activeVC && m_activeVC->isViewLoaded()
         && watched == m_activeVC->view()) {
         auto* paneView = static_cast<QWidget*>(watched);
         const int width = std::max(QMXPrefsWCMinimumContentWidth, paneView->width());
-        if (paneContentHeight(paneView, width) != m_fittedContentHeight)
+        const int neededWidth = std::max(paneView->minimumSizeHint().width(), paneView->minimumWidth());
+        if (paneContentHeight(paneView, width) != m_fittedContentHeight || neededWidth > paneView->width())
             resizeWindowForPane(paneView, true);
     }
     return QMXLockingWindowController::eventFilter(watched, event);

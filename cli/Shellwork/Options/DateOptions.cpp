@@ -80,7 +80,7 @@ bool OptionTimeZone::acceptValues(const QStringList& words)
 static std::shared_ptr<DateDetector> sharedDateDetectorOrExit()
 {
     static std::once_flag once;
-    static QMResult<std::shared_ptr<DateDetector>> detector = QMError::withDescription({}, 0, {});
+    static QMResult<std::shared_ptr<DateDetector>> detector = QMError();
     std::call_once(once, [] { detector = DateDetector::create(); });
     if (!detector) {
         const QByteArray line = QStringLiteral("Could not allocate the date data detector due to error %1.\n")

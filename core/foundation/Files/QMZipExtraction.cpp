@@ -30,7 +30,7 @@ QMZipExtractionHooks currentHooks()
 
 QMError archiveError(const QString& path, const QString& description)
 {
-    QMError error = QMError::withDescription(QMZipHelperErrorDomain, 0, description);
+    QMError error = QMError::withDescription(QMZipHelperErrorDomain, QMZipHelperFailedCode, description);
     error.userInfo().insert(QMFilePathErrorKey, path);
     return error;
 }

@@ -43,8 +43,11 @@ inline const QString QMZipHelperSkippedFilesKey = QStringLiteral("QMZipHelperSki
 // of QMZipHelperErrorDomain; its description names the member and says
 // why, and the member's name is under QMZipHelperMemberKey when one is to
 // blame. Other unpacking failures (not an archive, a read or write error)
-// keep code 0.
+// keep QMZipHelperFailedCode.
 inline constexpr int QMZipHelperRefusedArchiveCode = 1;
+// Every other failure of the domain: making an archive, a destination in
+// the way, unpacking what is not an archive, a read or write error.
+inline constexpr int QMZipHelperFailedCode = 0;
 inline const QString QMZipHelperMemberKey = QStringLiteral("QMZipHelperMember");
 
 // Step codes carried in the failure reason "Error code: %i".

@@ -27,7 +27,7 @@ namespace {
 
 QMError pendingMediaError(const QString& description)
 {
-    return QMError::withDescription(QMCocoaErrorDomain, 512, description);
+    return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, description);
 }
 
 // Copies `source` to `target` whole or not at all, never replacing a file:

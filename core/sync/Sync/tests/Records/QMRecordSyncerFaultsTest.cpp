@@ -2,7 +2,7 @@
 // account, a server error and a dropped connection, on the pull and on a
 // create. Each leaves the store as it was (nothing merged, the cursor
 // unmoved, no unconfirmed row) and the next pass does the work.
-#include "core/sync/Sync/tests/QMRecordSyncerFixture.h"
+#include "core/sync/Sync/tests/Records/QMRecordSyncerFixture.h"
 
 #include "core/sync/Encryption/Service/QMSyncCryptoService.h"
 #include "platform/testsupport/WaitUntil.h"

@@ -8,7 +8,7 @@
 #include "core/sync/Encryption/tests/QMTestKeyPairs.h"
 #include "core/entities/Users/QMUserIdentifierCache.h"
 #include "core/sync/Sync/Journals/QMJournalOwnershipTransferConfirmer.h"
-#include "core/sync/Sync/tests/JournalSyncTestSupport.h"
+#include "core/sync/Sync/tests/Journals/JournalSyncTestSupport.h"
 #include "core/entities/Users/QMUser.h"
 
 #include <nlohmann/json.hpp>

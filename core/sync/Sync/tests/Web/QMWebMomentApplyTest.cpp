@@ -12,7 +12,7 @@
 #include "core/sync/WebRecords/Moments/QMWebMomentDecodingWrapper.h"
 #include "core/sync/WebRecords/Moments/QMWebMomentKinds.h"
 #include "core/sync/WebRecords/Moments/QMWebPDFAttachment.h"
-#include "core/sync/Sync/tests/QMWebEntryTestSupport.h"
+#include "core/sync/Sync/tests/Web/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>
 

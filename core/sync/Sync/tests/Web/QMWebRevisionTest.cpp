@@ -10,7 +10,7 @@
 #include "core/entities/Journals/QMEntryTombstone.h"
 #include "core/model/Transformers/QMArchiveTransformers.h"
 #include "core/sync/WebRecords/Entries/QMWebEntryResponseV2.h"
-#include "core/sync/Sync/tests/QMWebEntryTestSupport.h"
+#include "core/sync/Sync/tests/Web/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>
 

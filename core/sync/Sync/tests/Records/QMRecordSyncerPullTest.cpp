@@ -1,7 +1,7 @@
 // The record syncer's pull against the fake sync server: records another
 // device made, changed and deleted reach the store; the cursor moves only
 // with non-empty pages; the merge rule between local and received edits.
-#include "core/sync/Sync/tests/QMRecordSyncerFixture.h"
+#include "core/sync/Sync/tests/Records/QMRecordSyncerFixture.h"
 
 namespace record_syncer_test {
 

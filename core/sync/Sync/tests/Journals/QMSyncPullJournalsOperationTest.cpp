@@ -3,7 +3,7 @@
 
 #include "core/model/SyncRecords/Stored/QMSyncCursor.h"
 #include "core/sync/Sync/Journals/QMSyncPullJournalsOperation.h"
-#include "core/sync/Sync/tests/JournalSyncTestSupport.h"
+#include "core/sync/Sync/tests/Journals/JournalSyncTestSupport.h"
 #include "core/entities/Journals/QMJournalTombstone.h"
 #include "core/model/SyncRecords/Stored/QMRemoteJournal.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/sync/Sync/Journals/QMSyncJournalUpdater.h"
 #include "core/sync/Sync/Journals/QMSyncPushJournalOrderOperation.h"
-#include "core/sync/Sync/tests/JournalSyncTestSupport.h"
+#include "core/sync/Sync/tests/Journals/JournalSyncTestSupport.h"
 #include "core/sync/Sync/tests/QMFakeSyncServer.h"
 #include "core/entities/Users/QMUser.h"
 

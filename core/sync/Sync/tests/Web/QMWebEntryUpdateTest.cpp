@@ -15,7 +15,7 @@
 #include "core/entities/Templates/QMTemplate.h"
 #include "core/model/Transformers/QMArchiveTransformers.h"
 #include "core/sync/WebRecords/Entries/QMWebEntry.h"
-#include "core/sync/Sync/tests/QMWebEntryTestSupport.h"
+#include "core/sync/Sync/tests/Web/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -212,7 +212,7 @@ TEST_F(QMSyncEngineLifecycle, user_key_results_never_delete_the_master_key)
     };
     const std::vector<Case> cases = {
         { "does not decrypt", QMUserKeyResult::failed(QMSyncErrorMake(QMSyncError::decryptionFailed)), true, {} },
-        { "other error", QMUserKeyResult::failed(QMError(QStringLiteral("QMWebErrorDomain"), 500)), false, {} },
+        { "other error", QMUserKeyResult::failed(QMError(QMWebErrorDomain, 500)), false, {} },
         { "new key", { QMUserKeyResult::Kind::downloadedNewKey, std::nullopt }, false,
             { "journals.resetCursor", "journals.sync 0" } },
         { "existing key", { QMUserKeyResult::Kind::existingKey, std::nullopt }, false, {} },
@@ -429,7 +429,7 @@ protected:
 
 TEST_F(QMSyncEngineJournalErrors, a_missing_user_key_is_fetched_again_with_the_master_key_and_nothing_is_reported)
 {
-    const QMError offline(QStringLiteral("NSURLErrorDomain"), -1009);
+    const QMError offline(QMURLErrorDomain, -1009);
     const QMError noUserKey = QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
     masterKey = UserMasterKey::randomKey(QStringLiteral("ada"));
     QMSyncEngine& e = makeEngine();
@@ -450,7 +450,7 @@ TEST_F(QMSyncEngineJournalErrors, without_a_master_key_the_cloud_is_asked_once_t
         const char* name;
         QList<QMError> errors;
     };
-    const QMError offline(QStringLiteral("NSURLErrorDomain"), -1009);
+    const QMError offline(QMURLErrorDomain, -1009);
     const std::vector<Case> cases = {
         { "offline, then no user key", { offline, QMSyncErrorMake(QMSyncError::encryptionKeyNotFound) } },
         { "master key required", { QMSyncErrorMake(QMSyncError::masterKeyRequired) } },

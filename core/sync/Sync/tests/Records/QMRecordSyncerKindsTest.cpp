@@ -1,6 +1,6 @@
 // Every kind's syncer, not only the template's: a new local object goes up
 // once under its kind, sealed, and comes down on a second store as it was.
-#include "core/sync/Sync/tests/QMRecordSyncerFixture.h"
+#include "core/sync/Sync/tests/Records/QMRecordSyncerFixture.h"
 #include "platform/testsupport/WaitUntil.h"
 
 #include <nlohmann/json.hpp>

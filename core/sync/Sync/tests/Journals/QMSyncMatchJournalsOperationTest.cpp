@@ -2,7 +2,7 @@
 // adopts, and what a failed or deferred match leaves behind.
 
 #include "core/sync/Sync/Journals/QMSyncMatchJournalsOperation.h"
-#include "core/sync/Sync/tests/JournalSyncTestSupport.h"
+#include "core/sync/Sync/tests/Journals/JournalSyncTestSupport.h"
 #include "core/entities/Journals/QMJournalTombstone.h"
 
 #include <gtest/gtest.h>

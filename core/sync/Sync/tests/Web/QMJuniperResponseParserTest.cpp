@@ -43,15 +43,15 @@ QMURLResponse httpResponse(int status)
 TEST(QMJuniperResponseParser, passes_transport_filter_and_decoding_errors_through_unchanged)
 {
     const QMJuniperResponseParser<NeedsField> parser;
-    const QMError transport(QStringLiteral("NSURLErrorDomain"), -1009);
+    const QMError transport(QMURLErrorDomain, -1009);
     struct Case {
         const char* name;
         QMDataTaskResult result;
         QString domain;
         int code;
     } cases[] = {
-        { "transport", { QByteArray("x"), httpResponse(200), transport }, QStringLiteral("NSURLErrorDomain"), -1009 },
-        { "filter", { QByteArray("{}"), httpResponse(500), std::nullopt }, QStringLiteral("QMWebErrorDomain"), 500 },
+        { "transport", { QByteArray("x"), httpResponse(200), transport }, QMURLErrorDomain, -1009 },
+        { "filter", { QByteArray("{}"), httpResponse(500), std::nullopt }, QMWebErrorDomain, 500 },
         { "emptyBody", { std::nullopt, httpResponse(200), std::nullopt }, QStringLiteral("Decoding"), 7 },
         { "emptyBytes", { QByteArray(), httpResponse(200), std::nullopt }, QStringLiteral("Decoding"), 7 },
     };

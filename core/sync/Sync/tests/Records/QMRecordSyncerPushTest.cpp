@@ -2,7 +2,7 @@
 // is created (sealed), an edited one updated, a deleted one sent as a
 // deletion; unconfirmed bookkeeping rows are replaced, not left behind;
 // the sync settings go up as their named record, in the clear.
-#include "core/sync/Sync/tests/QMRecordSyncerFixture.h"
+#include "core/sync/Sync/tests/Records/QMRecordSyncerFixture.h"
 
 #include "core/model/SyncRecords/Stored/QMSyncSettings.h"
 

@@ -9,7 +9,7 @@
 #include "core/sync/Encryption/KeyStore/QMKeyIdentity.h"
 #include "core/sync/Encryption/tests/KeychainTestSupport.h"
 #include "core/sync/Encryption/tests/QMTestKeyPairs.h"
-#include "core/sync/Sync/tests/JournalSyncTestSupport.h"
+#include "core/sync/Sync/tests/Journals/JournalSyncTestSupport.h"
 #include "core/entities/Users/QMUser.h"
 #include "core/entities/Users/QMUserIdentifierCache.h"
 

@@ -1,7 +1,7 @@
 // The record syncer's life: which saves ask for a pass, the opt-out and the
 // pause, a pass asked for while one runs, reset, stop and start again (the
 // context left alone while stopped), and the children asked after each pass.
-#include "core/sync/Sync/tests/QMRecordSyncerFixture.h"
+#include "core/sync/Sync/tests/Records/QMRecordSyncerFixture.h"
 
 #include "core/sync/NetServices/QMBaseNetServices.h"
 #include "core/model/Store/QMContextMarks.h"

@@ -1,7 +1,7 @@
 // Feed records read strictly and encoded in order, and entry revision dates needing the fixed
 // pattern.
 #include "core/sync/WebRecords/Entries/QMWebEntryFeed.h"
-#include "core/sync/Sync/tests/QMWebEntryTestSupport.h"
+#include "core/sync/Sync/tests/Web/QMWebEntryTestSupport.h"
 
 #include <gtest/gtest.h>
 

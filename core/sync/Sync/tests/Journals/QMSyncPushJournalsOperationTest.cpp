@@ -2,7 +2,7 @@
 // them, and what each reply leaves locally.
 
 #include "core/sync/Sync/Journals/QMSyncPushJournalsOperation.h"
-#include "core/sync/Sync/tests/JournalSyncTestSupport.h"
+#include "core/sync/Sync/tests/Journals/JournalSyncTestSupport.h"
 #include "core/entities/Journals/QMJournalTombstone.h"
 
 #include <nlohmann/json.hpp>
