@@ -184,7 +184,7 @@ void QMXSideMenuJournalCellView::refreshDisplay()
         m_hover->setColor(std::nullopt);
     } else if (emphasized) {
         setTextColour(m_name, palette.color(QPalette::Active, QPalette::HighlightedText));
-        setTextColour(m_count, QColor(Qt::white));
+        setTextColour(m_count, palette.color(QPalette::Active, QPalette::HighlightedText));
         m_hover->setColor(std::nullopt);
     } else {
         setTextColour(m_name, palette.color(QPalette::Active, QPalette::WindowText));
