@@ -314,8 +314,14 @@ void SearchPopoverViewController::searchFirstPageArrived(
     m_excerpts.clear();
     m_excerptsComing.clear();
     QList<SearchPopoverResult> rows;
-    for (platform::ManagedObject* object : operation->metadataResults())
-        rows.append({ object, nullptr });
+    // Only the matches the list draws and can act on: a journal's name, a
+    // named place or an attachment would show as a blank row (an
+    // attachment's entry is among the entries already).
+    for (platform::ManagedObject* object : operation->metadataResults()) {
+        const SearchPopoverResult row { object, nullptr };
+        if (row.tag() || row.location())
+            rows.append(row);
+    }
     m_entryGroupRow = -1;
     const QList<platform::ManagedObjectID> firstPage = operation->firstPage();
     if (!firstPage.isEmpty()) {

@@ -2,7 +2,7 @@
 // The search popover's content: the user types, the full-text index is
 // searched at once (one search at a time on the popover's own serial queue,
 // the previous ones cancelled and their reports dropped), and the list shows
-// the matching tags and other metadata, then the entries of the window's
+// the matching tags and places, then the entries of the window's
 // journal under a group row, then a group of all journals' matches. The
 // first page of entries is shown as soon as it is known, its excerpts as
 // soon as the search has read them; the count and the other entries
