@@ -19,7 +19,7 @@ QMXSideMenuBasicCellView::QMXSideMenuBasicCellView(QWidget* parent)
     m_basic->setTextFormat(Qt::PlainText);
     m_detail->setTextFormat(Qt::PlainText);
     m_detail->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    contentRow()->addSpacing(iconColumnWidth);
+    contentRow()->addSpacing(iconColumn());
     contentRow()->addWidget(m_basic, 1);
     contentRow()->addWidget(m_detail, 0);
     platform::followPalette(this, [this] { refreshColours(); });
