@@ -76,7 +76,8 @@ TEST_P(QMXSideMenuRowAlignment, the_sync_status_lines_up_with_the_names_above_it
             QLabel* image = sync->imageView();
             ASSERT_TRUE(image->isVisible());
             const QRect icon(image->mapTo(view, QPoint(0, 0)), image->size());
-            const QRect chip(journal->journalColorImage()->mapTo(view, QPoint(0, 0)), journal->journalColorImage()->size());
+            const QRect chip(
+                journal->journalColorImage()->mapTo(view, QPoint(0, 0)), journal->journalColorImage()->size());
             EXPECT_EQ(icon.left(), chip.left()) << "the icon stands in the journals' colour column";
             EXPECT_LT(icon.right(), status.left) << "and before the text";
         }
