@@ -18,27 +18,7 @@
 
 #include <QTest>
 
-#include <algorithm>
-
 namespace {
-
-// The text lines of a row as the picture shows them: the runs sorted from
-// top to bottom, those sharing rows of pixels joined.
-QList<QRect> linesOf(const QList<platform::uitest::TextRun>& runs)
-{
-    QList<QRect> boxes;
-    for (const platform::uitest::TextRun& run : runs)
-        boxes.append(run.box);
-    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-    QList<QRect> lines;
-    for (const QRect& box : boxes) {
-        if (!lines.isEmpty() && box.top() <= lines.last().bottom())
-            lines.last() = lines.last().united(box);
-        else
-            lines.append(box);
-    }
-    return lines;
-}
 
 class QMXTimelineRowFontTest : public TimelineFixture {
 protected:
@@ -66,19 +46,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(timeline->view()));
         drainMainQueue();
         QWidget* viewport = timeline->table()->viewport();
-        const QModelIndex index = timeline->model()->index(
-            timeline->model()->rowOfEntry(entries.value(QStringLiteral("MAR15"))));
+        const QModelIndex index
+            = timeline->model()->index(timeline->model()->rowOfEntry(entries.value(QStringLiteral("MAR15"))));
         const QRect row = timeline->table()->visualRect(index);
         const QImage picture = viewport->grab(row).toImage();
-        const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
-            picture, QStringLiteral("timeline"), QStringLiteral("row-with-a-title") + platform::uitest::lookSuffix(look));
+        const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(picture, QStringLiteral("timeline"),
+            QStringLiteral("row-with-a-title") + platform::uitest::lookSuffix(look));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         QImage flat = picture;
         flat.setDevicePixelRatio(1);
         // The title and excerpt column: right of the date column, short of
         // the focus frame at the edge.
         const QRect text(row.width() / 8, 0, row.width() - row.width() / 8 - 8, row.height());
-        return { linesOf(platform::uitest::textRunsIn(flat, text)), QRect(QPoint(0, 0), row.size()) };
+        return { platform::uitest::textLinesOf(platform::uitest::textRunsIn(flat, text)),
+            QRect(QPoint(0, 0), row.size()) };
     }
 };
 
