@@ -57,7 +57,9 @@ class ManagedObjectContext;
 class SearchPopoverViewController : public platform::ViewController {
     Q_OBJECT
 public:
-    // Row heights by kind.
+    // Row heights by kind and the table's greatest height at the design's
+    // font; heightOfRow and the popover's sizing grow them with the
+    // desktop's font.
     static constexpr int kEntryRowHeight = 64;
     static constexpr int kTagRowHeight = 43;
     static constexpr int kGroupRowHeight = 25;

@@ -145,6 +145,11 @@ TEST_P(QMXSideMenuRowTextsContrast, a_selected_rows_texts_read_on_the_selection_
             EXPECT_GE(runs.size(), 2) << "the row shows its name and its count";
             for (const TextRun& run : runs)
                 EXPECT_GE(run.ratio, 4.5) << describeRun(run).toStdString();
+            if (focused && r.row == f.rowOf(f.alpha)) {
+                const Screenshot shot = saveScreenshot(picture, QStringLiteral("journal-window"),
+                    QStringLiteral("sidebar-selected-journal-") + QString::fromLatin1(GetParam().name));
+                EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+            }
         }
     }
 }
