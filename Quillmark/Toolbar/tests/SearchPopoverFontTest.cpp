@@ -50,13 +50,15 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
         view->findChild<QLineEdit*>()->setText(QStringLiteral("heron"));
         waitForSearches(*controller);
-        EXPECT_EQ(rows(*controller), (QStringList { QStringLiteral("group:All Entries:1:one"), QStringLiteral("entry:E5") }));
+        EXPECT_EQ(
+            rows(*controller), (QStringList { QStringLiteral("group:All Entries:1:one"), QStringLiteral("entry:E5") }));
         QListView* list = controller->tableView();
         QCoreApplication::processEvents();
         const QRect row = list->visualRect(list->model()->index(1, 0));
         QImage picture = list->viewport()->grab(row).toImage();
-        const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(picture, QStringLiteral("main-window"),
-            QStringLiteral("search-popover-excerpt") + platform::uitest::lookSuffix(look));
+        const platform::uitest::Screenshot shot
+            = platform::uitest::saveScreenshot(picture, QStringLiteral("main-window"),
+                QStringLiteral("search-popover-excerpt") + platform::uitest::lookSuffix(look));
         EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
         picture.setDevicePixelRatio(1);
         *rowBox = QRect(QPoint(0, 0), row.size());
@@ -81,7 +83,8 @@ TEST_F(SearchPopoverFontTest, the_excerpt_grows_with_the_font_and_its_lines_stay
         for (int line = 0; line < lines.size(); ++line) {
             EXPECT_TRUE(row.adjusted(0, 2, 0, -1).contains(lines[line])) << "line " << line << " is cut";
             if (line > 0) {
-                EXPECT_GT(lines[line].top(), lines[line - 1].bottom() + 1) << "line " << line << " touches the one above";
+                EXPECT_GT(lines[line].top(), lines[line - 1].bottom() + 1)
+                    << "line " << line << " touches the one above";
             }
         }
     }
