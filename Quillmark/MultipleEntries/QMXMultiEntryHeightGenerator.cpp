@@ -79,7 +79,9 @@ double QMXMultiEntryHeightGenerator::heightForEntry(QMEntry* entry, double width
     item.updateEntryObserver();
     item.updateEntryDisplay();
 
-    const double chrome = view->height() - editor->height();
+    // The parts around the editor as the font of now makes them (the card
+    // was laid out last at some width, perhaps in another font).
+    const double chrome = QMXMultipleEntryViewItem::editorTopMargin + QMXMultipleEntryViewItem::metadataArea();
     const double height = editor->contentHeight() + chrome;
     // The card shows nothing: it keeps no list's cache alive.
     item.setTextCache(nullptr);

@@ -256,6 +256,11 @@ void QMXMultipleEntryViewItem::addConcealView()
     m_concealView->raise();
 }
 
+int QMXMultipleEntryViewItem::metadataArea()
+{
+    return QMXScaled(metadataAreaHeight);
+}
+
 void QMXMultipleEntryViewItem::layoutCard()
 {
     QWidget* card = viewIfLoaded();
@@ -264,9 +269,13 @@ void QMXMultipleEntryViewItem::layoutCard()
     const int width = card->width();
     const int height = card->height();
     m_clippingView->setGeometry(0, 0, width, height);
-    const QRect editor(0, editorTopMargin, width, std::max(0, height - editorTopMargin - metadataAreaHeight));
+    const int below = metadataArea();
+    const QRect editor(0, editorTopMargin, width, std::max(0, height - editorTopMargin - below));
     m_entryView->setFrame(QRectF(editor));
-    m_metadataLabel->setGeometry(12, height - metadataAreaHeight + 6, std::max(0, width - 24), 18);
+    // As tall as the line's font needs, also at a large font; its left edge
+    // with the editor's text.
+    const int line = std::max(QMXScaled(18), m_metadataLabel->fontMetrics().height());
+    m_metadataLabel->setGeometry(12, height - below + QMXScaled(6), std::max(0, width - 24), line);
     if (m_concealView)
         // Down to the editor's bottom: the last line's descenders lie there.
         m_concealView->setGeometry(editor.x() + 8, editor.y(), std::max(0, editor.width() - 16), editor.height());

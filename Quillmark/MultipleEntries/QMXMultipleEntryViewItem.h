@@ -44,6 +44,8 @@ public:
     // width and leaves room below it for the metadata line.
     static constexpr int editorTopMargin = 4;
     static constexpr int metadataAreaHeight = 30;
+    // The room below the editor as the desktop's font grows it.
+    static int metadataArea();
     static constexpr int cornerRadius = 10;
 
     explicit QMXMultipleEntryViewItem(QObject* parent = nullptr);

@@ -15,9 +15,16 @@ public:
     QLabel* detailTextField() const { return m_detail; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
+    // On the focused table's selection fill (the Trash row while selected):
+    // both texts in the highlighted text colour.
+    bool isEmphasized() const { return m_emphasized; }
+    void setEmphasized(bool emphasized);
 
 private:
+    void refreshColours();
+
     QLabel* m_basic;
     QLabel* m_detail;
     bool m_enabled = true;
+    bool m_emphasized = false;
 };

@@ -9,7 +9,6 @@
 #include "core/entities/Journals/QMJournalDisplayName.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
-#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Contrast.h"
@@ -42,17 +41,10 @@ void setTextColour(QLabel* label, const QColor& colour)
     label->setPalette(palette);
 }
 
-// The journal's colour chip and the sort mark stand beside the name, as
-// large as it makes them.
-int markSide()
-{
-    return QMXScaled(12);
-}
-
 // The sort-by-edit-date mark: the theme's, else a small pencil drawn here.
 QPixmap sortByEditDateIcon(const QWidget* widget)
 {
-    const int side = markSide();
+    const int side = QMXSideMenuRoundedCellView::markSide();
     const QIcon themed = QIcon::fromTheme(QStringLiteral("document-edit"));
     if (!themed.isNull())
         return themed.pixmap(side, side);
@@ -184,7 +176,7 @@ void QMXSideMenuJournalCellView::refreshDisplay()
         m_hover->setColor(std::nullopt);
     } else if (emphasized) {
         setTextColour(m_name, palette.color(QPalette::Active, QPalette::HighlightedText));
-        setTextColour(m_count, QColor(Qt::white));
+        setTextColour(m_count, palette.color(QPalette::Active, QPalette::HighlightedText));
         m_hover->setColor(std::nullopt);
     } else {
         setTextColour(m_name, palette.color(QPalette::Active, QPalette::WindowText));

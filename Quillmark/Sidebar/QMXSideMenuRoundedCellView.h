@@ -20,6 +20,11 @@ public:
     // The swatch column of journal rows (12 points and the spacing), which
     // the texts of the other rows leave free so that all names line up.
     static constexpr int iconColumnWidth = 12 + 6;
+    // The swatch's side as the desktop's font makes it (12 points at the
+    // design's font), and the column with its spacing: where every row's
+    // name starts after the side inset.
+    static int markSide();
+    static int iconColumn();
 
 private:
     QHBoxLayout* m_row;

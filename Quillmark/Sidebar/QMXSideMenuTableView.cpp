@@ -2,6 +2,7 @@
 // selection change put to the source's rule.
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 
+#include "Quillmark/Sidebar/QMXSideMenuBasicCellView.h"
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 
 #include "QMXKit/Layout/QMXTextScale.h"
@@ -280,12 +281,15 @@ void QMXSideMenuTableView::updateBackgroundStyles()
 {
     const QSet<int> selected = selectedRowIndexes();
     for (int row = 0; row < numberOfRows(); ++row) {
-        auto* cell = qobject_cast<QMXSideMenuJournalCellView*>(cellAtRow(row));
-        if (!cell)
-            continue;
-        const bool emphasized = selected.contains(row) && hasFocus();
-        cell->setBackgroundStyle(emphasized ? QMXSideMenuJournalCellView::BackgroundStyle::emphasized
-                                            : QMXSideMenuJournalCellView::BackgroundStyle::normal);
+        const QMXSidebarRowView* rowView = rowViewAtRow(row);
+        // Only rows that draw the selection fill put their texts on it.
+        const bool emphasized = selected.contains(row) && hasFocus() && rowView
+            && rowView->selectionHighlightStyle() == QMXSidebarRowView::HighlightStyle::sourceList;
+        if (auto* cell = qobject_cast<QMXSideMenuJournalCellView*>(cellAtRow(row)))
+            cell->setBackgroundStyle(emphasized ? QMXSideMenuJournalCellView::BackgroundStyle::emphasized
+                                                : QMXSideMenuJournalCellView::BackgroundStyle::normal);
+        else if (auto* basic = qobject_cast<QMXSideMenuBasicCellView*>(cellAtRow(row)))
+            basic->setEmphasized(emphasized);
     }
 }
 

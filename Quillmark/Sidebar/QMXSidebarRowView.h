@@ -24,6 +24,12 @@ public:
     HighlightStyle selectionHighlightStyle() const { return m_style; }
     void setSelectionHighlightStyle(HighlightStyle style) { m_style = style; }
 
+    // The fill of a selected row: while the table has the focus the
+    // palette's highlight, moved until its highlighted text reads on it at
+    // 5:1 (many themes pair a mid blue with white at under 4.5:1); else the
+    // inactive mid-light.
+    static QColor selectionFill(const QPalette& palette, bool emphasized);
+
     // `emphasized`: the table has the keyboard focus.
     void drawBackground(
         QPainter& painter, const QRect& rowRect, const QPalette& palette, bool selected, bool emphasized) const;

@@ -15,8 +15,11 @@
 QMXSyncStatusCell::QMXSyncStatusCell(QWidget* parent)
     : QMXSyncStatusCellView(parent)
 {
-    // The icon sits in the icon column of the rows above, the text with their names.
+    // The icon sits in the journals' colour column, the text with the names
+    // of the rows above, whether an icon shows or not.
     layout()->setContentsMargins(QMXSideMenuRoundedCellView::sideInset, 0, 12, 0);
+    layout()->setSpacing(QMXSideMenuRoundedCellView::iconColumn() - QMXSideMenuRoundedCellView::markSide());
+    setIconColumn(QMXSideMenuRoundedCellView::markSide());
 }
 
 void QMXSyncStatusCell::presentSyncSettings()

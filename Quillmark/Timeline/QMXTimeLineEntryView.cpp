@@ -49,11 +49,21 @@ platform::TextAttributes excerptAttributes()
 }
 
 // One generator per automatic-header setting: making one sets up a stylist.
+// A change of the desktop's font gives it the new excerpt font (the
+// timeline drops the previews made in the old one).
 QMEntryPreviewGenerator& previewGenerator(bool automaticHeaders)
 {
     static std::unique_ptr<QMEntryPreviewGenerator> generators[2];
-    std::unique_ptr<QMEntryPreviewGenerator>& generator = generators[automaticHeaders ? 1 : 0];
+    static QFont madeIn[2];
+    const int which = automaticHeaders ? 1 : 0;
+    std::unique_ptr<QMEntryPreviewGenerator>& generator = generators[which];
+    const QFont font = QMXScaledSystemFont(13);
+    if (generator && madeIn[which] != font) {
+        generator->setRichTextAttributes(excerptAttributes());
+        madeIn[which] = font;
+    }
     if (!generator) {
+        madeIn[which] = font;
         generator = std::make_unique<QMEntryPreviewGenerator>();
         generator->setRichTextAttributes(excerptAttributes());
         generator->setMaximumPreviewLength(QMXTimeLineEntryView::maximumPreviewLength);

@@ -179,7 +179,7 @@ QRect QMXSearchResultsItemDelegate::applyFilterRect(
     QFont small = font;
     small.setPointSizeF(font.pointSizeF() * 0.9);
     const int width = QFontMetrics(small).horizontalAdvance(applyFilterText(group));
-    return QRect(row.right() - 12 - width, row.top(), width, row.height());
+    return QRect(row.right() - QMXScaled(12) - width, row.top(), width, row.height());
 }
 
 QSize QMXSearchResultsItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -220,7 +220,7 @@ void QMXSearchResultsItemDelegate::paint(
     const QColor secondary = selected
         ? QColor(Qt::white)
         : platform::readableOn(option.palette.color(QPalette::PlaceholderText), { ground });
-    const QRect row = option.rect.adjusted(12, 0, -12, 0);
+    const QRect row = option.rect.adjusted(QMXScaled(12), 0, -QMXScaled(12), 0);
 
     if (result.group) {
         QFont title = option.font;
@@ -236,16 +236,17 @@ void QMXSearchResultsItemDelegate::paint(
         painter->drawText(applyFilterRect(option.rect, option.font, *result.group), Qt::AlignLeft | Qt::AlignVCenter,
             applyFilterText(*result.group));
     } else if (QMEntry* entry = result.entry()) {
-        QRect textRect = row.adjusted(0, 8, 0, -6);
+        QRect textRect = row.adjusted(0, QMXScaled(8), 0, -QMXScaled(6));
         if (entry->hasPhotos()) {
             const QImage thumbnail = m_controller->thumbnailForEntry(entry);
-            const QRect imageRect(row.left(), row.top() + 8, 48, 48);
+            const int side = QMXScaled(48);
+            const QRect imageRect(row.left(), row.top() + QMXScaled(8), side, side);
             if (!thumbnail.isNull())
                 painter->drawImage(imageRect,
                     thumbnail.scaled(imageRect.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
             else
                 painter->fillRect(imageRect, option.palette.color(QPalette::Midlight));
-            textRect.setLeft(imageRect.right() + 10);
+            textRect.setLeft(imageRect.right() + QMXScaled(10));
         }
         QList<std::pair<int, int>> highlights;
         QString excerpt = m_controller->excerptForEntry(entry, &highlights);
@@ -265,7 +266,9 @@ void QMXSearchResultsItemDelegate::paint(
         }
         layout.setFormats(formats);
         layout.beginLayout();
-        // At most two lines of 17 points, as the excerpt's paragraph style allows.
+        // At most two lines of 17 points, as the excerpt's paragraph style
+        // allows, grown with the font as the excerpt's face is.
+        const int lineHeight = QMXScaled(17);
         qreal y = 0;
         for (int line = 0; line < 2; ++line) {
             QTextLine textLine = layout.createLine();
@@ -273,11 +276,11 @@ void QMXSearchResultsItemDelegate::paint(
                 break;
             textLine.setLineWidth(textRect.width());
             textLine.setPosition(QPointF(0, y));
-            y += 17;
+            y += lineHeight;
         }
         layout.endLayout();
         painter->setPen(text);
-        painter->setClipRect(QRect(textRect.topLeft(), QSize(textRect.width(), 34)));
+        painter->setClipRect(QRect(textRect.topLeft(), QSize(textRect.width(), 2 * lineHeight)));
         layout.draw(painter, textRect.topLeft());
         painter->setClipping(false);
         QFont dateFont = option.font;

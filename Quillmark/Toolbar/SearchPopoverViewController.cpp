@@ -7,6 +7,7 @@
 #include "Quillmark/Toolbar/QMXSearchExcerpt.h"
 #include "Quillmark/Toolbar/QMXSearchResultsView.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -314,8 +315,14 @@ void SearchPopoverViewController::searchFirstPageArrived(
     m_excerpts.clear();
     m_excerptsComing.clear();
     QList<SearchPopoverResult> rows;
-    for (platform::ManagedObject* object : operation->metadataResults())
-        rows.append({ object, nullptr });
+    // Only the matches the list draws and can act on: a journal's name, a
+    // named place or an attachment would show as a blank row (an
+    // attachment's entry is among the entries already).
+    for (platform::ManagedObject* object : operation->metadataResults()) {
+        const SearchPopoverResult row { object, nullptr };
+        if (row.tag() || row.location())
+            rows.append(row);
+    }
     m_entryGroupRow = -1;
     const QList<platform::ManagedObjectID> firstPage = operation->firstPage();
     if (!firstPage.isEmpty()) {
@@ -423,13 +430,14 @@ void SearchPopoverViewController::searchCompleted(
 
 int SearchPopoverViewController::heightOfRow(const SearchPopoverResult& result)
 {
+    // The design's heights, grown with the desktop's font.
     if (result.isGroup())
-        return kGroupRowHeight;
+        return QMXScaled(kGroupRowHeight);
     if (result.entry())
-        return kEntryRowHeight;
+        return QMXScaled(kEntryRowHeight);
     if (result.tag() || result.location())
-        return kTagRowHeight;
-    return kOtherRowHeight;
+        return QMXScaled(kTagRowHeight);
+    return QMXScaled(kOtherRowHeight);
 }
 
 std::shared_ptr<QMXSearchPopoverGroupResult> SearchPopoverViewController::firstGroupResult() const
@@ -582,13 +590,14 @@ QImage SearchPopoverViewController::thumbnailForEntry(QMEntry* entry)
 
 void SearchPopoverViewController::updatePopoverSize()
 {
+    const int most = QMXScaled(kMaximumTableHeight);
     int height = 0;
     for (const auto& result : m_model->results()) {
         height += heightOfRow(result);
-        if (height >= kMaximumTableHeight)
+        if (height >= most)
             break;
     }
-    m_tableHeight = std::min(height, kMaximumTableHeight);
+    m_tableHeight = std::min(height, most);
     if (!m_tableView)
         return;
     m_tableView->setFixedHeight(m_tableHeight);

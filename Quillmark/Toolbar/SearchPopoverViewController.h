@@ -2,7 +2,7 @@
 // The search popover's content: the user types, the full-text index is
 // searched at once (one search at a time on the popover's own serial queue,
 // the previous ones cancelled and their reports dropped), and the list shows
-// the matching tags and other metadata, then the entries of the window's
+// the matching tags and places, then the entries of the window's
 // journal under a group row, then a group of all journals' matches. The
 // first page of entries is shown as soon as it is known, its excerpts as
 // soon as the search has read them; the count and the other entries
@@ -57,7 +57,9 @@ class ManagedObjectContext;
 class SearchPopoverViewController : public platform::ViewController {
     Q_OBJECT
 public:
-    // Row heights by kind.
+    // Row heights by kind and the table's greatest height at the design's
+    // font; heightOfRow and the popover's sizing grow them with the
+    // desktop's font.
     static constexpr int kEntryRowHeight = 64;
     static constexpr int kTagRowHeight = 43;
     static constexpr int kGroupRowHeight = 25;

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 QMXSyncStatusCellView::QMXSyncStatusCellView(QWidget* parent)
     : QWidget(parent)
     , m_image(new QLabel(this))
@@ -27,6 +29,21 @@ void QMXSyncStatusCellView::setIcon(const QIcon& icon)
     drawIcon();
 }
 
+void QMXSyncStatusCellView::setIconColumn(int side)
+{
+    m_iconColumn = std::max(0, side);
+    QSizePolicy policy = m_image->sizePolicy();
+    policy.setRetainSizeWhenHidden(m_iconColumn > 0);
+    m_image->setSizePolicy(policy);
+    if (m_iconColumn > 0) {
+        m_image->setFixedWidth(m_iconColumn);
+    } else {
+        m_image->setMinimumWidth(0);
+        m_image->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    drawIcon();
+}
+
 void QMXSyncStatusCellView::setText(const QString& text)
 {
     m_text->setText(text);
@@ -38,8 +55,8 @@ void QMXSyncStatusCellView::drawIcon()
     m_image->setVisible(!m_icon.isNull());
     if (m_icon.isNull())
         return;
-    // As tall as the text beside it.
-    const int side = m_text->fontMetrics().height();
+    // As tall as the text beside it, or as its column is wide.
+    const int side = m_iconColumn > 0 ? m_iconColumn : m_text->fontMetrics().height();
     m_image->setPixmap(m_icon.pixmap(QSize(side, side), devicePixelRatioF()));
 }
 

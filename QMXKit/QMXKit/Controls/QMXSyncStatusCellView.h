@@ -20,6 +20,11 @@ public:
     // A null icon hides the image view.
     void setIcon(const QIcon& icon);
     QIcon icon() const { return m_icon; }
+    // An icon column `side` wide, kept while the icon is hidden, so that the
+    // text starts in one place with or without it (a list's names column);
+    // the icon is drawn `side` square there. 0 (the default): no column,
+    // and the icon as tall as the text.
+    void setIconColumn(int side);
     void setText(const QString& text);
 
 protected:
@@ -31,4 +36,5 @@ private:
     QLabel* m_image;
     QLabel* m_text;
     QIcon m_icon;
+    int m_iconColumn = 0;
 };

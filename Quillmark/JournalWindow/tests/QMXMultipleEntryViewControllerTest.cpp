@@ -1,11 +1,12 @@
 // The several-entries pane of a journal window: cards of the selected
 // entries in list order over every journal, years under headers for an
-// on-this-day selection, a card click opening the entry's own window, and
-// no work while hidden.
+// on-this-day selection, a card click opening the entry's own window, no
+// work while hidden, and a metadata line with room for a large font.
 
 #include "JournalWindowTestSupport.h"
 
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
+#include "Quillmark/MultipleEntries/QMXAttributedLabel.h"
 #include "Quillmark/MultipleEntries/QMXMultiEntryHeaderViews.h"
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewController.h"
 #include "Quillmark/MultipleEntries/QMXMultipleEntryViewItem.h"
@@ -141,6 +142,25 @@ TEST_F(QMXMultipleEntryViewControllerTest, the_windows_on_this_day_entries_show_
         const Screenshot shot = saveScreenshot(renderedAt(inLook.view(), look.ratio), QStringLiteral("panes"),
             QStringLiteral("on-this-day-cards-by-year") + lookSuffix(look));
         EXPECT_TRUE(shot.ok()) << look.name << ": " << shot.problem.toStdString();
+    }
+}
+
+TEST_F(QMXMultipleEntryViewControllerTest, at_a_large_font_a_cards_metadata_line_has_the_room_its_text_needs)
+{
+    const platform::uitest::DesktopLookScope largeFont(platform::uitest::otherLooks[2]);
+    QMXMultipleEntryViewController& multiple = shownPane();
+    selection().selectEntries({ workEntries.at(0), workEntries.at(1) });
+    settle();
+    multiple.collectionView()->layoutIfNeeded();
+    for (qint64 item = 0; item < 2; ++item) {
+        SCOPED_TRACE(item);
+        auto* card = dynamic_cast<QMXMultipleEntryViewItem*>(
+            multiple.collectionView()->itemAtIndexPath(QMIndexPath::indexPathWithSection(0, item)));
+        ASSERT_NE(card, nullptr);
+        QWidget* line = card->metadataLabel();
+        ASSERT_FALSE(card->metadataLabel()->stringValue().isEmpty());
+        EXPECT_GE(line->height(), QFontMetrics(line->font()).height()) << "the line's text is cut";
+        EXPECT_LE(line->geometry().bottom(), card->view()->height()) << "the line runs off the card";
     }
 }
 

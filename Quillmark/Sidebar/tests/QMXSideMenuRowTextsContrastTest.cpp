@@ -6,7 +6,10 @@
 // secondary colour included, read at 4.5:1 too, also in the toolkit's own
 // light palette and the GTK theme's Adwaita-dark, as the window keeps the
 // secondary colour readable. The "All Entries" colour square stands out
-// from its row by 3:1, dark palettes included.
+// from its row by 3:1, dark palettes included. A selected row's name and
+// count read at 4.5:1 on the selection, whether the sidebar has the focus
+// (the palette's highlight, whose light text many themes leave at 3.7:1 or
+// less) or not.
 
 #include "Quillmark/Sidebar/QMXSideMenuJournalCellView.h"
 #include "Quillmark/Sidebar/tests/QMXSideMenuTestSupport.h"
@@ -106,6 +109,49 @@ TEST_P(QMXSideMenuRowTextsContrast, every_rows_name_and_count_read_on_the_sideba
             EXPECT_GE(run.ratio, 4.5) << "row " << int(kind) << ": " << describeRun(run).toStdString();
     }
     EXPECT_GE(counted, 2);
+}
+
+TEST_P(QMXSideMenuRowTextsContrast, a_selected_rows_texts_read_on_the_selection_with_and_without_the_focus)
+{
+    platform::keepSecondaryTextReadable();
+    SideMenuFixture f;
+    QWidget* view = f.sidebar.view();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QMXSideMenuTableView& table = f.table();
+    const struct {
+        const char* name;
+        int row;
+    } rows[] = { { "a journal", f.rowOf(f.alpha) }, { "All Entries", f.rowOf(Kind::allEntries) },
+        { "the Trash", f.rowOf(Kind::trash) } };
+    for (const bool focused : { true, false }) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (focused ? ", focused" : ", without the focus"));
+            table.setFocus();
+            table.selectRowIndexes({ r.row }, false);
+            if (!focused)
+                table.clearFocus();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(table.hasFocus(), focused);
+            ASSERT_EQ(table.selectedRowIndexes(), QSet<int> { r.row });
+            const QImage picture = view->grab().toImage();
+            const qreal ratio = picture.devicePixelRatio();
+            QWidget* cell = table.cellAtRow(r.row);
+            ASSERT_NE(cell, nullptr);
+            // Inside the rounded fill, whose edge against the sidebar is no text.
+            const QRect fill = QRect(cell->mapTo(view, QPoint(0, 0)), cell->size()).adjusted(6, 2, -6, -2);
+            const QList<TextRun> runs = textRunsIn(picture, QRect(fill.topLeft() * ratio, fill.size() * ratio));
+            EXPECT_GE(runs.size(), 2) << "the row shows its name and its count";
+            for (const TextRun& run : runs)
+                EXPECT_GE(run.ratio, 4.5) << describeRun(run).toStdString();
+            if (focused && r.row == f.rowOf(f.alpha)) {
+                const Screenshot shot = saveScreenshot(picture, QStringLiteral("journal-window"),
+                    QStringLiteral("sidebar-selected-journal-") + QString::fromLatin1(GetParam().name));
+                EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+            }
+        }
+    }
 }
 
 TEST_P(QMXSideMenuRowTextsContrast, the_all_entries_square_stands_out_from_its_row)

@@ -2,20 +2,24 @@
 // groups for one journal or all, no results, a newer text replacing an
 // older search, opening rows, applying groups, the keys, the journal
 // following the sidebar and the table's height; after a rebuild of the
-// index, what is written since is found.
+// index, what is written since is found. Matches the list has no row for
+// (a journal's name, a named place, an attachment) leave no blank row.
 
 #include "SearchPopoverFixture.h"
 
 #include "Quillmark/Toolbar/SearchPopoverViewController.h"
 
 #include "core/services/Criteria/QMFilteredEntriesCriteria.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Places/Records/QMNamedRegion.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchMaintainer.h"
 #include "core/entities/Tags/QMTag.h"
 
 #include "platform/ui/Popover.h"
+#include "platform/ui/testing/TextContrast.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -331,6 +335,52 @@ TEST_F(SearchPopoverViewControllerTest, return_in_the_field_applies_the_first_gr
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(criteria->entriesMatchingSearch().has_value());
     EXPECT_EQ(criteria->entriesMatchingSearch()->size(), 3);
+}
+
+TEST_F(SearchPopoverViewControllerTest, matches_without_a_row_of_their_own_leave_no_blank_row)
+{
+    auto& ctx = context();
+    QMNamedRegion* region = QMNamedRegion::insertInManagedObjectContext(&ctx);
+    region->setName(QStringLiteral("Harbour"));
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&ctx);
+    photo->setIdentifier(QStringLiteral("ABCDEF0123456789ABCDEF0123456789"));
+    photo->setEntry(entries.value(QStringLiteral("E3")));
+    QMTestStore::save(ctx);
+    indexQueue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_TRUE(index->updateMetadata(QStringLiteral("Home"), kQMSearchIndexMetadataTypeJournal));
+        ASSERT_TRUE(index->updateMetadata(QStringLiteral("harbour"), kQMSearchIndexMetadataTypePlace));
+        ASSERT_TRUE(index->updateMetadata(
+            QStringLiteral("abcdef0123456789abcdef0123456789"), kQMSearchIndexMetadataTypeAttachmentID));
+    });
+    QWidget* view = controller->view();
+    view->resize(440, 420);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const struct {
+        const char* name;
+        const char* text;
+        QStringList expected;
+    } cases[] = {
+        { "a journal's name", "home", {} },
+        { "a named place", "harbour", {} },
+        { "an attachment", "abcdef0123456789abcdef0123456789", { "group:All Entries:1:one", "entry:E3" } },
+        { "a tag beside them", "travel", { "tag:travel", "group:All Entries:1:one", "entry:E2" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(QString::fromUtf8(c.text));
+        EXPECT_EQ(rows(*controller), c.expected);
+        QListView* list = controller->tableView();
+        QCoreApplication::processEvents();
+        const QImage picture = list->viewport()->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QRect rect = list->visualRect(list->model()->index(row, 0));
+            EXPECT_FALSE(
+                platform::uitest::textRunsIn(picture, QRect(rect.topLeft() * ratio, rect.size() * ratio)).isEmpty())
+                << "row " << row << " shows a text";
+        }
+    }
 }
 
 TEST_F(SearchPopoverViewControllerTest, rows_have_their_heights_and_the_table_stops_at_500_points)

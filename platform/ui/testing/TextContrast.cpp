@@ -149,6 +149,22 @@ QColor mostCommonColourIn(const QImage& image, const QRect& area)
     return QColor::fromRgb(common);
 }
 
+QList<QRect> textLinesOf(const QList<TextRun>& runs)
+{
+    QList<QRect> boxes;
+    for (const TextRun& run : runs)
+        boxes.append(run.box);
+    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
+    QList<QRect> lines;
+    for (const QRect& box : boxes) {
+        if (!lines.isEmpty() && box.top() <= lines.last().bottom())
+            lines.last() = lines.last().united(box);
+        else
+            lines.append(box);
+    }
+    return lines;
+}
+
 QString describeRun(const TextRun& run)
 {
     return QStringLiteral("%1 on %2 (%3:1) at %4,%5 %6x%7")

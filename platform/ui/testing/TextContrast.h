@@ -30,6 +30,10 @@ struct TextRun {
 // The text runs of `area` of the picture (the whole picture when empty).
 QList<TextRun> textRunsIn(const QImage& image, const QRect& area = {});
 
+// The lines `runs` stand on, top to bottom: the boxes of runs that share
+// rows of pixels, joined (text lines that touch or overlap come out as one).
+QList<QRect> textLinesOf(const QList<TextRun>& runs);
+
 // The colour most pixels of `area` have: the ground a view is drawn on.
 QColor mostCommonColourIn(const QImage& image, const QRect& area);
 

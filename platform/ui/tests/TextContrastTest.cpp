@@ -1,6 +1,6 @@
 // Contrast measured on pixels: known ratios, and text runs found in small
 // drawn pictures with the contrast of their own background; filled shapes
-// are not text.
+// are not text; runs on the same rows of pixels make one line.
 
 #include "platform/ui/testing/TextContrast.h"
 
@@ -87,4 +87,18 @@ TEST(TextContrast, a_filled_swatch_beside_text_is_no_run_and_a_band_gives_its_ow
     EXPECT_LT(runs.at(0).ratio, 2.0) << describeRun(runs.at(0)).toStdString();
     EXPECT_EQ(runs.at(1).background, QColor(0x2A, 0x6F, 0xB5)) << "the selection fill is the background";
     EXPECT_GT(runs.at(1).ratio, 4.5) << describeRun(runs.at(1)).toStdString();
+}
+
+TEST(TextContrast, runs_sharing_rows_of_pixels_make_one_line)
+{
+    const auto run = [](int x, int y, int w, int h) {
+        TextRun made;
+        made.box = QRect(x, y, w, h);
+        return made;
+    };
+    // Two words of a line (one with a descender), a line below, and a line
+    // drawn into the one above it.
+    const QList<QRect> lines
+        = textLinesOf({ run(0, 40, 30, 12), run(0, 0, 20, 10), run(24, 2, 20, 12), run(0, 48, 30, 10) });
+    EXPECT_EQ(lines, (QList<QRect> { QRect(0, 0, 44, 14), QRect(0, 40, 30, 18) }));
 }
