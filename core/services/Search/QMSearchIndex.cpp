@@ -4,7 +4,7 @@
 
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexEntryTables.h"
-#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/QMSearchIndexedText.h"
 #include "core/services/Search/QMSearchTokenizer.h"
 
 #include "core/foundation/Logging/QMLog.h"
@@ -41,8 +41,10 @@ QMResult<std::shared_ptr<platform::SQLiteConnection>> openSearchConnection(const
     if (registerQMSQLiteTokenizer(connection->handle()) != SQLITE_OK)
         return searchIndexSQLiteError(
             connection->handle(), QStringLiteral("registering the search tokenizer (two-argument fts3_tokenizer)"));
-    if (registerQMSearchTextPacking(connection->handle()) != SQLITE_OK)
+    if (registerQMSearchIndexedText(connection->handle()) != SQLITE_OK)
         return searchIndexSQLiteError(connection->handle(), QStringLiteral("registering the search text functions"));
+    // The excerpts' scratch table lives in memory.
+    (void)connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     return connection;
 }
 
@@ -51,14 +53,13 @@ bool runSearchIndexSQL(sqlite3* db, const QString& sql)
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Whether the file holds the entries in the columns of version 2 or their
-// texts packed as version 3 did, which only a new file from the store
-// replaces (QMSearchIndexEntryTables.h).
+// Whether the file holds the entries in a form only a new file from the
+// store replaces (QMSearchIndexEntryTables.h).
 bool fileHasOlderEntryForm(const QString& path)
 {
     sqlite3* db = nullptr;
     const bool opened = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    const bool older = opened && (searchEntriesHaveOlderColumns(db) || searchEntriesHaveOlderTextPacking(db));
+    const bool older = opened && searchEntriesNeedTheStore(db);
     sqlite3_close(db);
     return older;
 }
@@ -78,7 +79,8 @@ QMSearchIndex::QMSearchIndex(std::shared_ptr<platform::SQLiteConnection> databas
 {
     if (m_db) {
         registerQMSQLiteTokenizer(m_db->handle());
-        registerQMSearchTextPacking(m_db->handle());
+        registerQMSearchIndexedText(m_db->handle());
+        (void)m_db->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
     }
 }
 

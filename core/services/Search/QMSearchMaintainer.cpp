@@ -280,11 +280,14 @@ bool QMSearchMaintainer::rebuilding() const
 
 QString QMSearchMaintainer::searchTextForEntry(QMEntry& entry)
 {
-    if (entry.usingRichText())
-        return entry.plainText();
-    QString text = entry.markdownText();
-    if (text.isEmpty())
-        return {};
+    return searchTextForBody(entry.markdownText(), entry.richTextJSON());
+}
+
+QString QMSearchMaintainer::searchTextForBody(const QString& markdown, const QString& richTextJSON)
+{
+    if (!richTextJSON.isEmpty() || markdown.isEmpty())
+        return QMEntry::plainTextOfBody(markdown, richTextJSON);
+    QString text = markdown;
     // Backwards, so the ranges still to remove stay valid.
     QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().enumerateEmbeddedURLs(
         text, [&](const QMEmbeddedURLRef&, platform::TextRange range) { text.remove(range.location, range.length); },

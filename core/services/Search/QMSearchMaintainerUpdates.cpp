@@ -79,12 +79,14 @@ struct QMSearchEntryRow {
     QString text;
     QString address;
     std::optional<QDateTime> lastModified;
+    // The text the row was last written with, when the save said.
+    std::optional<QString> previousText;
 };
 
 // The rows of the entries of `ids` still in the store, read with one fetch;
 // entries without a uuid have nothing to name their row by.
-std::vector<QMSearchEntryRow> searchEntryRows(
-    platform::ManagedObjectContext& context, const QList<platform::ManagedObjectID>& ids)
+std::vector<QMSearchEntryRow> searchEntryRows(platform::ManagedObjectContext& context,
+    const QList<platform::ManagedObjectID>& ids, const QHash<platform::ManagedObjectID, QMSearchSavedBody>& savedBodies)
 {
     platform::FetchRequest request = QMEntry::fetchRequest();
     request.predicate = platform::Expression::evaluatedObject().in(ids);
@@ -109,6 +111,8 @@ std::vector<QMSearchEntryRow> searchEntryRows(
         const QDateTime modifiedDate = entry->modifiedDate();
         if (modifiedDate.isValid())
             row.lastModified = modifiedDate;
+        if (const auto saved = savedBodies.constFind(entry->objectID()); saved != savedBodies.constEnd())
+            row.previousText = QMSearchMaintainer::searchTextForBody(saved->markdown, saved->richTextJSON);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -129,7 +133,8 @@ void writeSearchEntryRows(const std::shared_ptr<QMSearchIndexQueue>& queue, cons
             const QMStatus committed = index->performInTransaction([&] {
                 for (const QMSearchEntryRow& row : rows) {
                     QMError failure;
-                    if (index->updateEntryWithID(row.uuid, row.text, row.address, row.lastModified, &failure)) {
+                    if (index->updateEntryWithID(
+                            row.uuid, row.text, row.address, row.lastModified, &failure, row.previousText)) {
                         QMLogVerbose("SI - UPDATED: %@", row.uuid);
                         continue;
                     }
@@ -151,20 +156,22 @@ void writeSearchEntryRows(const std::shared_ptr<QMSearchIndexQueue>& queue, cons
 
 } // namespace
 
-void QMSearchMaintainer::State::schedule(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
+void QMSearchMaintainer::State::schedule(
+    QMSearchKind kind, const ObjectIDs& modified, const Values& deleted, const QMSearchSavedBodies& savedBodies)
 {
-    operations.addOperation([weak = weak_from_this(), kind, modified, deleted] {
+    operations.addOperation([weak = weak_from_this(), kind, modified, deleted, savedBodies] {
         std::shared_ptr<State> self = weak.lock();
         if (!self)
             return;
-        // Decided now, not when the change was saved.
+        // Decided now, not when the change was saved. Persisted requests keep
+        // no bodies: their rows are retired when their text changed.
         if (self->mustDeferProcessing()) {
             self->persistForLater(kind, modified, deleted);
             return;
         }
-        self->updateContext->perform([weak, kind, modified, deleted] {
+        self->updateContext->perform([weak, kind, modified, deleted, savedBodies] {
             if (std::shared_ptr<State> state = weak.lock())
-                state->updateInContext(kind, modified, deleted);
+                state->updateInContext(kind, modified, deleted, savedBodies);
         });
     });
 }
@@ -175,7 +182,8 @@ void QMSearchMaintainer::State::persistForLater(QMSearchKind kind, const ObjectI
     requests->enqueuePendingDeleteRequestsWithKind(kind, deleted);
 }
 
-void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
+void QMSearchMaintainer::State::updateInContext(
+    QMSearchKind kind, const ObjectIDs& modified, const Values& deleted, const QMSearchSavedBodies& savedBodies)
 {
     Q_ASSERT_X(!platform::DispatchQueue::isMainThread(), "updateInContext",
         "Please invoke this API from the .updateContext queue!");
@@ -187,7 +195,7 @@ void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectI
     // ever read, with its values.
     updateContext->resetDestroyingObjects();
     if (kind == QMSearchKind::Entry)
-        updateEntriesInContext(modified, deleted);
+        updateEntriesInContext(modified, deleted, savedBodies);
     else
         updateMetadataInContext(QMSearchIndexedKindInfo(kind), modified, deleted);
     updateContext->resetDestroyingObjects();
@@ -197,7 +205,8 @@ void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectI
 // rows, and the batch's objects are destroyed before the next batch: a pass
 // over a large import holds one batch of entries at a time, and the index commits
 // (and syncs to disk) once a batch instead of once an entry.
-void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified, const Values& deleted)
+void QMSearchMaintainer::State::updateEntriesInContext(
+    const ObjectIDs& modified, const Values& deleted, const QMSearchSavedBodies& savedBodies)
 {
     const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
     QList<platform::ManagedObjectID> ids;
@@ -214,7 +223,7 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
             return;
         }
         const QList<platform::ManagedObjectID> batch = ids.mid(start, kSearchEntryWriteBatchSize);
-        const std::vector<QMSearchEntryRow> rows = searchEntryRows(*updateContext, batch);
+        const std::vector<QMSearchEntryRow> rows = searchEntryRows(*updateContext, batch, savedBodies.modified);
         updateContext->resetDestroyingObjects();
         // Read once to be copied out: the rows leave the store's row cache
         // too, which would otherwise keep the newest of a large import's.
@@ -224,8 +233,12 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
     }
     for (const QString& uuid : deleted) {
         std::optional<QMError> error;
-        const bool removed = writeSearchIndex(queue, error,
-            [&](QMSearchIndex& index, QMError* failure) { return index.deleteEntryWithID(uuid, failure); });
+        std::optional<QString> previousText;
+        if (const auto saved = savedBodies.deleted.constFind(uuid); saved != savedBodies.deleted.constEnd())
+            previousText = QMSearchMaintainer::searchTextForBody(saved->markdown, saved->richTextJSON);
+        const bool removed = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
+            return index.deleteEntryWithID(uuid, failure, previousText);
+        });
         if (removed)
             QMLogVerbose("SI - DELETED: %@", uuid);
         else
@@ -237,7 +250,28 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
             if (index && !index->mergeTermListsIfGrown(&failure))
                 QMLogWarn("Failed to merge the search index's term lists - %@", failure.description());
         });
+        rebuildIfManyRetiredRows();
     }
+}
+
+void QMSearchMaintainer::State::rebuildIfManyRetiredRows()
+{
+    const auto holdsMany = [](const std::shared_ptr<QMSearchIndexQueue>& queue) {
+        bool many = false;
+        if (queue)
+            queue->inSearchIndex([&](QMSearchIndex* index) { many = index && index->holdsManyRetiredRows(); });
+        return many;
+    };
+    if (rebuilding || !holdsMany(currentSearchQueue()))
+        return;
+    // Asked again when its turn comes: an earlier rebuild may have run since.
+    operations.addOperation([weak = weak_from_this(), holdsMany] {
+        std::shared_ptr<State> self = weak.lock();
+        if (!self || self->rebuilding || !holdsMany(self->currentSearchQueue()))
+            return;
+        QMLogInfo("Rebuilding the search index: many of its rows were retired");
+        self->rebuildIndex();
+    });
 }
 
 void QMSearchMaintainer::State::updateMetadataInContext(

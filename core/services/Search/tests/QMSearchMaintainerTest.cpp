@@ -5,7 +5,7 @@
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexEntryTables.h"
 #include "core/services/Search/QMSearchMaintainer.h"
-#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/tests/QMSearchTextPacking.h"
 #include "core/services/Search/QMSearchTokenizer.h"
 
 #include "core/entities/Attachments/Photos/QMPhoto.h"
@@ -244,7 +244,7 @@ TEST_F(QMSearchMaintainerTest, an_index_of_the_older_column_order_is_rebuilt_fro
             = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
         EXPECT_TRUE(run("BEGIN; CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
                         "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3);"));
-        EXPECT_TRUE(createSearchEntryTables(db));
+        EXPECT_TRUE(createPackedSearchEntryTables(db));
         EXPECT_TRUE(run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
                         "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
                         "INSERT INTO entry_rows(entry_id, packed_text) VALUES('K1', qm_pack_text('older row'));"
