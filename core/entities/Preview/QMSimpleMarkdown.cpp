@@ -16,6 +16,14 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c.category() == QChar::Symbol_Other;
 }
 
+// Punctuation outside ASCII (dashes, curly quotes and apostrophes, the
+// ellipsis): the parser reads it as text, as the marks it knows are all
+// ASCII, and no address is made of it.
+bool isUnicodePunctuation(QChar c)
+{
+    return c.unicode() >= 0x80 && c.isPunct();
+}
+
 // The characters a backslash may escape here: marks whose escaped form is
 // plain text that no later pass reads again (no "." or ":" of an address).
 bool isEscapable(QChar c)
@@ -74,19 +82,22 @@ private:
     QChar at(qsizetype i) const { return i >= 0 && i < m_line.size() ? m_line[i] : QChar(); }
 
     // A character of plain text in its place on the line: single spaces
-    // between words, "." and ":" only before a space or the end (the
-    // parser's link detection reads addresses out of plain text).
+    // between words, "." and ":" only before a space or the end, or between
+    // digits (a time, a number): the parser's link detection reads
+    // addresses out of plain text, and none ends in a digit.
     bool isPlainAt(qsizetype i) const
     {
         const QChar c = m_line[i];
         if (c == u' ')
             return i > 0 && i + 1 < m_line.size() && at(i + 1) != u' ';
         if (c == u'.' || c == u':')
-            return i + 1 == m_line.size() || at(i + 1) == u' ';
+            return i + 1 == m_line.size() || at(i + 1) == u' ' || (isASCIIDigit(at(i - 1)) && isASCIIDigit(at(i + 1)));
         if (c == u'!')
             return at(i + 1) != u'[';
-        return isWordCharacter(c) || QStringView(u",;?'\"()-#").contains(c);
+        return isWordCharacter(c) || QStringView(u",;?'\"()-#").contains(c) || isUnicodePunctuation(c);
     }
+
+    static bool isASCIIDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
     // Plain text from `from` up to the first `end` character; the position
     // of that character, or -1 when something else comes first.
@@ -213,7 +224,7 @@ bool beginsPlainly(QStringView line)
         return !line.startsWith(u"``");
     if (c == u'!' || c == u'\\' || c == u'"' || c == u'\'' || c == u'(')
         return true;
-    return isWordCharacter(c);
+    return isWordCharacter(c) || isUnicodePunctuation(c);
 }
 
 std::optional<Nodes> inlineNodes(QStringView text)

@@ -20,8 +20,7 @@ QMSearchEntryTexts QMSearchEntryTextsFromStore(
     reader.setPersistentStoreCoordinator(&coordinator);
     reader.performAndWait([&] {
         platform::FetchRequest request = QMEntry::fetchRequest();
-        request.predicate = platform::Expression::keyPath(QMEntryAttributes::uuid())
-                                .in(platform::Expression(entryIDs));
+        request.predicate = platform::Expression::keyPath(QMEntryAttributes::uuid()).in(platform::Expression(entryIDs));
         request.returnsObjectsAsFaults = false;
         const QMResult<platform::FetchRequestResult> fetched = reader.executeFetchRequest(request);
         if (!fetched) {
