@@ -196,9 +196,9 @@ public:
     static platform::AttributedString snippetFromResult(const QString& result);
 
     // Runs `writes` (calls of the writes above) in one transaction, so that
-    // a batch of rows commits once: each write's own transaction becomes a
-    // savepoint within it. Fails when the transaction cannot begin or
-    // commit, and then none of the batch's rows stays.
+    // a batch of rows commits once and FTS writes the batch's words as one
+    // segment. Fails when the transaction cannot begin or commit, or when a
+    // write of the batch failed, and then none of the batch's rows stays.
     QMStatus performInTransaction(const std::function<void()>& writes);
 
     // Merges the FTS segments of the entries table, then VACUUM.
@@ -229,6 +229,11 @@ private:
     QMError lastError(const QString& context) const;
     // False with the not-open error when there is no connection.
     bool requireOpen(QMError* error) const;
+    // One write's transaction: a savepoint of its own outside a batch; in a
+    // batch a part of it, whose failure takes the batch back. endWrite says
+    // whether the write stands.
+    bool beginWrite();
+    bool endWrite(bool written);
     // Runs one write statement in a transaction of its own, once per list of
     // values; on failure rolls back and returns the connection's last error.
     bool writeInTransaction(
@@ -284,4 +289,7 @@ private:
     // and how many more call for the next one.
     qint64 m_entryWritesSinceMerge = 0;
     qint64 m_entryWritesBeforeMerge = 0;
+    // Inside performInTransaction, and whether a write of it failed.
+    bool m_inBatch = false;
+    bool m_batchFailed = false;
 };

@@ -64,15 +64,43 @@ bool QMSearchIndex::requireOpen(QMError* error) const
     return false;
 }
 
+bool QMSearchIndex::beginWrite()
+{
+    // Inside a batch every write is a part of its transaction: a savepoint
+    // per write would have FTS write each one's words as a segment of its
+    // own (it flushes its pending words at every savepoint), which the
+    // merges then read again and again.
+    if (m_inBatch)
+        return true;
+    return runSearchIndexCommand(m_db->handle(), "SAVEPOINT search_write");
+}
+
+bool QMSearchIndex::endWrite(bool written)
+{
+    sqlite3* db = m_db->handle();
+    if (m_inBatch) {
+        // Half a write would leave a row without its words, or words
+        // without their row: the batch goes back whole.
+        m_batchFailed = m_batchFailed || !written;
+        return written && !m_batchFailed;
+    }
+    if (written && runSearchIndexCommand(db, "RELEASE search_write"))
+        return true;
+    if (!sqlite3_get_autocommit(db)) {
+        runSearchIndexCommand(db, "ROLLBACK TO search_write");
+        runSearchIndexCommand(db, "RELEASE search_write");
+    }
+    return false;
+}
+
 bool QMSearchIndex::writeInTransaction(
     const char* sql, const QList<QVariantList>& valueRows, const QString& context, QMError* error)
 {
     if (!requireOpen(error))
         return false;
-    sqlite3* db = m_db->handle();
-    // A savepoint: a transaction of its own, or a part of the one
-    // performInTransaction holds open.
-    bool written = runSearchIndexCommand(db, "SAVEPOINT search_write");
+    // A transaction of its own, or a part of the one performInTransaction
+    // holds open.
+    bool written = beginWrite();
     const bool begun = written;
     for (const QVariantList& values : valueRows) {
         if (!written)
@@ -80,14 +108,14 @@ bool QMSearchIndex::writeInTransaction(
         QMSearchIndexStatement write(statement(sql, nullptr));
         written = write && write->bindAll(values) && write->step().ok();
     }
-    if (written && runSearchIndexCommand(db, "RELEASE search_write"))
-        return true;
-    if (error)
+    if (error && !written)
         *error = lastError(context);
-    if (begun && !sqlite3_get_autocommit(db)) {
-        runSearchIndexCommand(db, "ROLLBACK TO search_write");
-        runSearchIndexCommand(db, "RELEASE search_write");
-    }
+    if (!begun)
+        return false;
+    if (endWrite(written))
+        return true;
+    if (error && written)
+        *error = lastError(context);
     return false;
 }
 
@@ -99,7 +127,15 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
     sqlite3* db = m_db->handle();
     if (!runSearchIndexCommand(db, "BEGIN"))
         return lastError(QStringLiteral("beginning a batch of writes"));
+    m_inBatch = true;
+    m_batchFailed = false;
     writes();
+    m_inBatch = false;
+    if (m_batchFailed) {
+        runSearchIndexCommand(db, "ROLLBACK");
+        return QMError::withDescription(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
+            QStringLiteral("A write of the batch failed; none of its rows stays."));
+    }
     if (runSearchIndexCommand(db, "COMMIT"))
         return {};
     const QMError failure = lastError(QStringLiteral("committing a batch of writes"));
@@ -165,7 +201,7 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
     sqlite3* db = m_db->handle();
     const QVariant address = searchIndexTextValue(entryAddress);
     const QVariant digest = QMSearchTextDigest(entryText.toUtf8());
-    bool written = runSearchIndexCommand(db, "SAVEPOINT search_write");
+    bool written = beginWrite();
     const bool begun = written;
     qint64 rowID = stored ? rows->first().rowID : 0;
     // The row keeps its id when its old words could be removed.
@@ -189,18 +225,16 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
         rowID = sqlite3_last_insert_rowid(db);
     }
     written = written && writeTermLists(rowID, entryID, entryText, address, date);
-    if (written && runSearchIndexCommand(db, "RELEASE search_write")) {
+    if (error && !written)
+        *error = lastError(QStringLiteral("writing the entry %1").arg(entryID));
+    if (begun && endWrite(written)) {
         ++m_entryWritesSinceMerge;
         postChange(stored ? kQMSearchIndexChangeTypeUpdate : kQMSearchIndexChangeTypeInsert,
             kQMSearchIndexChangeUUIDKey, entryID);
         return true;
     }
-    if (error)
+    if (error && written)
         *error = lastError(QStringLiteral("writing the entry %1").arg(entryID));
-    if (begun && !sqlite3_get_autocommit(db)) {
-        runSearchIndexCommand(db, "ROLLBACK TO search_write");
-        runSearchIndexCommand(db, "RELEASE search_write");
-    }
     return false;
 }
 
@@ -216,8 +250,7 @@ bool QMSearchIndex::deleteEntryWithID(
             *error = rows.error();
         return false;
     }
-    sqlite3* db = m_db->handle();
-    bool removed = runSearchIndexCommand(db, "SAVEPOINT search_write");
+    bool removed = beginWrite();
     const bool begun = removed;
     for (const EntryRow& row : *rows) {
         if (!removed)
@@ -226,17 +259,15 @@ bool QMSearchIndex::deleteEntryWithID(
         QMSearchIndexStatement remove(statement(kSearchEntryDeleteSQL, nullptr));
         removed = removed && remove && remove->bindAll({ row.rowID }) && remove->step().ok();
     }
-    if (removed && runSearchIndexCommand(db, "RELEASE search_write")) {
+    if (error && !removed)
+        *error = lastError(QStringLiteral("deleting the entry %1").arg(entryID));
+    if (begun && endWrite(removed)) {
         m_entryWritesSinceMerge += rows->size();
         postChange(kQMSearchIndexChangeTypeDelete, kQMSearchIndexChangeUUIDKey, entryID);
         return true;
     }
-    if (error)
+    if (error && removed)
         *error = lastError(QStringLiteral("deleting the entry %1").arg(entryID));
-    if (begun && !sqlite3_get_autocommit(db)) {
-        runSearchIndexCommand(db, "ROLLBACK TO search_write");
-        runSearchIndexCommand(db, "RELEASE search_write");
-    }
     return false;
 }
 
