@@ -28,6 +28,14 @@ QMError searchIndexSQLiteError(sqlite3* db, const QString& context)
     return platform::SQLiteConnection::errorFor(db, db ? sqlite3_extended_errcode(db) : SQLITE_ERROR, context);
 }
 
+// The excerpts' scratch table lives in memory. Each batch of writes ends
+// its journal by truncating it instead of deleting it, which spares the
+// folder a change at every commit; as safe as deleting it.
+void configureSearchConnection(platform::SQLiteConnection& connection)
+{
+    (void)connection.execute(QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA journal_mode = TRUNCATE"));
+}
+
 // Opens a connection with the tokenizer registered, or fails with an error
 // that says why (including an SQLite without the FTS features it needs).
 QMResult<std::shared_ptr<platform::SQLiteConnection>> openSearchConnection(const QString& path)
@@ -43,8 +51,7 @@ QMResult<std::shared_ptr<platform::SQLiteConnection>> openSearchConnection(const
             connection->handle(), QStringLiteral("registering the search tokenizer (two-argument fts3_tokenizer)"));
     if (registerQMSearchIndexedText(connection->handle()) != SQLITE_OK)
         return searchIndexSQLiteError(connection->handle(), QStringLiteral("registering the search text functions"));
-    // The excerpts' scratch table lives in memory.
-    (void)connection->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    configureSearchConnection(*connection);
     return connection;
 }
 
@@ -80,7 +87,7 @@ QMSearchIndex::QMSearchIndex(std::shared_ptr<platform::SQLiteConnection> databas
     if (m_db) {
         registerQMSQLiteTokenizer(m_db->handle());
         registerQMSearchIndexedText(m_db->handle());
-        (void)m_db->execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        configureSearchConnection(*m_db);
     }
 }
 

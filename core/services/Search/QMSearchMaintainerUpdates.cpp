@@ -83,36 +83,81 @@ struct QMSearchEntryRow {
     std::optional<QString> previousText;
 };
 
-// The rows of the entries of `ids` still in the store, read with one fetch;
-// entries without a uuid have nothing to name their row by.
+// The addresses of the locations `ids`, by location, read as values.
+QHash<platform::ManagedObjectID, QString> searchLocationAddresses(
+    platform::ManagedObjectContext& context, const QList<platform::ManagedObjectID>& ids)
+{
+    QHash<platform::ManagedObjectID, QString> addresses;
+    if (ids.isEmpty())
+        return addresses;
+    const QString locationKey = QStringLiteral("location");
+    platform::FetchRequest request = QMLocation::fetchRequest();
+    request.predicate = platform::Expression::evaluatedObject().in(ids);
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.expressions = { platform::ExpressionDescription { locationKey, platform::Expression::evaluatedObject() } };
+    request.propertiesToFetch = { QMLocationAttributes::address() };
+    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched) {
+        QMLogError("Unable to read places for the search index: %@", fetched.error().description());
+        return addresses;
+    }
+    for (const QVariantMap& location : fetched->dictionaries) {
+        const QVariant id = location.value(locationKey);
+        if (id.canConvert<platform::ManagedObjectID>())
+            addresses.insert(
+                id.value<platform::ManagedObjectID>(), location.value(QMLocationAttributes::address()).toString());
+    }
+    return addresses;
+}
+
+// The rows of the entries of `ids` still in the store, read as values (the
+// five a row is made of, not every column of an entry object); entries
+// without a uuid have nothing to name their row by.
 std::vector<QMSearchEntryRow> searchEntryRows(platform::ManagedObjectContext& context,
     const QList<platform::ManagedObjectID>& ids, const QHash<platform::ManagedObjectID, QMSearchSavedBody>& savedBodies)
 {
+    const QString entryKey = QStringLiteral("entry");
     platform::FetchRequest request = QMEntry::fetchRequest();
     request.predicate = platform::Expression::evaluatedObject().in(ids);
-    request.returnsObjectsAsFaults = false;
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.expressions = { platform::ExpressionDescription { entryKey, platform::Expression::evaluatedObject() } };
+    request.propertiesToFetch = { QMEntryAttributes::uuid(), QMEntryAttributes::markdownText(),
+        QMEntryAttributes::richTextJSON(), QMEntryAttributes::modifiedDate(), QMEntryRelationships::location() };
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched) {
         QMLogError("Unable to read entries for the search index: %@", fetched.error().description());
         return {};
     }
+    QList<platform::ManagedObjectID> locations;
+    for (const QVariantMap& entry : fetched->dictionaries) {
+        const QVariant location = entry.value(QMEntryRelationships::location());
+        if (location.canConvert<platform::ManagedObjectID>() && location.value<platform::ManagedObjectID>().isValid())
+            locations.append(location.value<platform::ManagedObjectID>());
+    }
+    const QHash<platform::ManagedObjectID, QString> addresses = searchLocationAddresses(context, locations);
     std::vector<QMSearchEntryRow> rows;
-    rows.reserve(size_t(fetched->objects.size()));
-    for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects)) {
+    rows.reserve(size_t(fetched->dictionaries.size()));
+    for (const QVariantMap& entry : fetched->dictionaries) {
         QMSearchEntryRow row;
-        row.uuid = entry->uuid();
+        row.uuid = entry.value(QMEntryAttributes::uuid()).toString();
         if (row.uuid.isEmpty())
             continue;
-        row.text = QMSearchMaintainer::searchTextForEntry(*entry);
+        row.text = QMSearchMaintainer::searchTextForBody(entry.value(QMEntryAttributes::markdownText()).toString(),
+            entry.value(QMEntryAttributes::richTextJSON()).toString());
         if (row.text.isNull())
             row.text = QStringLiteral("");
-        if (QMLocation* location = entry->location())
-            row.address = location->address();
-        const QDateTime modifiedDate = entry->modifiedDate();
+        const QVariant location = entry.value(QMEntryRelationships::location());
+        if (location.canConvert<platform::ManagedObjectID>())
+            row.address = addresses.value(location.value<platform::ManagedObjectID>());
+        const QDateTime modifiedDate = entry.value(QMEntryAttributes::modifiedDate()).toDateTime();
         if (modifiedDate.isValid())
             row.lastModified = modifiedDate;
-        if (const auto saved = savedBodies.constFind(entry->objectID()); saved != savedBodies.constEnd())
-            row.previousText = QMSearchMaintainer::searchTextForBody(saved->markdown, saved->richTextJSON);
+        const QVariant id = entry.value(entryKey);
+        if (id.canConvert<platform::ManagedObjectID>()) {
+            if (const auto saved = savedBodies.constFind(id.value<platform::ManagedObjectID>());
+                saved != savedBodies.constEnd())
+                row.previousText = QMSearchMaintainer::searchTextForBody(saved->markdown, saved->richTextJSON);
+        }
         rows.push_back(std::move(row));
     }
     return rows;

@@ -9,6 +9,7 @@
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/foundation/Logging/QMLogFormatter.h"
+#include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Places/Records/QMNamedRegion.h"
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexRequests.h"
@@ -369,6 +370,21 @@ TEST_F(SearchMaintainerUpdatesTest, entries_are_indexed_as_plain_text_without_me
     };
     for (const auto& row : rows)
         EXPECT_EQ(entryHits(*maintainer, QString::fromUtf8(row.query)), row.hits) << row.query;
+}
+
+// An entry's row holds its place's address beside its text and date: the
+// address is found, and an entry without a place has none.
+TEST_F(SearchMaintainerUpdatesTest, an_entry_is_found_by_its_places_address)
+{
+    QMEntry* placed = addEntry(QStringLiteral("A1"), QStringLiteral("a walk"));
+    QMLocation* location = QMLocation::insertInManagedObjectContext(&store->mainContext());
+    location->setAddress(QStringLiteral("12 Harbour Road"));
+    placed->setLocation(location);
+    addEntry(QStringLiteral("A2"), QStringLiteral("another walk"));
+    save();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("A1") });
+    EXPECT_EQ(
+        entryHits(*maintainer, QStringLiteral("walk")), (QStringList { QStringLiteral("A1"), QStringLiteral("A2") }));
 }
 
 namespace {
