@@ -53,26 +53,6 @@ QString searchErrorText(const std::optional<QMError>& error)
     return error ? error->description() : QStringLiteral("(null)");
 }
 
-// Runs `write` on the index queue; false with no error when there is no
-// usable index.
-bool writeSearchIndex(const std::shared_ptr<QMSearchIndexQueue>& queue, std::optional<QMError>& error,
-    const std::function<bool(QMSearchIndex&, QMError*)>& write)
-{
-    bool written = false;
-    error.reset();
-    if (!queue)
-        return false;
-    queue->inSearchIndex([&](QMSearchIndex* index) {
-        if (!index)
-            return;
-        QMError failure;
-        written = write(*index, &failure);
-        if (!written && !failure.domain().isEmpty())
-            error = failure;
-    });
-    return written;
-}
-
 // What one entry's index row is written with.
 struct QMSearchEntryRow {
     QString uuid;
@@ -276,18 +256,46 @@ void QMSearchMaintainer::State::updateEntriesInContext(
             coordinator->forgetCachedRows(batch);
         writeSearchEntryRows(queue, rows);
     }
-    for (const QString& uuid : deleted) {
-        std::optional<QMError> error;
-        std::optional<QString> previousText;
-        if (const auto saved = savedBodies.deleted.constFind(uuid); saved != savedBodies.deleted.constEnd())
-            previousText = QMSearchMaintainer::searchTextForBody(saved->markdown, saved->richTextJSON);
-        const bool removed = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
-            return index.deleteEntryWithID(uuid, failure, previousText);
-        });
-        if (removed)
-            QMLogVerbose("SI - DELETED: %@", uuid);
-        else
-            QMLogWarn("Failed to remove entry %@ from search index - %@", uuid, searchErrorText(error));
+    // The deletions in one transaction: deleting a journal removes
+    // thousands of entries.
+    if (!deleted.isEmpty()) {
+        const QList<QString> uuids(deleted.cbegin(), deleted.cend());
+        QList<std::optional<QString>> previousTexts;
+        previousTexts.reserve(uuids.size());
+        for (const QString& uuid : uuids) {
+            const auto saved = savedBodies.deleted.constFind(uuid);
+            previousTexts.append(saved == savedBodies.deleted.constEnd()
+                    ? std::nullopt
+                    : std::optional<QString>(
+                        QMSearchMaintainer::searchTextForBody(saved->markdown, saved->richTextJSON)));
+        }
+        QList<bool> removed(uuids.size(), false);
+        QList<std::optional<QMError>> errors(uuids.size());
+        if (queue) {
+            queue->inSearchIndex([&](QMSearchIndex* index) {
+                if (!index)
+                    return;
+                const QMStatus committed = index->performInTransaction([&] {
+                    for (qsizetype i = 0; i < uuids.size(); ++i) {
+                        QMError failure;
+                        removed[i] = index->deleteEntryWithID(uuids.at(i), &failure, previousTexts.at(i));
+                        if (!removed[i] && !failure.domain().isEmpty())
+                            errors[i] = failure;
+                    }
+                });
+                if (!committed.ok()) {
+                    removed.fill(false);
+                    errors.fill(committed.error());
+                }
+            });
+        }
+        for (qsizetype i = 0; i < uuids.size(); ++i) {
+            if (removed.at(i))
+                QMLogVerbose("SI - DELETED: %@", uuids.at(i));
+            else
+                QMLogWarn(
+                    "Failed to remove entry %@ from search index - %@", uuids.at(i), searchErrorText(errors.at(i)));
+        }
     }
     if (queue && (!ids.isEmpty() || !deleted.isEmpty())) {
         queue->inSearchIndex([](QMSearchIndex* index) {
@@ -319,15 +327,21 @@ void QMSearchMaintainer::State::rebuildIfManyRetiredRows()
     });
 }
 
+// The rows of one pass go to the index in one transaction: an import's
+// tags come to thousands, and a commit each (with its wait for the disk)
+// was most of what its catch-up took.
 void QMSearchMaintainer::State::updateMetadataInContext(
     const QMSearchIndexedKind& kind, const ObjectIDs& modified, const Values& deleted)
 {
     const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
     const QMSearchMetadataMessages messages = searchMetadataMessages(kind.kind);
+    QStringList names;
+    bool handedOver = false;
     for (auto it = modified.cbegin(); it != modified.cend(); ++it) {
         if (handingOver) {
             persistForLater(kind.kind, ObjectIDs(it, modified.cend()), deleted);
-            return;
+            handedOver = true;
+            break;
         }
         const platform::ManagedObjectID& id = *it;
         if (id.isTemporaryID())
@@ -338,25 +352,54 @@ void QMSearchMaintainer::State::updateMetadataInContext(
         const QString data = (*existing)->valueForKey(kind.identifyingAttribute).toString();
         if (kind.kind == QMSearchKind::Place && data.isEmpty())
             continue;
-        // A missing name is reported by the index and logged as a failure.
-        std::optional<QMError> error;
-        const bool written = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
-            return index.updateMetadata(data, kind.metadataType, failure);
-        });
-        if (written)
-            QMLogVerbose(messages.updated, data);
-        else
-            QMLogError(messages.updateFailed, data, searchErrorText(error));
+        names.append(data);
     }
-    for (const QString& data : deleted) {
+    const QList<QString> removed = handedOver ? QList<QString>() : QList<QString>(deleted.cbegin(), deleted.cend());
+    struct Outcome {
+        bool done = false;
         std::optional<QMError> error;
-        const bool removed = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
-            return index.deleteMetadata(data, kind.metadataType, failure);
+    };
+    QList<Outcome> updates(names.size());
+    QList<Outcome> deletes(removed.size());
+    if (queue && (!names.isEmpty() || !removed.isEmpty())) {
+        queue->inSearchIndex([&](QMSearchIndex* index) {
+            if (!index)
+                return;
+            const auto note = [](Outcome& outcome, bool done, const QMError& failure) {
+                outcome.done = done;
+                if (!done && !failure.domain().isEmpty())
+                    outcome.error = failure;
+            };
+            const QMStatus committed = index->performInTransaction([&] {
+                // A missing name is reported by the index and logged as a failure.
+                for (qsizetype i = 0; i < names.size(); ++i) {
+                    QMError failure;
+                    note(updates[i], index->updateMetadata(names.at(i), kind.metadataType, &failure), failure);
+                }
+                for (qsizetype i = 0; i < removed.size(); ++i) {
+                    QMError failure;
+                    note(deletes[i], index->deleteMetadata(removed.at(i), kind.metadataType, &failure), failure);
+                }
+            });
+            if (!committed.ok()) {
+                for (QList<Outcome>* outcomes : { &updates, &deletes }) {
+                    for (Outcome& outcome : *outcomes)
+                        outcome = { false, committed.error() };
+                }
+            }
         });
-        if (removed)
-            QMLogVerbose(messages.deleted, data);
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (updates.at(i).done)
+            QMLogVerbose(messages.updated, names.at(i));
         else
-            QMLogWarn(messages.deleteFailed, data, searchErrorText(error));
+            QMLogError(messages.updateFailed, names.at(i), searchErrorText(updates.at(i).error));
+    }
+    for (qsizetype i = 0; i < removed.size(); ++i) {
+        if (deletes.at(i).done)
+            QMLogVerbose(messages.deleted, removed.at(i));
+        else
+            QMLogWarn(messages.deleteFailed, removed.at(i), searchErrorText(deletes.at(i).error));
     }
 }
 
