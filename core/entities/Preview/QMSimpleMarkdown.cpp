@@ -90,14 +90,20 @@ private:
         const QChar c = m_line[i];
         if (c == u' ')
             return i > 0 && i + 1 < m_line.size() && at(i + 1) != u' ';
-        if (c == u'.' || c == u':')
-            return i + 1 == m_line.size() || at(i + 1) == u' ' || (isASCIIDigit(at(i - 1)) && isASCIIDigit(at(i + 1)));
+        if (c == u'.' || c == u':') {
+            const QChar next = at(i + 1);
+            return i + 1 == m_line.size() || next == u' ' || (isASCIIDigit(at(i - 1)) && isASCIIDigit(next))
+                || endsAddress(next);
+        }
         if (c == u'!')
             return at(i + 1) != u'[';
         return isWordCharacter(c) || QStringView(u",;?'\"()-#").contains(c) || isUnicodePunctuation(c);
     }
 
     static bool isASCIIDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+    // Punctuation after which no address goes on (closing brackets and
+    // quotes): none of the characters addresses are made of, nor a mark.
+    static bool endsAddress(QChar c) { return c.isPunct() && !QStringView(u"-_/#?&=%~+@.:!*[]\\`").contains(c); }
 
     // Plain text from `from` up to the first `end` character; the position
     // of that character, or -1 when something else comes first.
@@ -252,7 +258,12 @@ bool isListLine(QStringView line)
 
 std::optional<QList<MarkdownNode>> QMNodesOfSimpleMarkdown(const QString& markdown)
 {
-    const QList<QStringView> lines = QStringView(markdown).split(u'\n');
+    // Spaces at the very end are no text to the parser (a preview's cut
+    // often leaves one).
+    QStringView text(markdown);
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    const QList<QStringView> lines = text.split(u'\n');
     Nodes blocks;
     // Whether the next line may open a heading or a list.
     bool separated = true;

@@ -246,7 +246,7 @@ QHash<QString, QString> QMSearchIndex::rawSnippets(
             ? QVariantList { length, searchString, searchString, jsonArrayOf(indexed) }
             : QVariantList { length, searchString, jsonArrayOf(indexed) };
         if (query && query->bindAll(values))
-            take(*query.operator->());
+            take(*query);
     }
     if (changed.isEmpty())
         return byIdentifier();
@@ -270,7 +270,7 @@ QHash<QString, QString> QMSearchIndex::rawSnippets(
         const QVariantList values = withIdentifiers ? QVariantList { length, searchString, searchString }
                                                     : QVariantList { length, searchString };
         if (query && query->bindAll(values))
-            take(*query.operator->());
+            take(*query);
     }
     runQuerySQL(db, "ROLLBACK TO search_excerpts");
     runQuerySQL(db, "RELEASE search_excerpts");

@@ -51,6 +51,16 @@ TEST(QMSimpleMarkdown, reads_the_common_form_as_the_parser_does_and_leaves_the_r
         { "## Morning \xE2\x80\x93 the quay\nWe walked\xE2\x80\xA6 \xC2\xBFD\xC3\xB3nde? \xC2\xABoui\xC2\xBB", true },
         { "- Bread\xE2\x80\x99s good\n- Figs \xE2\x80\x94 two", true },
         { "Left at 7:45, back at 10:30.", true },
+        // A sentence's stop before a closing bracket or quote, and the space
+        // a preview's cut leaves at the end.
+        { "(Home early.) Then \xE2\x80\x9Cbed.\xE2\x80\x9D And \"out.\" Or 'in.' Or \xC2\xABfin.\xC2\xBB", true },
+        { "Note: \xE2\x80\x9Csee:\xE2\x80\x9D (at:) done", true },
+        { "A cut at the end ", true },
+        { "## A heading\n- an item cut ", true },
+        { "- one\n- two ", true },
+        { "dog.]", false },
+        { "x.-y", false },
+        { "a.b)", false },
         { "\xE2\x80\x9CQuoted,\xE2\x80\x9D she said.\n\n\xC2\xBFD\xC3\xB3nde est\xC3\xA1?", true },
         { "- \xE2\x80\x94 a dash first", true },
         { "It rose 3.5 metres, 1.2 today", true },
@@ -89,7 +99,8 @@ TEST(QMSimpleMarkdown, reads_the_common_form_as_the_parser_does_and_leaves_the_r
         { "file.txt", false },
         { "Two  spaces", false },
         { "hard break  \nnext", false },
-        { "trailing space ", false },
+        { "trailing space ", true }, // at the very end: no text to the parser
+        { "trailing space \nnext", false },
         { "tab\there", false },
         { "**bold*", false },
         { "*slanted**", false },
