@@ -246,7 +246,6 @@ private:
         qint64 rowID = 0;
         QVariant modifiedDate; // seconds since 1970, or null
         QVariant textDigest; // QMSearchTextDigest of the text written, or null
-        QVariant address;
     };
     // The rows stored under exactly `entryID` (their ids are the term
     // lists' docids).
