@@ -48,12 +48,17 @@ TEST(QMSimpleMarkdown, reads_the_common_form_as_the_parser_does_and_leaves_the_r
         { "Caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80 #tag", true },
         // Curly quotes, apostrophes, dashes and the ellipsis, as prose holds them.
         { "I\xE2\x80\x99m home \xE2\x80\x94 \xE2\x80\x9Cquiet\xE2\x80\x9D, at last\xE2\x80\xA6", true },
-        { "## Morning \xE2\x80\x93 the quay\nWe walked\xE2\x80\xA6 \xC2\xBFD\xC3\xB3nde? \xC2\xABoui\xC2\xBB", true },
+        { "## Morning \xE2\x80\x93 the quay\nWe walked\xE2\x80\xA6 \xC2\xBF"
+          "D\xC3\xB3nde? \xC2\xABoui\xC2\xBB",
+            true },
         { "- Bread\xE2\x80\x99s good\n- Figs \xE2\x80\x94 two", true },
         { "Left at 7:45, back at 10:30.", true },
         // A sentence's stop before a closing bracket or quote, and the space
         // a preview's cut leaves at the end.
-        { "(Home early.) Then \xE2\x80\x9Cbed.\xE2\x80\x9D And \"out.\" Or 'in.' Or \xC2\xABfin.\xC2\xBB", true },
+        { "(Home early.) Then \xE2\x80\x9C"
+          "bed.\xE2\x80\x9D And \"out.\" Or 'in.' Or \xC2\xAB"
+          "fin.\xC2\xBB",
+            true },
         { "Note: \xE2\x80\x9Csee:\xE2\x80\x9D (at:) done", true },
         { "A cut at the end ", true },
         { "## A heading\n- an item cut ", true },
@@ -61,7 +66,9 @@ TEST(QMSimpleMarkdown, reads_the_common_form_as_the_parser_does_and_leaves_the_r
         { "dog.]", false },
         { "x.-y", false },
         { "a.b)", false },
-        { "\xE2\x80\x9CQuoted,\xE2\x80\x9D she said.\n\n\xC2\xBFD\xC3\xB3nde est\xC3\xA1?", true },
+        { "\xE2\x80\x9CQuoted,\xE2\x80\x9D she said.\n\n\xC2\xBF"
+          "D\xC3\xB3nde est\xC3\xA1?",
+            true },
         { "- \xE2\x80\x94 a dash first", true },
         { "It rose 3.5 metres, 1.2 today", true },
         { "Caf\xC3\xA9 na\xC3\xAFve \xF0\x9F\x98\x80 #tag", true },

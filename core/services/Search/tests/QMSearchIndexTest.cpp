@@ -314,28 +314,6 @@ TEST(QMSearchIndexTest, a_version_3_file_is_made_again_in_the_current_form_for_a
 
 namespace {
 
-// Prose of a few hundred words per entry, with words of its own ("k<n>x")
-// and phrases the entries share.
-QString dictionaryTestEntryText(int entry)
-{
-    static const char* const sentences[] = {
-        "We walked along the quay and the ferry was late again.",
-        "Coffee with Ana at the harbour, then a long walk home in the rain.",
-        "The market was busy; I bought bread, figs and a small jar of honey.",
-        "Wrote three pages tonight about the garden and the old fig tree.",
-        "A quiet evening at home, reading by the window until the lights came on.",
-        "Çay içtik, İstanbul'da bir akşam. Тихий вечер у моря.",
-    };
-    QString text;
-    for (int i = 0; i < 24; ++i)
-        text += QString::fromUtf8(sentences[(entry * 7 + i * 5) % 6]) + QLatin1Char(' ');
-    return text + QStringLiteral("k%1x ends the day. ").arg(entry);
-}
-
-} // namespace
-
-namespace {
-
 // A plain FTS4 table of the index's columns keeping its own copy of every
 // text, written as the index is: what the index must answer like.
 struct ReferenceTable {
