@@ -3,6 +3,7 @@
 #include "core/entities/Preview/QMPreviewMarkdownNodes.h"
 
 #include "core/entities/Body/QMMarkdownParser.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 
@@ -51,7 +52,14 @@ std::optional<QList<MarkdownNode>> QMPreviewMarkdownNodes::nodesOrRequest(const 
         keep(markdown, nodes);
         return nodes;
     }
-    m_queue.async([this, markdown] {
+    // The process's end (QMStoreWork.h) waits for a parse under way, which
+    // reads the parser's statics; one not begun by then does not begin.
+    m_queue.async([this, markdown, hold = QMStoreWork::hold()] {
+        if (QMStoreWork::ending()) {
+            std::lock_guard lock(m_mutex);
+            m_queued.remove(markdown);
+            return;
+        }
         keep(markdown, m_parse(markdown));
         m_ready = true;
         bool drained = false;

@@ -8,6 +8,8 @@
 // QMPreviewMarkdownNodesArrivedNotification on the main queue, after which
 // a list draws those previews again; once the parser has run, texts are
 // parsed where they are asked for, as the engine is there.
+// The end of the process's background work (QMStoreWork.h) waits for a
+// background parse under way; one not begun by then never runs.
 //
 // Thread-safe.
 

@@ -5,6 +5,7 @@
 #include "core/entities/Body/QMMarkdownParser.h"
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/testsupport/TestHome.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <condition_variable>
 #include <mutex>
@@ -305,4 +307,44 @@ TEST(QMEntryPreviewMarkdown, a_list_generator_previews_without_parsing_on_its_ow
     entry->setMarkdownText(QStringLiteral("> another"));
     EXPECT_EQ(describe(background.richTextPreviewForEntry(*entry)), describe(atOnce.richTextPreviewForEntry(*entry)));
     EXPECT_FALSE(background.lastPreviewIsProvisional());
+}
+
+// A program's end must not destroy the parser's statics under a background
+// parse: the end of its background work waits for the parse under way and
+// keeps the queued ones from starting.
+TEST(QMEntryPreviewMarkdown, the_end_of_the_process_work_waits_for_a_background_parse_and_starts_no_other)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool open = false;
+    int parses = 0;
+    QMPreviewMarkdownNodes nodes { [&](const QString& markdown) {
+        std::unique_lock lock(mutex);
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+        ++parses;
+        return Remarkable::sharedWithCheckboxParsing()->parse(markdown);
+    } };
+    const int heldBefore = QMStoreWork::heldCount();
+    EXPECT_FALSE(nodes.nodesOrRequest(QStringLiteral("> quoted")));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return started; });
+    }
+    EXPECT_EQ(QMStoreWork::heldCount(), heldBefore + 1) << "the end would not wait for the parse under way";
+
+    QMStoreWork::beginEnd();
+    EXPECT_FALSE(nodes.nodesOrRequest(QStringLiteral("1. first\n2. second")));
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    EXPECT_TRUE(QMStoreWork::waitForHolds(std::chrono::minutes(1)));
+    nodes.waitUntilParsed();
+    QMStoreWork::finishEnd();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(parses, 1) << "a parse queued after the end began ran";
 }
