@@ -76,7 +76,7 @@ public:
 
     // ---- What the cell shows ----
     const platform::AttributedString& originalText() const { return m_originalText; }
-    // Whether the excerpt is the plain stand-in of markdown still being
+    // Whether the excerpt is the plain text shown for markdown still being
     // parsed in the background (the cell is filled again when its nodes
     // come).
     bool showsProvisionalText() const { return m_provisionalText; }

@@ -5,7 +5,7 @@
 // never reads an entry. What a cell shows is read from its entry once and
 // kept per entry (a bounded cache) until the entry changes or the timeline
 // asks for a fresh look (previews' settings, concealment), or, for a cell
-// that shows the stand-in of markdown still being parsed, until the
+// that shows the plain text of markdown still being parsed, until the
 // markdown's nodes come (QMPreviewMarkdownNodesArrivedNotification).
 //
 // Main thread only.
