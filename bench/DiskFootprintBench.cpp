@@ -1,5 +1,7 @@
-// What 10,000 entries of journal prose (SearchBenchCorpus.h) take on disk
-// when written through the program's own road: the kit's data model opened
+// What 10,000 entries of journal prose (SearchBenchCorpus.h), once of the
+// search benchmarks' long entries (about 1.75 KB each) and once of a diary's
+// usual length (about 1.4 KB), take on disk when written through the
+// program's own road: the kit's data model opened
 // as the application opens it (store, search maintainer and the other
 // post-open services), each entry made in the main context, given its text
 // and date and saved in batches, then indexed by the maintainer. Reports the
@@ -157,7 +159,8 @@ qint64 indexedEntries(const QString& home)
 
 void BM_DiskFootprint(benchmark::State& state)
 {
-    const BenchCorpus corpus = makeBenchCorpus(BenchCorpusKind::Prose, kEntries);
+    const BenchEntryLength length = state.range(0) ? BenchEntryLength::Journal : BenchEntryLength::Long;
+    const BenchCorpus corpus = makeBenchCorpus(BenchCorpusKind::Prose, kEntries, length);
     qint64 textBytes = 0;
     for (const BenchEntry& entry : corpus.entries)
         textBytes += entry.text.toUtf8().size();
@@ -191,8 +194,9 @@ void BM_DiskFootprint(benchmark::State& state)
         qint64 total = 0;
         for (const FileSize& file : files)
             total += file.bytes;
-        std::printf("%d entries, %.2f MB of text; %zu files, %.2f MB: %.2f x the text\n", kEntries,
-            double(textBytes) / 1e6, files.size(), double(total) / 1e6, double(total) / double(textBytes));
+        std::printf("%d entries of %.2f KB, %.2f MB of text; %zu files, %.2f MB: %.2f x the text\n", kEntries,
+            double(textBytes) / 1e3 / kEntries, double(textBytes) / 1e6, files.size(), double(total) / 1e6,
+            double(total) / double(textBytes));
         for (size_t i = 0; i < files.size() && i < 8; ++i) {
             std::printf("  %10lld  %.2f x  %s\n", static_cast<long long>(files[i].bytes),
                 double(files[i].bytes) / double(textBytes), qPrintable(files[i].path));
@@ -204,7 +208,8 @@ void BM_DiskFootprint(benchmark::State& state)
         state.counters["text_bytes"] = double(textBytes);
     }
 }
-BENCHMARK(BM_DiskFootprint)->Unit(benchmark::kSecond)->Iterations(1);
+// 0: the long entries, 1: entries of a diary's length.
+BENCHMARK(BM_DiskFootprint)->ArgName("journal_length")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -602,10 +602,11 @@ template <typename T, size_t N> const T& pickFrom(const T (&list)[N], BenchRando
 
 class ProseWriter {
 public:
-    ProseWriter(ZipfVocabulary& vocabulary, DocumentFrequencies& frequencies, BenchRandom& rng)
+    ProseWriter(ZipfVocabulary& vocabulary, DocumentFrequencies& frequencies, BenchRandom& rng, BenchEntryLength length)
         : m_vocabulary(vocabulary)
         , m_frequencies(frequencies)
         , m_rng(rng)
+        , m_fewestWords(length == BenchEntryLength::Journal ? 80 : 100)
     {
     }
 
@@ -616,7 +617,7 @@ public:
         if (roll < 3) {
             // Written wholly in another language.
             const auto& sentences = pickFrom(kProseForeignSentences, m_rng);
-            for (int words = 0; words < 120;) {
+            for (int words = 0; words < m_fewestWords * 6 / 5;) {
                 const QString sentence = QString::fromUtf8(pickFrom(sentences, m_rng));
                 separate(text);
                 text += sentence;
@@ -624,7 +625,7 @@ public:
             }
             return text;
         }
-        const int wordCount = std::uniform_int_distribution<int>(100, 400)(m_rng);
+        const int wordCount = std::uniform_int_distribution<int>(m_fewestWords, 4 * m_fewestWords)(m_rng);
         const int foreignAt = roll < 23 ? std::uniform_int_distribution<int>(0, wordCount / 12)(m_rng) : -1;
         int words = 0;
         for (int sentence = 0; words < wordCount; ++sentence) {
@@ -703,14 +704,16 @@ private:
     ZipfVocabulary& m_vocabulary;
     DocumentFrequencies& m_frequencies;
     BenchRandom& m_rng;
+    // An entry's words run from this to four times as many.
+    const int m_fewestWords;
 };
 
-BenchCorpus makeProseCorpus(qsizetype entryCount)
+BenchCorpus makeProseCorpus(qsizetype entryCount, BenchEntryLength length)
 {
     BenchRandom rng(20261229);
     ZipfVocabulary vocabulary = proseVocabulary(rng);
     DocumentFrequencies frequencies(vocabulary.size());
-    ProseWriter writer(vocabulary, frequencies, rng);
+    ProseWriter writer(vocabulary, frequencies, rng, length);
     BenchCorpus corpus;
     corpus.entries.reserve(size_t(entryCount));
     for (qsizetype e = 0; e < entryCount; ++e) {
@@ -728,7 +731,7 @@ BenchCorpus makeProseCorpus(qsizetype entryCount)
 
 } // namespace
 
-BenchCorpus makeBenchCorpus(BenchCorpusKind kind, qsizetype entryCount)
+BenchCorpus makeBenchCorpus(BenchCorpusKind kind, qsizetype entryCount, BenchEntryLength length)
 {
-    return kind == BenchCorpusKind::Prose ? makeProseCorpus(entryCount) : makeSyllableCorpus(entryCount);
+    return kind == BenchCorpusKind::Prose ? makeProseCorpus(entryCount, length) : makeSyllableCorpus(entryCount);
 }

@@ -34,4 +34,11 @@ struct BenchCorpus {
 
 enum class BenchCorpusKind { Prose, Syllables };
 
-BenchCorpus makeBenchCorpus(BenchCorpusKind kind, qsizetype entryCount);
+// How long the prose entries run: Long, 100 to 400 words (about 1.75 KB of
+// UTF-8 on average), as the search benchmarks have always indexed; Journal,
+// 80 to 320 words (about 1.4 KB), a diary's usual day. The syllables keep
+// their one length.
+enum class BenchEntryLength { Long, Journal };
+
+BenchCorpus makeBenchCorpus(
+    BenchCorpusKind kind, qsizetype entryCount, BenchEntryLength length = BenchEntryLength::Long);

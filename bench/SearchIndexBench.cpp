@@ -121,6 +121,9 @@ struct BenchState {
             ? QStringLiteral("/dev/shm/search-bench-XXXXXX")
             : QDir::tempPath() + QStringLiteral("/search-bench-XXXXXX") };
     std::unique_ptr<QMSearchIndex> index;
+    // The texts by identifier, as the store gives them for excerpts (here
+    // from memory: the index keeps none of its own).
+    QMSearchEntryTexts texts;
     std::unique_ptr<RawFTSIndex> raw;
     sqlite3_stmt* rawUUIDs = nullptr;
     sqlite3_stmt* rawResults = nullptr;
@@ -216,6 +219,8 @@ void indexBoth(BenchState& state, BenchCaseFigures& figures)
     for (const BenchEntry& entry : state.corpus.entries)
         state.index->updateEntryWithID(entry.uuid, entry.text, entry.address, entry.date);
     figures.indexSeconds = threadSeconds() - started;
+    for (const BenchEntry& entry : state.corpus.entries)
+        state.texts.insert(entry.uuid, entry.text);
 
     sqlite3_stmt* insert
         = state.raw->prepared("INSERT INTO entries(entry_id, text, address, modified_date) VALUES(?, ?, ?, ?);");
@@ -270,8 +275,14 @@ void BM_Search(benchmark::State& bench, const BenchCase& benchCase, const std::s
     for (auto _ : bench) {
         const double started = threadSeconds();
         if (side == BenchSide::Index) {
+            const auto texts = [&state](const QStringList& ids) {
+                QMSearchEntryTexts found;
+                for (const QString& id : ids)
+                    found.insert(id, state.texts.value(id));
+                return found;
+            };
             hits = query == BenchQuery::UUIDs ? state.index->uuidsForSearchString(term).size()
-                                              : state.index->resultsForSearchString(term).size();
+                                              : state.index->resultsForSearchString(term, texts).size();
         } else {
             sqlite3_stmt* statement = query == BenchQuery::UUIDs ? state.rawUUIDs : state.rawResults;
             sqlite3_reset(statement);

@@ -23,6 +23,7 @@
 #include "core/services/Import/QMEntryMetadataFormatter.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/entities/Preview/QMEntryPreviewGenerator.h"
+#include "core/entities/Preview/QMPreviewMarkdownNodes.h"
 
 #include "platform/text/TextValues.h"
 #include "platform/ui/Contrast.h"
@@ -70,6 +71,8 @@ QMEntryPreviewGenerator& previewGenerator(bool automaticHeaders)
         generator->setUsesAutomaticHeaders(automaticHeaders);
         // Cells paint text without attachments: list markers as characters.
         generator->setUsesImagesForListItems(false);
+        // The list's first screen never waits for the script engine.
+        generator->setBackgroundParsing(&QMPreviewMarkdownNodes::shared());
     }
     return *generator;
 }
@@ -146,6 +149,7 @@ void QMXTimeLineEntryView::displayEntry(QMEntry* entry)
     QMEntryPreviewGenerator& generator = previewGenerator(QMXPrefs::sharedPrefs().autoBoldFirstLine());
     generator.setPreviewCache(entryTextCache);
     m_originalText = generator.richTextPreviewForEntry(*entry);
+    m_provisionalText = generator.lastPreviewIsProvisional();
     generator.setPreviewCache(nullptr);
     m_colorStrippedText = withoutForegroundColor(m_originalText);
 

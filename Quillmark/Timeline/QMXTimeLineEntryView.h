@@ -76,6 +76,10 @@ public:
 
     // ---- What the cell shows ----
     const platform::AttributedString& originalText() const { return m_originalText; }
+    // Whether the excerpt is the plain text shown for markdown still being
+    // parsed in the background (the cell is filled again when its nodes
+    // come).
+    bool showsProvisionalText() const { return m_provisionalText; }
     // The excerpt without foreground colours: what is drawn.
     const platform::AttributedString& colorStrippedText() const { return m_colorStrippedText; }
     // The metadata line without the journal and the tags.
@@ -170,6 +174,7 @@ private:
 
     QMEntry* m_entry = nullptr;
     platform::AttributedString m_originalText;
+    bool m_provisionalText = false;
     platform::AttributedString m_colorStrippedText;
     platform::AttributedString m_metadataText;
     platform::AttributedString m_metadataJournalText;

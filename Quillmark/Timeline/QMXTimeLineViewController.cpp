@@ -175,6 +175,10 @@ void QMXTimeLineViewController::viewDidLoad()
         if (m_table)
             m_table->update(index);
     });
+    connect(m_delegate, &QMXTimelineItemDelegate::cellsNeedRepaint, this, [this] {
+        if (m_table)
+            m_table->viewport()->update();
+    });
     // The cells keep texts laid out in the fonts and colours of the moment.
     platform::followAppearance(m_table, [this](platform::AppearanceChange) {
         m_entryTextCache.clear();

@@ -12,6 +12,7 @@
 
 #include "core/foundation/Appearance/QMSystemAppearance.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Preview/QMPreviewMarkdownNodes.h"
 
 #include <QPainter>
 #include <QPersistentModelIndex>
@@ -27,6 +28,22 @@ QMXTimelineItemDelegate::QMXTimelineItemDelegate(QMEntryPreviewCache* previewCac
     , m_previewCache(previewCache)
     , m_cells(kKeptCells)
 {
+    const QPointer<QMXTimelineItemDelegate> self(this);
+    m_nodesArrived = platform::NotificationCenter::defaultCenter().addObserver(
+        QMPreviewMarkdownNodesArrivedNotification, nullptr, {}, [self](const platform::Notification&) {
+            if (!self)
+                return;
+            bool dropped = false;
+            for (QMEntry* entry : self->m_cells.keys()) {
+                const QMXTimeLineEntryView* cell = self->m_cells.object(entry);
+                if (cell && cell->showsProvisionalText()) {
+                    self->m_cells.remove(entry);
+                    dropped = true;
+                }
+            }
+            if (dropped)
+                emit self->cellsNeedRepaint();
+        });
 }
 
 QSize QMXTimelineItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -4,12 +4,16 @@
 // heights come from the model (fixed per kind), so laying out a long list
 // never reads an entry. What a cell shows is read from its entry once and
 // kept per entry (a bounded cache) until the entry changes or the timeline
-// asks for a fresh look (previews' settings, concealment).
+// asks for a fresh look (previews' settings, concealment), or, for a cell
+// that shows the plain text of markdown still being parsed, until the
+// markdown's nodes come (QMPreviewMarkdownNodesArrivedNotification).
 //
 // Main thread only.
 
 #include "Quillmark/Timeline/QMXTimeLineEntryView.h"
 #include "Quillmark/Timeline/QMXTimelineMetadataChips.h"
+
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QCache>
 #include <QPersistentModelIndex>
@@ -64,6 +68,9 @@ public:
 signals:
     // A cell's thumbnail arrived after the row was painted without it.
     void rowNeedsRepaint(const QModelIndex& index);
+    // Cells that showed provisional excerpts were dropped: the rows shown
+    // are to be painted again.
+    void cellsNeedRepaint();
 
 private:
     QMEntryPreviewCache* m_previewCache;
@@ -74,4 +81,5 @@ private:
     mutable int m_filled = 0;
     mutable int m_thumbnailRequests = 0;
     QPersistentModelIndex m_dropRow;
+    platform::ObserverToken m_nodesArrived;
 };

@@ -21,6 +21,7 @@
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 #include "core/services/Search/QMEntrySearchOperation.h"
+#include "core/services/Search/QMSearchEntryTexts.h"
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexQueue.h"
 #include "core/services/Search/QMSearchMaintainer.h"
@@ -286,11 +287,14 @@ void SearchPopoverViewController::handOverFirstPage(const QPointer<SearchPopover
     // follow the rows: read while the rows are drawn, the walk over a
     // common word's matches held the window for as long as it took.
     auto excerpts = std::make_shared<QHash<QString, QMSearchSnippet>>();
-    if (running && !running->isCancelled() && keepIndex) {
-        const QStringList identifiers = running->firstPageIdentifiers();
+    platform::PersistentStoreCoordinator* coordinator
+        = running ? running->context().persistentStoreCoordinator() : nullptr;
+    if (running && !running->isCancelled() && keepIndex && coordinator) {
+        // The index keeps no texts: the excerpts are made from the store's.
+        const QMSearchEntryTexts texts = QMSearchEntryTextsFromStore(*coordinator, running->firstPageIdentifiers());
         keepIndex->inSearchIndex([&](QMSearchIndex* index) {
             if (index && !running->isCancelled())
-                *excerpts = index->snippetsForEntryIDs(identifiers, searchText, kExcerptLength);
+                *excerpts = index->snippetsForEntryIDs(texts, searchText, kExcerptLength);
         });
     }
     QMetaObject::invokeMethod(
@@ -539,13 +543,16 @@ QString SearchPopoverViewController::excerptForEntry(QMEntry* entry, QList<std::
     }
     QStringList uuids;
     uuids.reserve(wanted.size());
-    for (QMEntry* row : wanted)
+    QMSearchEntryTexts texts;
+    for (QMEntry* row : wanted) {
         uuids.append(row->uuid());
+        texts.insert(uuids.last(), QMSearchMaintainer::searchTextForEntry(*row));
+    }
     const QString text = m_searchText;
     QHash<QString, QMSearchSnippet> snippets;
     queue->inSearchIndex([&](QMSearchIndex* index) {
         if (index)
-            snippets = index->snippetsForEntryIDs(uuids, text, kExcerptLength);
+            snippets = index->snippetsForEntryIDs(texts, text, kExcerptLength);
     });
     for (qsizetype i = 0; i < wanted.size(); ++i) {
         const auto snippet = snippets.constFind(uuids.at(i));

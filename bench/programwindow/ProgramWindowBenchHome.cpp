@@ -3,6 +3,7 @@
 #include "ProgramWindowBenchHome.h"
 
 #include "bench/EntryListBenchStore.h"
+#include "bench/SearchBenchCorpus.h"
 #include "ProgramWindowBenchProcess.h"
 
 #include "Quillmark/tests/HelperOfferAnswered.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -30,14 +32,36 @@ namespace {
 using benchcache::benchStoreFailure;
 using entrylistbench::checkListSQL;
 
-QByteArray entryText(int index)
+// The titles of the entries that open with a heading.
+const char* const kEntryTitles[] = { "Morning", "At the market", "A quiet evening", "Notes from the train", "Sunday",
+    "By the river", "Rain again", "Letters" };
+
+// A diary's day of about 1.4 KB (SearchBenchCorpus.h): prose with its
+// punctuation, every third entry under a heading, every fourth with a short
+// list after its first paragraph, and the sentence that holds the searched
+// words: the rare one in one entry of kSearchWordEvery, the common one in
+// every other.
+QByteArray entryText(const BenchCorpus& corpus, int index)
 {
+    QString text = corpus.entries[size_t(index - 1)].text;
+    if (index % 4 == 0) {
+        const qsizetype paragraph = text.indexOf(QStringLiteral("\n\n"));
+        const QString list = QStringLiteral("\n\n- bread and figs\n- a new notebook\n- the ferry times\n\n");
+        if (paragraph > 0)
+            text.replace(paragraph, 2, list);
+        else
+            text += list.trimmed().prepend(QStringLiteral("\n\n"));
+    }
+    if (index % 3 == 0)
+        text.prepend(
+            QStringLiteral("## %1\n").arg(QString::fromUtf8(kEntryTitles[index / 3 % std::size(kEntryTitles)])));
     if (index % kSearchWordEvery == 0)
-        return QStringLiteral("Entry %1: the %2 ferry was late again, so I walked along the quay and read.")
-            .arg(index)
-            .arg(kSearchWord)
-            .toUtf8();
-    return QStringLiteral("Entry %1: a day of writing, %2 and reading.").arg(index).arg(kCommonSearchWord).toUtf8();
+        text += QStringLiteral("\n\nEntry %1: the %2 ferry was late again, so I walked along the quay and read.")
+                    .arg(index)
+                    .arg(kSearchWord);
+    else
+        text += QStringLiteral("\n\nEntry %1: a day of writing, %2 and reading.").arg(index).arg(kCommonSearchWord);
+    return text.toUtf8();
 }
 
 // The store the program made in `home`; empty while there is none.
@@ -91,7 +115,7 @@ qint64 firstJournal(const QString& store, const entrylistbench::ListBenchSchema&
     return journal;
 }
 
-void writePlainIndex(const QString& file, int entries)
+void writePlainIndex(const QString& file, const BenchCorpus& corpus, int entries)
 {
     QFile::remove(file);
     sqlite3* db = nullptr;
@@ -104,7 +128,7 @@ void writePlainIndex(const QString& file, int entries)
     checkListSQL(db, sqlite3_prepare_v2(db, "INSERT INTO texts (docid, text) VALUES (?1, ?2)", -1, &insert, nullptr),
         "prepare plain index");
     for (int index = 1; index <= entries; ++index) {
-        const QByteArray text = entryText(index);
+        const QByteArray text = entryText(corpus, index);
         sqlite3_bind_int(insert, 1, index);
         sqlite3_bind_text(insert, 2, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         checkListSQL(db, sqlite3_step(insert), "fill plain index");
@@ -164,7 +188,9 @@ BenchHome makeHome(const QString& cacheDirectory, const QString& program, int en
     if (cache.cached)
         return made;
 
-    entrylistbench::fillListEntries(made.store, schema, firstJournal(made.store, schema), entries, entryText);
+    const BenchCorpus corpus = makeBenchCorpus(BenchCorpusKind::Prose, entries, BenchEntryLength::Journal);
+    entrylistbench::fillListEntries(made.store, schema, firstJournal(made.store, schema), entries,
+        [&corpus](int index) { return entryText(corpus, index); });
     // The program's own index rebuild on the file its first launch made,
     // as a rebuild leaves it, so that its next start finds every entry
     // indexed.
@@ -184,7 +210,7 @@ BenchHome makeHome(const QString& cacheDirectory, const QString& program, int en
     }
     if (indexedEntries(made.home) < entries)
         benchStoreFailure(QStringLiteral("the rebuilt index has %1 entries").arg(indexedEntries(made.home)));
-    writePlainIndex(made.plainIndex, entries);
+    writePlainIndex(made.plainIndex, corpus, entries);
     benchcache::markCachedStoreReady(cache);
     return made;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The generated homes of the window benchmark: a QUILLMARK_HOME whose store
 // the program made at a first launch, then `entries` entries written into
-// it by SQL (EntryListBenchStore.h), one in a hundred about a harbour, and
-// the program's search index rebuilt by its own maintainer; beside it a
-// plain FTS4 table of the same texts for the raw search. Cached in the
-// build tree (program-window-bench-cache/<entries>/).
+// it by SQL (EntryListBenchStore.h), each a diary's day of about 1.4 KB of
+// prose, some under a heading or with a list, one in a hundred about a
+// harbour, and the program's search index rebuilt by its own maintainer;
+// beside it a plain FTS4 table of the same texts for the raw search. Cached
+// in the build tree (program-window-bench-cache/<entries>/; a home made by
+// a build before the entries were a day's length is to be deleted).
 
 #include <QString>
 

@@ -17,6 +17,10 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "core/entities/Body/QMMarkdownParser.h"
+#include "core/entities/Preview/QMEntryPreviewGenerator.h"
+#include "core/entities/Preview/QMPreviewMarkdownNodes.h"
+
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 
 #include "core/entities/Attachments/ImageCache/QMImageCache.h"
@@ -39,6 +43,9 @@
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -200,6 +207,78 @@ TEST_F(QMXTimeLineViewControllerTest, a_click_on_the_day_of_an_entry_shows_that_
     const QPoint day = QMXTimeLineEntryView::dateColumnRect(row).center().toPoint();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, day);
     EXPECT_EQ(selection->dayViewDate, entry("MAR05B")->creationDate());
+}
+
+namespace {
+
+// Whether the markdown parser's script engine was loaded on the main thread
+// (a sanitized build maps its library at the start, so the mapping alone
+// does not tell).
+bool scriptEngineLoadedOnMainThread()
+{
+    return Remarkable::scriptEngineLoadedOnMainThread();
+}
+
+} // namespace
+
+// The rows' previews never load the script engine on their way to the
+// screen: a diary's day in the common form (a heading, prose with its
+// dashes, quotes and times, a list) reads as the parser reads it, and
+// markdown beyond that form shows its lines' plain text until the
+// background parse, where the engine loads, brings its nodes; then the row
+// shows what the parser makes. Run in a process of its own, as only a
+// process that never loaded the engine can tell.
+TEST_F(QMXTimeLineViewControllerTest, rows_are_drawn_without_loading_the_script_engine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QStringList problems;
+            const auto expect = [&](bool holds, const QString& what) {
+                if (!holds)
+                    problems.append(what);
+            };
+            expect(!Remarkable::scriptEngineLoaded(), QStringLiteral("the engine was loaded before the test"));
+            const QString day = QString::fromUtf8("## Morning walk\nI\xE2\x80\x99m by the quay at 7:45 \xE2\x80\x94 "
+                                                  "\xE2\x80\x9Cquiet\xE2\x80\x9D\n\n- bread\n- figs");
+            entry("MAR15")->setMarkdownText(day);
+            entry("MAR05B")->setMarkdownText(QStringLiteral("1. first\n2. second"));
+            save();
+            timeline->table()->viewport()->repaint();
+            QMXTimelineItemDelegate* cells = timeline->cellDelegate();
+            const QMXTimeLineEntryView* heading = cells->cellForIndex(timeline->model()->index(1));
+            const QMXTimeLineEntryView* numbered = cells->cellForIndex(timeline->model()->index(2));
+            expect(heading && numbered, QStringLiteral("no cells"));
+            if (!heading || !numbered)
+                std::exit(2);
+            expect(heading->originalText().string()
+                    == QString::fromUtf8("Morning walk\nI\xE2\x80\x99m by the quay at 7:45 \xE2\x80\x94 "
+                                         "\xE2\x80\x9Cquiet\xE2\x80\x9D\n\xE2\x80\xA2 bread\n\xE2\x80\xA2 figs"),
+                QStringLiteral("the heading row reads ") + heading->originalText().string());
+            expect(!heading->showsProvisionalText(), QStringLiteral("the heading row waits for a parse"));
+            expect(numbered->originalText().string() == QStringLiteral("first\nsecond"),
+                QStringLiteral("the numbered row reads ") + numbered->originalText().string());
+            expect(numbered->showsProvisionalText(), QStringLiteral("the numbered row was parsed at once"));
+            // The background parse may be loading it meanwhile.
+            expect(!scriptEngineLoadedOnMainThread(), QStringLiteral("drawing the rows loaded the engine"));
+
+            QMPreviewMarkdownNodes::shared().waitUntilParsed();
+            drainMainQueue();
+            const QMXTimeLineEntryView* parsed = cells->cellForIndex(timeline->model()->index(2));
+            QMEntryPreviewGenerator atOnce;
+            atOnce.setMaximumPreviewLength(QMXTimeLineEntryView::maximumPreviewLength);
+            atOnce.setUsesImagesForListItems(false);
+            const QString rich = atOnce.richTextPreviewForEntry(*entry("MAR05B")).string();
+            expect(parsed && !parsed->showsProvisionalText() && parsed->originalText().string() == rich,
+                QStringLiteral("after the parse the numbered row reads ")
+                    + (parsed ? parsed->originalText().string() : QString()) + QStringLiteral(", not ") + rich);
+            expect(Remarkable::scriptEngineLoaded() && !scriptEngineLoadedOnMainThread(),
+                QStringLiteral("the engine was not loaded off the main thread"));
+            for (const QString& problem : problems)
+                std::fprintf(stderr, "%s\n", qPrintable(problem));
+            std::exit(int(problems.size()));
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(QMXTimeLineViewControllerTest, the_date_under_the_pointer_is_a_button_read_as_its_day_that_shows_the_day)

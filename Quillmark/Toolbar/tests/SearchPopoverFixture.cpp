@@ -59,6 +59,9 @@ void SearchPopoverFixture::SetUp()
         entry->setUuid(QString::fromUtf8(r.uuid));
         entry->setJournal(journals.value(QString::fromUtf8(r.journal)));
         entry->setCreationDate(QDateTime(QDate(2024, r.month, 1), QTime(12, 0), QTimeZone::utc()), QTimeZone::utc());
+        // The store holds what the index was written with: excerpts are
+        // made from the store's text.
+        entry->setMarkdownText(QString::fromUtf8(r.text));
         entries.insert(QString::fromUtf8(r.uuid), entry);
     }
     entries.value(QStringLiteral("E2"))->addTagsObject(travel);

@@ -400,6 +400,7 @@ TEST_F(SearchPopoverViewControllerTest, rows_have_their_heights_and_the_table_st
             QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
             entry->setUuid(QStringLiteral("M%1").arg(i));
             entry->setJournal(journals.value(QStringLiteral("Work")));
+            entry->setMarkdownText(QStringLiteral("meadow"));
             index->updateEntryWithID(entry->uuid(), QStringLiteral("meadow"), QString(), std::nullopt);
         }
     });
@@ -427,6 +428,7 @@ TEST_F(SearchPopoverViewControllerTest, excerpts_show_the_text_without_its_markd
     QMEntry* entry = QMEntry::insertInManagedObjectContext(&ctx);
     entry->setUuid(QStringLiteral("H1"));
     entry->setJournal(journals.value(QStringLiteral("Home")));
+    entry->setMarkdownText(QStringLiteral("# Harbour walk\nboats by the **harbour**"));
     QMTestStore::save(ctx);
     indexQueue->inSearchIndex([&](QMSearchIndex* index) {
         ASSERT_TRUE(index->updateEntryWithID(

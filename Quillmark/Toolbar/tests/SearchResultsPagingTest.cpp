@@ -43,7 +43,9 @@ protected:
             entry->setJournal(journals.value(i % 2 ? QStringLiteral("Work") : QStringLiteral("Home")));
             entry->setCreationDate(
                 QDateTime(QDate(2023, 1, 1), QTime(8, 0), QTimeZone::utc()).addDays(i), QTimeZone::utc());
+            entry->setMarkdownText(QStringLiteral("a walk across the meadow"));
             meadowNewestFirst.prepend(entry->uuid());
+            meadow.insert(entry->uuid(), entry);
         }
         QMTestStore::save(ctx);
         indexQueue->inSearchIndex([&](QMSearchIndex* index) {
@@ -105,6 +107,7 @@ protected:
     std::unique_ptr<QAbstractItemModelTester> tester;
     QLineEdit* field = nullptr;
     QStringList meadowNewestFirst;
+    QHash<QString, QMEntry*> meadow;
 };
 
 TEST_F(SearchResultsPagingTest, the_first_page_comes_before_the_count_and_the_rest_follows_as_pages)
@@ -210,6 +213,10 @@ TEST_F(SearchResultsPagingTest, a_newer_text_drops_every_report_of_the_older_sea
 // own entry's words, whichever row is drawn first.
 TEST_F(SearchResultsPagingTest, every_row_shows_the_excerpt_of_its_own_entry)
 {
+    // The store holds what the index is written with.
+    for (const QString& uuid : meadowNewestFirst)
+        meadow.value(uuid)->setMarkdownText(QStringLiteral("the meadow of %1").arg(uuid));
+    QMTestStore::save(context());
     indexQueue->inSearchIndex([&](QMSearchIndex* index) {
         ASSERT_NE(index, nullptr);
         for (const QString& uuid : meadowNewestFirst)

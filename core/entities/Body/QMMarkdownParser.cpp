@@ -1,6 +1,7 @@
 // The markdown parser bridge: loading "remarkable.min.js" into the script engine, rendering HTML
 // and parsing markdown into node trees.
 #include "core/entities/Body/QMMarkdownParser.h"
+#include "core/entities/Body/QMScriptEngineLibrary.h"
 
 #include "core/entities/Body/QMMarkdownParserTokenConverter.h"
 #include "core/entities/Body/QMMarkdownTokenStream.h"
@@ -247,6 +248,16 @@ void Remarkable::setSharedWithCheckboxParsing(std::shared_ptr<Remarkable> parser
 {
     std::lock_guard lock(sharedMutex());
     sharedWithCheckboxesSlot() = std::move(parser);
+}
+
+bool Remarkable::scriptEngineLoaded()
+{
+    return QMScriptEngineLibrary::wasAskedFor();
+}
+
+bool Remarkable::scriptEngineLoadedOnMainThread()
+{
+    return QMScriptEngineLibrary::wasAskedForOnMainThread();
 }
 
 std::optional<QMError> Remarkable::loadError() const

@@ -77,6 +77,12 @@ public:
     static std::shared_ptr<Remarkable> sharedTextOnly();
     static void setSharedTextOnly(std::shared_ptr<Remarkable> parser);
 
+    // Whether this process has opened the script engine's library (a parser
+    // was made), and whether it did so on the main thread: the engine is
+    // large, and a list's first screen never waits for it.
+    static bool scriptEngineLoaded();
+    static bool scriptEngineLoadedOnMainThread();
+
     // The text of script resource `name` (".js") in `bundle`.
     static QMResult<QString> loadScript(const platform::Bundle& bundle, const QString& name);
 

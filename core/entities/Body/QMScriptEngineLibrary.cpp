@@ -4,8 +4,11 @@
 
 #include "core/foundation/Logging/QMLog.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 
 #ifndef QM_SCRIPT_ENGINE_LIBRARY
@@ -40,10 +43,29 @@ const QMScriptEngineLibrary* loadScriptEngineLibrary()
 
 } // namespace
 
+namespace {
+std::atomic<bool> askedFor { false };
+std::atomic<bool> askedForOnMainThread { false };
+} // namespace
+
 const QMScriptEngineLibrary* QMScriptEngineLibrary::shared()
 {
     static std::once_flag once;
     static const QMScriptEngineLibrary* loaded = nullptr;
-    std::call_once(once, [] { loaded = loadScriptEngineLibrary(); });
+    std::call_once(once, [] {
+        askedForOnMainThread = platform::DispatchQueue::isMainThread();
+        askedFor = true;
+        loaded = loadScriptEngineLibrary();
+    });
     return loaded;
+}
+
+bool QMScriptEngineLibrary::wasAskedFor()
+{
+    return askedFor;
+}
+
+bool QMScriptEngineLibrary::wasAskedForOnMainThread()
+{
+    return askedForOnMainThread;
 }

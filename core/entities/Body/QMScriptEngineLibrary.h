@@ -46,4 +46,8 @@ struct QMScriptEngineLibrary {
     // The functions, loaded once per process; null when the library or one
     // of its functions is missing (then no script context can be made).
     static const QMScriptEngineLibrary* shared();
+    // Whether shared() was asked for in this process (the library opened),
+    // and whether on the main thread.
+    static bool wasAskedFor();
+    static bool wasAskedForOnMainThread();
 };

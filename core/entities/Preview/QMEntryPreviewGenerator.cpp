@@ -9,6 +9,8 @@
 #include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Preview/QMEntryPreviewCache.h"
+#include "core/entities/Preview/QMPreviewMarkdownNodes.h"
+#include "core/entities/Body/QMMarkdownPlainText.h"
 #include "core/entities/Preview/QMSimpleMarkdown.h"
 #include "core/entities/Editor/Markdown/QMMarkdownToAttributedStringRenderer.h"
 
@@ -194,10 +196,28 @@ AttributedString QMEntryPreviewGenerator::richTextPreviewFromMarkdownText(const 
         text = text.left(QMRichTextFromDocument::cutLength(text, 2 * m_maximumPreviewLength));
     // Most bodies are in the common form read here; the parser script (and
     // its engine) is only loaded for the others.
-    const std::optional<QList<MarkdownNode>> nodes = QMNodesOfSimpleMarkdown(text);
+    std::optional<QList<MarkdownNode>> nodes = QMNodesOfSimpleMarkdown(text);
+    if (!nodes && m_backgroundParsing) {
+        nodes = m_backgroundParsing->nodesOrRequest(text);
+        if (!nodes) {
+            m_lastPreviewIsProvisional = true;
+            return provisionalPreviewOfMarkdown(text);
+        }
+    }
     const QMMarkdownToAttributedStringRenderer::TextRef rendered
         = nodes ? markdownRenderer.renderParsedMarkdown(*nodes) : markdownRenderer.renderMarkdown(text);
     return rendered ? AttributedString(*rendered) : AttributedString();
+}
+
+AttributedString QMEntryPreviewGenerator::provisionalPreviewOfMarkdown(const QString& markdown) const
+{
+    QStringList lines;
+    for (const QString& line : markdown.split(QLatin1Char('\n'))) {
+        const QString plain = QMPlainTextOfMarkdownLine(line).trimmed();
+        if (!plain.isEmpty())
+            lines.append(plain);
+    }
+    return AttributedString(lines.join(QLatin1Char('\n')), m_richTextAttributes);
 }
 
 AttributedString QMEntryPreviewGenerator::richTextPreviewFromMarkdownForEntry(QMEntry& entry)
@@ -232,6 +252,7 @@ void QMEntryPreviewGenerator::clearCacheForEntry(QMEntry& entry)
 
 AttributedString QMEntryPreviewGenerator::richTextPreviewForEntry(QMEntry& entry)
 {
+    m_lastPreviewIsProvisional = false;
     const QString key = keyForCachingRichTextPreviewOfEntry(entry);
     const bool cacheable = m_previewCache && !key.isEmpty();
     if (cacheable) {
@@ -260,7 +281,8 @@ AttributedString QMEntryPreviewGenerator::richTextPreviewForEntry(QMEntry& entry
         text = plainPreviewInRichTextAttributes(entry);
     AttributedString preview
         = m_maximumPreviewLength > 0 ? truncatedPreview(*text, m_maximumPreviewLength, false) : *text;
-    if (cacheable)
+    // A provisional preview is asked for again once its nodes come.
+    if (cacheable && !m_lastPreviewIsProvisional)
         m_previewCache->setRichText(key, preview);
     return attributedStringRemovingColorFromEmojiInString(preview);
 }

@@ -14,7 +14,12 @@
 // maximum length with an unattributed "…", and keep it in the caller's
 // cache. What is handed out has no foreground colour on colour-emoji runs.
 // Rich previews are on unless QM_DISABLE_RICH_PREVIEW holds a true value
-// (read once per process).
+// (read once per process). A generator that parses in the background
+// (setBackgroundParsing) never loads the parser's script engine itself:
+// markdown outside the common form gets its nodes from a
+// QMPreviewMarkdownNodes, and until they come its preview is the plain text
+// of its lines (block and inline marks taken off), provisional and not kept
+// in the cache.
 //
 // Thread: the main thread (the one that owns the entries' context and the
 // preview texts); the cache is not shared between threads.
@@ -28,6 +33,7 @@
 #include <QString>
 
 class QMMarkdownToAttributedStringRenderer;
+class QMPreviewMarkdownNodes;
 
 #include <memory>
 #include <optional>
@@ -106,6 +112,16 @@ public:
     bool usesAutomaticHeaders() const { return m_usesAutomaticHeaders; }
     void setUsesAutomaticHeaders(bool value) { m_usesAutomaticHeaders = value; }
 
+    // Where markdown the common form does not cover gets its nodes
+    // (QMPreviewMarkdownNodes::shared() for a list); none (the default):
+    // parsed where it is asked for. The caller keeps it alive while set.
+    QMPreviewMarkdownNodes* backgroundParsing() const { return m_backgroundParsing; }
+    void setBackgroundParsing(QMPreviewMarkdownNodes* nodes) { m_backgroundParsing = nodes; }
+    // Whether the last rich preview made was the provisional one of markdown
+    // still being parsed (QMPreviewMarkdownNodesArrivedNotification tells
+    // when to ask again).
+    bool lastPreviewIsProvisional() const { return m_lastPreviewIsProvisional; }
+
     // A copy of `text` without foreground colour on the runs in a colour
     // emoji font.
     static platform::AttributedString attributedStringRemovingColorFromEmojiInString(
@@ -175,11 +191,16 @@ private:
     // `text` cut to twice the maximum length (when there is one).
     platform::AttributedString cutToTwiceTheMaximum(const platform::AttributedString& text) const;
     platform::AttributedString plainPreviewInRichTextAttributes(QMEntry& entry);
+    // The plain text of each non-empty line of `markdown`, in the preview's
+    // attributes: what a preview shows until the markdown's nodes come.
+    platform::AttributedString provisionalPreviewOfMarkdown(const QString& markdown) const;
 
     std::unique_ptr<QMTextStylist> m_stylist;
     platform::TextAttributes m_richTextAttributes;
     bool m_usesImagesForListItems = true;
     bool m_usesAutomaticHeaders = false;
+    QMPreviewMarkdownNodes* m_backgroundParsing = nullptr;
+    bool m_lastPreviewIsProvisional = false;
     bool m_richPreviewsEnabled = renderRichTextForPreview();
     qsizetype m_maximumPreviewLength = 0;
     QMEntryPreviewCache* m_previewCache = nullptr;

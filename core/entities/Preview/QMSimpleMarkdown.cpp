@@ -16,6 +16,14 @@ bool isWordCharacter(QChar c)
     return c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || c.category() == QChar::Symbol_Other;
 }
 
+// Punctuation outside ASCII (dashes, curly quotes and apostrophes, the
+// ellipsis): the parser reads it as text, as the marks it knows are all
+// ASCII, and no address is made of it.
+bool isUnicodePunctuation(QChar c)
+{
+    return c.unicode() >= 0x80 && c.isPunct();
+}
+
 // The characters a backslash may escape here: marks whose escaped form is
 // plain text that no later pass reads again (no "." or ":" of an address).
 bool isEscapable(QChar c)
@@ -74,19 +82,28 @@ private:
     QChar at(qsizetype i) const { return i >= 0 && i < m_line.size() ? m_line[i] : QChar(); }
 
     // A character of plain text in its place on the line: single spaces
-    // between words, "." and ":" only before a space or the end (the
-    // parser's link detection reads addresses out of plain text).
+    // between words, "." and ":" only before a space or the end, or between
+    // digits (a time, a number): the parser's link detection reads
+    // addresses out of plain text, and none ends in a digit.
     bool isPlainAt(qsizetype i) const
     {
         const QChar c = m_line[i];
         if (c == u' ')
             return i > 0 && i + 1 < m_line.size() && at(i + 1) != u' ';
-        if (c == u'.' || c == u':')
-            return i + 1 == m_line.size() || at(i + 1) == u' ';
+        if (c == u'.' || c == u':') {
+            const QChar next = at(i + 1);
+            return i + 1 == m_line.size() || next == u' ' || (isASCIIDigit(at(i - 1)) && isASCIIDigit(next))
+                || endsAddress(next);
+        }
         if (c == u'!')
             return at(i + 1) != u'[';
-        return isWordCharacter(c) || QStringView(u",;?'\"()-#").contains(c);
+        return isWordCharacter(c) || QStringView(u",;?'\"()-#").contains(c) || isUnicodePunctuation(c);
     }
+
+    static bool isASCIIDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+    // Punctuation after which no address goes on (closing brackets and
+    // quotes): none of the characters addresses are made of, nor a mark.
+    static bool endsAddress(QChar c) { return c.isPunct() && !QStringView(u"-_/#?&=%~+@.:!*[]\\`").contains(c); }
 
     // Plain text from `from` up to the first `end` character; the position
     // of that character, or -1 when something else comes first.
@@ -213,7 +230,7 @@ bool beginsPlainly(QStringView line)
         return !line.startsWith(u"``");
     if (c == u'!' || c == u'\\' || c == u'"' || c == u'\'' || c == u'(')
         return true;
-    return isWordCharacter(c);
+    return isWordCharacter(c) || isUnicodePunctuation(c);
 }
 
 std::optional<Nodes> inlineNodes(QStringView text)
@@ -241,7 +258,12 @@ bool isListLine(QStringView line)
 
 std::optional<QList<MarkdownNode>> QMNodesOfSimpleMarkdown(const QString& markdown)
 {
-    const QList<QStringView> lines = QStringView(markdown).split(u'\n');
+    // Spaces at the very end are no text to the parser (a preview's cut
+    // often leaves one).
+    QStringView text(markdown);
+    while (!text.isEmpty() && text.back() == u' ')
+        text.chop(1);
+    const QList<QStringView> lines = text.split(u'\n');
     Nodes blocks;
     // Whether the next line may open a heading or a list.
     bool separated = true;

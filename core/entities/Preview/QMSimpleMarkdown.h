@@ -6,12 +6,14 @@
 // The form: blocks apart by empty lines; a block is a heading ("#" to
 // "######", a space, then text), a list of "- " items, one to a line, or
 // a paragraph of lines (a break between them). Text is words and plain
-// punctuation with single spaces, and inline marks that open and close on
-// the same line: "**strong**", "*emphasis*", "`code`", "[text](address)",
+// punctuation (dashes, curly quotes and the ellipsis among it) with single
+// spaces, and inline marks that open and close on the same line:
+// "**strong**", "*emphasis*", "`code`", "[text](address)",
 // "![text](address)" and backslash escapes of mark characters. Anything else
 // (indents, quotes, numbered lists, tables, HTML, entities, bare addresses,
-// a "." or ":" before anything but a space, marks that could nest or stay
-// open) is left to the parser: then the answer is none.
+// a "." or ":" before anything but a space, unless between digits, marks
+// that could nest or stay open) is left to the parser: then the answer is
+// none.
 //
 // Where it answers, the nodes are the ones the parser gives for the text
 // (with task boxes, breaks on single line feeds and link detection, as the

@@ -12,13 +12,18 @@ std::optional<platform::ManagedObjectID> QMPersistentSearchIndexRequest::identif
     platform::ManagedObjectContext* context = managedObjectContext();
     if (!context || !context->persistentStoreCoordinator())
         return std::nullopt;
-    const QString text = identifier();
-    if (text.isEmpty())
+    return managedObjectIDOfIdentifier(*context->persistentStoreCoordinator(), identifier());
+}
+
+std::optional<platform::ManagedObjectID> QMPersistentSearchIndexRequest::managedObjectIDOfIdentifier(
+    const platform::PersistentStoreCoordinator& coordinator, const QString& identifier)
+{
+    if (identifier.isEmpty())
         return std::nullopt;
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(identifier, QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
-    return context->persistentStoreCoordinator()->managedObjectIDForURIRepresentation(url);
+    return coordinator.managedObjectIDForURIRepresentation(url);
 }
 
 QString QMPersistentSearchIndexRequestKindText(QMPersistentSearchIndexRequestKind kind)

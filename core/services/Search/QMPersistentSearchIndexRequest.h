@@ -10,6 +10,10 @@
 
 #include "platform/objectstore/value/ManagedObjectID.h"
 
+namespace platform {
+class PersistentStoreCoordinator;
+}
+
 #include <QString>
 
 #include <optional>
@@ -23,4 +27,7 @@ public:
     // coordinator or identifier, for a text that is no valid URL, or when the
     // coordinator does not know the URI.
     std::optional<platform::ManagedObjectID> identifierAsManagedObjectID();
+    // The same for an identifier read without the record.
+    static std::optional<platform::ManagedObjectID> managedObjectIDOfIdentifier(
+        const platform::PersistentStoreCoordinator& coordinator, const QString& identifier);
 };

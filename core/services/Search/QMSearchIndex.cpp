@@ -4,7 +4,7 @@
 
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexEntryTables.h"
-#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/QMSearchIndexedText.h"
 #include "core/services/Search/QMSearchTokenizer.h"
 
 #include "core/foundation/Logging/QMLog.h"
@@ -28,6 +28,14 @@ QMError searchIndexSQLiteError(sqlite3* db, const QString& context)
     return platform::SQLiteConnection::errorFor(db, db ? sqlite3_extended_errcode(db) : SQLITE_ERROR, context);
 }
 
+// The excerpts' scratch table lives in memory. Each batch of writes ends
+// its journal by truncating it instead of deleting it, which spares the
+// folder a change at every commit; as safe as deleting it.
+void configureSearchConnection(platform::SQLiteConnection& connection)
+{
+    (void)connection.execute(QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA journal_mode = TRUNCATE"));
+}
+
 // Opens a connection with the tokenizer registered, or fails with an error
 // that says why (including an SQLite without the FTS features it needs).
 QMResult<std::shared_ptr<platform::SQLiteConnection>> openSearchConnection(const QString& path)
@@ -41,8 +49,9 @@ QMResult<std::shared_ptr<platform::SQLiteConnection>> openSearchConnection(const
     if (registerQMSQLiteTokenizer(connection->handle()) != SQLITE_OK)
         return searchIndexSQLiteError(
             connection->handle(), QStringLiteral("registering the search tokenizer (two-argument fts3_tokenizer)"));
-    if (registerQMSearchTextPacking(connection->handle()) != SQLITE_OK)
+    if (registerQMSearchIndexedText(connection->handle()) != SQLITE_OK)
         return searchIndexSQLiteError(connection->handle(), QStringLiteral("registering the search text functions"));
+    configureSearchConnection(*connection);
     return connection;
 }
 
@@ -51,14 +60,13 @@ bool runSearchIndexSQL(sqlite3* db, const QString& sql)
     return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Whether the file holds the entries in the columns of version 2 or their
-// texts packed as version 3 did, which only a new file from the store
-// replaces (QMSearchIndexEntryTables.h).
+// Whether the file holds the entries in a form only a new file from the
+// store replaces (QMSearchIndexEntryTables.h).
 bool fileHasOlderEntryForm(const QString& path)
 {
     sqlite3* db = nullptr;
     const bool opened = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    const bool older = opened && (searchEntriesHaveOlderColumns(db) || searchEntriesHaveOlderTextPacking(db));
+    const bool older = opened && searchEntriesNeedTheStore(db);
     sqlite3_close(db);
     return older;
 }
@@ -78,7 +86,8 @@ QMSearchIndex::QMSearchIndex(std::shared_ptr<platform::SQLiteConnection> databas
 {
     if (m_db) {
         registerQMSQLiteTokenizer(m_db->handle());
-        registerQMSearchTextPacking(m_db->handle());
+        registerQMSearchIndexedText(m_db->handle());
+        configureSearchConnection(*m_db);
     }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The full-text index of entries: an SQLite database apart from the object
 // store with the entries' tables (QMSearchIndexEntryTables.h: one row per
-// entry with identifier, search text, place address and modification date,
-// and their FTS4 term lists) and the FTS3 table "metadata" (one row per tag,
-// journal or place name and attachment identifier). Every connection
-// registers the index's own tokenizer (QMSearchTokenizer.h) and its text
-// functions (QMSearchTextPacking.h).
+// entry with identifier, the digest of its search text, place address and
+// modification date, and their FTS4 term lists; the texts themselves stay
+// in the store) and the FTS3 table "metadata" (one row per tag, journal or
+// place name and attachment identifier). Every connection registers the
+// index's own tokenizer (QMSearchTokenizer.h) and its text functions
+// (QMSearchIndexedText.h).
 //
 // Not thread-safe: use an index on one thread at a time, normally inside
 // QMSearchIndexQueue::inSearchIndex. Every value, the match text included,
@@ -27,6 +28,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -74,6 +76,12 @@ struct QMSearchSnippet {
     QString text;
     QList<platform::TextRange> highlights;
 };
+
+// The texts of entries as the store holds them now (QMSearchMaintainer::
+// searchTextForEntry), by identifier: what excerpts are made from.
+using QMSearchEntryTexts = QHash<QString, QString>;
+// Reads the texts of the entries named, leaving out those it cannot find.
+using QMSearchEntryTextSource = std::function<QMSearchEntryTexts(const QStringList& entryIDs)>;
 
 class QMCORESERVICES_EXPORT QMSearchIndex {
 public:
@@ -129,14 +137,28 @@ public:
     // --- Entry rows. `entryID` and `entryText` must not be null.
     // Writes the entry's row unless one with an equal modification date is
     // stored: Update when a row exists, else Insert. A null address or a
-    // missing date is stored as NULL.
+    // missing date is stored as NULL. A row's old words are removed by the
+    // text it was written with: `previousText` (the entry's text as last
+    // saved, when the caller knows it) or `entryText`, whichever the row's
+    // digest names; when neither does, the row is retired and the entry
+    // written under a new one (QMSearchIndexEntryTables.h).
     bool updateEntryWithID(const QString& entryID, const QString& entryText, const QString& entryAddress,
-        const std::optional<QDateTime>& lastModified, QMError* error = nullptr);
+        const std::optional<QDateTime>& lastModified, QMError* error = nullptr,
+        const std::optional<QString>& previousText = std::nullopt);
     // Every entry row: identifier → modification date as stored (seconds
     // since 1970 as a double, or an invalid value for none).
     QMResult<QHash<QString, QVariant>> entryModificationDates();
-    // Deletes the entry's row; succeeds and notifies also when there was none.
-    bool deleteEntryWithID(const QString& entryID, QMError* error = nullptr);
+    // Deletes the entry's row, its words by `previousText` when that is the
+    // text it was written with, else retiring it; succeeds and notifies also
+    // when there was none.
+    bool deleteEntryWithID(
+        const QString& entryID, QMError* error = nullptr, const std::optional<QString>& previousText = std::nullopt);
+    // Rows retired since the file was made, whose words the term lists still
+    // hold; and whether they come to so many that the index should be made
+    // again from the store (a quarter of the live rows, and at least
+    // QMSearchIndexMergeMinimumWrites).
+    qint64 retiredRowCount();
+    bool holdsManyRetiredRows();
 
     // --- Metadata rows, keyed "<data>_<type>".
     static QString metadataIDWithMetadata(const QString& data, const QString& type);
@@ -151,30 +173,32 @@ public:
     // Identifiers of entries whose text, identifier or address matches.
     QStringList uuidsForSearchString(const QString& searchString);
     // Entries whose text matches (and, from 5 UTF-16 units on, whose
-    // identifier matches), newest modification first, each with a snippet.
-    QList<QMSearchResult> resultsForSearchString(const QString& searchString);
+    // identifier matches), newest modification first, each with a snippet
+    // of its text from `texts` (none for an entry it does not give).
+    QList<QMSearchResult> resultsForSearchString(const QString& searchString, const QMSearchEntryTextSource& texts);
     // Metadata rows whose data matches; empty on failure (no error flag).
     QList<QMSearchMetadataResult> metadataForSearchString(const QString& searchString);
-    // About |snippetLength| tokens of the entry around the matches, without
-    // markers; `highlightRanges` (when given) receives the UTF-16 ranges of
-    // the matched runs in the returned text. Empty when nothing matches.
-    QString snippetForEntryID(const QString& entryID, const QString& searchString,
+    // About |snippetLength| tokens of the entry's text `entryText` around the
+    // matches, without markers; `highlightRanges` (when given) receives the
+    // UTF-16 ranges of the matched runs in the returned text. Empty when the
+    // entry is not indexed or nothing matches.
+    QString snippetForEntryID(const QString& entryID, const QString& entryText, const QString& searchString,
         QList<platform::TextRange>* highlightRanges = nullptr, int snippetLength = -15);
     // The snippets of several entries, as snippetForEntryID gives them, by
     // identifier; entries not indexed or not matching are left out. One walk
     // over the matches for them all, where snippetForEntryID walks them once
     // per entry (for a common word, thousands of rows each time).
     QHash<QString, QMSearchSnippet> snippetsForEntryIDs(
-        const QStringList& entryIDs, const QString& searchString, int snippetLength = -15);
+        const QMSearchEntryTexts& entryTexts, const QString& searchString, int snippetLength = -15);
     // An FTS snippet (markers "<_fts_match_>"/"</_fts_match_>") as text whose
     // matched runs carry QMSearchHighlight: blank lines dropped, Markdown
     // escapes removed, markers removed. Null gives empty text.
     static platform::AttributedString snippetFromResult(const QString& result);
 
     // Runs `writes` (calls of the writes above) in one transaction, so that
-    // a batch of rows commits once: each write's own transaction becomes a
-    // savepoint within it. Fails when the transaction cannot begin or
-    // commit, and then none of the batch's rows stays.
+    // a batch of rows commits once and FTS writes the batch's words as one
+    // segment. Fails when the transaction cannot begin or commit, or when a
+    // write of the batch failed, and then none of the batch's rows stays.
     QMStatus performInTransaction(const std::function<void()>& writes);
 
     // Merges the FTS segments of the entries table, then VACUUM.
@@ -205,6 +229,11 @@ private:
     QMError lastError(const QString& context) const;
     // False with the not-open error when there is no connection.
     bool requireOpen(QMError* error) const;
+    // One write's transaction: a savepoint of its own outside a batch; in a
+    // batch a part of it, whose failure takes the batch back. endWrite says
+    // whether the write stands.
+    bool beginWrite();
+    bool endWrite(bool written);
     // Runs one write statement in a transaction of its own, once per list of
     // values; on failure rolls back and returns the connection's last error.
     bool writeInTransaction(
@@ -216,10 +245,38 @@ private:
     struct EntryRow {
         qint64 rowID = 0;
         QVariant modifiedDate; // seconds since 1970, or null
+        QVariant textDigest; // QMSearchTextDigest of the text written, or null
     };
     // The rows stored under exactly `entryID` (their ids are the term
     // lists' docids).
     QMResult<QList<EntryRow>> entryRows(const QString& entryID);
+    // Removes a row's words when one of `texts` is the text it was written
+    // with, else retires the row; inside the caller's savepoint. The row
+    // itself stays in entry_rows.
+    enum class RowRemoval { WordsRemoved, Retired, Failed };
+    RowRemoval removeWordsOrRetire(const EntryRow& row, std::initializer_list<const QString*> texts);
+    // Writes the words of a row already in entry_rows.
+    bool writeTermLists(
+        qint64 rowID, const QString& entryID, const QString& text, const QVariant& address, const QVariant& date);
+    // One row of the excerpts asked for: its id, identifier, the text to
+    // excerpt and the row's other columns.
+    struct ExcerptRow {
+        qint64 rowID = 0;
+        QString entryID;
+        QString text;
+        QVariant address;
+        QVariant modifiedDate;
+        QVariant textDigest;
+    };
+    // The rows under the identifiers of `texts`, with the texts to excerpt.
+    QList<ExcerptRow> excerptRows(const QMSearchEntryTexts& texts);
+    // The raw FTS snippets of `rows` that match, by identifier (the lowest
+    // row of an identifier stored twice): from the term lists for the rows
+    // whose text is the one indexed, from a scratch table of their own for
+    // the others. `withIdentifiers` matches the identifiers too, as the
+    // results do from 5 units on.
+    QHash<QString, QString> rawSnippets(
+        const QList<ExcerptRow>& rows, const QString& searchString, int snippetLength, bool withIdentifiers);
     void postChange(const QString& changeType, const QString& key, const QString& value);
     void finalizeStatements();
 
@@ -231,6 +288,7 @@ private:
     // and how many more call for the next one.
     qint64 m_entryWritesSinceMerge = 0;
     qint64 m_entryWritesBeforeMerge = 0;
-    // Once the file has its text dictionary, writes stop asking whether it is due.
-    bool m_hasTextDictionary = false;
+    // Inside performInTransaction, and whether a write of it failed.
+    bool m_inBatch = false;
+    bool m_batchFailed = false;
 };

@@ -3,9 +3,7 @@
 #include "core/services/Search/QMSearchIndexRequests.h"
 
 #include "core/foundation/Logging/QMLog.h"
-#include "core/model/ManagedObjects/QMObjectsAs.h"
 #include "core/services/Search/QMPersistentSearchIndexRequest.h"
-#include "core/model/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/predicate/Expression.h"
@@ -90,53 +88,59 @@ void QMSearchIndexRequests::enumerateAndDequeuePendingRequestsWithKind(
     context().perform([this, kind, callback = std::move(callback)] { dequeueRequests(kind, callback); });
 }
 
-// A page at a time, each fetched once the one before is deleted and saved,
-// and the context emptied after it: a large import leaves a request per
-// entry, and the pass holds one page of them, not all.
+// A page at a time, each fetched once the one before is deleted, and read
+// as values, not objects: a large import leaves a request per entry, and
+// the pass holds one page of them, not all. The records go by one write of
+// the store (inserted at version 1, never changed), not a save of a
+// context, which every other context would merge.
 void QMSearchIndexRequests::dequeueRequests(QMPersistentSearchIndexRequestKind kind, const PageCallback& callback)
 {
     platform::ManagedObjectContext& context = *m_context;
     const QString kindText = QMPersistentSearchIndexRequestKindText(kind);
+    const QString recordKey = QStringLiteral("record");
     platform::FetchRequest fetch = QMPersistentSearchIndexRequest::fetchRequest();
     fetch.predicate = platform::Expression::keyPath(QMPersistentSearchIndexRequestAttributes::kindStringValue())
                           .equalTo(platform::Expression::constant(kindText));
     fetch.fetchLimit = int(pageSize);
-    fetch.returnsObjectsAsFaults = false;
+    fetch.resultType = platform::FetchRequestResultType::Dictionaries;
+    fetch.expressions = { platform::ExpressionDescription { recordKey, platform::Expression::evaluatedObject() } };
+    fetch.propertiesToFetch = { QMPersistentSearchIndexRequestAttributes::identifier(),
+        QMPersistentSearchIndexRequestAttributes::operationStringValue() };
     bool delivered = false;
     for (;;) {
         const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(fetch);
         // A failed fetch reads as an empty queue.
-        const QList<QMPersistentSearchIndexRequest*> page = fetched
-            ? objectsAs<QMPersistentSearchIndexRequest>(fetched->objects)
-            : QList<QMPersistentSearchIndexRequest*>();
-        if (page.isEmpty())
+        if (!fetched || fetched->dictionaries.isEmpty())
             break;
         delivered = true;
-        QMLogVerbose(
-            "## Enumerate Pending Index Requests. PageSize %@ Entity %@", QString::number(page.size()), kindText);
+        QMLogVerbose("## Enumerate Pending Index Requests. PageSize %@ Entity %@",
+            QString::number(fetched->dictionaries.size()), kindText);
         QSet<platform::ManagedObjectID> updates;
         QSet<QString> deletes;
-        for (QMPersistentSearchIndexRequest* record : page) {
-            if (record->operationStringValue() == QMPersistentSearchIndexRequestOperationDelete) {
-                const QString identifier = record->identifier();
+        platform::SaveRequest removal;
+        removal.contextName = context.name();
+        for (const QVariantMap& record : fetched->dictionaries) {
+            const QVariant id = record.value(recordKey);
+            if (id.canConvert<platform::ManagedObjectID>())
+                removal.deleted.append({ id.value<platform::ManagedObjectID>(), 1 });
+            const QString identifier = record.value(QMPersistentSearchIndexRequestAttributes::identifier()).toString();
+            if (record.value(QMPersistentSearchIndexRequestAttributes::operationStringValue()).toString()
+                == QMPersistentSearchIndexRequestOperationDelete) {
                 if (!identifier.isNull())
                     deletes.insert(identifier);
-            } else if (std::optional<platform::ManagedObjectID> id = record->identifierAsManagedObjectID()) {
-                updates.insert(*id);
+            } else if (std::optional<platform::ManagedObjectID> target
+                = QMPersistentSearchIndexRequest::managedObjectIDOfIdentifier(m_coordinator, identifier)) {
+                updates.insert(*target);
             }
         }
         callback(updates, deletes);
-        for (QMPersistentSearchIndexRequest* record : page)
-            context.deleteObject(record);
-        // A failed save is logged there; the records come back at the next
-        // pass, and this one ends rather than fetch them again.
-        saveIfPossible(context);
-        const bool saved = !context.hasChanges();
-        // The page's records are not read again: destroyed, not kept until
-        // the context goes.
-        context.resetDestroyingObjects();
-        if (!saved)
+        // A failed write is logged; the records come back at the next pass,
+        // and this one ends rather than fetch them again.
+        const QMResult<platform::SaveResult> removed = m_coordinator.executeSave(removal);
+        if (!removed) {
+            QMLogError("Error thrown while trying to remove Index Batch Requests %@", removed.error().description());
             break;
+        }
     }
     if (!delivered)
         callback({}, {});

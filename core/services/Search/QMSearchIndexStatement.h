@@ -22,6 +22,7 @@ public:
 
     explicit operator bool() const { return m_statement != nullptr; }
     platform::SQLiteStatement* operator->() const { return m_statement; }
+    platform::SQLiteStatement& operator*() const { return *m_statement; }
 
 private:
     platform::SQLiteStatement* m_statement;

@@ -3,7 +3,7 @@
 
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexStatement.h"
-#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/QMSearchIndexedText.h"
 
 #include "core/foundation/Logging/QMLog.h"
 
@@ -17,13 +17,19 @@
 namespace {
 
 // Entry rows are addressed by the id found for their exact identifier; the
-// rows' triggers keep the term lists in step.
-constexpr const char* kSearchEntryUpdateSQL
-    = "UPDATE entry_rows SET packed_text = qm_pack_text(?), modified_date = ?, address = ? WHERE id = ?;";
+// term lists are written beside them, under the same id.
 constexpr const char* kSearchEntryInsertSQL
-    = "INSERT INTO entry_rows(entry_id, packed_text, address, modified_date) VALUES(?, qm_pack_text(?), ?, ?);";
+    = "INSERT INTO entry_rows(entry_id, text_digest, address, modified_date) VALUES(?, ?, ?, ?);";
+constexpr const char* kSearchEntryUpdateSQL
+    = "UPDATE entry_rows SET text_digest = ?, address = ?, modified_date = ? WHERE id = ?;";
 constexpr const char* kSearchEntryDeleteSQL = "DELETE FROM entry_rows WHERE id = ?";
+constexpr const char* kSearchEntryRetireSQL = "INSERT OR IGNORE INTO retired_rows(id) VALUES(?)";
+// FTS reads the row's old words through entry_texts, its text the one lent.
+constexpr const char* kSearchWordsDeleteSQL = "DELETE FROM entries WHERE docid = ?";
+constexpr const char* kSearchWordsInsertSQL
+    = "INSERT INTO entries(docid, text, entry_id, address, modified_date) VALUES(?, ?, ?, ?, ?);";
 constexpr const char* kSearchEntryCountSQL = "SELECT count(*) FROM entry_rows";
+constexpr const char* kSearchRetiredCountSQL = "SELECT count(*) FROM retired_rows";
 constexpr const char* kSearchMetadataFindSQL = "SELECT data FROM metadata WHERE metadata_id = ?";
 constexpr const char* kSearchMetadataInsertSQL = "INSERT INTO metadata(metadata_id, data, type) VALUES(?, ?, ?);";
 constexpr const char* kSearchMetadataDeleteSQL = "DELETE FROM metadata WHERE metadata_id = ?";
@@ -58,15 +64,43 @@ bool QMSearchIndex::requireOpen(QMError* error) const
     return false;
 }
 
+bool QMSearchIndex::beginWrite()
+{
+    // Inside a batch every write is a part of its transaction: a savepoint
+    // per write would have FTS write each one's words as a segment of its
+    // own (it flushes its pending words at every savepoint), which the
+    // merges then read again and again.
+    if (m_inBatch)
+        return true;
+    return runSearchIndexCommand(m_db->handle(), "SAVEPOINT search_write");
+}
+
+bool QMSearchIndex::endWrite(bool written)
+{
+    sqlite3* db = m_db->handle();
+    if (m_inBatch) {
+        // Half a write would leave a row without its words, or words
+        // without their row: the batch goes back whole.
+        m_batchFailed = m_batchFailed || !written;
+        return written && !m_batchFailed;
+    }
+    if (written && runSearchIndexCommand(db, "RELEASE search_write"))
+        return true;
+    if (!sqlite3_get_autocommit(db)) {
+        runSearchIndexCommand(db, "ROLLBACK TO search_write");
+        runSearchIndexCommand(db, "RELEASE search_write");
+    }
+    return false;
+}
+
 bool QMSearchIndex::writeInTransaction(
     const char* sql, const QList<QVariantList>& valueRows, const QString& context, QMError* error)
 {
     if (!requireOpen(error))
         return false;
-    sqlite3* db = m_db->handle();
-    // A savepoint: a transaction of its own, or a part of the one
-    // performInTransaction holds open.
-    bool written = runSearchIndexCommand(db, "SAVEPOINT search_write");
+    // A transaction of its own, or a part of the one performInTransaction
+    // holds open.
+    bool written = beginWrite();
     const bool begun = written;
     for (const QVariantList& values : valueRows) {
         if (!written)
@@ -74,14 +108,14 @@ bool QMSearchIndex::writeInTransaction(
         QMSearchIndexStatement write(statement(sql, nullptr));
         written = write && write->bindAll(values) && write->step().ok();
     }
-    if (written && runSearchIndexCommand(db, "RELEASE search_write"))
-        return true;
-    if (error)
+    if (error && !written)
         *error = lastError(context);
-    if (begun && !sqlite3_get_autocommit(db)) {
-        runSearchIndexCommand(db, "ROLLBACK TO search_write");
-        runSearchIndexCommand(db, "RELEASE search_write");
-    }
+    if (!begun)
+        return false;
+    if (endWrite(written))
+        return true;
+    if (error && written)
+        *error = lastError(context);
     return false;
 }
 
@@ -93,14 +127,20 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
     sqlite3* db = m_db->handle();
     if (!runSearchIndexCommand(db, "BEGIN"))
         return lastError(QStringLiteral("beginning a batch of writes"));
+    m_inBatch = true;
+    m_batchFailed = false;
     writes();
+    m_inBatch = false;
+    if (m_batchFailed) {
+        runSearchIndexCommand(db, "ROLLBACK");
+        return QMError::withDescription(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
+            QStringLiteral("A write of the batch failed; none of its rows stays."));
+    }
     if (runSearchIndexCommand(db, "COMMIT"))
         return {};
     const QMError failure = lastError(QStringLiteral("committing a batch of writes"));
     if (!sqlite3_get_autocommit(db))
         runSearchIndexCommand(db, "ROLLBACK");
-    // A dictionary made in the batch went with it.
-    m_hasTextDictionary = false;
     return failure;
 }
 
@@ -110,8 +150,35 @@ void QMSearchIndex::postChange(const QString& changeType, const QString& key, co
         kQMSearchIndexDidChangeNotification, this, { { kQMSearchIndexChangeTypeKey, changeType }, { key, value } });
 }
 
+QMSearchIndex::RowRemoval QMSearchIndex::removeWordsOrRetire(
+    const EntryRow& row, std::initializer_list<const QString*> texts)
+{
+    for (const QString* text : texts) {
+        if (!text || row.textDigest.isNull())
+            continue;
+        QByteArray utf8 = text->toUtf8();
+        if (QMSearchTextDigest(utf8) != row.textDigest.toLongLong())
+            continue;
+        QMSearchLentTexts lent;
+        lent.lend(row.rowID, std::move(utf8));
+        QMSearchIndexStatement words(statement(kSearchWordsDeleteSQL, nullptr));
+        return words && words->bindAll({ row.rowID }) && words->step().ok() ? RowRemoval::WordsRemoved
+                                                                            : RowRemoval::Failed;
+    }
+    // Its words stay under an id no row will have again.
+    QMSearchIndexStatement retire(statement(kSearchEntryRetireSQL, nullptr));
+    return retire && retire->bindAll({ row.rowID }) && retire->step().ok() ? RowRemoval::Retired : RowRemoval::Failed;
+}
+
+bool QMSearchIndex::writeTermLists(
+    qint64 rowID, const QString& entryID, const QString& text, const QVariant& address, const QVariant& date)
+{
+    QMSearchIndexStatement words(statement(kSearchWordsInsertSQL, nullptr));
+    return words && words->bindAll({ rowID, text, entryID, address, date }) && words->step().ok();
+}
+
 bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& entryText, const QString& entryAddress,
-    const std::optional<QDateTime>& lastModified, QMError* error)
+    const std::optional<QDateTime>& lastModified, QMError* error, const std::optional<QString>& previousText)
 {
     Q_ASSERT_X(!entryID.isNull(), "updateEntryWithID", "Invalid parameter not satisfying: entryID");
     Q_ASSERT_X(!entryText.isNull(), "updateEntryWithID", "Invalid parameter not satisfying: entryText");
@@ -131,24 +198,48 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
     if (date.isValid() && stored && storedDate.isValid() && storedDate.toDouble() == date.toDouble())
         return true;
 
-    const QString context = QStringLiteral("writing the entry %1").arg(entryID);
-    const bool written = stored
-        ? writeInTransaction(kSearchEntryUpdateSQL,
-            { entryText, date, searchIndexTextValue(entryAddress), rows->first().rowID }, context, error)
-        : writeInTransaction(
-            kSearchEntryInsertSQL, { entryID, entryText, searchIndexTextValue(entryAddress), date }, context, error);
-    if (!written)
-        return false;
-    // The texts written from here on are packed with it.
-    if (!m_hasTextDictionary)
-        m_hasTextDictionary = QMSearchMakeTextDictionaryIfDue(m_db->handle());
-    ++m_entryWritesSinceMerge;
-    postChange(
-        stored ? kQMSearchIndexChangeTypeUpdate : kQMSearchIndexChangeTypeInsert, kQMSearchIndexChangeUUIDKey, entryID);
-    return true;
+    sqlite3* db = m_db->handle();
+    const QVariant address = searchIndexTextValue(entryAddress);
+    const QVariant digest = QMSearchTextDigest(entryText.toUtf8());
+    bool written = beginWrite();
+    const bool begun = written;
+    qint64 rowID = stored ? rows->first().rowID : 0;
+    // The row keeps its id when its old words could be removed.
+    bool kept = false;
+    if (written && stored) {
+        const RowRemoval removal
+            = removeWordsOrRetire(rows->first(), { previousText ? &*previousText : nullptr, &entryText });
+        kept = removal == RowRemoval::WordsRemoved;
+        written = removal != RowRemoval::Failed;
+        if (written && !kept) {
+            QMSearchIndexStatement remove(statement(kSearchEntryDeleteSQL, nullptr));
+            written = remove && remove->bindAll({ rowID }) && remove->step().ok();
+        }
+    }
+    if (written && kept) {
+        QMSearchIndexStatement update(statement(kSearchEntryUpdateSQL, nullptr));
+        written = update && update->bindAll({ digest, address, date, rowID }) && update->step().ok();
+    } else if (written) {
+        QMSearchIndexStatement insert(statement(kSearchEntryInsertSQL, nullptr));
+        written = insert && insert->bindAll({ entryID, digest, address, date }) && insert->step().ok();
+        rowID = sqlite3_last_insert_rowid(db);
+    }
+    written = written && writeTermLists(rowID, entryID, entryText, address, date);
+    if (error && !written)
+        *error = lastError(QStringLiteral("writing the entry %1").arg(entryID));
+    if (begun && endWrite(written)) {
+        ++m_entryWritesSinceMerge;
+        postChange(stored ? kQMSearchIndexChangeTypeUpdate : kQMSearchIndexChangeTypeInsert,
+            kQMSearchIndexChangeUUIDKey, entryID);
+        return true;
+    }
+    if (error && written)
+        *error = lastError(QStringLiteral("writing the entry %1").arg(entryID));
+    return false;
 }
 
-bool QMSearchIndex::deleteEntryWithID(const QString& entryID, QMError* error)
+bool QMSearchIndex::deleteEntryWithID(
+    const QString& entryID, QMError* error, const std::optional<QString>& previousText)
 {
     Q_ASSERT_X(!entryID.isNull(), "deleteEntryWithID", "Invalid parameter not satisfying: entryID");
     if (!requireOpen(error))
@@ -159,14 +250,46 @@ bool QMSearchIndex::deleteEntryWithID(const QString& entryID, QMError* error)
             *error = rows.error();
         return false;
     }
-    QList<QVariantList> rowIDs;
-    for (const EntryRow& row : *rows)
-        rowIDs.append(QVariantList { row.rowID });
-    if (!writeInTransaction(kSearchEntryDeleteSQL, rowIDs, QStringLiteral("deleting the entry %1").arg(entryID), error))
+    bool removed = beginWrite();
+    const bool begun = removed;
+    for (const EntryRow& row : *rows) {
+        if (!removed)
+            break;
+        removed = removeWordsOrRetire(row, { previousText ? &*previousText : nullptr }) != RowRemoval::Failed;
+        QMSearchIndexStatement remove(statement(kSearchEntryDeleteSQL, nullptr));
+        removed = removed && remove && remove->bindAll({ row.rowID }) && remove->step().ok();
+    }
+    if (error && !removed)
+        *error = lastError(QStringLiteral("deleting the entry %1").arg(entryID));
+    if (begun && endWrite(removed)) {
+        m_entryWritesSinceMerge += rows->size();
+        postChange(kQMSearchIndexChangeTypeDelete, kQMSearchIndexChangeUUIDKey, entryID);
+        return true;
+    }
+    if (error && removed)
+        *error = lastError(QStringLiteral("deleting the entry %1").arg(entryID));
+    return false;
+}
+
+qint64 QMSearchIndex::retiredRowCount()
+{
+    QMSearchIndexStatement count(statement(kSearchRetiredCountSQL, nullptr));
+    if (!count)
+        return 0;
+    const QMResult<bool> row = count->step();
+    return row.ok() && *row ? count->columnInt64(0) : 0;
+}
+
+bool QMSearchIndex::holdsManyRetiredRows()
+{
+    const qint64 retired = retiredRowCount();
+    if (retired < QMSearchIndexMergeMinimumWrites)
         return false;
-    m_entryWritesSinceMerge += rowIDs.size();
-    postChange(kQMSearchIndexChangeTypeDelete, kQMSearchIndexChangeUUIDKey, entryID);
-    return true;
+    QMSearchIndexStatement count(statement(kSearchEntryCountSQL, nullptr));
+    if (!count)
+        return false;
+    const QMResult<bool> row = count->step();
+    return row.ok() && *row && retired >= count->columnInt64(0) / 4;
 }
 
 QString QMSearchIndex::metadataIDWithMetadata(const QString& data, const QString& type)

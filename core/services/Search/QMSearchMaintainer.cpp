@@ -280,11 +280,18 @@ bool QMSearchMaintainer::rebuilding() const
 
 QString QMSearchMaintainer::searchTextForEntry(QMEntry& entry)
 {
-    if (entry.usingRichText())
-        return entry.plainText();
-    QString text = entry.markdownText();
-    if (text.isEmpty())
-        return {};
+    return searchTextForBody(entry.markdownText(), entry.richTextJSON());
+}
+
+QString QMSearchMaintainer::searchTextForBody(const QString& markdown, const QString& richTextJSON)
+{
+    if (!richTextJSON.isEmpty() || markdown.isEmpty())
+        return QMEntry::plainTextOfBody(markdown, richTextJSON);
+    QString text = markdown;
+    // Embedded media are image links ("![…](…)"): most bodies hold none,
+    // and the finder's scan of the whole text is a tenth of indexing one.
+    if (!text.contains(QLatin1String("![")))
+        return text;
     // Backwards, so the ranges still to remove stay valid.
     QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().enumerateEmbeddedURLs(
         text, [&](const QMEmbeddedURLRef&, platform::TextRange range) { text.remove(range.location, range.length); },

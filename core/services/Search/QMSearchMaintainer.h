@@ -143,6 +143,9 @@ public:
     // rich text, else its markdown without embedded media references (""
     // without markdown). Runs on the entry's context queue.
     static QString searchTextForEntry(QMEntry& entry);
+    // The same for an entry whose body is `markdown` and `richTextJSON`
+    // (such as the body it had when last saved); any thread.
+    static QString searchTextForBody(const QString& markdown, const QString& richTextJSON);
 
     platform::PersistentStoreCoordinator& coordinator() const;
     // The index queue in use (a rebuild replaces it); null while the index

@@ -2,6 +2,7 @@
 // coordinator, and the transactions of other processes that history replay
 // merged (those post no save here).
 
+#include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/model/History/QMHistoryReplay.h"
 #include "core/services/Search/QMSearchMaintainerState.h"
 #include "core/model/Store/QMChangeNotification.h"
@@ -41,6 +42,7 @@ void QMSearchMaintainer::State::stopObserving()
     maintaining = false;
     std::lock_guard lock(mutex);
     deletionsBySavingContext.clear();
+    savedBodiesBySavingContext.clear();
 }
 
 // A child context's save only hands its changes to its parent (which may
@@ -63,28 +65,63 @@ std::optional<QMSearchKind> QMSearchMaintainer::State::kindOfEntity(const QStrin
     return std::nullopt;
 }
 
+namespace {
+
+// The body `entry` had when it was last saved: the body its index row was
+// written with. Its values are shared, not copied.
+QMSearchSavedBody savedBodyOf(platform::ManagedObject& entry)
+{
+    const QVariantMap saved
+        = entry.committedValuesForKeys({ QMEntryAttributes::markdownText(), QMEntryAttributes::richTextJSON() });
+    return { saved.value(QMEntryAttributes::markdownText()).toString(),
+        saved.value(QMEntryAttributes::richTextJSON()).toString() };
+}
+
+bool bodyChanged(const platform::ManagedObject& entry)
+{
+    return entry.hasChangedValueForKey(QMEntryAttributes::markdownText())
+        || entry.hasChangedValueForKey(QMEntryAttributes::richTextJSON());
+}
+
+} // namespace
+
 // A did-save names deleted objects by ID only, and by then they have left
 // their context: what their index rows were written with is read here, on
-// the saving context's queue, just before the save.
+// the saving context's queue, just before the save; so are the bodies the
+// changed entries had, which the store no longer holds once it is saved.
 void QMSearchMaintainer::State::contextWillSave(const platform::Notification& notification)
 {
     platform::ManagedObjectContext* context = managedObjectContext(notification);
     if (!savesToCoordinator(context))
         return;
     QHash<platform::ManagedObjectID, QString> deletions;
+    QHash<platform::ManagedObjectID, QMSearchSavedBody> bodies;
     for (platform::ManagedObject* object : context->deletedObjects()) {
         const std::optional<QMSearchKind> kind = kindOfEntity(object->objectID().entityName());
         if (!kind)
             continue;
         const QString value = object->valueForKey(QMSearchIndexedKindInfo(*kind).identifyingAttribute).toString();
-        if (!value.isEmpty())
-            deletions.insert(object->objectID(), value);
+        if (value.isEmpty())
+            continue;
+        deletions.insert(object->objectID(), value);
+        if (*kind == QMSearchKind::Entry && !object->isInserted())
+            bodies.insert(object->objectID(), savedBodyOf(*object));
+    }
+    for (platform::ManagedObject* object : context->updatedObjects()) {
+        if (object->isInserted() || !bodyChanged(*object)
+            || kindOfEntity(object->objectID().entityName()) != QMSearchKind::Entry)
+            continue;
+        bodies.insert(object->objectID(), savedBodyOf(*object));
     }
     std::lock_guard lock(mutex);
     if (deletions.isEmpty())
         deletionsBySavingContext.remove(context);
     else
         deletionsBySavingContext.insert(context, deletions);
+    if (bodies.isEmpty())
+        savedBodiesBySavingContext.remove(context);
+    else
+        savedBodiesBySavingContext.insert(context, bodies);
 }
 
 void QMSearchMaintainer::State::contextDidSave(const platform::Notification& notification)
@@ -93,20 +130,29 @@ void QMSearchMaintainer::State::contextDidSave(const platform::Notification& not
     if (!savesToCoordinator(context))
         return;
     QHash<platform::ManagedObjectID, QString> deletions;
+    QHash<platform::ManagedObjectID, QMSearchSavedBody> bodies;
     {
         std::lock_guard lock(mutex);
         deletions = deletionsBySavingContext.take(context);
+        bodies = savedBodiesBySavingContext.take(context);
     }
     QMSearchChangeSet changes;
+    QMSearchSavedBodies& entryBodies = changes[size_t(QMSearchKind::Entry)].savedBodies;
     for (const platform::ManagedObjectID& id : updatedObjectIDs(notification) + insertedObjectIDs(notification)) {
-        if (const std::optional<QMSearchKind> kind = kindOfEntity(id.entityName()))
+        if (const std::optional<QMSearchKind> kind = kindOfEntity(id.entityName())) {
             changes[size_t(*kind)].modified.insert(id);
+            if (const auto body = bodies.constFind(id); body != bodies.constEnd())
+                entryBodies.modified.insert(id, *body);
+        }
     }
     for (const platform::ManagedObjectID& id : deletedObjectIDs(notification)) {
         const std::optional<QMSearchKind> kind = kindOfEntity(id.entityName());
         const auto value = deletions.constFind(id);
-        if (kind && value != deletions.constEnd())
-            changes[size_t(*kind)].deleted.insert(*value);
+        if (!kind || value == deletions.constEnd())
+            continue;
+        changes[size_t(*kind)].deleted.insert(*value);
+        if (const auto body = bodies.constFind(id); body != bodies.constEnd())
+            entryBodies.deleted.insert(*value, *body);
     }
     // Generated sample journals are not meant to be found.
     if (isRandomJournalGenerationContext(*context))
@@ -142,6 +188,6 @@ void QMSearchMaintainer::State::scheduleChanges(const QMSearchChangeSet& changes
     for (QMSearchKind kind : QMPersistentSearchIndexRequestKindAllCases()) {
         const QMSearchKindChanges& share = changes[size_t(kind)];
         if (!share.isEmpty())
-            schedule(kind, share.modified, share.deleted);
+            schedule(kind, share.modified, share.deleted, share.savedBodies);
     }
 }

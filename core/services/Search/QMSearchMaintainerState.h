@@ -34,10 +34,26 @@ struct QMSearchIndexedKind {
 // The five kinds by case number.
 const QMSearchIndexedKind& QMSearchIndexedKindInfo(QMPersistentSearchIndexRequestKind kind);
 
+// An entry's body as last saved, noted as a save begins: the text its
+// index row was written with is made again from it, to remove the row's
+// words (QMSearchIndex::updateEntryWithID).
+struct QMSearchSavedBody {
+    QString markdown;
+    QString richTextJSON;
+};
+// The saved bodies of a save's changed entries whose body changes, by
+// object, and of its deleted ones, by identifier.
+struct QMSearchSavedBodies {
+    QHash<platform::ManagedObjectID, QMSearchSavedBody> modified;
+    QHash<QString, QMSearchSavedBody> deleted;
+};
+
 // One kind's share of a save or transaction.
 struct QMSearchKindChanges {
     QMSearchMaintainer::ObjectIDs modified;
     QMSearchMaintainer::Values deleted;
+    // Entries only; empty where the save's bodies are not known.
+    QMSearchSavedBodies savedBodies;
     bool isEmpty() const { return modified.isEmpty() && deleted.isEmpty(); }
 };
 using QMSearchChangeSet = std::array<QMSearchKindChanges, 5>;
@@ -62,6 +78,9 @@ struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintain
     // deleting, noted when it announces the save (a did-save names deleted
     // objects by ID only). Guarded by mutex.
     QHash<const void*, QHash<platform::ManagedObjectID, QString>> deletionsBySavingContext;
+    // Saving context -> the bodies its changed and deleted entries had when
+    // last saved, noted with the deletions. Guarded by mutex.
+    QHash<const void*, QHash<platform::ManagedObjectID, QMSearchSavedBody>> savedBodiesBySavingContext;
 
     std::atomic<bool> maintaining { false };
     std::atomic<bool> rebuilding { false };
@@ -94,10 +113,15 @@ struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintain
     // --- Updates (QMSearchMaintainerUpdates.cpp)
     // One operation on `operations`: persists while deferring, else hands
     // the changes to the update context without waiting.
-    void schedule(QMPersistentSearchIndexRequestKind kind, const ObjectIDs& modified, const Values& deleted);
+    void schedule(QMPersistentSearchIndexRequestKind kind, const ObjectIDs& modified, const Values& deleted,
+        const QMSearchSavedBodies& savedBodies = {});
     // On the update context's queue.
-    void updateInContext(QMPersistentSearchIndexRequestKind kind, const ObjectIDs& modified, const Values& deleted);
-    void updateEntriesInContext(const ObjectIDs& modified, const Values& deleted);
+    void updateInContext(QMPersistentSearchIndexRequestKind kind, const ObjectIDs& modified, const Values& deleted,
+        const QMSearchSavedBodies& savedBodies = {});
+    void updateEntriesInContext(
+        const ObjectIDs& modified, const Values& deleted, const QMSearchSavedBodies& savedBodies);
+    // Makes the index again from the store once it holds many retired rows.
+    void rebuildIfManyRetiredRows();
     void updateMetadataInContext(const QMSearchIndexedKind& kind, const ObjectIDs& modified, const Values& deleted);
     void processPendingChanges();
     void setRebuilding(bool value);

@@ -53,62 +53,91 @@ QString searchErrorText(const std::optional<QMError>& error)
     return error ? error->description() : QStringLiteral("(null)");
 }
 
-// Runs `write` on the index queue; false with no error when there is no
-// usable index.
-bool writeSearchIndex(const std::shared_ptr<QMSearchIndexQueue>& queue, std::optional<QMError>& error,
-    const std::function<bool(QMSearchIndex&, QMError*)>& write)
-{
-    bool written = false;
-    error.reset();
-    if (!queue)
-        return false;
-    queue->inSearchIndex([&](QMSearchIndex* index) {
-        if (!index)
-            return;
-        QMError failure;
-        written = write(*index, &failure);
-        if (!written && !failure.domain().isEmpty())
-            error = failure;
-    });
-    return written;
-}
-
 // What one entry's index row is written with.
 struct QMSearchEntryRow {
     QString uuid;
     QString text;
     QString address;
     std::optional<QDateTime> lastModified;
+    // The text the row was last written with, when the save said.
+    std::optional<QString> previousText;
 };
 
-// The rows of the entries of `ids` still in the store, read with one fetch;
-// entries without a uuid have nothing to name their row by.
-std::vector<QMSearchEntryRow> searchEntryRows(
+// The addresses of the locations `ids`, by location, read as values.
+QHash<platform::ManagedObjectID, QString> searchLocationAddresses(
     platform::ManagedObjectContext& context, const QList<platform::ManagedObjectID>& ids)
 {
+    QHash<platform::ManagedObjectID, QString> addresses;
+    if (ids.isEmpty())
+        return addresses;
+    const QString locationKey = QStringLiteral("location");
+    platform::FetchRequest request = QMLocation::fetchRequest();
+    request.predicate = platform::Expression::evaluatedObject().in(ids);
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.expressions = { platform::ExpressionDescription { locationKey, platform::Expression::evaluatedObject() } };
+    request.propertiesToFetch = { QMLocationAttributes::address() };
+    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched) {
+        QMLogError("Unable to read places for the search index: %@", fetched.error().description());
+        return addresses;
+    }
+    for (const QVariantMap& location : fetched->dictionaries) {
+        const QVariant id = location.value(locationKey);
+        if (id.canConvert<platform::ManagedObjectID>())
+            addresses.insert(
+                id.value<platform::ManagedObjectID>(), location.value(QMLocationAttributes::address()).toString());
+    }
+    return addresses;
+}
+
+// The rows of the entries of `ids` still in the store, read as values (the
+// five a row is made of, not every column of an entry object); entries
+// without a uuid have nothing to name their row by.
+std::vector<QMSearchEntryRow> searchEntryRows(platform::ManagedObjectContext& context,
+    const QList<platform::ManagedObjectID>& ids, const QHash<platform::ManagedObjectID, QMSearchSavedBody>& savedBodies)
+{
+    const QString entryKey = QStringLiteral("entry");
     platform::FetchRequest request = QMEntry::fetchRequest();
     request.predicate = platform::Expression::evaluatedObject().in(ids);
-    request.returnsObjectsAsFaults = false;
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.expressions = { platform::ExpressionDescription { entryKey, platform::Expression::evaluatedObject() } };
+    request.propertiesToFetch = { QMEntryAttributes::uuid(), QMEntryAttributes::markdownText(),
+        QMEntryAttributes::richTextJSON(), QMEntryAttributes::modifiedDate(), QMEntryRelationships::location() };
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched) {
         QMLogError("Unable to read entries for the search index: %@", fetched.error().description());
         return {};
     }
+    QList<platform::ManagedObjectID> locations;
+    for (const QVariantMap& entry : fetched->dictionaries) {
+        const QVariant location = entry.value(QMEntryRelationships::location());
+        if (location.canConvert<platform::ManagedObjectID>() && location.value<platform::ManagedObjectID>().isValid())
+            locations.append(location.value<platform::ManagedObjectID>());
+    }
+    const QHash<platform::ManagedObjectID, QString> addresses = searchLocationAddresses(context, locations);
     std::vector<QMSearchEntryRow> rows;
-    rows.reserve(size_t(fetched->objects.size()));
-    for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects)) {
+    rows.reserve(size_t(fetched->dictionaries.size()));
+    for (const QVariantMap& entry : fetched->dictionaries) {
         QMSearchEntryRow row;
-        row.uuid = entry->uuid();
+        row.uuid = entry.value(QMEntryAttributes::uuid()).toString();
         if (row.uuid.isEmpty())
             continue;
-        row.text = QMSearchMaintainer::searchTextForEntry(*entry);
+        row.text = QMSearchMaintainer::searchTextForBody(entry.value(QMEntryAttributes::markdownText()).toString(),
+            entry.value(QMEntryAttributes::richTextJSON()).toString());
         if (row.text.isNull())
             row.text = QStringLiteral("");
-        if (QMLocation* location = entry->location())
-            row.address = location->address();
-        const QDateTime modifiedDate = entry->modifiedDate();
+        const QVariant location = entry.value(QMEntryRelationships::location());
+        if (location.canConvert<platform::ManagedObjectID>())
+            row.address = addresses.value(location.value<platform::ManagedObjectID>());
+        const QDateTime modifiedDate = entry.value(QMEntryAttributes::modifiedDate()).toDateTime();
         if (modifiedDate.isValid())
             row.lastModified = modifiedDate;
+        const QVariant id = entry.value(entryKey);
+        if (id.canConvert<platform::ManagedObjectID>()) {
+            if (const auto saved = savedBodies.constFind(id.value<platform::ManagedObjectID>());
+                saved != savedBodies.constEnd())
+                row.previousText = QMSearchMaintainer::searchTextForBody(saved->markdown, saved->richTextJSON);
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -129,7 +158,8 @@ void writeSearchEntryRows(const std::shared_ptr<QMSearchIndexQueue>& queue, cons
             const QMStatus committed = index->performInTransaction([&] {
                 for (const QMSearchEntryRow& row : rows) {
                     QMError failure;
-                    if (index->updateEntryWithID(row.uuid, row.text, row.address, row.lastModified, &failure)) {
+                    if (index->updateEntryWithID(
+                            row.uuid, row.text, row.address, row.lastModified, &failure, row.previousText)) {
                         QMLogVerbose("SI - UPDATED: %@", row.uuid);
                         continue;
                     }
@@ -151,20 +181,22 @@ void writeSearchEntryRows(const std::shared_ptr<QMSearchIndexQueue>& queue, cons
 
 } // namespace
 
-void QMSearchMaintainer::State::schedule(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
+void QMSearchMaintainer::State::schedule(
+    QMSearchKind kind, const ObjectIDs& modified, const Values& deleted, const QMSearchSavedBodies& savedBodies)
 {
-    operations.addOperation([weak = weak_from_this(), kind, modified, deleted] {
+    operations.addOperation([weak = weak_from_this(), kind, modified, deleted, savedBodies] {
         std::shared_ptr<State> self = weak.lock();
         if (!self)
             return;
-        // Decided now, not when the change was saved.
+        // Decided now, not when the change was saved. Persisted requests keep
+        // no bodies: their rows are retired when their text changed.
         if (self->mustDeferProcessing()) {
             self->persistForLater(kind, modified, deleted);
             return;
         }
-        self->updateContext->perform([weak, kind, modified, deleted] {
+        self->updateContext->perform([weak, kind, modified, deleted, savedBodies] {
             if (std::shared_ptr<State> state = weak.lock())
-                state->updateInContext(kind, modified, deleted);
+                state->updateInContext(kind, modified, deleted, savedBodies);
         });
     });
 }
@@ -175,7 +207,8 @@ void QMSearchMaintainer::State::persistForLater(QMSearchKind kind, const ObjectI
     requests->enqueuePendingDeleteRequestsWithKind(kind, deleted);
 }
 
-void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted)
+void QMSearchMaintainer::State::updateInContext(
+    QMSearchKind kind, const ObjectIDs& modified, const Values& deleted, const QMSearchSavedBodies& savedBodies)
 {
     Q_ASSERT_X(!platform::DispatchQueue::isMainThread(), "updateInContext",
         "Please invoke this API from the .updateContext queue!");
@@ -187,7 +220,7 @@ void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectI
     // ever read, with its values.
     updateContext->resetDestroyingObjects();
     if (kind == QMSearchKind::Entry)
-        updateEntriesInContext(modified, deleted);
+        updateEntriesInContext(modified, deleted, savedBodies);
     else
         updateMetadataInContext(QMSearchIndexedKindInfo(kind), modified, deleted);
     updateContext->resetDestroyingObjects();
@@ -197,7 +230,8 @@ void QMSearchMaintainer::State::updateInContext(QMSearchKind kind, const ObjectI
 // rows, and the batch's objects are destroyed before the next batch: a pass
 // over a large import holds one batch of entries at a time, and the index commits
 // (and syncs to disk) once a batch instead of once an entry.
-void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified, const Values& deleted)
+void QMSearchMaintainer::State::updateEntriesInContext(
+    const ObjectIDs& modified, const Values& deleted, const QMSearchSavedBodies& savedBodies)
 {
     const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
     QList<platform::ManagedObjectID> ids;
@@ -214,7 +248,7 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
             return;
         }
         const QList<platform::ManagedObjectID> batch = ids.mid(start, kSearchEntryWriteBatchSize);
-        const std::vector<QMSearchEntryRow> rows = searchEntryRows(*updateContext, batch);
+        const std::vector<QMSearchEntryRow> rows = searchEntryRows(*updateContext, batch, savedBodies.modified);
         updateContext->resetDestroyingObjects();
         // Read once to be copied out: the rows leave the store's row cache
         // too, which would otherwise keep the newest of a large import's.
@@ -222,14 +256,46 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
             coordinator->forgetCachedRows(batch);
         writeSearchEntryRows(queue, rows);
     }
-    for (const QString& uuid : deleted) {
-        std::optional<QMError> error;
-        const bool removed = writeSearchIndex(queue, error,
-            [&](QMSearchIndex& index, QMError* failure) { return index.deleteEntryWithID(uuid, failure); });
-        if (removed)
-            QMLogVerbose("SI - DELETED: %@", uuid);
-        else
-            QMLogWarn("Failed to remove entry %@ from search index - %@", uuid, searchErrorText(error));
+    // The deletions in one transaction: deleting a journal removes
+    // thousands of entries.
+    if (!deleted.isEmpty()) {
+        const QList<QString> uuids(deleted.cbegin(), deleted.cend());
+        QList<std::optional<QString>> previousTexts;
+        previousTexts.reserve(uuids.size());
+        for (const QString& uuid : uuids) {
+            const auto saved = savedBodies.deleted.constFind(uuid);
+            previousTexts.append(saved == savedBodies.deleted.constEnd()
+                    ? std::nullopt
+                    : std::optional<QString>(
+                        QMSearchMaintainer::searchTextForBody(saved->markdown, saved->richTextJSON)));
+        }
+        QList<bool> removed(uuids.size(), false);
+        QList<std::optional<QMError>> errors(uuids.size());
+        if (queue) {
+            queue->inSearchIndex([&](QMSearchIndex* index) {
+                if (!index)
+                    return;
+                const QMStatus committed = index->performInTransaction([&] {
+                    for (qsizetype i = 0; i < uuids.size(); ++i) {
+                        QMError failure;
+                        removed[i] = index->deleteEntryWithID(uuids.at(i), &failure, previousTexts.at(i));
+                        if (!removed[i] && !failure.domain().isEmpty())
+                            errors[i] = failure;
+                    }
+                });
+                if (!committed.ok()) {
+                    removed.fill(false);
+                    errors.fill(committed.error());
+                }
+            });
+        }
+        for (qsizetype i = 0; i < uuids.size(); ++i) {
+            if (removed.at(i))
+                QMLogVerbose("SI - DELETED: %@", uuids.at(i));
+            else
+                QMLogWarn(
+                    "Failed to remove entry %@ from search index - %@", uuids.at(i), searchErrorText(errors.at(i)));
+        }
     }
     if (queue && (!ids.isEmpty() || !deleted.isEmpty())) {
         queue->inSearchIndex([](QMSearchIndex* index) {
@@ -237,18 +303,45 @@ void QMSearchMaintainer::State::updateEntriesInContext(const ObjectIDs& modified
             if (index && !index->mergeTermListsIfGrown(&failure))
                 QMLogWarn("Failed to merge the search index's term lists - %@", failure.description());
         });
+        rebuildIfManyRetiredRows();
     }
 }
 
+void QMSearchMaintainer::State::rebuildIfManyRetiredRows()
+{
+    const auto holdsMany = [](const std::shared_ptr<QMSearchIndexQueue>& queue) {
+        bool many = false;
+        if (queue)
+            queue->inSearchIndex([&](QMSearchIndex* index) { many = index && index->holdsManyRetiredRows(); });
+        return many;
+    };
+    if (rebuilding || !holdsMany(currentSearchQueue()))
+        return;
+    // Asked again when its turn comes: an earlier rebuild may have run since.
+    operations.addOperation([weak = weak_from_this(), holdsMany] {
+        std::shared_ptr<State> self = weak.lock();
+        if (!self || self->rebuilding || !holdsMany(self->currentSearchQueue()))
+            return;
+        QMLogInfo("Rebuilding the search index: many of its rows were retired");
+        self->rebuildIndex();
+    });
+}
+
+// The rows of one pass go to the index in one transaction: an import's
+// tags come to thousands, and a commit each (with its wait for the disk)
+// was most of what its catch-up took.
 void QMSearchMaintainer::State::updateMetadataInContext(
     const QMSearchIndexedKind& kind, const ObjectIDs& modified, const Values& deleted)
 {
     const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
     const QMSearchMetadataMessages messages = searchMetadataMessages(kind.kind);
+    QStringList names;
+    bool handedOver = false;
     for (auto it = modified.cbegin(); it != modified.cend(); ++it) {
         if (handingOver) {
             persistForLater(kind.kind, ObjectIDs(it, modified.cend()), deleted);
-            return;
+            handedOver = true;
+            break;
         }
         const platform::ManagedObjectID& id = *it;
         if (id.isTemporaryID())
@@ -259,25 +352,54 @@ void QMSearchMaintainer::State::updateMetadataInContext(
         const QString data = (*existing)->valueForKey(kind.identifyingAttribute).toString();
         if (kind.kind == QMSearchKind::Place && data.isEmpty())
             continue;
-        // A missing name is reported by the index and logged as a failure.
-        std::optional<QMError> error;
-        const bool written = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
-            return index.updateMetadata(data, kind.metadataType, failure);
-        });
-        if (written)
-            QMLogVerbose(messages.updated, data);
-        else
-            QMLogError(messages.updateFailed, data, searchErrorText(error));
+        names.append(data);
     }
-    for (const QString& data : deleted) {
+    const QList<QString> removed = handedOver ? QList<QString>() : QList<QString>(deleted.cbegin(), deleted.cend());
+    struct Outcome {
+        bool done = false;
         std::optional<QMError> error;
-        const bool removed = writeSearchIndex(queue, error, [&](QMSearchIndex& index, QMError* failure) {
-            return index.deleteMetadata(data, kind.metadataType, failure);
+    };
+    QList<Outcome> updates(names.size());
+    QList<Outcome> deletes(removed.size());
+    if (queue && (!names.isEmpty() || !removed.isEmpty())) {
+        queue->inSearchIndex([&](QMSearchIndex* index) {
+            if (!index)
+                return;
+            const auto note = [](Outcome& outcome, bool done, const QMError& failure) {
+                outcome.done = done;
+                if (!done && !failure.domain().isEmpty())
+                    outcome.error = failure;
+            };
+            const QMStatus committed = index->performInTransaction([&] {
+                // A missing name is reported by the index and logged as a failure.
+                for (qsizetype i = 0; i < names.size(); ++i) {
+                    QMError failure;
+                    note(updates[i], index->updateMetadata(names.at(i), kind.metadataType, &failure), failure);
+                }
+                for (qsizetype i = 0; i < removed.size(); ++i) {
+                    QMError failure;
+                    note(deletes[i], index->deleteMetadata(removed.at(i), kind.metadataType, &failure), failure);
+                }
+            });
+            if (!committed.ok()) {
+                for (QList<Outcome>* outcomes : { &updates, &deletes }) {
+                    for (Outcome& outcome : *outcomes)
+                        outcome = { false, committed.error() };
+                }
+            }
         });
-        if (removed)
-            QMLogVerbose(messages.deleted, data);
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (updates.at(i).done)
+            QMLogVerbose(messages.updated, names.at(i));
         else
-            QMLogWarn(messages.deleteFailed, data, searchErrorText(error));
+            QMLogError(messages.updateFailed, names.at(i), searchErrorText(updates.at(i).error));
+    }
+    for (qsizetype i = 0; i < removed.size(); ++i) {
+        if (deletes.at(i).done)
+            QMLogVerbose(messages.deleted, removed.at(i));
+        else
+            QMLogWarn(messages.deleteFailed, removed.at(i), searchErrorText(deletes.at(i).error));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "core/services/Search/QMSearchTokenizer.h"
 #include "core/services/Search/QMSearchTokenizerLanguage.h"
 #include "core/services/Search/QMSearchTokenizerWords.h"
-#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/QMSearchIndexedText.h"
 
 #include <sqlite3.h>
 #include <unicode/brkiter.h>
@@ -357,7 +357,7 @@ int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tok
         length = int(std::strlen(input));
     cursor->input = input;
     cursor->length = length;
-    cursor->placesOnly = tokenPlacesScopes > 0 && QMSearchTextIsUnpackedBuffer(input, length);
+    cursor->placesOnly = tokenPlacesScopes > 0 && QMSearchTextIsLentBuffer(input, length);
     const int32_t asciiPrefix = length > 0 ? QMSearchTokenizerASCIIPrefix(input, length) : 0;
     // Text that is not UTF-8 gives no tokens.
     if (length == 0 || (asciiPrefix < length && !isValidUTF8(input + asciiPrefix, length - asciiPrefix))) {

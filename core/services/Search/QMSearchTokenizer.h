@@ -43,7 +43,7 @@ inline constexpr const char* QMSQLiteTokenizerName = "qmsqlite_tokenizer";
 extern QMCORESERVICES_TESTING_EXPORT const sqlite3_tokenizer_module QMSQLiteTokenizerModule;
 
 // While one lives on a thread, a cursor the tokenizer opens on the very
-// text qm_unpack_text handed SQLite (QMSearchTextPacking.h) gives its
+// text qm_indexed_text handed SQLite (QMSearchIndexedText.h) gives its
 // tokens' places and positions without folding their words: all that
 // snippets read. Only around queries that make snippets (an external-content
 // table never defers tokens to its rows), never around writes, which need

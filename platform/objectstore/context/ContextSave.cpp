@@ -320,12 +320,14 @@ void ManagedObjectContext::addUpdatedRow(SaveRequest& request, ManagedObject* o)
     // is still a change of this object: other contexts merging the
     // save must hear of it, or their loaded members go stale.
     QStringList unloadedKeys;
-    for (const auto* lists : { &o->m_unloadedAdded, &o->m_unloadedRemoved }) {
-        for (auto it = lists->begin(); it != lists->end(); ++it) {
+    const auto addUnloadedKeys = [&](const auto& lists) {
+        for (auto it = lists.begin(); it != lists.end(); ++it) {
             if (!it->isEmpty() && !unloadedKeys.contains(it.key()))
                 unloadedKeys.append(it.key());
         }
-    }
+    };
+    addUnloadedKeys(o->m_unloadedAdded);
+    addUnloadedKeys(o->m_unloadedRemoved);
     if (stored) {
         for (const QString& key : std::as_const(unloadedKeys)) {
             QStringList& keys = request.changedToManyKeys[o->m_id];
@@ -378,11 +380,14 @@ void ManagedObjectContext::commitSavedObjects(const SaveBatch& batch, const Save
         o->m_version = result.versions.value(o->m_id, o->m_version);
         markCommitted(o);
     }
-    // Every updated object is among the touched ones, marked below.
+    // Every updated object is among the touched ones, marked below; so are
+    // the inserted ones, marked already (marking copies all of an object's
+    // values).
     for (ManagedObject* o : batch.updated)
         o->m_version = result.versions.value(o->m_id, o->m_version);
+    const QSet<ManagedObject*> inserted(batch.inserted.cbegin(), batch.inserted.cend());
     for (ManagedObject* o : batch.touched) {
-        if (o->m_context == this && !o->m_deleted)
+        if (o->m_context == this && !o->m_deleted && !inserted.contains(o))
             markCommitted(o);
     }
     clearInserted();

@@ -115,8 +115,8 @@ bool ManagedObject::isUpdated() const
     if (!m_context || m_inserted || m_deleted || m_fault
         || !m_context->m_changed.contains(const_cast<ManagedObject*>(this)))
         return false;
-    const auto hasEntries = [](const RelationshipLists<QList<ManagedObject*>>& lists) {
-        for (const QList<ManagedObject*>& l : lists) {
+    const auto hasEntries = [](const auto& lists) {
+        for (const auto& l : lists) {
             if (!l.isEmpty())
                 return true;
         }
@@ -172,12 +172,21 @@ QList<ManagedObject*>& ManagedObject::adoptLoadedMembers(
         m_committedToMany.remove(relationship->name());
     else
         m_committedToMany.insert(relationship->name(), memberIDs(loaded));
-    for (ManagedObject* added : m_unloadedAdded.take(relationship->name())) {
-        if (!loaded.contains(added))
-            loaded.append(added);
+    // One pass each: both sides may run to thousands (a journal's entries
+    // and an import's moves).
+    const QList<ManagedObject*> added = m_unloadedAdded.take(relationship->name());
+    if (!added.isEmpty()) {
+        QSet<ManagedObject*> present(loaded.cbegin(), loaded.cend());
+        for (ManagedObject* partner : added) {
+            if (!present.contains(partner)) {
+                present.insert(partner);
+                loaded.append(partner);
+            }
+        }
     }
-    for (ManagedObject* removed : m_unloadedRemoved.take(relationship->name()))
-        loaded.removeAll(removed);
+    const QSet<ManagedObject*> removed = m_unloadedRemoved.take(relationship->name());
+    if (!removed.isEmpty())
+        loaded.removeIf([&](ManagedObject* partner) { return removed.contains(partner); });
     return *m_toMany.insert(relationship->name(), loaded);
 }
 
@@ -348,10 +357,16 @@ void ManagedObject::detachOneSide(ManagedObject* a, const RelationshipDescriptio
 {
     if (r->isToMany() && a->isUnloadedToMany(r)) {
         a->m_unloadedAdded[r->name()].removeAll(b);
-        a->m_unloadedRemoved[r->name()].append(b);
+        a->m_unloadedRemoved[r->name()].insert(b);
     } else if (r->isToMany()) {
-        if (a->members(r).removeAll(b) > 0 && a->m_context)
-            detail::noteMembership(*a->m_context->m_pending, a, r->name(), b, false);
+        // A member appears once; a recent one lies near the end.
+        QList<ManagedObject*>& members = a->members(r);
+        const qsizetype at = members.lastIndexOf(b);
+        if (at >= 0) {
+            members.removeAt(at);
+            if (a->m_context)
+                detail::noteMembership(*a->m_context->m_pending, a, r->name(), b, false);
+        }
     } else if (a->m_toOne.value(r->name()) == b)
         a->m_toOne.remove(r->name());
 }
@@ -421,14 +436,16 @@ void ManagedObject::link(
             if (changed) {
                 // Looked up, not made: most partners were never removed.
                 if (auto removed = b->m_unloadedRemoved.find(inverse->name()); removed != b->m_unloadedRemoved.end())
-                    removed->removeAll(a);
+                    removed->remove(a);
                 b->m_unloadedAdded[inverse->name()].append(a);
                 if (recordChange)
                     b->noteChanged();
             }
         } else if (inverse->isToMany()) {
             QList<ManagedObject*>& list = b->members(inverse);
-            if (!list.contains(a)) {
+            // With inverses in step, a to-one side that changed to b was not
+            // among b's members: a journal's thousands are not searched.
+            if (r->isToMany() ? !list.contains(a) : changed) {
                 list.append(a);
                 changed = true;
                 if (b->m_context)

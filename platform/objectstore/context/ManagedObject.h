@@ -280,9 +280,12 @@ private:
     RelationshipLists<QList<ManagedObjectID>> m_committedToMany;
     // Partners added to or removed from a to-many relationship that is not
     // loaded, when keeping an inverse in step; folded in when it loads, so
-    // linking never loads every member of the other side.
+    // linking never loads every member of the other side. The removed ones
+    // are a set: an import moves thousands of new entries out of a journal
+    // whose entries were never read, and each link asks whether the entry
+    // was among them.
     RelationshipLists<QList<ManagedObject*>> m_unloadedAdded;
-    RelationshipLists<QList<ManagedObject*>> m_unloadedRemoved;
+    RelationshipLists<QSet<ManagedObject*>> m_unloadedRemoved;
     // Faults made together; firing one loads all still unfired in one query.
     std::shared_ptr<QList<ManagedObjectID>> m_faultGroup;
     // Null until the first observer registers.

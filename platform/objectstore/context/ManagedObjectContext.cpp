@@ -113,7 +113,7 @@ void ManagedObjectContext::unregisterObjects(const QSet<ManagedObject*>& objects
             members.removeIf(gone);
         for (QList<ManagedObject*>& members : other->m_unloadedAdded)
             members.removeIf(gone);
-        for (QList<ManagedObject*>& members : other->m_unloadedRemoved)
+        for (QSet<ManagedObject*>& members : other->m_unloadedRemoved)
             members.removeIf(gone);
     }
     m_inserted.removeIf([&](ManagedObject* o) {

@@ -508,11 +508,15 @@ QMStatus RowWriter::Save::bindInsertedValues(SQLiteStatement& insert, int firstP
     if (bound)
         bound = insert.bindInt64(firstParameter + 2, 1);
     int parameter = firstParameter + 3;
+    static const QVariant absent;
     for (const qsizetype slot : storedSlots) {
         if (!bound)
             break;
         const SlotColumn& column = plan.at(slot);
-        const QVariant value = row.values.valueAt(slot);
+        // Read in place: each value is bound once, and a copy of a text
+        // costs a call and a count for every column of every row.
+        const QVariant* present = row.values.pointerAt(slot);
+        const QVariant& value = present ? *present : absent;
         if (column.attribute) {
             QMResult<QVariant> stored = archived.storageValue(value, *column.attribute);
             if (!stored)

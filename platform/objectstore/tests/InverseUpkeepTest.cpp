@@ -103,6 +103,45 @@ TEST_F(InverseUpkeepTest, removal_from_an_unloaded_side_applies_when_it_loads)
     EXPECT_TRUE(t->objectsForKey("entries").isEmpty());
 }
 
+// As an import does it: many new entries join a journal whose entries were
+// never read and move on to another, some come back; once read, each is
+// where it was left, once.
+TEST_F(InverseUpkeepTest, entries_moved_through_an_unloaded_side_end_up_once_where_they_were_left)
+{
+    auto context = newContext();
+    ManagedObject* j = context->objectWithID(journalJ);
+    ManagedObject* k = context->objectWithID(journalK);
+    QStringList inJ { "e0", "e1", "e2" };
+    QStringList inK;
+    for (int i = 0; i < 300; ++i) {
+        ManagedObject* e = context->insertNewObjectForEntityForName("Entry");
+        const QString title = QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0'));
+        e->setValueForKey("title", title);
+        e->setValueForKey("journal", QVariant::fromValue(j));
+        e->setValueForKey("journal", QVariant::fromValue(k));
+        // Every tenth comes back, and is set to its journal twice.
+        if (i % 10 == 0) {
+            e->setValueForKey("journal", QVariant::fromValue(j));
+            e->setValueForKey("journal", QVariant::fromValue(j));
+            inJ.append(title);
+        } else {
+            inK.append(title);
+        }
+    }
+    ManagedObject* e1 = context->objectWithID(entryIDs.value("e1"));
+    e1->setValueForKey("journal", QVariant::fromValue(k));
+    e1->setValueForKey("journal", QVariant::fromValue(j));
+    inJ.sort();
+    inK.sort();
+    EXPECT_EQ(titles(j->objectsForKey("entries")), inJ);
+    EXPECT_EQ(titles(k->objectsForKey("entries")), inK);
+
+    saveOrFail(*context);
+    auto fresh = newContext();
+    EXPECT_EQ(titles(fresh->objectWithID(journalJ)->objectsForKey("entries")), inJ);
+    EXPECT_EQ(titles(fresh->objectWithID(journalK)->objectsForKey("entries")), inK);
+}
+
 TEST_F(InverseUpkeepTest, rollback_and_refresh_drop_unloaded_side_changes)
 {
     auto context = newContext();

@@ -81,6 +81,9 @@ public:
     // By slot number (of propertyKeys()).
     bool isPresentAt(qsizetype slot) const { return slot >= 0 && slot < m_slots.size() && m_slots.at(slot).present; }
     T valueAt(qsizetype slot) const { return isPresentAt(slot) ? m_slots.at(slot).value : T {}; }
+    // The same without a copy: null for an absent slot. Valid until the
+    // values next change.
+    const T* pointerAt(qsizetype slot) const { return isPresentAt(slot) ? &m_slots.at(slot).value : nullptr; }
     void setAt(qsizetype slot, T value)
     {
         if (m_slots.size() < m_keys->size())

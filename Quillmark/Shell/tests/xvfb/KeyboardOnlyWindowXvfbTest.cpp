@@ -502,9 +502,13 @@ TEST_F(KeyboardWindow, the_search_popover_names_its_field_and_results_and_reads_
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(search->tableView());
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->text(QAccessible::Name).isEmpty());
-    // The row reads the entry's words, not only its date.
-    const QString read = search->tableView()->model()->index(harbourRow, 0).data(Qt::AccessibleTextRole).toString();
-    EXPECT_TRUE(read.contains(QStringLiteral("tide"))) << read.toStdString();
+    // The row reads the entry's words, not only its date, once its excerpt
+    // (read from the store after the rows are shown) has come.
+    QString read;
+    EXPECT_TRUE(waitUntil([&] {
+        read = search->tableView()->model()->index(harbourRow, 0).data(Qt::AccessibleTextRole).toString();
+        return read.contains(QStringLiteral("tide"));
+    })) << read.toStdString();
     EXPECT_TRUE(read.contains(SearchPopoverViewController::dateTextForEntry(entries.harbour))) << read.toStdString();
     bool rowRead = false;
     for (const platform::uitest::AccessibleControl& control :

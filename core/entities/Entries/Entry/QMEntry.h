@@ -407,6 +407,10 @@ public:
     // The body as unstyled plain text; attachments the text does not show
     // are not added and moments are not resolved.
     QString plainText();
+    // The plain text of a body of `markdown` and `richTextJSON` (the rich
+    // text when not empty, as usingRichText() reads them), as plainText()
+    // gives it for an entry holding them.
+    static QString plainTextOfBody(const QString& markdown, const QString& richTextJSON);
 
     // An exporter over the body resolving moments in the entry's context;
     // first embeds the attachments the text does not show yet, which changes

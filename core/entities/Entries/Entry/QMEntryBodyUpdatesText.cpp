@@ -31,30 +31,30 @@ qsizetype firstNewlineIndex(const QString& text)
 
 } // namespace
 
-// An exporter over the entry's body (at most `characterLimit` units of it).
-// `plain`: attachments the text lacks are not embedded, styling is off and
-// moments stay unresolved; otherwise moments resolve in the entry's context.
-// `fromMarkdown`: the markdown is read even where there is a document.
-static QMEditorRichTextExporter bodyExporter(
-    QMEntry& entry, bool plain, std::optional<qint64> characterLimit, bool fromMarkdown = false)
+// The body as editor text (at most `characterLimit` units of it): the rich
+// text when the body uses it, else the markdown read as editor text.
+static platform::AttributedString bodyText(
+    const QString& markdown, const QString& richTextJSON, std::optional<qint64> characterLimit)
 {
-    if (!plain)
-        entry.embedAllNonEmbeddedAttachmentsInText();
-
     platform::AttributedString body;
-    if (entry.usingRichText() && !fromMarkdown) {
-        const QString json = entry.richTextJSON();
-        if (!json.isEmpty()) {
-            if (std::optional<platform::AttributedString> text
-                = QMEditorRichTextSerialization::attributedString(json, characterLimit))
-                body = std::move(*text);
-        }
-    } else {
+    if (!richTextJSON.isEmpty()) {
+        if (std::optional<platform::AttributedString> text
+            = QMEditorRichTextSerialization::attributedString(richTextJSON, characterLimit))
+            body = std::move(*text);
+    } else if (!markdown.isEmpty()) {
         const std::optional<qsizetype> maxLength
             = characterLimit ? std::optional<qsizetype>(qsizetype(*characterLimit)) : std::nullopt;
-        body = *QMMarkdownToEditorText::textStorageString(entry.markdownText(), maxLength);
+        body = *QMMarkdownToEditorText::textStorageString(markdown, maxLength);
     }
+    return body;
+}
 
+// An exporter over `body`. `plain`: attachments the text lacks are not
+// embedded, styling is off and moments stay unresolved; otherwise moments
+// resolve in `momentContext`.
+static QMEditorRichTextExporter exporterOver(
+    const platform::AttributedString& body, bool plain, platform::ManagedObjectContext* momentContext)
+{
     auto storage = std::make_shared<QMRichTextStorage>();
     storage->stylist()->setSkipStyling(true);
     storage->insert(body, 0);
@@ -65,9 +65,24 @@ static QMEditorRichTextExporter bodyExporter(
         exporter.setMomentContext(nullptr);
         exporter.setDefaultMapperUsesTextAttachmentForMoments(false);
     } else {
-        exporter.setMomentContext(entry.managedObjectContext());
+        exporter.setMomentContext(momentContext);
     }
     return exporter;
+}
+
+// An exporter over the entry's body (at most `characterLimit` units of it).
+// `plain`: attachments the text lacks are not embedded, styling is off and
+// moments stay unresolved; otherwise moments resolve in the entry's context.
+// `fromMarkdown`: the markdown is read even where there is a document.
+static QMEditorRichTextExporter bodyExporter(
+    QMEntry& entry, bool plain, std::optional<qint64> characterLimit, bool fromMarkdown = false)
+{
+    if (!plain)
+        entry.embedAllNonEmbeddedAttachmentsInText();
+    // Read after the embedding, which may change the body.
+    const QString json = fromMarkdown ? QString() : entry.richTextJSON();
+    const QString markdown = json.isEmpty() ? entry.markdownText() : QString();
+    return exporterOver(bodyText(markdown, json, characterLimit), plain, entry.managedObjectContext());
 }
 
 QMEditorRichTextExporter QMEntry::richTextExporter()
@@ -83,6 +98,13 @@ QString QMEntry::plainText()
             return *plain;
     }
     return bodyExporter(*this, true, std::nullopt).exportText(QMEditorRichTextExporter::noOptions).string();
+}
+
+QString QMEntry::plainTextOfBody(const QString& markdown, const QString& richTextJSON)
+{
+    return exporterOver(bodyText(markdown, richTextJSON, std::nullopt), true, nullptr)
+        .exportText(QMEditorRichTextExporter::noOptions)
+        .string();
 }
 
 QString QMEntry::title()

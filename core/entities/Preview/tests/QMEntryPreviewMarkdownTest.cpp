@@ -1,9 +1,11 @@
 // Previews of markdown bodies as the parser makes them, and of the common form without it.
 #include "core/entities/Preview/QMEntryPreviewGenerator.h"
+#include "core/entities/Preview/QMPreviewMarkdownNodes.h"
 
 #include "core/entities/Body/QMMarkdownParser.h"
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/testsupport/TestHome.h"
@@ -16,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using platform::AttributedString;
 namespace Name = platform::AttributeName;
@@ -196,4 +202,149 @@ TEST(QMEntryPreviewMarkdown, the_common_form_is_previewed_without_the_parser)
     EXPECT_EQ(
         generator.richTextPreviewFromMarkdownText(QStringLiteral("> quoted")).string(), QStringLiteral("> quoted"))
         << "the unavailable parser answered";
+}
+
+namespace {
+
+// A list's nodes over the real parser, telling on which threads it parsed;
+// its parses wait until the test opens the gate, as a first screen's rows
+// are all asked for before the engine has loaded.
+struct CountingNodes {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    QList<std::thread::id> parsedOn;
+    QMPreviewMarkdownNodes nodes { [this](const QString& markdown) {
+        {
+            std::unique_lock lock(mutex);
+            opened.wait(lock, [this] { return open; });
+            parsedOn.append(std::this_thread::get_id());
+        }
+        return Remarkable::sharedWithCheckboxParsing()->parse(markdown);
+    } };
+    // A test that stops early leaves no parse waiting.
+    ~CountingNodes() { openGate(); }
+    void openGate()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    qsizetype parses()
+    {
+        std::lock_guard lock(mutex);
+        return parsedOn.size();
+    }
+};
+
+} // namespace
+
+// A list's rows are previewed by a generator that parses in the background:
+// the common form, prose with its dashes, quotes and times, headings and
+// lists among it, previews as the parser makes it without any parse; the
+// rest shows its lines' plain text until a parse off the asking thread has
+// run, and then what the parser makes, as a generator parsing at once would.
+TEST(QMEntryPreviewMarkdown, a_list_generator_previews_without_parsing_on_its_own_thread)
+{
+    QMTestStore store;
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+    entry->setUuid(QStringLiteral("P1"));
+    CountingNodes counting;
+    QMEntryPreviewGenerator background;
+    setUpAsTimeline(background, false);
+    background.setBackgroundParsing(&counting.nodes);
+    QMEntryPreviewGenerator atOnce;
+    setUpAsTimeline(atOnce, false);
+
+    // A diary's day: a heading, prose and a list, all in the common form.
+    const QString day = QString::fromUtf8("## Morning walk\nI\xE2\x80\x99m by the quay at 7:45 \xE2\x80\x94 "
+                                          "\xE2\x80\x9Cquiet\xE2\x80\x9D, at last\xE2\x80\xA6\n\n- bread\n- figs");
+    entry->setMarkdownText(day);
+    const AttributedString heading = background.richTextPreviewForEntry(*entry);
+    EXPECT_FALSE(background.lastPreviewIsProvisional());
+    EXPECT_EQ(heading.string(),
+        QString::fromUtf8(
+            "Morning walk\nI\xE2\x80\x99m by the quay at 7:45 \xE2\x80\x94 \xE2\x80\x9Cquiet\xE2\x80\x9D, "
+            "at last\xE2\x80\xA6\n\xE2\x80\xA2 bread\n\xE2\x80\xA2 figs"));
+    EXPECT_EQ(describe(heading), describe(atOnce.richTextPreviewForEntry(*entry)));
+    EXPECT_EQ(counting.parses(), 0) << "nothing was parsed for the common form";
+
+    // Asked for together, as the rows of a first screen are: each shows its
+    // plain text, and the parses run on the background queue.
+    const struct {
+        const char* markdown;
+        const char* provisional; // the plain text shown meanwhile
+    } beyond[] = {
+        { "1. first\n2. second", "first\nsecond" },
+        { "> quoted", "quoted" },
+        { "## Title\nsee www.example.com", "Title\nsee www.example.com" },
+    };
+    for (const auto& c : beyond) {
+        SCOPED_TRACE(c.markdown);
+        entry->setMarkdownText(QString::fromUtf8(c.markdown));
+        EXPECT_EQ(background.richTextPreviewForEntry(*entry).string(), QString::fromUtf8(c.provisional));
+        EXPECT_TRUE(background.lastPreviewIsProvisional());
+    }
+    counting.openGate();
+    counting.nodes.waitUntilParsed();
+    {
+        std::lock_guard lock(counting.mutex);
+        EXPECT_EQ(counting.parsedOn.size(), qsizetype(std::size(beyond)));
+        for (const std::thread::id& thread : counting.parsedOn)
+            EXPECT_NE(thread, std::this_thread::get_id()) << "parsed off the asking thread";
+    }
+    const qsizetype parsedInBackground = counting.parses();
+    for (const auto& c : beyond) {
+        SCOPED_TRACE(c.markdown);
+        entry->setMarkdownText(QString::fromUtf8(c.markdown));
+        EXPECT_EQ(
+            describe(background.richTextPreviewForEntry(*entry)), describe(atOnce.richTextPreviewForEntry(*entry)));
+        EXPECT_FALSE(background.lastPreviewIsProvisional());
+    }
+    EXPECT_EQ(counting.parses(), parsedInBackground) << "the nodes were kept";
+    // Once the parser has run, texts are parsed where they are asked for.
+    ASSERT_TRUE(counting.nodes.parserReady());
+    entry->setMarkdownText(QStringLiteral("> another"));
+    EXPECT_EQ(describe(background.richTextPreviewForEntry(*entry)), describe(atOnce.richTextPreviewForEntry(*entry)));
+    EXPECT_FALSE(background.lastPreviewIsProvisional());
+}
+
+// A program's end must not destroy the parser's statics under a background
+// parse: the end of its background work waits for the parse under way and
+// keeps the queued ones from starting.
+TEST(QMEntryPreviewMarkdown, the_end_of_the_process_work_waits_for_a_background_parse_and_starts_no_other)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false;
+    bool open = false;
+    int parses = 0;
+    QMPreviewMarkdownNodes nodes { [&](const QString& markdown) {
+        std::unique_lock lock(mutex);
+        started = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return open; });
+        ++parses;
+        return Remarkable::sharedWithCheckboxParsing()->parse(markdown);
+    } };
+    const int heldBefore = QMStoreWork::heldCount();
+    EXPECT_FALSE(nodes.nodesOrRequest(QStringLiteral("> quoted")));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return started; });
+    }
+    EXPECT_EQ(QMStoreWork::heldCount(), heldBefore + 1) << "the end would not wait for the parse under way";
+
+    QMStoreWork::beginEnd();
+    EXPECT_FALSE(nodes.nodesOrRequest(QStringLiteral("1. first\n2. second")));
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+    EXPECT_TRUE(QMStoreWork::waitForHolds(std::chrono::minutes(1)));
+    nodes.waitUntilParsed();
+    QMStoreWork::finishEnd();
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(parses, 1) << "a parse queued after the end began ran";
 }

@@ -45,8 +45,32 @@ TEST(QMSimpleMarkdown, reads_the_common_form_as_the_parser_does_and_leaves_the_r
         { "# Title\n- item\n\n### Third\n###### Sixth", true },
         { "- a\n\nText after\n\n- b", true },
         { "Quotes \"like\" these (and 'those') - dashes", true },
-        { "Caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80 #tag",
-            false }, // the dash is neither word nor plain mark
+        { "Caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x94 \xF0\x9F\x98\x80 #tag", true },
+        // Curly quotes, apostrophes, dashes and the ellipsis, as prose holds them.
+        { "I\xE2\x80\x99m home \xE2\x80\x94 \xE2\x80\x9Cquiet\xE2\x80\x9D, at last\xE2\x80\xA6", true },
+        { "## Morning \xE2\x80\x93 the quay\nWe walked\xE2\x80\xA6 \xC2\xBF"
+          "D\xC3\xB3nde? \xC2\xABoui\xC2\xBB",
+            true },
+        { "- Bread\xE2\x80\x99s good\n- Figs \xE2\x80\x94 two", true },
+        { "Left at 7:45, back at 10:30.", true },
+        // A sentence's stop before a closing bracket or quote, and the space
+        // a preview's cut leaves at the end.
+        { "(Home early.) Then \xE2\x80\x9C"
+          "bed.\xE2\x80\x9D And \"out.\" Or 'in.' Or \xC2\xAB"
+          "fin.\xC2\xBB",
+            true },
+        { "Note: \xE2\x80\x9Csee:\xE2\x80\x9D (at:) done", true },
+        { "A cut at the end ", true },
+        { "## A heading\n- an item cut ", true },
+        { "- one\n- two ", true },
+        { "dog.]", false },
+        { "x.-y", false },
+        { "a.b)", false },
+        { "\xE2\x80\x9CQuoted,\xE2\x80\x9D she said.\n\n\xC2\xBF"
+          "D\xC3\xB3nde est\xC3\xA1?",
+            true },
+        { "- \xE2\x80\x94 a dash first", true },
+        { "It rose 3.5 metres, 1.2 today", true },
         { "Caf\xC3\xA9 na\xC3\xAFve \xF0\x9F\x98\x80 #tag", true },
         { "1984 was a year", true },
         { "Ends with a mark!", true },
@@ -70,11 +94,20 @@ TEST(QMSimpleMarkdown, reads_the_common_form_as_the_parser_does_and_leaves_the_r
         { "see www.example.com", false },
         { "mail me@example.com", false },
         { "at https://example.com", false },
-        { "Time 12:30", false },
+        { "Time 12:30", true },
+        { "Time 12:", true }, // a colon before nothing
+        { "At 3:45pm", true },
+        { "v1.2a", true },
+        { "Ping 192.168.1.1 and 10.0.0.2:8080", true },
+        { "a:1", false },
+        { "1:a", false },
+        { "www.example.com\xE2\x80\x94there", false },
+        { "mail\xE2\x80\x94me@example.com", false },
         { "file.txt", false },
         { "Two  spaces", false },
         { "hard break  \nnext", false },
-        { "trailing space ", false },
+        { "trailing space ", true }, // at the very end: no text to the parser
+        { "trailing space \nnext", false },
         { "tab\there", false },
         { "**bold*", false },
         { "*slanted**", false },

@@ -32,17 +32,48 @@ protected:
     {
         ASSERT_TRUE(
             index->updateEntryWithID(uuid, text, address, QDateTime(QDate(2024, 1, day), QTime(12, 0), Qt::UTC)));
+        texts.insert(uuid, text);
+    }
+
+    // The results with their snippets, made from the texts as written (the
+    // store's, in the program).
+    QList<QMSearchResult> results(const QString& search)
+    {
+        return index->resultsForSearchString(search, [this](const QStringList& ids) {
+            QMSearchEntryTexts found;
+            for (const QString& id : ids) {
+                if (texts.contains(id))
+                    found.insert(id, texts.value(id));
+            }
+            return found;
+        });
+    }
+
+    QString snippet(
+        const QString& uuid, const QString& search, QList<platform::TextRange>* ranges = nullptr, int length = -15)
+    {
+        return index->snippetForEntryID(uuid, texts.value(uuid), search, ranges, length);
+    }
+
+    // The texts of `uuids` as written.
+    QMSearchEntryTexts textsOf(const QStringList& uuids) const
+    {
+        QMSearchEntryTexts asked;
+        for (const QString& uuid : uuids)
+            asked.insert(uuid, texts.value(uuid));
+        return asked;
     }
 
     QStringList resultIDs(const QString& search)
     {
         QStringList ids;
-        for (const QMSearchResult& result : index->resultsForSearchString(search))
+        for (const QMSearchResult& result : results(search))
             ids.append(result.uuid);
         return ids;
     }
 
     std::unique_ptr<QMSearchIndex> index;
+    QMSearchEntryTexts texts;
 };
 
 QList<platform::TextRange> highlightedRanges(const platform::AttributedString& text)
@@ -61,16 +92,16 @@ QList<platform::TextRange> highlightedRanges(const platform::AttributedString& t
 TEST_F(QMSearchIndexQueriesTest, cafe_finds_cafe_and_the_snippet_marks_the_word_as_written)
 {
     add(QStringLiteral("E1"), QStringLiteral("Meet at the Café, then home."), 1);
-    const QList<QMSearchResult> results = index->resultsForSearchString(QStringLiteral("cafe"));
-    ASSERT_EQ(results.size(), 1);
-    EXPECT_EQ(results[0].uuid, QStringLiteral("E1"));
-    const platform::AttributedString& snippet = results[0].snippet;
-    EXPECT_EQ(snippet.string(), QStringLiteral("Meet at the Café, then home."));
-    EXPECT_EQ(highlightedRanges(snippet), (QList<platform::TextRange> { platform::TextRange(12, 4) }));
+    const QList<QMSearchResult> found = results(QStringLiteral("cafe"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].uuid, QStringLiteral("E1"));
+    const platform::AttributedString& excerpt = found[0].snippet;
+    EXPECT_EQ(excerpt.string(), QStringLiteral("Meet at the Café, then home."));
+    EXPECT_EQ(highlightedRanges(excerpt), (QList<platform::TextRange> { platform::TextRange(12, 4) }));
 
     QList<platform::TextRange> ranges;
-    EXPECT_EQ(index->snippetForEntryID(QStringLiteral("E1"), QStringLiteral("CAFÉ"), &ranges),
-        QStringLiteral("Meet at the Café, then home."));
+    EXPECT_EQ(
+        snippet(QStringLiteral("E1"), QStringLiteral("CAFÉ"), &ranges), QStringLiteral("Meet at the Café, then home."));
     EXPECT_EQ(ranges, (QList<platform::TextRange> { platform::TextRange(12, 4) }));
     // A prefix term written right after the word.
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("caf*")), QStringList { QStringLiteral("E1") });
@@ -103,8 +134,7 @@ TEST_F(QMSearchIndexQueriesTest, results_come_newest_first_with_snippets)
     add(QStringLiteral("new"), QStringLiteral("river swim"), 20);
     add(QStringLiteral("mid"), QStringLiteral("a river"), 10);
     EXPECT_EQ(resultIDs(QStringLiteral("river")), (QStringList { "new", "mid", "old" }));
-    EXPECT_EQ(
-        index->resultsForSearchString(QStringLiteral("river")).first().snippet.string(), QStringLiteral("river swim"));
+    EXPECT_EQ(results(QStringLiteral("river")).first().snippet.string(), QStringLiteral("river swim"));
 }
 
 TEST_F(QMSearchIndexQueriesTest, a_hyphenated_identifier_matches_only_its_entry)
@@ -117,7 +147,7 @@ TEST_F(QMSearchIndexQueriesTest, a_hyphenated_identifier_matches_only_its_entry)
     EXPECT_EQ(resultIDs(a), QStringList { a });
     EXPECT_EQ(index->uuidsForSearchString(a.toLower()), QStringList { a });
     QList<platform::TextRange> ranges;
-    EXPECT_EQ(index->snippetForEntryID(b, QStringLiteral("two"), &ranges), QStringLiteral("two"));
+    EXPECT_EQ(snippet(b, QStringLiteral("two"), &ranges), QStringLiteral("two"));
     EXPECT_EQ(ranges, (QList<platform::TextRange> { platform::TextRange(0, 3) }));
 }
 
@@ -127,7 +157,7 @@ TEST_F(QMSearchIndexQueriesTest, match_text_stays_a_bound_value)
     for (const char* search : { "x'); DROP TABLE entries; --", "' OR 1=1 --", "\"unclosed", "NEAR(", "words)" }) {
         SCOPED_TRACE(search);
         (void)index->uuidsForSearchString(QString::fromUtf8(search));
-        (void)index->resultsForSearchString(QString::fromUtf8(search));
+        (void)results(QString::fromUtf8(search));
         (void)index->metadataForSearchString(QString::fromUtf8(search));
     }
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("words")), QStringList { QStringLiteral("E1") });
@@ -149,16 +179,16 @@ TEST_F(QMSearchIndexQueriesTest, entry_searches_on_a_lost_table_set_the_error_fl
     EXPECT_FALSE(index->indexHadError()) << "metadata searches leave the flag alone";
     EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("words")).isEmpty());
     EXPECT_TRUE(index->indexHadError());
-    EXPECT_TRUE(index->resultsForSearchString(QStringLiteral("words")).isEmpty());
+    EXPECT_TRUE(results(QStringLiteral("words")).isEmpty());
 }
 
 TEST_F(QMSearchIndexQueriesTest, snippet_of_an_entry_not_indexed_is_empty)
 {
     add(QStringLiteral("E1"), QStringLiteral("words"), 1);
     QList<platform::TextRange> ranges { platform::TextRange(1, 1) };
-    EXPECT_EQ(index->snippetForEntryID(QStringLiteral("missing"), QStringLiteral("words"), &ranges), QString());
+    EXPECT_EQ(snippet(QStringLiteral("missing"), QStringLiteral("words"), &ranges), QString());
     EXPECT_TRUE(ranges.isEmpty());
-    EXPECT_EQ(index->snippetForEntryID(QStringLiteral("E1"), QStringLiteral("absent"), &ranges), QString());
+    EXPECT_EQ(snippet(QStringLiteral("E1"), QStringLiteral("absent"), &ranges), QString());
 }
 
 TEST_F(QMSearchIndexQueriesTest, long_entries_give_a_snippet_of_about_the_asked_length)
@@ -168,11 +198,11 @@ TEST_F(QMSearchIndexQueriesTest, long_entries_give_a_snippet_of_about_the_asked_
         words.append(i == 100 ? QStringLiteral("needle") : QStringLiteral("w%1").arg(i));
     add(QStringLiteral("E1"), words.join(QLatin1Char(' ')), 1);
     QList<platform::TextRange> ranges;
-    const QString shortSnippet = index->snippetForEntryID(QStringLiteral("E1"), QStringLiteral("needle"), &ranges, -6);
+    const QString shortSnippet = snippet(QStringLiteral("E1"), QStringLiteral("needle"), &ranges, -6);
     EXPECT_TRUE(shortSnippet.contains(QStringLiteral("…")));
     ASSERT_EQ(ranges.size(), 1);
     EXPECT_EQ(shortSnippet.mid(ranges[0].location, ranges[0].length), QStringLiteral("needle"));
-    const QString longSnippet = index->snippetForEntryID(QStringLiteral("E1"), QStringLiteral("needle"), nullptr, 40);
+    const QString longSnippet = snippet(QStringLiteral("E1"), QStringLiteral("needle"), nullptr, 40);
     EXPECT_GT(longSnippet.size(), shortSnippet.size() + 50);
 }
 
@@ -229,14 +259,14 @@ TEST_F(QMSearchIndexQueriesTest, snippets_are_those_of_a_table_that_folds_every_
         sqlite3_finalize(statement);
         ASSERT_FALSE(highlightedRanges(expected).isEmpty());
 
-        const QList<QMSearchResult> results = index->resultsForSearchString(QString::fromUtf8(c.search));
+        const QList<QMSearchResult> listed = results(QString::fromUtf8(c.search));
         const auto found = std::find_if(
-            results.begin(), results.end(), [&](const QMSearchResult& result) { return result.uuid == uuid; });
-        ASSERT_NE(found, results.end());
+            listed.begin(), listed.end(), [&](const QMSearchResult& result) { return result.uuid == uuid; });
+        ASSERT_NE(found, listed.end());
         EXPECT_EQ(found->snippet.string(), expected.string());
         EXPECT_EQ(highlightedRanges(found->snippet), highlightedRanges(expected));
         QList<platform::TextRange> ranges;
-        EXPECT_EQ(index->snippetForEntryID(uuid, QString::fromUtf8(c.search), &ranges), expected.string());
+        EXPECT_EQ(snippet(uuid, QString::fromUtf8(c.search), &ranges), expected.string());
         EXPECT_EQ(ranges, highlightedRanges(expected));
     }
     sqlite3_close(reference);
@@ -268,13 +298,13 @@ TEST_F(QMSearchIndexQueriesTest, snippets_of_several_entries_are_those_of_each_e
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.search << " / " << c.asked.join(QLatin1Char(',')).toStdString());
         const QString search = QString::fromUtf8(c.search);
-        const QHash<QString, QMSearchSnippet> snippets = index->snippetsForEntryIDs(c.asked, search, c.length);
+        const QHash<QString, QMSearchSnippet> snippets = index->snippetsForEntryIDs(textsOf(c.asked), search, c.length);
         QStringList found = snippets.keys();
         found.sort();
         EXPECT_EQ(found, c.found);
         for (const QString& uuid : c.found) {
             QList<platform::TextRange> ranges;
-            const QString alone = index->snippetForEntryID(uuid, search, &ranges, c.length);
+            const QString alone = snippet(uuid, search, &ranges, c.length);
             ASSERT_FALSE(alone.isEmpty());
             EXPECT_EQ(snippets.value(uuid).text, alone) << uuid.toStdString();
             EXPECT_EQ(snippets.value(uuid).highlights, ranges) << uuid.toStdString();

@@ -155,6 +155,8 @@ TEST_F(SearchIndexRequestsTest, four_hundred_fifty_records_come_back_in_pages_of
 
 // A large import leaves one request per entry: the pass reads and holds
 // them a page at a time, not all at once.
+// A pass reads one page at a time: each page's records are gone from the
+// store before the next is read, and none is held as an object.
 TEST_F(SearchIndexRequestsTest, a_pass_holds_one_page_of_records_at_a_time)
 {
     QSet<QString> names;
@@ -162,17 +164,22 @@ TEST_F(SearchIndexRequestsTest, a_pass_holds_one_page_of_records_at_a_time)
         names.insert(QStringLiteral("held %1").arg(i));
     requests.enqueuePendingDeleteRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag, names);
     qsizetype mostHeld = 0;
+    QList<qsizetype> pageSizes;
+    QList<qsizetype> storedAtPage;
     QSet<QString> delivered;
     requests.enumerateAndDequeuePendingRequestsWithKind(QMPersistentSearchIndexRequestKind::Tag,
         [&](const QSet<platform::ManagedObjectID>&, const QSet<QString>& deletes) {
             // The callback runs on the requests context's queue.
             mostHeld = std::max(mostHeld, qsizetype(requests.context().registeredObjects().size()));
+            pageSizes.append(deletes.size());
+            storedAtPage.append(storedRecords().size());
             delivered.unite(deletes);
         });
     requests.context().performAndWait([] {});
     EXPECT_EQ(delivered, names);
-    EXPECT_GT(mostHeld, 0);
-    EXPECT_LE(mostHeld, QMSearchIndexRequests::pageSize);
+    EXPECT_EQ(pageSizes, (QList<qsizetype> { 200, 200, 50 }));
+    EXPECT_EQ(storedAtPage, (QList<qsizetype> { 450, 250, 50 })) << "each page's records go before the next is read";
+    EXPECT_EQ(mostHeld, 0) << "the records are read as values";
     EXPECT_TRUE(storedRecords().isEmpty());
 }
 

@@ -4,7 +4,8 @@
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexEntryTables.h"
 #include "core/services/Search/QMSearchIndexQueue.h"
-#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/QMSearchIndexedText.h"
+#include "core/services/Search/tests/QMSearchTextPacking.h"
 #include "core/services/Search/QMSearchTokenizer.h"
 
 #include "platform/defaults/UserDefaults.h"
@@ -67,14 +68,16 @@ void expectMadeAgainEmptyInTheCurrentForm(const QString& path)
         << prepared.error().description().toStdString();
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     SearchIndexRawFile file(path);
-    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("5"));
     EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("0"));
+    EXPECT_EQ(file.text("SELECT count(*) FROM pragma_table_info('entry_rows') WHERE name = 'packed_text'"),
+        QStringLiteral("0"));
     EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 } // namespace
 
-TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_4_and_code_1)
+TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_5_and_code_1)
 {
     const QString path = scratchIndexPath();
     const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(path);
@@ -83,21 +86,22 @@ TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_4_
     EXPECT_TRUE(created.error().userInfo().isEmpty());
 
     SearchIndexRawFile file(path);
-    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("5"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'"),
         QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(text, entry_id, address, modified_date, "
                        "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3, "
                        "notindexed=modified_date)"));
-    EXPECT_EQ(file.text("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'trigger' "
-                        "ORDER BY name)"),
-        QStringLiteral("entry_rows_after_insert entry_rows_after_update entry_rows_before_delete "
-                       "entry_rows_before_update"));
+    EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entry_rows'"),
+        QStringLiteral("CREATE TABLE entry_rows(id INTEGER PRIMARY KEY AUTOINCREMENT, entry_id TEXT, text_digest "
+                       "INTEGER, address, modified_date)"));
+    EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'retired_rows'"),
+        QStringLiteral("CREATE TABLE retired_rows(id INTEGER PRIMARY KEY)"));
+    EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), QStringLiteral("0"))
+        << "the writer writes the term lists itself";
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'metadata'"),
         QStringLiteral("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
                        "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
     EXPECT_EQ(QMSearchIndex::paramString(), QStringLiteral("tokenize=qmsqlite_tokenizer, prefix=\"2,4\""));
-    EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'text_dictionaries'"),
-        QStringLiteral("CREATE TABLE text_dictionaries(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL)"));
 
     EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a current file prepares without error";
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
@@ -122,7 +126,7 @@ TEST(QMSearchIndexTest, a_version_0_file_with_our_tokenizer_is_retokenized_in_pl
 
     const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
     EXPECT_TRUE(prepared.ok()) << prepared.error().description().toStdString();
-    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("4"));
+    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("5"));
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     EXPECT_EQ(uuidsInFile(path, QStringLiteral("cafe")), QStringList { QStringLiteral("E1") });
 }
@@ -160,14 +164,15 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     {
         SearchIndexRawFile file(path);
-        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("4"));
+        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("5"));
         EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE name LIKE 'entries_older%' OR name = "
                             "'entries_content'"),
             QStringLiteral("0"))
             << "the older table and its copy of the texts are gone";
         EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("3"));
+        EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows WHERE text_digest IS NOT NULL"), QStringLiteral("3"));
     }
-    EXPECT_LT(QFileInfo(path).size(), olderSize) << "the long text is kept packed and the file compacted";
+    EXPECT_LT(QFileInfo(path).size(), olderSize) << "the long text is not kept and the file compacted";
 
     QMSearchIndex index(path);
     ASSERT_TRUE(index.openAndReturnError().ok());
@@ -187,7 +192,8 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
     }
     EXPECT_EQ(index.metadataForSearchString(QStringLiteral("travel")).size(), 1) << "metadata stay as they were";
     QList<platform::TextRange> ranges;
-    EXPECT_EQ(index.snippetForEntryID(QStringLiteral("AAAA-1111"), QStringLiteral("cafe"), &ranges),
+    EXPECT_EQ(index.snippetForEntryID(QStringLiteral("AAAA-1111"), QStringLiteral("Coffee with Ana at the café"),
+                  QStringLiteral("cafe"), &ranges),
         QStringLiteral("Coffee with Ana at the café"));
     EXPECT_EQ(ranges, QList<platform::TextRange> { platform::TextRange(23, 4) });
 
@@ -196,14 +202,16 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
     EXPECT_EQ(dates->value(QStringLiteral("AAAA-1111")).toDouble(), 1700000100.5);
     EXPECT_FALSE(dates->value(QStringLiteral("BBBB-2222")).isValid());
 
-    // Rows that moved change and go like new ones, their old words with them.
+    // Rows that moved change and go like new ones, their old words with them:
+    // the texts they moved with are the ones they are removed by.
     ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("AAAA-1111"), QStringLiteral("Tea with Ana"), QString(),
-        QDateTime::fromSecsSinceEpoch(1700000200, Qt::UTC)));
+        QDateTime::fromSecsSinceEpoch(1700000200, Qt::UTC), nullptr, QStringLiteral("Coffee with Ana at the café")));
     EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("coffee")).isEmpty());
     EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("lisbon")).isEmpty());
     EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("tea")), QStringList { QStringLiteral("AAAA-1111") });
-    ASSERT_TRUE(index.deleteEntryWithID(QStringLiteral("CCCC-3333")));
+    ASSERT_TRUE(index.deleteEntryWithID(QStringLiteral("CCCC-3333"), nullptr, longText));
     EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("harbour")).isEmpty());
+    EXPECT_EQ(index.retiredRowCount(), 0);
     EXPECT_TRUE(index.closeAndReturnError().ok());
 
     EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a moved file prepares as a current one";
@@ -221,7 +229,7 @@ TEST(QMSearchIndexTest, a_version_2_file_is_made_again_in_the_current_form_for_a
         ASSERT_EQ(registerQMSearchTextPacking(file.db), SQLITE_OK);
         ASSERT_TRUE(file.run("BEGIN; CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
                              "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3);"));
-        ASSERT_TRUE(createSearchEntryTables(file.db));
+        ASSERT_TRUE(createPackedSearchEntryTables(file.db));
         ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
                              "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
                              "INSERT INTO entry_rows(entry_id, packed_text, address, modified_date) "
@@ -276,7 +284,7 @@ TEST(QMSearchIndexTest, a_version_3_file_is_made_again_in_the_current_form_for_a
         ASSERT_TRUE(file.run("BEGIN;"));
         // Written past the trigger that would read it: this build takes a
         // bare stream for a damaged text.
-        ASSERT_TRUE(createSearchEntryTables(file.db));
+        ASSERT_TRUE(createPackedSearchEntryTables(file.db));
         ASSERT_TRUE(file.run("DROP TABLE text_dictionaries; DROP TRIGGER entry_rows_after_insert;"
                              "CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
                              "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"));
@@ -295,7 +303,7 @@ TEST(QMSearchIndexTest, a_version_3_file_is_made_again_in_the_current_form_for_a
     {
         SearchIndexRawFile file(path);
         EXPECT_EQ(
-            file.text("SELECT count(*) FROM sqlite_master WHERE name = 'text_dictionaries'"), QStringLiteral("1"));
+            file.text("SELECT count(*) FROM sqlite_master WHERE name = 'text_dictionaries'"), QStringLiteral("0"));
     }
     QMSearchIndex index(path);
     ASSERT_TRUE(index.openAndReturnError().ok());
@@ -306,9 +314,87 @@ TEST(QMSearchIndexTest, a_version_3_file_is_made_again_in_the_current_form_for_a
 
 namespace {
 
+// A plain FTS4 table of the index's columns keeping its own copy of every
+// text, written as the index is: what the index must answer like.
+struct ReferenceTable {
+    SearchIndexRawFile file { QStringLiteral(":memory:") };
+    ReferenceTable()
+    {
+        EXPECT_EQ(registerQMSQLiteTokenizer(file.db), SQLITE_OK);
+        EXPECT_TRUE(file.run("CREATE VIRTUAL TABLE entries USING fts4(text, entry_id, address, modified_date, "
+                             "tokenize=qmsqlite_tokenizer, matchinfo=fts3, notindexed=modified_date)"));
+    }
+    void write(const QString& entryID, const QString& text, const QString& address)
+    {
+        remove(entryID);
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(
+                      file.db, "INSERT INTO entries(text, entry_id, address) VALUES(?, ?, ?)", -1, &insert, nullptr),
+            SQLITE_OK);
+        const QByteArray values[] = { text.toUtf8(), entryID.toUtf8(), address.toUtf8() };
+        for (int i = 0; i < 3; ++i)
+            sqlite3_bind_text(insert, i + 1, values[i].constData(), int(values[i].size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    void remove(const QString& entryID)
+    {
+        sqlite3_stmt* remove = nullptr;
+        ASSERT_EQ(
+            sqlite3_prepare_v2(file.db, "DELETE FROM entries WHERE entry_id = ?", -1, &remove, nullptr), SQLITE_OK);
+        const QByteArray id = entryID.toUtf8();
+        sqlite3_bind_text(remove, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(remove), SQLITE_DONE);
+        sqlite3_finalize(remove);
+    }
+    // The identifiers matching as the index's identifier search asks, sorted.
+    QStringList uuids(const QString& search)
+    {
+        QStringList found;
+        sqlite3_stmt* query = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(file.db,
+                      "SELECT entry_id FROM entries WHERE text MATCH ?1 OR entry_id MATCH ?1 OR address MATCH ?1", -1,
+                      &query, nullptr),
+            SQLITE_OK);
+        const QByteArray match = search.toUtf8();
+        sqlite3_bind_text(query, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(query) == SQLITE_ROW)
+            found.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))));
+        sqlite3_finalize(query);
+        found.sort();
+        return found;
+    }
+    // Each matching entry's snippet as the index makes them, highlighted.
+    QHash<QString, QMSearchSnippet> snippets(const QString& search)
+    {
+        QHash<QString, QMSearchSnippet> found;
+        sqlite3_stmt* query = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(file.db,
+                      "SELECT entry_id, snippet(entries, '<_fts_match_>', '</_fts_match_>', '…', -1, -15) FROM "
+                      "entries WHERE text MATCH ?",
+                      -1, &query, nullptr),
+            SQLITE_OK);
+        const QByteArray match = search.toUtf8();
+        sqlite3_bind_text(query, 1, match.constData(), int(match.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(query) == SQLITE_ROW) {
+            const platform::AttributedString highlighted = QMSearchIndex::snippetFromResult(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 1))));
+            QMSearchSnippet snippet { highlighted.string(), {} };
+            highlighted.enumerateAttribute(QMSearchHighlightAttributeName, platform::TextRange(0, highlighted.length()),
+                platform::EnumerationOptions::Forward, [&](const QVariant& value, platform::TextRange range, bool&) {
+                    if (value.toBool())
+                        snippet.highlights.append(range);
+                });
+            found.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))), snippet);
+        }
+        sqlite3_finalize(query);
+        return found;
+    }
+};
+
 // Prose of a few hundred words per entry, with words of its own ("k<n>x")
 // and phrases the entries share.
-QString dictionaryTestEntryText(int entry)
+QString referenceTestEntryText(int entry)
 {
     static const char* const sentences[] = {
         "We walked along the quay and the ferry was late again.",
@@ -316,7 +402,7 @@ QString dictionaryTestEntryText(int entry)
         "The market was busy; I bought bread, figs and a small jar of honey.",
         "Wrote three pages tonight about the garden and the old fig tree.",
         "A quiet evening at home, reading by the window until the lights came on.",
-        "Çay içtik, İstanbul'da bir akşam. Тихий вечер у моря.",
+        "Çay içtik, İstanbul'da bir akşam. Тихий вечер у моря. 雨の日、港を歩いた。",
     };
     QString text;
     for (int i = 0; i < 24; ++i)
@@ -326,75 +412,105 @@ QString dictionaryTestEntryText(int entry)
 
 } // namespace
 
-// The file makes its dictionary from its first texts and packs the later
-// ones with it: they take less room, and every search, excerpt, rewrite and
-// removal gives what a file without the dictionary gives.
-TEST(QMSearchIndexTest, texts_packed_with_the_files_dictionary_are_found_and_excerpted_as_without_it)
+// The index keeps no texts: it removes a changed or deleted entry's words
+// by the text it was written with when the writer knows it, and retires the
+// row when not. Either way every search and excerpt gives what a table
+// keeping its own copy of every text gives.
+TEST(QMSearchIndexTest, rewrites_and_removals_by_old_texts_or_retired_rows_search_as_a_table_keeping_its_texts)
 {
-    const QString withPath = scratchIndexPath();
-    const QString withoutPath = scratchIndexPath();
-    std::vector<std::unique_ptr<QMSearchIndex>> indexes;
-    for (const QString& path : { withPath, withoutPath }) {
-        ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(
-            kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
-        indexes.push_back(std::make_unique<QMSearchIndex>(path));
-        ASSERT_TRUE(indexes.back()->openAndReturnError().ok());
-    }
-    QMSearchIndex& with = *indexes[0];
-    QMSearchIndex& without = *indexes[1];
-    // The file without: no table to keep a dictionary in.
-    ASSERT_EQ(sqlite3_exec(without.database()->handle(), "DROP TABLE text_dictionaries", nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    const QString path = scratchIndexPath();
+    ASSERT_TRUE(
+        QMSearchIndex::prepareIndexAtFileURL(path).error().is(kQMSearchIndexDomain, QMSearchIndexErrorCreatedEmpty));
+    QMSearchIndex index(path);
+    ASSERT_TRUE(index.openAndReturnError().ok());
+    ReferenceTable reference;
+    QMSearchEntryTexts texts;
     const auto entryID = [](int entry) { return QStringLiteral("E%1").arg(entry); };
     const auto dated = [](int seconds) { return QDateTime::fromSecsSinceEpoch(1700000000 + seconds, Qt::UTC); };
-    for (QMSearchIndex* index : { &with, &without }) {
-        for (int entry = 0; entry < 60; ++entry)
-            ASSERT_TRUE(index->updateEntryWithID(
-                entryID(entry), dictionaryTestEntryText(entry), QStringLiteral("Harbour Road"), dated(entry)));
-        // Rewritten and removed after the dictionary came: the old words go.
-        ASSERT_TRUE(index->updateEntryWithID(
-            entryID(50), QStringLiteral("Rewritten: only the lighthouse now."), QString(), dated(100)));
-        ASSERT_TRUE(index->deleteEntryWithID(entryID(51)));
-    }
-    {
-        SearchIndexRawFile withFile(withPath);
-        SearchIndexRawFile withoutFile(withoutPath);
-        EXPECT_EQ(withFile.text("SELECT count(*) FROM text_dictionaries"), QStringLiteral("1"));
-        EXPECT_EQ(
-            withFile.text("SELECT length(bytes) FROM text_dictionaries"), QString::number(QMSearchTextDictionaryBytes));
-        const char* primed = "SELECT count(*) FROM entry_rows WHERE substr(packed_text, 1, 1) = x'01'";
-        EXPECT_GT(withFile.text(primed).toInt(), 30) << "the rows after the first ones use it";
-        EXPECT_EQ(withoutFile.text(primed), QStringLiteral("0"));
-        const char* packedBytes = "SELECT sum(length(packed_text)) FROM entry_rows";
-        EXPECT_LT(withFile.text(packedBytes).toLongLong(), withoutFile.text(packedBytes).toLongLong() * 3 / 4);
-    }
+    const auto write = [&](int entry, const QString& text, int seconds, const std::optional<QString>& previous) {
+        const QString address = entry % 3 ? QStringLiteral("Harbour Road") : QString();
+        ASSERT_TRUE(index.updateEntryWithID(entryID(entry), text, address, dated(seconds), nullptr, previous));
+        reference.write(entryID(entry), text, address);
+        texts.insert(entryID(entry), text);
+    };
+    for (int entry = 0; entry < 60; ++entry)
+        write(entry, referenceTestEntryText(entry), entry, std::nullopt);
+    ASSERT_EQ(index.retiredRowCount(), 0);
+
+    // Rewritten with the text it had (as a save tells it), with an old text
+    // the writer cannot know (another process wrote it), and with only its
+    // date changed; removed with and without its old text.
+    write(50, QStringLiteral("Rewritten: only the lighthouse now."), 100, referenceTestEntryText(50));
+    EXPECT_EQ(index.retiredRowCount(), 0) << "removed by the text it was written with";
+    write(52, QStringLiteral("Rewritten elsewhere: the ferry to Lisbon."), 101, QStringLiteral("not what was written"));
+    EXPECT_EQ(index.retiredRowCount(), 1) << "a text that is not the one written retires the row";
+    write(53, referenceTestEntryText(53), 102, std::nullopt);
+    EXPECT_EQ(index.retiredRowCount(), 1) << "an unchanged text is the one its words are removed by";
+    ASSERT_TRUE(index.deleteEntryWithID(entryID(51), nullptr, referenceTestEntryText(51)));
+    reference.remove(entryID(51));
+    texts.remove(entryID(51));
+    ASSERT_TRUE(index.deleteEntryWithID(entryID(54)));
+    reference.remove(entryID(54));
+    texts.remove(entryID(54));
+    EXPECT_EQ(index.retiredRowCount(), 2);
 
     const QStringList searches = { QStringLiteral("ferry"), QStringLiteral("k41x"), QStringLiteral("k51x"),
-        QStringLiteral("\"fig tree\""), QStringLiteral("harb*"), QStringLiteral("lighthouse"), QStringLiteral("k50x"),
-        QStringLiteral("İstanbul'da"), QStringLiteral("E7") };
+        QStringLiteral("k52x"), QStringLiteral("k54x"), QStringLiteral("\"fig tree\""), QStringLiteral("harb*"),
+        QStringLiteral("lighthouse"), QStringLiteral("lisbon"), QStringLiteral("k50x"), QStringLiteral("İstanbul'da"),
+        QStringLiteral("港"), QStringLiteral("E7"), QStringLiteral("E52"), QStringLiteral("ferry NOT rewritten"),
+        QStringLiteral("ferry NEAR/3 late") };
     for (const QString& search : searches) {
         SCOPED_TRACE(search.toStdString());
-        const QStringList found = with.uuidsForSearchString(search);
-        EXPECT_EQ(found, without.uuidsForSearchString(search));
-        const QHash<QString, QMSearchSnippet> snippets = with.snippetsForEntryIDs(found, search);
-        const QHash<QString, QMSearchSnippet> snippetsWithout = without.snippetsForEntryIDs(found, search);
-        EXPECT_EQ(snippets.keys().size(), snippetsWithout.keys().size());
-        for (const QString& id : found) {
-            EXPECT_EQ(snippets.value(id).text, snippetsWithout.value(id).text) << id.toStdString();
-            EXPECT_EQ(snippets.value(id).highlights, snippetsWithout.value(id).highlights) << id.toStdString();
+        QStringList found = index.uuidsForSearchString(search);
+        found.sort();
+        EXPECT_EQ(found, reference.uuids(search));
+        const QHash<QString, QMSearchSnippet> expected = reference.snippets(search);
+        const QHash<QString, QMSearchSnippet> snippets = index.snippetsForEntryIDs(texts, search);
+        EXPECT_EQ(snippets.size(), expected.size());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            EXPECT_EQ(snippets.value(it.key()).text, it->text) << it.key().toStdString();
+            EXPECT_EQ(snippets.value(it.key()).highlights, it->highlights) << it.key().toStdString();
         }
     }
     // What the searches give, on their own.
-    EXPECT_EQ(with.uuidsForSearchString(QStringLiteral("k41x")), QStringList { entryID(41) });
-    EXPECT_TRUE(with.uuidsForSearchString(QStringLiteral("k51x")).isEmpty());
-    EXPECT_TRUE(with.uuidsForSearchString(QStringLiteral("k50x")).isEmpty());
-    EXPECT_EQ(with.uuidsForSearchString(QStringLiteral("lighthouse")), QStringList { entryID(50) });
-    EXPECT_EQ(with.uuidsForSearchString(QStringLiteral("ferry")).size(), 58) << "all but the rewritten and the removed";
-    QList<platform::TextRange> ranges;
-    const QString snippet = with.snippetForEntryID(entryID(41), QStringLiteral("k41x"), &ranges);
-    ASSERT_EQ(ranges.size(), 1);
-    EXPECT_EQ(snippet.mid(ranges.first().location, ranges.first().length), QStringLiteral("k41x"));
-    EXPECT_EQ(snippet, without.snippetForEntryID(entryID(41), QStringLiteral("k41x")));
+    EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("k41x")), QStringList { entryID(41) });
+    EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("k52x")).isEmpty()) << "the retired row's words";
+    EXPECT_TRUE(index.uuidsForSearchString(QStringLiteral("k54x")).isEmpty());
+    EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("lighthouse")), QStringList { entryID(50) });
+    EXPECT_EQ(index.uuidsForSearchString(QStringLiteral("ferry")).size(), 57)
+        << "all but the two rewritten without the ferry and the two removed";
+}
+
+// An excerpt is made from the text the caller gives: one that changed since
+// its row was written is excerpted as it reads now, as a table holding it
+// would excerpt it, and its highlights fall on its own words.
+TEST(QMSearchIndexTest, an_excerpt_of_a_text_changed_since_it_was_indexed_reads_as_the_text_does_now)
+{
+    const QString path = scratchIndexPath();
+    (void)QMSearchIndex::prepareIndexAtFileURL(path);
+    QMSearchIndex index(path);
+    ASSERT_TRUE(index.openAndReturnError().ok());
+    const QString written = QStringLiteral("The ferry left at noon. ").repeated(3) + QStringLiteral("Rain later.");
+    const QString now
+        = QStringLiteral("Morning first, then a long walk. ").repeated(4) + QStringLiteral("The ferry left late.");
+    ASSERT_TRUE(index.updateEntryWithID(QStringLiteral("E1"), written, QString(), std::nullopt));
+    ReferenceTable reference;
+    reference.write(QStringLiteral("E1"), now, QString());
+    const QMSearchSnippet expected = reference.snippets(QStringLiteral("ferry")).value(QStringLiteral("E1"));
+    ASSERT_FALSE(expected.highlights.isEmpty());
+
+    const QHash<QString, QMSearchSnippet> snippets
+        = index.snippetsForEntryIDs({ { QStringLiteral("E1"), now } }, QStringLiteral("ferry"));
+    ASSERT_TRUE(snippets.contains(QStringLiteral("E1")));
+    EXPECT_EQ(snippets.value(QStringLiteral("E1")).text, expected.text);
+    EXPECT_EQ(snippets.value(QStringLiteral("E1")).highlights, expected.highlights);
+    for (const platform::TextRange& range : snippets.value(QStringLiteral("E1")).highlights)
+        EXPECT_EQ(snippets.value(QStringLiteral("E1")).text.mid(range.location, range.length), QStringLiteral("ferry"));
+    EXPECT_TRUE(index
+                    .snippetsForEntryIDs(
+                        { { QStringLiteral("E1"), QStringLiteral("nothing of boats") } }, QStringLiteral("ferry"))
+                    .isEmpty())
+        << "a text that no longer matches has no excerpt";
 }
 
 TEST(QMSearchIndexTest, files_it_cannot_use_fail_preparation_with_another_error)
@@ -450,11 +566,11 @@ TEST(QMSearchIndexTest, a_new_file_keeps_no_free_pages_and_an_older_file_keeps_i
             // The current tables as builds before the page settings made them.
             SearchIndexRawFile file(path);
             ASSERT_EQ(registerQMSQLiteTokenizer(file.db), SQLITE_OK);
-            ASSERT_EQ(registerQMSearchTextPacking(file.db), SQLITE_OK);
+            ASSERT_EQ(registerQMSearchIndexedText(file.db), SQLITE_OK);
             ASSERT_TRUE(file.run("PRAGMA page_size = 4096; BEGIN;"));
             ASSERT_TRUE(createSearchEntryTables(file.db));
             ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
-                                 "tokenize=qmsqlite_tokenizer, prefix=\"2,4\"); PRAGMA user_version = 2; COMMIT;"));
+                                 "tokenize=qmsqlite_tokenizer, prefix=\"2,4\"); PRAGMA user_version = 5; COMMIT;"));
             ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok());
         } else {
             ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(

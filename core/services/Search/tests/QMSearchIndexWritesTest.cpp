@@ -2,6 +2,7 @@
 // deletes, compaction and the change notifications.
 
 #include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchIndexedText.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -131,8 +133,10 @@ TEST_F(QMSearchIndexWritesTest, an_identifier_writes_and_deletes_its_own_row_whe
         EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("second")), QStringList { entry });
         EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("first")).isEmpty());
         EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("bystander")), QStringList { other });
-        EXPECT_EQ(index->snippetForEntryID(entry, QStringLiteral("second OR bystander")), QStringLiteral("second"));
-        EXPECT_EQ(index->snippetForEntryID(other, QStringLiteral("second OR bystander")), QStringLiteral("bystander"));
+        EXPECT_EQ(index->snippetForEntryID(entry, QStringLiteral("second"), QStringLiteral("second OR bystander")),
+            QStringLiteral("second"));
+        EXPECT_EQ(index->snippetForEntryID(other, QStringLiteral("bystander"), QStringLiteral("second OR bystander")),
+            QStringLiteral("bystander"));
 
         ASSERT_TRUE(index->deleteEntryWithID(entry, &error)) << error.description().toStdString();
         EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("second")).isEmpty());
@@ -274,7 +278,8 @@ TEST_F(QMSearchIndexWritesTest, term_lists_merge_after_many_writes_and_keep_edit
     EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("\"entry 4\"")).isEmpty());
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("\"entry 5\"")), QStringList { QStringLiteral("E5") });
     QList<platform::TextRange> ranges;
-    EXPECT_EQ(index->snippetForEntryID(QStringLiteral("E3"), QStringLiteral("lake"), &ranges),
+    EXPECT_EQ(index->snippetForEntryID(
+                  QStringLiteral("E3"), QStringLiteral("swam in the lake"), QStringLiteral("lake"), &ranges),
         QStringLiteral("swam in the lake"));
     EXPECT_EQ(ranges, QList<platform::TextRange> { platform::TextRange(12, 4) });
 
@@ -286,11 +291,21 @@ TEST_F(QMSearchIndexWritesTest, term_lists_merge_after_many_writes_and_keep_edit
     EXPECT_EQ(segments(), grown);
 }
 
-TEST_F(QMSearchIndexWritesTest, an_entry_text_is_kept_once_and_packed)
+// The text stays in the store: the index keeps its words and a digest, and
+// its excerpts are made from the text the caller gives.
+TEST_F(QMSearchIndexWritesTest, an_entry_text_is_kept_in_the_store_alone)
 {
     const QString text = QStringLiteral("We walked along the quay and the ferry was late again. ").repeated(50);
     ASSERT_TRUE(
         index->updateEntryWithID(QStringLiteral("E1"), text, QStringLiteral("Harbour Road"), searchWritesDate(1)));
+    ASSERT_TRUE(index->closeAndReturnError().ok());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_FALSE(bytes.contains("the ferry was late")) << "no copy of the text";
+    }
+    ASSERT_TRUE(index->openAndReturnError().ok());
     sqlite3* db = index->database()->handle();
     const auto single = [db](const char* sql) {
         sqlite3_stmt* statement = nullptr;
@@ -300,13 +315,15 @@ TEST_F(QMSearchIndexWritesTest, an_entry_text_is_kept_once_and_packed)
         sqlite3_finalize(statement);
         return value;
     };
-    EXPECT_EQ(single("SELECT typeof(packed_text) FROM entry_rows"), QStringLiteral("blob"));
-    EXPECT_LT(single("SELECT length(packed_text) FROM entry_rows").toInt(), text.size() / 4);
     EXPECT_EQ(single("SELECT count(*) FROM sqlite_master WHERE name = 'entries_content'"), QStringLiteral("0"))
         << "the term lists keep no copy of their own";
+    EXPECT_EQ(single("SELECT group_concat(name, ' ') FROM pragma_table_info('entry_rows')"),
+        QStringLiteral("id entry_id text_digest address modified_date"))
+        << "nor do the rows, packed or not";
+    EXPECT_EQ(single("SELECT text_digest FROM entry_rows"), QString::number(QMSearchTextDigest(text.toUtf8())));
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("ferry")), QStringList { QStringLiteral("E1") });
     QList<platform::TextRange> ranges;
-    const QString snippet = index->snippetForEntryID(QStringLiteral("E1"), QStringLiteral("ferry"), &ranges);
+    const QString snippet = index->snippetForEntryID(QStringLiteral("E1"), text, QStringLiteral("ferry"), &ranges);
     ASSERT_FALSE(ranges.isEmpty());
     EXPECT_EQ(snippet.mid(ranges.first().location, ranges.first().length), QStringLiteral("ferry"));
 }

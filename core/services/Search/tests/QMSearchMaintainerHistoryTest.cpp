@@ -1,6 +1,8 @@
 // Entries another process writes reach this process's index through
 // history replay, which posts no save here: one written there becomes
-// searchable, one deleted there leaves the index.
+// searchable, one deleted there leaves the index, and one rewritten there is
+// found by its new words and no longer by its old ones (no save here told
+// the index the old body).
 
 #include "QMSearchMaintainerTestSupport.h"
 
@@ -9,6 +11,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/model/History/QMHistoryReplay.h"
 #include "core/model/ManagedObjects/QMObjectsAs.h"
+#include "core/services/Search/QMSearchEntryTexts.h"
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchMaintainer.h"
 #include "core/model/Transformers/QMArchiveTransformers.h"
@@ -35,7 +38,8 @@ const char* kSearchWriterStoreVariable = "QM_SEARCH_WRITER_STORE";
 
 } // namespace
 
-// The other process: writes one entry and deletes the entry "D1".
+// The other process: writes one entry, deletes the entry "D1" and rewrites
+// the body of "C1".
 TEST(QMSearchMaintainerWriterProcess, DISABLED_WriteAndDeleteEntries)
 {
     const char* path = std::getenv(kSearchWriterStoreVariable);
@@ -54,6 +58,12 @@ TEST(QMSearchMaintainerWriterProcess, DISABLED_WriteAndDeleteEntries)
         ASSERT_TRUE(fetched.ok());
         ASSERT_EQ(fetched->objects.size(), 1);
         context->deleteObject(fetched->objects.first());
+        request.predicate = platform::Expression::keyPath(QMEntryAttributes::uuid())
+                                .equalTo(platform::Expression::constant(QStringLiteral("C1")));
+        const auto changed = context->executeFetchRequest(request);
+        ASSERT_TRUE(changed.ok());
+        ASSERT_EQ(changed->objects.size(), 1);
+        objectsAs<QMEntry>(changed->objects).first()->setMarkdownText(QStringLiteral("meadow lanes in spring"));
         const QMStatus saved = context->save();
         ASSERT_TRUE(saved.ok()) << saved.error().description().toStdString();
     });
@@ -74,9 +84,13 @@ TEST(QMSearchMaintainerHistoryTest, entries_written_and_deleted_by_another_proce
     QMEntry* doomed = QMEntry::insertInManagedObjectContext(&host.mainContext());
     doomed->setUuid(QStringLiteral("D1"));
     doomed->setMarkdownText(QStringLiteral("doomed entry"));
+    QMEntry* changed = QMEntry::insertInManagedObjectContext(&host.mainContext());
+    changed->setUuid(QStringLiteral("C1"));
+    changed->setMarkdownText(QStringLiteral("harbour lights at dusk"));
     QMTestStore::save(host.mainContext());
     maintainer->waitUntilIdle();
     ASSERT_EQ(entryHits(*maintainer, QStringLiteral("doomed")), QStringList { QStringLiteral("D1") });
+    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("C1") });
 
     QMHistoryTokenStore tokens(QStringLiteral("com.quillmark.tests.search-reader"));
     QMHistoryReplay replay(host, tokens);
@@ -94,4 +108,20 @@ TEST(QMSearchMaintainerHistoryTest, entries_written_and_deleted_by_another_proce
     EXPECT_TRUE(platform::runMainQueueUntil(
         [&] { return entryHits(*maintainer, QStringLiteral("doomed")).isEmpty(); }, std::chrono::seconds(60)))
         << "the entry the other process deleted is still indexed";
+    EXPECT_TRUE(platform::runMainQueueUntil(
+        [&] { return entryHits(*maintainer, QStringLiteral("meadow")) == QStringList { QStringLiteral("C1") }; },
+        std::chrono::seconds(60)))
+        << "the other process's new body is not searchable";
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("harbour")).isEmpty()) << "the old body's words are found";
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("harbour OR dusk")).isEmpty());
+    QList<QMSearchResult> results;
+    maintainer->searchQueue()->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_TRUE(index);
+        results = index->resultsForSearchString(QStringLiteral("meadow"),
+            [&](const QStringList& ids) { return QMSearchEntryTextsFromStore(host.coordinator(), ids); });
+    });
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].uuid, QStringLiteral("C1"));
+    EXPECT_TRUE(results[0].snippet.string().contains(QStringLiteral("meadow lanes in spring")))
+        << results[0].snippet.string().toStdString();
 }

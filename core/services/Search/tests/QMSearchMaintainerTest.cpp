@@ -2,10 +2,11 @@
 // current files at creation.
 #include "QMSearchMaintainerTestSupport.h"
 
+#include "core/services/Search/QMSearchEntryTexts.h"
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexEntryTables.h"
 #include "core/services/Search/QMSearchMaintainer.h"
-#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/tests/QMSearchTextPacking.h"
 #include "core/services/Search/QMSearchTokenizer.h"
 
 #include "core/entities/Attachments/Photos/QMPhoto.h"
@@ -244,7 +245,7 @@ TEST_F(QMSearchMaintainerTest, an_index_of_the_older_column_order_is_rebuilt_fro
             = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
         EXPECT_TRUE(run("BEGIN; CREATE VIRTUAL TABLE entries USING fts4(entry_id, text, address, modified_date, "
                         "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3);"));
-        EXPECT_TRUE(createSearchEntryTables(db));
+        EXPECT_TRUE(createPackedSearchEntryTables(db));
         EXPECT_TRUE(run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
                         "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
                         "INSERT INTO entry_rows(entry_id, packed_text) VALUES('K1', qm_pack_text('older row'));"
@@ -256,6 +257,53 @@ TEST_F(QMSearchMaintainerTest, an_index_of_the_older_column_order_is_rebuilt_fro
     auto maintainer = maintainerAfterItsRebuild();
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("E1") });
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("older")).isEmpty());
+}
+
+// An index as the last form wrote it (version 4: each row's text packed
+// beside its term lists, a dictionary table) is made again from the store
+// at creation: its stale rows go, the store's entries are found, and their
+// excerpts read the store's texts.
+TEST_F(QMSearchMaintainerTest, an_index_keeping_packed_texts_is_rebuilt_from_the_store_and_excerpts_read_the_store)
+{
+    addEntry(QStringLiteral("E1"), QStringLiteral("Harbour lights at dusk, and the ferry late again."));
+    addEntry(QStringLiteral("E2"), QStringLiteral("A quiet morning."));
+    QMTestStore::save(store.mainContext());
+    QDir().mkpath(QFileInfo(indexPath).absolutePath());
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(indexPath.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(registerQMSQLiteTokenizer(db), SQLITE_OK);
+        ASSERT_EQ(registerQMSearchTextPacking(db), SQLITE_OK);
+        const auto run
+            = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+        EXPECT_TRUE(run("BEGIN;"));
+        EXPECT_TRUE(createPackedSearchEntryTables(db));
+        // E2's row still holds words its body no longer has.
+        EXPECT_TRUE(run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                        "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                        "INSERT INTO entry_rows(entry_id, packed_text) VALUES('K1', qm_pack_text('older row'));"
+                        "INSERT INTO entry_rows(entry_id, packed_text) VALUES('E2', qm_pack_text('stale lighthouse'));"
+                        "PRAGMA user_version = 4; COMMIT;"));
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(QMSearchIndex::databaseAtURLIsOutdated(indexPath));
+
+    auto maintainer = maintainerAfterItsRebuild();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("E1") });
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("quiet")), QStringList { QStringLiteral("E2") });
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("older")).isEmpty());
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("lighthouse")).isEmpty());
+
+    QList<QMSearchResult> results;
+    maintainer->searchQueue()->inSearchIndex([&](QMSearchIndex* index) {
+        ASSERT_TRUE(index);
+        results = index->resultsForSearchString(QStringLiteral("ferry"),
+            [&](const QStringList& ids) { return QMSearchEntryTextsFromStore(store.coordinator(), ids); });
+    });
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0].uuid, QStringLiteral("E1"));
+    EXPECT_TRUE(results[0].snippet.string().contains(QStringLiteral("the ferry late again")))
+        << results[0].snippet.string().toStdString();
 }
 
 TEST_F(QMSearchMaintainerTest, current_index_file_is_kept_at_creation)

@@ -9,6 +9,7 @@
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/foundation/Logging/QMLogFormatter.h"
+#include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Places/Records/QMNamedRegion.h"
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexRequests.h"
@@ -33,6 +34,7 @@
 
 using searchmaintainer::entryHits;
 using searchmaintainer::metadataHits;
+using searchmaintainer::ProgressRecorder;
 using searchmaintainer::storedRequests;
 
 namespace {
@@ -368,6 +370,111 @@ TEST_F(SearchMaintainerUpdatesTest, entries_are_indexed_as_plain_text_without_me
     };
     for (const auto& row : rows)
         EXPECT_EQ(entryHits(*maintainer, QString::fromUtf8(row.query)), row.hits) << row.query;
+}
+
+// An entry's row holds its place's address beside its text and date: the
+// address is found, and an entry without a place has none.
+TEST_F(SearchMaintainerUpdatesTest, an_entry_is_found_by_its_places_address)
+{
+    QMEntry* placed = addEntry(QStringLiteral("A1"), QStringLiteral("a walk"));
+    QMLocation* location = QMLocation::insertInManagedObjectContext(&store->mainContext());
+    location->setAddress(QStringLiteral("12 Harbour Road"));
+    placed->setLocation(location);
+    addEntry(QStringLiteral("A2"), QStringLiteral("another walk"));
+    save();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("harbour")), QStringList { QStringLiteral("A1") });
+    EXPECT_EQ(
+        entryHits(*maintainer, QStringLiteral("walk")), (QStringList { QStringLiteral("A1"), QStringLiteral("A2") }));
+}
+
+namespace {
+
+// Rows the maintainer's index retired: their words stay until it is made
+// again.
+qint64 retiredRows(const QMSearchMaintainer& maintainer)
+{
+    qint64 retired = -1;
+    maintainer.searchQueue()->inSearchIndex([&](QMSearchIndex* index) {
+        if (index)
+            retired = index->retiredRowCount();
+    });
+    return retired;
+}
+
+} // namespace
+
+// The index keeps no texts: a save tells it the bodies its changed and
+// deleted entries had, and their old words go by them (no row is retired),
+// for markdown and rich text alike, also with media references in them.
+TEST_F(SearchMaintainerUpdatesTest, a_save_removes_old_words_by_the_bodies_the_store_had)
+{
+    const QString richText = QStringLiteral(
+        R"({"contents":[{"text":"Morning "},{"text":"swim","attributes":{"bold":true}},{"text":"\n"},)"
+        R"({"embeddedObjects":[{"type":"photo","identifier":"0123456789ABCDEF0123456789ABCDEF"}]},)"
+        R"({"text":"cold lake"}],"meta":{"version":1,"small-lines-removed":true,"created":{"platform":"test","version":1}}})");
+    QMEntry* rich = addEntry(QStringLiteral("T1"), QString());
+    rich->setRichTextJSON(richText);
+    QMEntry* marked = addEntry(
+        QStringLiteral("T2"), QStringLiteral("evening ![](quillmark-moment://FEDCBA9876543210FEDCBA9876543210) walk"));
+    QMEntry* starred = addEntry(QStringLiteral("T3"), QStringLiteral("quiet harbour"));
+    QMEntry* gone = addEntry(QStringLiteral("T4"), QStringLiteral("banana boat"));
+    save();
+    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("swim")), QStringList { QStringLiteral("T1") });
+
+    rich->setRichTextJSON(QString(richText).replace(QStringLiteral("cold lake"), QStringLiteral("warm sea")));
+    marked->setMarkdownText(QStringLiteral("morning ![](quillmark-moment://FEDCBA9876543210FEDCBA9876543210) run"));
+    starred->setStarred(true);
+    store->mainContext().deleteObject(gone);
+    save();
+    // Twice over, the second time from the first change's body.
+    marked->setMarkdownText(QStringLiteral("night ![](quillmark-moment://FEDCBA9876543210FEDCBA9876543210) run"));
+    save();
+
+    const struct {
+        const char* query;
+        QStringList hits;
+    } rows[] = {
+        { "swim", { QStringLiteral("T1") } },
+        { "sea", { QStringLiteral("T1") } },
+        { "lake", {} },
+        { "night", { QStringLiteral("T2") } },
+        { "run", { QStringLiteral("T2") } },
+        { "evening OR walk", {} },
+        { "morning", { QStringLiteral("T1") } }, // the second body's word went with it
+        { "harbour", { QStringLiteral("T3") } },
+        { "banana", {} },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(entryHits(*maintainer, QString::fromUtf8(row.query)), row.hits) << row.query;
+    EXPECT_EQ(retiredRows(*maintainer), 0) << "every old word went by the body it came from";
+}
+
+// Where no save told the bodies (a paused maintainer's persisted requests),
+// the changed rows are retired; once they come to many, the index is made
+// again from the store and searches as before.
+TEST_F(SearchMaintainerUpdatesTest, an_index_holding_many_retired_rows_is_made_again_from_the_store)
+{
+    const int entries = int(QMSearchIndexMergeMinimumWrites);
+    QList<QMEntry*> made;
+    for (int i = 0; i < entries; ++i)
+        made.append(addEntry(QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("first words")));
+    save();
+    ASSERT_EQ(entryHits(*maintainer, QStringLiteral("first")).size(), entries);
+
+    maintainer->setPaused(true);
+    for (QMEntry* entry : made)
+        entry->setMarkdownText(QStringLiteral("second words"));
+    save();
+    ProgressRecorder rebuilt;
+    maintainer->setPaused(false);
+    maintainer->waitUntilIdle();
+    maintainer->notifyOfRebuildProgress(rebuilt.block());
+    ASSERT_TRUE(rebuilt.waitForFinish());
+    maintainer->waitUntilIdle();
+
+    EXPECT_EQ(retiredRows(*maintainer), 0) << "made again from the store";
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("second")).size(), entries);
+    EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("first")).isEmpty());
 }
 
 TEST_F(SearchMaintainerUpdatesTest, metadata_rows_follow_tags_attachments_journals_and_places)

@@ -2,7 +2,7 @@
 // smaller, unpacked to the same bytes, primed with the file's dictionary
 // once it has one, and damaged blobs refused.
 
-#include "core/services/Search/QMSearchTextPacking.h"
+#include "core/services/Search/tests/QMSearchTextPacking.h"
 
 #include "platform/testsupport/TestHome.h"
 

@@ -1,6 +1,6 @@
-// The packed entry texts of the index, deflated where smaller (primed with the file's own text
-// dictionary once it has one), and the SQL functions that pack and unpack them.
-#include "core/services/Search/QMSearchTextPacking.h"
+// The packed entry texts of earlier index files, deflated where smaller (primed with the file's own
+// text dictionary once it has one), and the SQL functions that pack and unpack them.
+#include "core/services/Search/tests/QMSearchTextPacking.h"
 
 #include <sqlite3.h>
 #include <zlib.h>
@@ -456,4 +456,28 @@ bool QMSearchMakeTextDictionaryIfDue(sqlite3* db)
 bool QMSearchTextIsUnpackedBuffer(const char* input, int length)
 {
     return input && input == lastUnpacked.bytes && length == lastUnpacked.length;
+}
+
+bool createPackedSearchEntryTables(sqlite3* db)
+{
+    static const char* const sql
+        = "CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts4(text, entry_id, address, modified_date, "
+          "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3, notindexed=modified_date);"
+          "CREATE TABLE IF NOT EXISTS entry_rows(id INTEGER PRIMARY KEY, entry_id TEXT, packed_text, address, "
+          "modified_date);"
+          "CREATE INDEX IF NOT EXISTS entry_rows_by_entry_id ON entry_rows(entry_id);"
+          "CREATE VIEW IF NOT EXISTS entry_texts AS SELECT id AS rowid, entry_id, qm_unpack_text(packed_text) AS text, "
+          "address, modified_date FROM entry_rows;"
+          "CREATE TRIGGER IF NOT EXISTS entry_rows_before_update BEFORE UPDATE ON entry_rows BEGIN "
+          "DELETE FROM entries WHERE docid = old.id; END;"
+          "CREATE TRIGGER IF NOT EXISTS entry_rows_before_delete BEFORE DELETE ON entry_rows BEGIN "
+          "DELETE FROM entries WHERE docid = old.id; END;"
+          "CREATE TRIGGER IF NOT EXISTS entry_rows_after_update AFTER UPDATE ON entry_rows BEGIN "
+          "INSERT INTO entries(docid, entry_id, text, address, modified_date) VALUES(new.id, new.entry_id, "
+          "qm_unpack_text(new.packed_text), new.address, new.modified_date); END;"
+          "CREATE TRIGGER IF NOT EXISTS entry_rows_after_insert AFTER INSERT ON entry_rows BEGIN "
+          "INSERT INTO entries(docid, entry_id, text, address, modified_date) VALUES(new.id, new.entry_id, "
+          "qm_unpack_text(new.packed_text), new.address, new.modified_date); END;";
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK
+        && sqlite3_exec(db, QMSearchTextDictionariesTableSQL, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
