@@ -30,12 +30,13 @@ protected:
         QMEntry* entry = QMEntry::insertInManagedObjectContext(&context());
         entry->setUuid(QStringLiteral("E5"));
         entry->setCreationDate(QDateTime(QDate(2024, 5, 1), QTime(9, 0), QTimeZone::utc()), QTimeZone::utc());
+        const QString text = QStringLiteral("heron by the harbour wall at low tide, then along the mudflats to the old "
+                                            "ferry steps and back by the lane");
+        // Excerpts are made from the store's text, the one the index is written with.
+        entry->setMarkdownText(text);
         QMTestStore::save(context());
-        indexQueue->inSearchIndex([](QMSearchIndex* index) {
-            ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E5"),
-                QStringLiteral("heron by the harbour wall at low tide, then along the mudflats to the old ferry "
-                               "steps and back by the lane"),
-                QString(), std::nullopt));
+        indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+            ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E5"), text, QString(), std::nullopt));
         });
     }
 
