@@ -408,6 +408,25 @@ TEST_F(CliNew, journal_tags_star_and_attachments_together)
         EXPECT_TRUE(stored->text.contains(identifier));
 }
 
+// A tag name that is empty or only spaces names no tag: the entry gets the
+// other tags, and no nameless tag is made for the tag list.
+TEST_F(CliNew, blank_tag_names_make_no_tag)
+{
+    const std::optional<StoredEntry> stored
+        = storedEntry(createdUUID(runCli({ "new", "Blank tags", "-t", "", "  ", "\t", "harbour" }, home())));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->tags, QStringList({ QStringLiteral("harbour") }));
+
+    QStringList blank;
+    inStore([&](platform::ManagedObjectContext& context) {
+        for (QMTag* tag : allOf<QMTag>(context)) {
+            if (tag->name().trimmed().isEmpty())
+                blank.append(QLatin1Char('"') + tag->name() + QLatin1Char('"'));
+        }
+    });
+    EXPECT_EQ(blank, QStringList()) << "nameless tags were made";
+}
+
 TEST_F(CliNew, an_installed_copy_loads_and_writes_entries)
 {
     const QString prefix = clitest::freshContainer("cli-installed");
