@@ -118,8 +118,9 @@ TEST_P(JournalColourContrastTest, the_journals_colour_as_text_reads_on_its_groun
         EXPECT_GE(blue, 20) << "no text kept the journal's blue";
         EXPECT_GE(strongestBlue, 4.5) << "the journal's name in its blue on " << ground.name().toStdString();
     }
-    if (c.allEntries)
+    if (c.allEntries) {
         EXPECT_EQ(stars, 1) << "the starred entry shows one star";
+    }
     // The journal menu's dots on their pill: the journal's colour in dark
     // palettes, under white.
     int menus = 0;

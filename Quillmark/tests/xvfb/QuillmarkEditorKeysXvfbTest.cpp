@@ -162,8 +162,9 @@ TEST_F(EditorKeys, up_and_down_move_the_caret_between_lines_and_the_words_typed_
         SCOPED_TRACE(c.lines.join(u'/').toStdString());
         newEntry(window);
         for (qsizetype i = 0; i < c.lines.size(); ++i) {
-            if (i > 0)
+            if (i > 0) {
                 ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+            }
             ASSERT_TRUE(journalwindowtest::typeText(c.lines[i]));
         }
         for (const QString& key : c.keys)

@@ -366,8 +366,9 @@ TEST_F(EditorReading, exactly_one_object_is_focused_in_the_editor_the_toolbar_th
             now = focused();
             for (const QString& object : now)
                 reached = reached || stop.roles.contains(object.section(u'\t', 0, 0));
-            if (!reached)
+            if (!reached) {
                 ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("shift+Tab")));
+            }
         }
         ASSERT_TRUE(reached) << "Shift+Tab never reached it; last focused:\n" << now.join(u'\n').toStdString();
         EXPECT_EQ(now.size(), 1) << now.join(u'\n').toStdString();

@@ -165,8 +165,9 @@ TEST_F(ReaderNames, the_window_is_heard_by_its_new_title_and_trash_rows_by_the_j
         30000))
         << rows.output.toStdString();
     for (const QString& line : rows.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line.contains(QStringLiteral("Binned")))
+        if (line.contains(QStringLiteral("Binned"))) {
             EXPECT_EQ(line.section(u'\t', 2), journal) << line.toStdString();
+        }
     }
 }
 

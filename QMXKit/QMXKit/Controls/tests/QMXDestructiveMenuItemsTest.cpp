@@ -50,8 +50,9 @@ TEST_P(QMXDestructiveMenuItems, a_marked_item_is_drawn_in_a_readable_red_and_the
         ASSERT_FALSE(runs.isEmpty()) << "the item shows its title";
         for (const TextRun& run : runs) {
             EXPECT_EQ(isRed(run.text), c.red) << describeRun(run).toStdString();
-            if (c.item->isEnabled())
+            if (c.item->isEnabled()) {
                 EXPECT_GE(run.ratio, 4.5) << describeRun(run).toStdString();
+            }
         }
     }
     EXPECT_TRUE(isRed(QMXDestructiveTextColour(menu.palette())));
