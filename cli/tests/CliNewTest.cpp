@@ -243,6 +243,27 @@ TEST_F(CliNew, standard_input_is_read_to_its_end_unless_refused)
     }
 }
 
+// Started with no standard input (a shell's `<&-`), the command reads none,
+// as from an empty one: the program's own files, which would take the free
+// descriptor, are never read as the entry's text.
+TEST_F(CliNew, a_closed_standard_input_reads_as_an_empty_one)
+{
+    const struct {
+        QList<QByteArray> words;
+        const char* text;
+    } cases[] = {
+        { { "new" }, "" },
+        { { "new", "Tide" }, "Tide" },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString());
+        const CliRun run = runCli(entry.words, home(), {}, clitest::kLauncher, std::nullopt, true);
+        const std::optional<StoredEntry> stored = storedEntry(createdUUID(run));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->text, QString::fromUtf8(entry.text));
+    }
+}
+
 TEST_F(CliNew, failures_store_nothing_and_leave_no_pending_copies)
 {
     const QByteArray photo = mediaFile(QStringLiteral("One.jpg"));
