@@ -8,16 +8,37 @@
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifndef QM_STANDARD_APP_PATH
 #define QM_STANDARD_APP_PATH "/usr/local/lib/quillmark/Quillmark.app"
 #endif
 
+// A standard stream the program was started without (a shell's `<&-`,
+// `>&-`) becomes /dev/null. Else the next file opened takes its number: the
+// framework's library would be read as the entry's text, and the messages
+// would go into whatever the process opened next.
+static void openMissingStandardStreams()
+{
+    for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+        if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number is the missing stream's.
+        const int opened = ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != stream)
+            ::close(opened);
+    }
+}
+
 static int realMain(int argc, char** argv)
 {
+    openMissingStandardStreams();
     if (sodium_init() < 0)
         return 72;
     const std::vector<std::string> searchPaths = launcher::shellworkSearchPaths();

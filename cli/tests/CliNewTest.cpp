@@ -243,6 +243,27 @@ TEST_F(CliNew, standard_input_is_read_to_its_end_unless_refused)
     }
 }
 
+// Started with no standard input (a shell's `<&-`), the command reads none,
+// as from an empty one: the program's own files, which would take the free
+// descriptor, are never read as the entry's text.
+TEST_F(CliNew, a_closed_standard_input_reads_as_an_empty_one)
+{
+    const struct {
+        QList<QByteArray> words;
+        const char* text;
+    } cases[] = {
+        { { "new" }, "" },
+        { { "new", "Tide" }, "Tide" },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString());
+        const CliRun run = runCli(entry.words, home(), {}, clitest::kLauncher, std::nullopt, true);
+        const std::optional<StoredEntry> stored = storedEntry(createdUUID(run));
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_EQ(stored->text, QString::fromUtf8(entry.text));
+    }
+}
+
 TEST_F(CliNew, failures_store_nothing_and_leave_no_pending_copies)
 {
     const QByteArray photo = mediaFile(QStringLiteral("One.jpg"));
@@ -406,6 +427,25 @@ TEST_F(CliNew, journal_tags_star_and_attachments_together)
     ASSERT_EQ(stored->attachmentIdentifiers.size(), 2);
     for (const QString& identifier : stored->attachmentIdentifiers)
         EXPECT_TRUE(stored->text.contains(identifier));
+}
+
+// A tag name that is empty or only spaces names no tag: the entry gets the
+// other tags, and no nameless tag is made for the tag list.
+TEST_F(CliNew, blank_tag_names_make_no_tag)
+{
+    const std::optional<StoredEntry> stored
+        = storedEntry(createdUUID(runCli({ "new", "Blank tags", "-t", "", "  ", "\t", "harbour" }, home())));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->tags, QStringList({ QStringLiteral("harbour") }));
+
+    QStringList blank;
+    inStore([&](platform::ManagedObjectContext& context) {
+        for (QMTag* tag : allOf<QMTag>(context)) {
+            if (tag->name().trimmed().isEmpty())
+                blank.append(QLatin1Char('"') + tag->name() + QLatin1Char('"'));
+        }
+    });
+    EXPECT_EQ(blank, QStringList()) << "nameless tags were made";
 }
 
 TEST_F(CliNew, an_installed_copy_loads_and_writes_entries)

@@ -17,7 +17,7 @@
 namespace clitest {
 
 CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString& appPath, const QString& program,
-    const std::optional<QByteArray>& input)
+    const std::optional<QByteArray>& input, bool stdinClosed)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
@@ -46,7 +46,11 @@ CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString
     for (QByteArray& variable : rawEnvironment)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
-    process.setChildProcessModifier([&] { ::execve(path.constData(), argv.data(), envp.data()); });
+    process.setChildProcessModifier([&] {
+        if (stdinClosed)
+            ::close(STDIN_FILENO);
+        ::execve(path.constData(), argv.data(), envp.data());
+    });
     process.start(program, arguments);
     if (input) {
         process.waitForStarted();

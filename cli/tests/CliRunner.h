@@ -21,9 +21,11 @@ inline const QString kLauncher = QStringLiteral(QM_CLI_LAUNCHER);
 inline const QString kBuildApp = QStringLiteral(QM_CLI_APP_BUNDLE);
 
 // `input` goes to standard input, which is then closed (closed at once
-// without input).
+// without input). With `stdinClosed` the program starts with no standard
+// input at all, as `<&-` in a shell starts it.
 CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString& appPath = {},
-    const QString& program = kLauncher, const std::optional<QByteArray>& input = std::nullopt);
+    const QString& program = kLauncher, const std::optional<QByteArray>& input = std::nullopt,
+    bool stdinClosed = false);
 
 QString freshContainer(const char* label);
 

@@ -1,12 +1,16 @@
 // A photo attached with `quillmark2 new -a` while the journal window is open
 // is taken into the store by the running program, without a new launch: the
 // photo's file arrives and the journal window's entry shows it; selecting
-// the entry leaves the toolbar's list buttons where they were.
+// the entry leaves the toolbar's list buttons where they were. A movie the
+// program cannot read keeps its record and its file, as a photo that cannot
+// be read does, so the entry's reference to it still names it.
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
 #include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Editor/Embedded/QMURLUtilities.h"
 
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -68,6 +72,40 @@ protected:
         });
         return counts;
     }
+    // The video records of the store; -1 while it cannot be read.
+    int videoRecords() const
+    {
+        int count = -1;
+        readStore([&](QMManagedObjectContext& context) {
+            platform::FetchRequest request;
+            request.entityName = QStringLiteral("Video");
+            const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+            count = 0;
+            for (platform::ManagedObject* object : fetched ? fetched->objects : QList<platform::ManagedObject*>())
+                count += dynamic_cast<QMVideo*>(object) ? 1 : 0;
+        });
+        return count;
+    }
+    // Runs `quillmark2 --no-stdin new TEXT -a FILES…` on the home; false when it fails.
+    bool newEntry(const QString& text, const QStringList& files)
+    {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
+        cli.setProcessEnvironment(environment);
+        cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cli.start(launcher,
+            QStringList { QStringLiteral("--no-stdin"), QStringLiteral("new"), text, QStringLiteral("-a") } + files);
+        return platform::uitest::processEnds(cli, 60000) && cli.exitCode() == 0;
+    }
+    QString writtenPhoto(const QString& name) const
+    {
+        const QString photo = QDir(home).filePath(name);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(photoColour);
+        EXPECT_TRUE(picture.save(photo, "JPEG"));
+        return photo;
+    }
 };
 
 TEST_F(PendingMediaWhileRunning, a_photo_from_the_command_line_is_imported_by_the_running_program)
@@ -78,20 +116,7 @@ TEST_F(PendingMediaWhileRunning, a_photo_from_the_command_line_is_imported_by_th
     ASSERT_FALSE(window.isEmpty());
     EXPECT_EQ(photos().records, 0);
 
-    const QString photo = QDir(home).filePath(QStringLiteral("pier.jpg"));
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(photoColour);
-    ASSERT_TRUE(picture.save(photo, "JPEG"));
-    QProcess cli;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
-    cli.setProcessEnvironment(environment);
-    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    cli.start(launcher,
-        { QStringLiteral("--no-stdin"), QStringLiteral("new"), QStringLiteral("Pier at dusk"), QStringLiteral("-a"),
-            photo });
-    ASSERT_TRUE(platform::uitest::processEnds(cli, 60000));
-    ASSERT_EQ(cli.exitCode(), 0);
+    ASSERT_TRUE(newEntry(QStringLiteral("Pier at dusk"), { writtenPhoto(QStringLiteral("pier.jpg")) }));
     EXPECT_EQ(photos().records, 1) << "the command line made the photo's record";
 
     Photos counts;
@@ -116,6 +141,34 @@ TEST_F(PendingMediaWhileRunning, a_photo_from_the_command_line_is_imported_by_th
     const Screenshot shot = saveScreenshot(
         grabScreenImage(frame), QStringLiteral("pending-media"), QStringLiteral("imported-while-running"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+}
+
+TEST_F(PendingMediaWhileRunning, a_movie_the_program_cannot_read_keeps_its_record_and_its_file)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* running = startRunningCopy();
+    ASSERT_FALSE(waitForJournalWindow(running).isEmpty());
+
+    // Bytes that are no movie (as a cut-off download is), beside a photo:
+    // one pass takes both and saves once, so the photo's file in the store
+    // says the pass has ended.
+    const QString movie = QDir(home).filePath(QStringLiteral("harbour.mov"));
+    QFile bytes(movie);
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+    bytes.write(QByteArray(4000, '\x5a'));
+    bytes.close();
+    ASSERT_TRUE(newEntry(QStringLiteral("Harbour"), { movie, writtenPhoto(QStringLiteral("quay.jpg")) }));
+    ASSERT_EQ(videoRecords(), 1) << "the command line made the video's record";
+
+    EXPECT_TRUE(waitUntil([&] { return photos().withFile == 1; }, 60000)) << "the pass never took the photo";
+    EXPECT_EQ(videoRecords(), 1) << "the entry names a video the store no longer has";
+    QStringList waiting;
+    readStore([&](QMManagedObjectContext& context) {
+        if (const std::optional<QUrl> folder = QMURLUtilities::pendingMediaURL(&context))
+            waiting = QDir(folder->toLocalFile()).entryList({ QStringLiteral("*.mov") }, QDir::Files);
+    });
+    EXPECT_EQ(waiting.size(), 1) << "the movie's bytes are no longer kept";
+    EXPECT_EQ(running->state(), QProcess::Running) << "the program ended instead";
 }
 
 } // namespace

@@ -77,6 +77,9 @@ QSet<QMTag*> QMTag::tagsWithNames(const QStringList& names, platform::ManagedObj
     QSet<QString> seen;
     for (const QString& name : names) {
         const QString trimmed = trimmedName(name);
+        // A blank name (an empty option value, ",," in a list) names no tag.
+        if (trimmed.isEmpty())
+            continue;
         if (!seen.contains(trimmed)) {
             seen.insert(trimmed);
             wanted.append(trimmed);

@@ -40,7 +40,8 @@ public:
     // The tag named like `name` without surrounding white space and line
     // breaks, created when there is none.
     static QMTag* tagWithName(const QString& name, platform::ManagedObjectContext& context);
-    // tagWithName for each name; names that trim alike give one tag.
+    // tagWithName for each name; names that trim alike give one tag, and a
+    // name of white space alone gives none.
     static QSet<QMTag*> tagsWithNames(const QStringList& names, platform::ManagedObjectContext& context);
     // The names a JSON "tags" value holds, in order: an array of strings or
     // of objects with a string "name"; names of white space alone and

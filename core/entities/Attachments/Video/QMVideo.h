@@ -67,11 +67,12 @@ public:
     void processFileDataFromJSONImportWithURL(const QUrl& url);
     // The last step of a video export: `type` becomes `fileType` (none
     // unsets it) and the file at `url` is imported. On failure the video is
-    // deleted from its context and `callback` gets none and the error at
-    // once; on success the place details of its location are completed and
+    // deleted from its context (unless `keepOnFailure`: an entry's text
+    // already names it) and `callback` gets none and the error at once; on
+    // success the place details of its location are completed and
     // `callback` gets the video on the main queue.
     void processVideo(const QUrl& url, const std::optional<QString>& fileType,
-        std::function<void(QMVideo* video, std::optional<QMError> error)> callback);
+        std::function<void(QMVideo* video, std::optional<QMError> error)> callback, bool keepOnFailure = false);
     // date, fileSize, duration, width and height from the data file where
     // they are missing (QMVideoAttributes.cpp).
     void importAttributesFromDataFile();

@@ -78,6 +78,7 @@ void QMVideoProcessor::requestVideoDataAndThumbnailData(QMVideo* video, const QU
     const QString identifier = video->identifier().isEmpty() ? QStringLiteral("???") : video->identifier();
     const QString temporaryPath = temporary->toLocalFile();
     const auto removeTemporary = [temporaryPath] { QFile::remove(temporaryPath); };
+    const bool keepOnFailure = keepsVideoOnFailure;
 
     platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
         .async([=, weakContext = context->weakRef()] {
@@ -103,11 +104,13 @@ void QMVideoProcessor::requestVideoDataAndThumbnailData(QMVideo* video, const QU
                         (*once)(nullptr);
                         return;
                     }
-                    video->processVideo(QUrl::fromLocalFile(temporaryPath), storedType,
+                    video->processVideo(
+                        QUrl::fromLocalFile(temporaryPath), storedType,
                         [=](QMVideo* processed, std::optional<QMError>) {
                             removeTemporary();
                             (*once)(processed);
-                        });
+                        },
+                        keepOnFailure);
                 });
             });
         });

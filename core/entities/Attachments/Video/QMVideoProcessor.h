@@ -39,6 +39,10 @@ public:
 
     // Callers may set it; a started request always runs to its end.
     bool didCancel = false;
+    // Whether a video whose export or import failed stays in its context
+    // (without data) rather than being deleted: set for a video an entry
+    // already names, whose movie is kept to be tried again.
+    bool keepsVideoOnFailure = false;
 
     // The preset for the movie at `assetURL`: the preferred one (the
     // preference, else 1920x1080) when the movie's coded picture is wider
@@ -50,7 +54,7 @@ public:
     // Exports the movie at `assetURL` and imports it into `video` (inserted
     // in its context), then calls `completion` exactly once with the video,
     // or with none when the export or the import failed (the import deletes
-    // the video then) or the video left its context. Returns at once. The
+    // the video then, unless keepsVideoOnFailure) or the video left its context. Returns at once. The
     // temporary file is gone before the completion runs. A ".mp4" movie
     // (any case) is written as MPEG-4 and stored as "mp4", every other as a
     // QuickTime movie stored as "mov".

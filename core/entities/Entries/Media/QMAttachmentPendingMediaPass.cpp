@@ -110,10 +110,15 @@ void importPendingFile(const QUrl& file, platform::ManagedObjectContext& context
     result.entry = attachment->entry();
     if (auto* video = dynamic_cast<QMVideo*>(attachment)) {
         auto processor = std::make_shared<QMVideoProcessor>();
+        // The entry's text names the video: a movie that cannot be read
+        // leaves it waiting, as a photo's or a recording's does, with its file.
+        processor->keepsVideoOnFailure = true;
         const platform::ManagedObjectContext::WeakRef weak = context.weakRef();
         processor->requestVideoDataAndThumbnailData(
-            video, file, [processor, video, weak, result, report](QMVideo* done) mutable {
+            video, file, [processor, video, file, weak, result, report](QMVideo* done) mutable {
                 result.success = done != nullptr;
+                if (!done)
+                    QMLogError("Error importing pending media file %@: the movie could not be read", file.toString());
                 auto pinned = weak.lock();
                 if (!pinned || !done) {
                     report(result);

@@ -170,13 +170,14 @@ void QMVideo::processFileDataFromJSONImportWithURL(const QUrl& url)
 }
 
 void QMVideo::processVideo(const QUrl& url, const std::optional<QString>& fileType,
-    std::function<void(QMVideo* video, std::optional<QMError> error)> callback)
+    std::function<void(QMVideo* video, std::optional<QMError> error)> callback, bool keepOnFailure)
 {
     setType(fileType.value_or(QString()));
     std::optional<QMError> failure;
     importDataFromURL(url, [&failure](std::optional<QMError> error) { failure = std::move(error); });
     if (failure) {
-        if (platform::ManagedObjectContext* context = managedObjectContext())
+        platform::ManagedObjectContext* context = managedObjectContext();
+        if (context && !keepOnFailure)
             context->deleteObject(this);
         callback(nullptr, std::move(failure));
         return;
