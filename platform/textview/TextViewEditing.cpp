@@ -210,7 +210,10 @@ void TextView::replaceForUndo(TextRange range, const AttributedString& text, con
     registerReplacementUndo(TextRange(range.location, text.length()), storage->attributedSubstring(range), actionName);
     ++m_ownEditDepth;
     replaceRaw(range, text);
-    setSelection(range.location, range.location + text.length(), SelectionAffinity::Downstream, false, false);
+    // The caret after what came back, as the desktop's editors leave it: a
+    // selection there would be replaced by the next key.
+    const qsizetype caret = range.location + text.length();
+    setSelection(caret, caret, SelectionAffinity::Downstream, false, false);
     --m_ownEditDepth;
     typingAttributesFromSelection();
     updateGeometryNow();

@@ -13,6 +13,7 @@
 #include <QMimeData>
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using platform::TextRange;
 using platform::TextView;
@@ -167,6 +168,44 @@ TEST(TextViewEditing, typing_runs_undo_as_one_step_each_and_redo_again)
     undo();
     EXPECT_EQ(view->string(), QStringLiteral("hello"));
     EXPECT_EQ(view->selectedRange(), TextRange(5, 0));
+}
+
+// What is typed after an undo or a redo goes after the text that came
+// back, and never replaces it.
+TEST(TextViewEditing, typing_after_undo_or_redo_keeps_the_text_that_came_back)
+{
+    const auto undo = [](TextView* view) { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier); };
+    const auto redo = [](TextView* view) { QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
+    const struct {
+        const char* name;
+        std::function<void(TextView*)> steps;
+        QString expected;
+    } cases[] = {
+        { "redo of typing",
+            [&](TextView* view) {
+                QTest::keyClicks(view, QStringLiteral("one two"));
+                undo(view);
+                redo(view);
+            },
+            QStringLiteral("one two three") },
+        { "undo of a deletion",
+            [&](TextView* view) {
+                QTest::keyClicks(view, QStringLiteral("one two"));
+                QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+                QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+                QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+                QTest::keyClick(view, Qt::Key_Delete);
+                undo(view);
+            },
+            QStringLiteral("one two three") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView();
+        c.steps(view.get());
+        QTest::keyClicks(view.get(), QStringLiteral(" three"));
+        EXPECT_EQ(view->string(), c.expected);
+    }
 }
 
 TEST(TextViewEditing, ctrl_with_backspace_and_delete_removes_words_and_with_shift_the_line_part)
