@@ -72,9 +72,12 @@ void AppendToEntryIntentHandler::handle(
                 return;
             }
             // Its stored text is what this version cannot read: appending
-            // would have to write a body over it, so the shortcut fails.
-            if (entry->hasUnreadableRichText()) {
-                completion(AppendToEntryIntentResponse(QMIntentResponseCode::failure, std::nullopt));
+            // would have to write a body over it, so the shortcut fails
+            // and says why.
+            if (const std::optional<QMError> refusal = entry->bodyChangeRefusal()) {
+                AppendToEntryIntentResponse refused(QMIntentResponseCode::failure, std::nullopt);
+                refused.failureReason = refusal->localizedDescription();
+                completion(refused);
                 QMLogError(
                     "Error appending to entry (%@) in shortcut: its rich text JSON does not decode.", entry->uuid());
                 return;

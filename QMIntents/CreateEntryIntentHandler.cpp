@@ -29,7 +29,7 @@ QMStatus saveReportingFailure(platform::ManagedObjectContext& context)
         return {};
     platform::PersistentStoreCoordinator* coordinator = context.persistentStoreCoordinator();
     if (!coordinator || coordinator->persistentStores().isEmpty())
-        return QMError::withDescription(QStringLiteral("QMErrorDomain"), 0, QStringLiteral("The store is not open."));
+        return QMError::withDescription(QMErrorDomain, QMGeneralError, QStringLiteral("The store is not open."));
     const QMStatus saved = context.save();
     if (!saved)
         QMLogError("Error saving data: %@", saved.error().description());

@@ -22,6 +22,11 @@ class QMINTENTS_EXPORT QMIntent {
 public:
     virtual ~QMIntent() = default;
     virtual QString className() const = 0;
+
+    // The parameters the request gave in a form their kind cannot take
+    // (QMIntentArchive.h): a host refuses the request with them named
+    // before any handler sees it.
+    QStringList malformedParameters;
 };
 
 // Every response: a code (unspecified until set) and an optional activity
@@ -38,6 +43,9 @@ public:
 
     QMIntentResponseCode code = QMIntentResponseCode::unspecified;
     std::optional<platform::UserActivity> userActivity;
+    // Why a failure failed, in the words told to the person (the answer's
+    // "error"); none when a parameter's name says it.
+    std::optional<QString> failureReason;
 };
 
 #define QM_INTENT_CLASS(Name)                                                                                          \

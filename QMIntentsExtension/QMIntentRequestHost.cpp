@@ -140,7 +140,12 @@ bool run(std::unique_ptr<QMIntent>& intent, const std::shared_ptr<QMIntentHandle
         return false;
     std::shared_ptr<Intent> owned(static_cast<Intent*>(intent.release()));
     Resolution resolution;
-    resolve(*owned, *handling, resolution);
+    // A value of the wrong form is refused as given, never read as absent:
+    // a date that is no date would become now, "no" would become yes.
+    if (owned->malformedParameters.isEmpty())
+        resolve(*owned, *handling, resolution);
+    else
+        resolution.missing = owned->malformedParameters;
     if (!resolution.missing.isEmpty()) {
         resolution.missing.removeDuplicates();
         QVariantMap response = QMIntentAnswerWithCode(QMIntentResponseCode::failure);

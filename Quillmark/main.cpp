@@ -10,7 +10,8 @@
 // launch has finished; like a launch on a platform without a screen
 // (offscreen) it keeps no window frames. Whichever way the program ends
 // (Quit, a termination signal, the end of the desktop session) pending
-// edits are saved first.
+// edits are saved first; what the store refuses is asked about at Quit and
+// kept in a recovery file by an end that cannot ask (QMXUnsavedWords.h).
 // QUILLMARK_PAINT_MARKS=1 (the window benchmark) marks the lists' first
 // drawings with rows on standard error (platform/ui/PaintMarks.h).
 
@@ -19,6 +20,7 @@
 #include "Quillmark/Launch/QMXDataModelExit.h"
 #include "Quillmark/Launch/QMXPendingSaves.h"
 #include "Quillmark/Launch/QMXTerminationSignals.h"
+#include "Quillmark/Launch/QMXUnsavedWords.h"
 #include "Quillmark/Shell/QMXAppCommands.h"
 #include "Quillmark/Shell/QMXExportWiring.h"
 #include "Quillmark/Shell/QMXImportWiring.h"
@@ -106,20 +108,33 @@ int main(int argc, char** argv)
     }
     // Whether the saves before the end left something unsaved: the process
     // then ends with a failure status instead of pretending all was kept.
+    // An end that cannot ask keeps the refused words in a recovery file;
+    // after Quit Without Saving they are let go, as chosen.
     bool leftUnsaved = false;
     const auto savePendingWork = [&leftUnsaved] {
-        if (!QMXSavePendingWork())
+        if (QMXUnsavedWords::lossAccepted() || !QMXSavePendingWork()) {
             leftUnsaved = true;
+            if (!QMXUnsavedWords::lossAccepted())
+                QMXUnsavedWords::keepInRecoveryFile();
+        }
     };
-    QMXTerminationSignals::install(savePendingWork);
+    // A signal's end saves before the loops end: the quit handling that
+    // follows need not wait for a refusing store a second time.
+    bool savedForSignal = false;
+    QMXTerminationSignals::install([&savedForSignal, savePendingWork] {
+        savedForSignal = true;
+        savePendingWork();
+    });
     // A session that ends may not wait for the windows to close.
     QObject::connect(
         &application, &QGuiApplication::commitDataRequest, &delegate,
         [savePendingWork](QSessionManager&) { savePendingWork(); }, Qt::DirectConnection);
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate, [&delegate, savePendingWork] {
-        savePendingWork();
-        delegate.applicationWillTerminate();
-    });
+    QObject::connect(
+        &application, &QCoreApplication::aboutToQuit, &delegate, [&delegate, &savedForSignal, savePendingWork] {
+            if (!savedForSignal)
+                savePendingWork();
+            delegate.applicationWillTerminate();
+        });
     QObject::connect(
         &application, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)

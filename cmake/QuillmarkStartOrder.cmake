@@ -6,8 +6,10 @@
 # together most of the rest is never mapped: a start to the settled window
 # runs about 2.7 MB of our 21 MB of code, and nearly all of it was resident.
 # scripts/start-order.py makes the file from a start's profile; the build
-# only reads it, and skips a name no object defines without a word (a stale
-# entry costs locality, never the link). The test programs and benchmarks
+# only reads it; the link skips a name no object defines without a word (a
+# stale entry costs locality, never the link), so once the libraries and
+# programs are linked the build prints how many of the file's names they
+# define, and the first it no longer finds. The test programs and benchmarks
 # keep the default linker (mold, faster on the large test programs), and the
 # sanitizer build, which CI compiles, is left as it is. Without ld.lld the
 # link is the default one, with the functions in the usual order.
@@ -29,14 +31,34 @@ function(qm_link_every_target_in_start_order)
   endif()
   get_property(programs GLOBAL PROPERTY QM_PROGRAMS)
   qm_targets_in(${PROJECT_SOURCE_DIR} targets)
+  set(ordered)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY" OR target IN_LIST programs)
       target_link_options(${target} PRIVATE -fuse-ld=lld -Wl,--symbol-ordering-file=${QM_START_ORDER_FILE}
                                             -Wl,--no-warn-symbol-ordering)
       set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${QM_START_ORDER_FILE})
+      list(APPEND ordered ${target})
     endif()
   endforeach()
+  set(files)
+  foreach(target ${ordered})
+    list(APPEND files $<TARGET_FILE:${target}>)
+  endforeach()
+  # Again only when one of them is linked anew or the file changes.
+  set(stamp ${CMAKE_BINARY_DIR}/start-order-found.txt)
+  add_custom_command(
+    OUTPUT ${stamp}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/start-order.py --count
+            ${files} > ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E cat ${stamp}
+    DEPENDS ${ordered} ${QM_START_ORDER_FILE} ${PROJECT_SOURCE_DIR}/scripts/start-order.py
+    COMMENT "Counting the start order's names in the linked libraries and programs"
+    VERBATIM)
+  add_custom_target(qm_start_order_found ALL DEPENDS ${stamp})
+  if(TARGET qm_programs)
+    add_dependencies(qm_programs qm_start_order_found)
+  endif()
 endfunction()
 
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qm_link_every_target_in_start_order)

@@ -15,6 +15,9 @@ function(qm_add_library name)
   # starting program resolves a fraction of the symbols (most of a fresh
   # process's first store open was lazy binding). Data stays shared.
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  # In the optimised builds its type information and virtual tables too
+  # (QuillmarkLocalTypeBinding.cmake).
+  qm_bind_types_locally(${name})
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE_ROOT})
   qm_export_macros(${name})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})

@@ -2,8 +2,13 @@
 // the reminder's message and snooze.
 #include "AgentEntryViews.h"
 
+#include "QMXKit/Controls/QMXKitAccessibility.h"
+
 #include "core/foundation/Appearance/QMColor.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
+
+#include "platform/ui/AppearanceFollower.h"
+#include "platform/ui/Contrast.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -30,6 +35,9 @@ AgentEntryWindow::AgentEntryWindow(Style style)
         setAttribute(Qt::WA_TranslucentBackground);
     }
     setWindowTitle(QStringLiteral("Quillmark"));
+    platform::keepSecondaryTextReadable();
+    // A reader announces it as the window it is, by its title.
+    QMXKitAccessibility::presentAsWindow(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
@@ -70,15 +78,18 @@ AgentPopoverPlacement agentPlacePopover(const QRect& frame, const QRect& screen)
 
 AgentWindowHeaderView::AgentWindowHeaderView(QWidget* parent)
     : QWidget(parent)
-    , m_color(RGBHex(0x339BCB))
+    , m_color(platform::fillUnder(RGBHex(0x339BCB), Qt::white))
 {
 }
 
 void AgentWindowHeaderView::setColor(const QColor& color)
 {
-    if (color == m_color)
+    // The header's white title and buttons read on it: a journal's light
+    // colour is darkened, keeping its hue.
+    const QColor fill = platform::fillUnder(color, Qt::white);
+    if (fill == m_color)
         return;
-    m_color = color;
+    m_color = fill;
     update();
 }
 

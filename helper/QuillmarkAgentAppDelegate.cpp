@@ -64,10 +64,11 @@ void QuillmarkAgentAppDelegate::dataModelPrepared(const std::optional<QMError>& 
     if (error) {
         if (error->is(QMCocoaErrorDomain, platform::NSPersistentStoreIncompatibleVersionHashError)) {
             // The store belongs to another version of the system: step aside quietly.
+            // The normal way out, through the composition's end of the store work.
             if (m_options.exit)
                 m_options.exit(0);
             else
-                std::exit(0);
+                QCoreApplication::exit(0);
             return;
         }
         QMXLogError("Error creating data model: %@", error->description());

@@ -104,15 +104,15 @@ def libraries(repo):
                 sources = []
                 for source in groups.get("SOURCES", []):
                     path = source if os.path.isabs(source) else os.path.join(here, source)
-                    if path.endswith((".cpp", ".cc")) and os.path.exists(path):
+                    if path.endswith((".cpp", ".cc", ".h")) and os.path.exists(path):
                         sources.append(os.path.relpath(os.path.normpath(path), repo))
                 found[words[0]] = (os.path.relpath(os.path.normpath(root), repo), sources)
     return found
 
 
 def header_owners(repo, libs):
-    """{header path: library}: the library that builds the header's own
-    source, else the one that builds most sources of its folder."""
+    """{header path: library}: the library that lists the header or builds
+    its own source, else the one that builds most sources of its folder."""
     owners, folder_counts = {}, {}
     for library, (_, sources) in libs.items():
         for source in sources:
@@ -552,7 +552,12 @@ def check(repo, fix=False):
 SELF_TEST_FILES = {
     "platform/CMakeLists.txt": "add_subdirectory(a)\n",
     "platform/a/CMakeLists.txt": "set(A_SOURCES Queue.cpp internal/Core.cpp)\n"
-    "qm_add_library(platform_a SOURCES ${A_SOURCES} LINKS Qt6::Core)\n",
+    "qm_add_library(platform_a SOURCES ${A_SOURCES} LINKS Qt6::Core)\n"
+    # A header of names only belongs to the library that lists it, though
+    # the other builds as many sources of its folder.
+    "qm_add_library(platform_a_base SOURCES Names.h Version.cpp LINKS Qt6::Core)\n",
+    "platform/a/Names.h": "#pragma once\n\nextern const int kVersion;\ninline const int kLimit = 3;\n",
+    "platform/a/Version.cpp": '#include "platform/a/Names.h"\n',
     "platform/a/Queue.h": "#pragma once\n// A queue.\n\n#include <QString>\n#include \"platform/a/internal/Shared.h\"\n"
     "\nnamespace platform {\n"
     "class Queue {\npublic:\n    static Queue main();\n    template <typename F> void run(F f) { f(); }\n};\n"
@@ -568,7 +573,7 @@ SELF_TEST_FILES = {
     "platform/a/internal/Shared.h": "#pragma once\n\nint sharedCount();\n",
     "platform/a/internal/Core.cpp": '#include "platform/a/internal/Core.h"\n',
     "platform/a/tests/CoreTest.cpp": '#include "platform/a/internal/Core.h"\n',
-    "Quillmark/Main.cpp": '#include "platform/a/Queue.h"\n',
+    "Quillmark/Main.cpp": '#include "platform/a/Queue.h"\n#include "platform/a/Names.h"\n',
 }
 
 
@@ -590,11 +595,13 @@ def self_test():
             "platform/a/Queue.h: class Derived has no PLATFORM_A_EXPORT (used outside platform_a)",
             "platform/a/internal/Shared.h: function sharedCount has no PLATFORM_A_EXPORT (used outside platform_a)",
             "platform/a/internal/Core.h: class Core has no PLATFORM_A_TESTING_EXPORT (reached by tests)",
+            "platform/a/Names.h: variable kVersion has no PLATFORM_A_BASE_EXPORT (used outside platform_a_base)",
         }
         if set(problems) != expected:
             failures.append(f"found {sorted(problems)}, expected {sorted(expected)}")
         _, changed, _ = check(repo, fix=True)
-        if sorted(changed) != ["platform/a/Queue.h", "platform/a/internal/Core.h", "platform/a/internal/Shared.h"]:
+        if sorted(changed) != ["platform/a/Names.h", "platform/a/Queue.h", "platform/a/internal/Core.h",
+                               "platform/a/internal/Shared.h"]:
             failures.append(f"fixed {changed}")
         problems, _, _ = check(repo)
         if problems:

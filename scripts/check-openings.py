@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Checks that every C++ source of the repository opens by saying what it
 is for: its first line (a header's first line after `#pragma once`) is a
-comment. A reader then sees a file's job without reading its code.
+comment of words, not an empty comment or a placeholder (`//`, `/**/`,
+`// TODO`, `// clang-format off`). A reader then sees a file's job without
+reading its code.
 
 Usage:
   check-openings.py              check the repository, exit 1 on a finding
@@ -9,6 +11,7 @@ Usage:
 """
 
 import os
+import re
 import sys
 import tempfile
 
@@ -32,22 +35,46 @@ def sources(repo):
                 yield "/".join(parts + [name])
 
 
-def opening(text):
-    """The first line that is neither blank nor `#pragma once`."""
-    for line in text.splitlines():
-        stripped = line.strip()
-        if stripped and stripped != "#pragma once":
-            return stripped
+def opening_lines(text):
+    """The lines from the first that is neither blank nor `#pragma once`."""
+    lines = [line.strip() for line in text.splitlines()]
+    for index, line in enumerate(lines):
+        if line and line != "#pragma once":
+            return lines[index:]
+    return []
+
+
+# Comment text that says nothing of the file: a tool's switch, a marker of
+# work left, an editor's mode line.
+PLACEHOLDER = re.compile(r"^(todo|fixme|xxx|tbd|clang-format\b|nolint|-\*-)", re.IGNORECASE)
+
+
+def comment_words(lines):
+    """The words of the comment the lines open with: the rest of a `//`
+    line, or of a block comment up to its first line with words."""
+    first = lines[0]
+    if first.startswith("//"):
+        return first.lstrip("/").strip()
+    for line in lines:
+        words = line.removeprefix("/*").split("*/", 1)[0].strip().lstrip("*").strip()
+        if words or "*/" in line:
+            return words
     return ""
+
+
+def says_nothing(words):
+    return len(re.findall(r"\w+", words)) < 2 or PLACEHOLDER.match(words) is not None
 
 
 def check(repo):
     findings = []
     for path in sources(repo):
         with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
-            first = opening(handle.read())
-        if not first.startswith(("//", "/*")):
+            lines = opening_lines(handle.read())
+        if not lines or not lines[0].startswith(("//", "/*")):
             findings.append(f"{path}: opens without a comment saying what it is for")
+        elif says_nothing(comment_words(lines)):
+            findings.append(f"{path}: opens with an empty or placeholder comment, not with what it is for")
     return findings
 
 
@@ -55,6 +82,7 @@ SELF_TEST_CLEAN = {
     "platform/text/Layout.h": "#pragma once\n// The layout of one paragraph.\n",
     "platform/text/Layout.cpp": "// Lines broken at the view's width.\n#include \"Layout.h\"\n",
     "platform/text/tests/LayoutTest.cpp": "/* The layout's lines. */\n",
+    "platform/text/Runs.h": "#pragma once\n/*\n * The runs of one line.\n */\n",
     "build-x/gen.cpp": "int generated;\n",
     "scripts/tool.cpp": "int tool;\n",
 }
@@ -69,6 +97,18 @@ SELF_TEST_CASES = [
         "helper/main.mm: opens without a comment saying what it is for",
         "platform/text/Layout.cpp: opens without a comment saying what it is for",
         "platform/text/Layout.h: opens without a comment saying what it is for",
+    ]),
+    ("empty and placeholder openings", {
+        "platform/text/Layout.cpp": "//\n// Lines broken at the view's width.\n",
+        "platform/text/Layout.h": "#pragma once\n/**/\nclass Layout;\n",
+        "platform/text/Runs.h": "#pragma once\n/*\n */\nclass Runs;\n",
+        "platform/text/Glyphs.cpp": "// TODO: say what this is\n",
+        "platform/text/Fonts.cpp": "// clang-format off\n",
+        "platform/text/Lines.cpp": "// Lines\n",
+        "platform/text/Marks.cpp": "/* FIXME */\n",
+    }, [
+        f"platform/text/{name}: opens with an empty or placeholder comment, not with what it is for"
+        for name in ("Layout.cpp", "Layout.h", "Runs.h", "Glyphs.cpp", "Fonts.cpp", "Lines.cpp", "Marks.cpp")
     ]),
 ]
 

@@ -9,9 +9,17 @@ Tests (files in a `tests/` folder) are left out of those: they may check a
 helper against Qt's own functions.
 
 Error domains and the codes callers test are named once, in the header that
-defines the domain: their texts and numbers appear nowhere else, tests
-included (only the definition's own test pins the values other programs
-read).
+defines the domain: a domain's text (any `const QString ...Domain =
+QStringLiteral("...")`) appears as a string literal nowhere else, tests
+included, but for the definition's own test (`tests/<Header>...Test.cpp` in
+the header's folder or one above it), which pins the values other programs
+and stored files read; and outside tests no integer literal is the code of
+`QMError(...)`, `withDescription(...)` or `.is(...)`, or is compared with a
+`code()` or an HTTP `statusCode` (those go through the names of
+core/model/HTTP/QMHTTPStatus.h).
+
+In the window trees (WINDOW_TREES, tests left out) no font takes a literal
+size: the texts follow the desktop's font.
 The files are read as C++: comments, and the insides of string, character
 and raw string literals, are no code, so "//" or "/*" inside a literal hides
 nothing after it, and a name inside a literal is no call.
@@ -50,20 +58,53 @@ PRIMITIVES = (
 # insides of literals blanked; "literals" keeps the literals, so a domain's
 # text is found where it is written out.
 ERROR_NAMES = (
-    ("the Cocoa error domain's text", re.compile(r'"NSCocoaErrorDomain"'), "literals",
-     ("platform/foundation/QMError.h", "platform/foundation/tests/QMErrorTest.cpp"),
-     "QMCocoaErrorDomain (platform/foundation/QMError.h)"),
     ("the user-cancelled code", re.compile(r"(?<![\w.'])3072\b"), "code",
      ("platform/foundation/QMError.h", "platform/foundation/tests/QMErrorTest.cpp"),
      "QMUserCancelledError (platform/foundation/QMError.h)"),
-    ("the sync error domain's text", re.compile(r'"QMCore\.QMSyncError"'), "literals",
-     ("core/model/SyncRecords/QMSyncError.h", "core/sync/Sync/tests/QMSyncErrorTextsTest.cpp"),
-     "QMSyncErrorDomain (core/model/SyncRecords/QMSyncError.h)"),
     ("a sync error code by number",
      re.compile(r"\bQMSyncErrorDomain\s*,\s*-?\d+|\bQMSyncErrorDomain\b[^;]*?\bcode\(\)\s*[=!]=\s*-?\d+"), "code",
-     ("core/sync/Sync/tests/QMSyncErrorTextsTest.cpp",),
+     ("core/sync/Sync/tests/SyncRecords/QMSyncErrorTextsTest.cpp",),
      "the QMSyncError case (QMSyncErrorIs, QMSyncErrorMake or int(QMSyncError::...))"),
 )
+
+# Tests outside the defining header's folders that pin a domain's text, as
+# its own tests would (`tests/<Header>...Test.cpp` beside or above it).
+DOMAIN_TEXT_TESTS = {
+    "core/model/SyncRecords/QMSyncError.h": ("core/sync/Sync/tests/SyncRecords/QMSyncErrorTextsTest.cpp",),
+    "core/model/SyncRecords/RecordSync/QMWebRecordContent.h": ("core/sync/NetServices/tests/QMWebRecordTest.cpp",),
+}
+
+# A domain: a string constant whose name ends in "Domain".
+DOMAIN_DEFINITION = re.compile(r'\bconst\s+QString\s+(\w*Domain)\s*=\s*QStringLiteral\(\s*"((?:[^"\\\n]|\\.)*)"\s*\)')
+STRING_LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+
+# Where a number is an error's code: the second argument of these calls.
+CODE_CALL = re.compile(r"\bQMError(?:\s+\w+)?\s*[({]|\bwithDescription\s*\(|(?:\.|->)\s*is\s*\(")
+INTEGER = r"[-+]?\s*(?:0[xX][0-9a-fA-F']+|0[bB][01']+|\d[\d']*)[uUlL]*"
+INTEGER_ARGUMENT = re.compile(r"^\(*\s*" + INTEGER + r"\s*\)*$")
+COMPARISON = r"(?:==|!=|<=|>=|<(?![<=])|>(?![>=]))"
+# An integer compared with a code() or an HTTP statusCode, on either side.
+# A name that merely ends in "code" (unicode(), errorCode()) is no code.
+CODED = r"(?:\bcode\(\)|\bstatusCode\b(?:\(\))?)"
+CODE_COMPARISON = re.compile(
+    CODED + r"\)*\s*" + COMPARISON + r"\s*\(?\s*" + INTEGER + r"(?![\w.])"
+    + r"|(?<![\w.'])" + INTEGER + r"\s*" + COMPARISON + r"\s*\*?(?:\w+(?:\(\))?\s*(?:\.|->)\s*)*" + CODED)
+
+# The window trees: their texts follow the desktop's font, so a font's size
+# there comes from the font (QMXScaledSystemFont, N * QMXFontScale(),
+# QMXScaled for pixels, a size relative to a widget's font) or the layout,
+# never a bare number. core/ and platform/text/ lay documents out (PDF
+# pages, exports, rendered markdown, the editor's text styles) in document
+# points on purpose and are left out.
+WINDOW_TREES = ("Quillmark/", "QMXKit/", "helper/", "widgets/", "widgets-extension/", "share-extension/",
+                "Quillmark_Safari_Extension/", "platform/ui/", "platform/textview/")
+# Calls whose first argument is a font size, and QFont(family, size).
+FONT_SIZE_CALL = re.compile(r"\b(?:setPixelSize|setPointSizeF?|systemFontOfSize|qmxSystemFontOfSize|QMXNewYorkFont)\s*\(")
+FONT_CONSTRUCTOR = re.compile(r"\bQFont(?:\s+\w+)?\s*[({]")
+NUMBER = r"\d[\d']*(?:\.\d*)?(?:[eE][-+]?\d+)?[fFlL]?|\.\d+(?:[eE][-+]?\d+)?[fFlL]?"
+# A number, or a choice between two numbers.
+LITERAL_SIZE = re.compile(r"^\(*\s*(?:" + NUMBER + r")\s*\)*$|^[^?]*\?\s*\(*\s*(?:" + NUMBER
+                          + r")\s*\)*\s*:\s*\(*\s*(?:" + NUMBER + r")\s*\)*$")
 
 IDENTIFIER_START = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_")
 IDENTIFIER_CHARS = IDENTIFIER_START | set("0123456789")
@@ -150,8 +191,9 @@ def skip_quoted(text, i, out):
 
 
 def keep_or_skip_quoted(text, i, out, keep):
-    """skip_quoted, or with `keep` the literal as written."""
-    if not keep:
+    """skip_quoted, or with `keep` the literal as written ("strings": only
+    string literals, character literals blanked)."""
+    if not keep or (keep == "strings" and text[i] == "'"):
         return skip_quoted(text, i, out)
     blanked = []
     end = skip_quoted(text, i, blanked)
@@ -196,6 +238,110 @@ def error_name_violations(repo):
     return found
 
 
+def call_arguments(code, start):
+    """The top-level arguments of the call whose opening bracket ends just
+    before `start`, as texts (brackets inside them kept whole)."""
+    arguments, current, depth = [], [], 0
+    for i in range(start, len(code)):
+        c = code[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                arguments.append("".join(current))
+                return arguments
+            depth -= 1
+        elif c == "," and depth == 0:
+            arguments.append("".join(current))
+            current = []
+            continue
+        current.append(c)
+    return arguments
+
+
+def error_code_violations(repo):
+    """Integer literals as error codes or beside a code() or statusCode,
+    outside tests."""
+    found = []
+    for path in source_files(repo):
+        posix = path.replace(os.sep, "/")
+        with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
+            code = strip_comments_and_literals(handle.read())
+        for match in CODE_CALL.finditer(code):
+            arguments = call_arguments(code, match.end())
+            if len(arguments) >= 2 and INTEGER_ARGUMENT.match(arguments[1].strip()):
+                number = code.count("\n", 0, match.start()) + 1
+                found.append(f"{posix}:{number}: {arguments[1].strip()} is an error code by number in "
+                             f"{match.group(0).strip()}...); name it beside its domain")
+        for number, line in enumerate(code.split("\n"), start=1):
+            for match in CODE_COMPARISON.finditer(line):
+                found.append(f"{posix}:{number}: {match.group(0)} compares a code with a number; use the "
+                             "domain's names, or QMHTTPStatus (core/model/HTTP/QMHTTPStatus.h) for HTTP statuses")
+    return found
+
+
+def font_size_violations(repo):
+    """Literal font sizes in the window trees, outside tests."""
+    found = []
+    for path in source_files(repo):
+        posix = path.replace(os.sep, "/")
+        if not posix.startswith(WINDOW_TREES):
+            continue
+        with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
+            code = strip_comments_and_literals(handle.read())
+        for pattern, index in ((FONT_SIZE_CALL, 0), (FONT_CONSTRUCTOR, 1)):
+            for match in pattern.finditer(code):
+                arguments = call_arguments(code, match.end())
+                if len(arguments) > index and LITERAL_SIZE.match(arguments[index].strip()):
+                    number = code.count("\n", 0, match.start()) + 1
+                    found.append(f"{posix}:{number}: {arguments[index].strip()} is a literal font size in "
+                                 f"{match.group(0).strip()}...); size it from the desktop's font "
+                                 "(QMXScaledSystemFont, QMXFontScale(), QMXScaled) or the layout")
+    return found
+
+
+def is_own_test(path, header):
+    """Whether `path` is `tests/<header's name>...Test.cpp` in the header's
+    folder or a folder above it."""
+    folder, name = os.path.split(path)
+    if os.path.basename(folder) != "tests" or not name.endswith("Test.cpp"):
+        return False
+    header_folder, header_name = os.path.split(header)
+    tested = os.path.dirname(folder)
+    above = header_folder == tested or header_folder.startswith(tested + "/") if tested else True
+    return above and name.startswith(os.path.splitext(header_name)[0])
+
+
+def domain_text_violations(repo):
+    """String literals that spell a domain's text outside its definition and
+    its own tests, and a domain text defined twice."""
+    literals = {}
+    definitions = {}
+    for path in source_files(repo, with_tests=True):
+        posix = path.replace(os.sep, "/")
+        with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
+            text = strip_comments_and_literals(handle.read(), keep_literals="strings")
+        literals[posix] = text
+        for match in DOMAIN_DEFINITION.finditer(text):
+            definitions.setdefault(match.group(2), []).append((posix, match.group(1)))
+    found = []
+    for posix, text in literals.items():
+        for number, line in enumerate(text.split("\n"), start=1):
+            for match in STRING_LITERAL.finditer(line):
+                owners = definitions.get(match.group(1))
+                if not owners:
+                    continue
+                if len(owners) == 1:
+                    header, name = owners[0]
+                    if posix == header or is_own_test(posix, header) or posix in DOMAIN_TEXT_TESTS.get(header, ()):
+                        continue
+                    instead = f"{name} ({header})"
+                else:
+                    instead = "one definition, not " + ", ".join(f"{name} ({header})" for header, name in owners)
+                found.append(f"{posix}:{number}: {match.group(0)} spells a domain's text; use {instead}")
+    return found
+
+
 def violations(repo):
     found = []
     for path in source_files(repo):
@@ -209,7 +355,8 @@ def violations(repo):
                 match = pattern.search(code)
                 if match:
                     found.append(f"{posix}:{number}: {match.group(0)} reads {what} directly; use {instead}")
-    return found + error_name_violations(repo)
+    return (found + error_name_violations(repo) + error_code_violations(repo) + domain_text_violations(repo)
+            + font_size_violations(repo))
 
 
 def self_test():
@@ -239,7 +386,10 @@ def self_test():
                         'auto r = R"(\nQCryptographicHash\n)"; auto d = QDate::currentDate();\n',
         # Error domains and codes: by name everywhere, tests too, except in
         # their definition and its own test.
-        "platform/foundation/QMError.h": 'auto d = QStringLiteral("NSCocoaErrorDomain");\nint c = 3072;\n',
+        "platform/foundation/QMError.h":
+            'inline const QString QMCocoaErrorDomain = QStringLiteral("NSCocoaErrorDomain");\nint c = 3072;\n',
+        "core/model/SyncRecords/QMSyncError.h":
+            'inline const QString QMSyncErrorDomain = QStringLiteral("QMCore.QMSyncError");\n',
         "platform/foundation/tests/QMErrorTest.cpp": 'EXPECT_EQ(QMCocoaErrorDomain, "NSCocoaErrorDomain"); int c = 3072;\n',
         "err/Domain.cpp": 'QMError e(QStringLiteral("NSCocoaErrorDomain"), QMUserCancelledError);\n',
         "err/tests/CodeTest.cpp": '// 3072 in a comment is fine\nEXPECT_TRUE(e.is(QMCocoaErrorDomain, 3072));\n',
@@ -248,6 +398,46 @@ def self_test():
                         'bool n = QMSyncErrorIs(e, QMSyncError::masterKeyRequired);\n'
                         'QMError m(QMSyncErrorDomain, int(QMSyncError::paused));\n'
                         'auto t = QStringLiteral("QMCore.QMSyncError");\n',
+        # Codes by name outside tests: never a number as the code of an
+        # error, nor compared with a code() or a statusCode (either side).
+        "code/Calls.cpp": 'auto a = QMError(QMWebErrorDomain, 409);\nQMError b(D, -1);\nQMError c { D, 0x10 };\n'
+                          'auto d = QMError::withDescription(\n    D, 3, QStringLiteral("a, 4"));\n'
+                          'bool e = x.is(D, (404)) || p->is(D, 1);\n',
+        "code/Compare.cpp": 'bool a = e.code() == 404;\nbool b = 409 != e.code();\nbool c = int(e.code()) >= 500;\n'
+                            'bool d = r.statusCode == 200 || *statusCode <= 299;\nbool f = 401 == reply->error().code();\n'
+                            'bool g = r.statusCode() != 304;\n',
+        "code/Named.cpp": 'auto a = QMError(D, QMNamedError);\nQMError f(const QString& d, int code);\n'
+                          'auto b = QMError::withDescription(D, code, QStringLiteral("3"));\n'
+                          'bool c = e.code() == QMHTTPStatusOK && c.unicode() < 0x80 && e.errorCode() == 3;\n'
+                          'r.statusCode = 200; int n = code() << 2; bool k = e.is(D, int(QMCase::a));\n'
+                          'bool m = QMHTTPStatusIsSuccess(e.code()) && tries < 3; // e.code() == 1\n'
+                          'log("e.code() == 404"); auto t = std::optional<QMError>(QMError(D, named));\n',
+        "code/tests/CodeTest.cpp": 'EXPECT_TRUE(e.is(D, 404)); EXPECT_EQ(e.code() == 17, true);\n',
+        # A domain's text only in its definition and the definition's own
+        # tests (beside or above it); a longer text or a comment is no
+        # spelling, and a second definition of the same text is one.
+        "dom/Mail/QMMailErrors.h": 'inline const QString QMMailErrorDomain = QStringLiteral("QMMailErrorDomain");\n',
+        "dom/Mail/tests/QMMailErrorsTest.cpp": 'EXPECT_EQ(QMMailErrorDomain, QStringLiteral("QMMailErrorDomain"));\n',
+        "dom/tests/QMMailErrorsTextTest.cpp": 'EXPECT_EQ(QMMailErrorDomain, "QMMailErrorDomain");\n',
+        "dom/Mail/Sender.cpp": '// "QMMailErrorDomain" in a comment\nauto a = QMError(QStringLiteral("QMMailErrorDomain"), x);\n'
+                               'auto b = QStringLiteral("Error Domain=QMMailErrorDomain Code=1"); char q = \'"\';\n',
+        "dom/Other/tests/SenderTest.cpp": 'EXPECT_EQ(e.domain(), "QMMailErrorDomain");\n',
+        "dom/Other/tests/QMMailErrorsTest.cpp": 'EXPECT_EQ(e.domain(), "QMMailErrorDomain");\n',
+        # Font sizes in the window trees come from the desktop's font.
+        "Quillmark/Cal/Cell.cpp": 'f.setPixelSize(12);\nf.setPointSize( 16 );\nf.setPointSizeF(8.5);\n'
+                                  'f.setPointSizeF(many ? 6 : 8);\nauto a = systemFontOfSize(12);\n'
+                                  'QFont b(QStringLiteral("Lato"), 13);\nauto c = qmxSystemFontOfSize(13, QFont::Bold);\n',
+        "QMXKit/QMXKit/Ok.cpp": 'f.setPixelSize(QMXScaled(12));\nf.setPointSizeF(16 * QMXFontScale());\n'
+                                'f.setPointSizeF(f.pointSizeF() * 1.2);\nauto a = QMXScaledSystemFont(12);\n'
+                                'f.setPointSizeF(size);\nQFont b(QStringLiteral("Lato"));\nQFont c(family, points, 63);\n'
+                                '// f.setPixelSize(12) in a comment\nlog("setPointSize(16)");\n',
+        "QMXKit/QMXKit/tests/FontTest.cpp": 'f.setPixelSize(12);\n',
+        "core/Pdf/Page.cpp": 'f.setPointSizeF(12); auto a = systemFontOfSize(10);\n',
+        "platform/text/Layout.cpp": 'f.setPixelSize(12);\n',
+        "platform/ui/Bar.cpp": 'f.setPointSize(9);\n',
+        "dom/Post/QMPostErrors.h": 'inline const QString QMPostErrorDomain = QStringLiteral("QMPostErrorDomain");\n',
+        "dom/Copy.h": 'const QString kPost = QStringLiteral("QMCore.Post");\n'
+                      'static const QString postDomain = QStringLiteral("QMPostErrorDomain");\n',
     }
     expected = {
         ("core/E.cpp", 2, "QDate::currentDate"),
@@ -267,6 +457,34 @@ def self_test():
         ("err/Sync.cpp", 1, "QMSyncErrorDomain,"),
         ("err/Sync.cpp", 2, "QMSyncErrorDomain"),
         ("err/Sync.cpp", 5, '"QMCore.QMSyncError"'),
+        ("err/Sync.cpp", 1, "12"),
+        ("err/Sync.cpp", 2, "code()"),
+        ("code/Calls.cpp", 1, "409"),
+        ("code/Calls.cpp", 2, "-1"),
+        ("code/Calls.cpp", 3, "0x10"),
+        ("code/Calls.cpp", 4, "3"),
+        ("code/Calls.cpp", 6, "(404)"),
+        ("code/Calls.cpp", 6, "1"),
+        ("code/Compare.cpp", 1, "code()"),
+        ("code/Compare.cpp", 2, "409"),
+        ("code/Compare.cpp", 3, "code())"),
+        ("code/Compare.cpp", 4, "statusCode"),
+        ("code/Compare.cpp", 4, "statusCode"),
+        ("code/Compare.cpp", 5, "401"),
+        ("code/Compare.cpp", 6, "statusCode()"),
+        ("dom/Mail/Sender.cpp", 2, '"QMMailErrorDomain"'),
+        ("dom/Other/tests/SenderTest.cpp", 1, '"QMMailErrorDomain"'),
+        ("dom/Other/tests/QMMailErrorsTest.cpp", 1, '"QMMailErrorDomain"'),
+        ("dom/Copy.h", 2, '"QMPostErrorDomain"'),
+        ("dom/Post/QMPostErrors.h", 1, '"QMPostErrorDomain"'),
+        ("Quillmark/Cal/Cell.cpp", 1, "12"),
+        ("Quillmark/Cal/Cell.cpp", 2, "16"),
+        ("Quillmark/Cal/Cell.cpp", 3, "8.5"),
+        ("Quillmark/Cal/Cell.cpp", 4, "many"),
+        ("Quillmark/Cal/Cell.cpp", 5, "12"),
+        ("Quillmark/Cal/Cell.cpp", 6, "13"),
+        ("Quillmark/Cal/Cell.cpp", 7, "13"),
+        ("platform/ui/Bar.cpp", 1, "9"),
     }
     with tempfile.TemporaryDirectory() as repo:
         for path, text in files.items():
@@ -300,7 +518,8 @@ def main(argv):
     if found:
         print(f"{len(found)} direct uses or spellings outside the owners")
         return 1
-    print("primitives: clock, digests and Base64 read only through their owners; error domains and codes by name")
+    print("primitives: clock, digests and Base64 read only through their owners; error domains and codes by name; "
+          "no literal font sizes in the windows")
     return 0
 
 

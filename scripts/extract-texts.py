@@ -33,7 +33,13 @@ STRING = r'"(?:[^"\\\n]|\\.)*"'
 # QStringLiteral("a" "b") → "a" "b"
 LITERAL = re.compile(r'QStringLiteral\(\s*((?:' + STRING + r'\s*)+)\)')
 CALL = re.compile(r'\b(' + "|".join(WRAPPERS) + r')\(')
-INTERESTING = re.compile(r'\b(?:' + "|".join(WRAPPERS) + r'|tr)\(')
+# The count helpers and the wrapper each looks its two forms up with.
+COUNTERS = {
+    "QMMainLocalizedCount": "QMMainLocalizedString",
+    "QMCoreLocalizedCount": "QMCoreLocalizedString",
+    "QMWidgetsLocalizedCount": "QMWidgetsLocalizedString",
+}
+INTERESTING = re.compile(r'\b(?:' + "|".join(list(WRAPPERS) + list(COUNTERS)) + r'|tr)\(')
 
 
 # A file's own text helper: `QString name(const char* text[, const char* comment[ = "default"]])`
@@ -93,17 +99,19 @@ def passed_on(relative, text):
 
 
 # A count with its noun: QMMainLocalizedCount(count, "%d entry", "%d entries"[, "comment"]),
-# each form looked up as a text of its own.
-COUNTED = re.compile(r'\bQMMainLocalizedCount\(([^;]*?),(\s*)(' + STRING + r')(\s*),(\s*)(' + STRING + r')'
+# each form looked up as a text of its own (QMCoreLocalizedCount the same way).
+COUNTED = re.compile(r'\b(' + "|".join(COUNTERS) + r')\(([^;]*?),(\s*)(' + STRING + r')(\s*),(\s*)(' + STRING + r')'
                      r'(?:(\s*),(\s*)(' + STRING + r'))?')
 
 
 def counted(match):
-    comment = match.group(9)
-    form = (lambda text: "QMMainLocalizedString(%s%s)" % (text, ", " + comment if comment else ""))
-    rest = "" if comment is None else "%s,%s%s" % (match.group(7), match.group(8), comment)
-    return "QMMainLocalizedCount(%s,%s%s%s,%s%s%s" % (match.group(1), match.group(2), form(match.group(3)),
-                                                   match.group(4), match.group(5), form(match.group(6)), rest)
+    helper = match.group(1)
+    comment = match.group(10)
+    wrapper = COUNTERS[helper]
+    form = (lambda text: "%s(%s%s)" % (wrapper, text, ", " + comment if comment else ""))
+    rest = "" if comment is None else "%s,%s%s" % (match.group(8), match.group(9), comment)
+    return "%s(%s,%s%s%s,%s%s%s" % (helper, match.group(2), match.group(3), form(match.group(4)),
+                                   match.group(5), match.group(6), form(match.group(7)), rest)
 
 
 def rewrite(original, relative=""):

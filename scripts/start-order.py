@@ -22,7 +22,12 @@ Usage:
   start-order.py --from-profile BUILD FILE...
                               write the file from callgrind output FILEs of
                               programs of BUILD
-  start-order.py --self-test  check the profile reader on a made-up profile
+  start-order.py --count FILE...
+                              print how many of the file's names the linked
+                              libraries and programs FILEs define (the
+                              optimised build runs it after linking them)
+  start-order.py --self-test  check the profile reader on a made-up profile,
+                              and the count on a compiled object
 Options: --output FILE writes elsewhere; --idle SECONDS (default 8) is how
 long the program must stay idle before the profile ends.
 """
@@ -43,6 +48,9 @@ HEADER = "# Made by scripts/start-order.py from a start's profile; one symbol a 
 # A callgrind line naming an object or a function, with name compression:
 # "fn=(12) name" names id 12 on its first use, "fn=(12)" repeats it.
 NAMING = re.compile(r"^(ob|cob|fn|cfn)=\((\d+)\)(?: (.*))?$")
+# Callgrind names a function's recursive calls apart by a suffix ("f'2" is f
+# called from within f), which no symbol carries.
+RECURSION_SUFFIX = re.compile(r"'\d+$")
 
 
 def functions_run(profile_lines, inside):
@@ -64,7 +72,7 @@ def functions_run(profile_lines, inside):
         elif kind == "fn":
             function = functions.get(number)
             if current_object and function and is_inside(current_object, inside) and not function.startswith("0x") and " " not in function:
-                ran.add(function)
+                ran.add(RECURSION_SUFFIX.sub("", function))
     return ran
 
 
@@ -88,6 +96,41 @@ def from_profiles(build, files, output):
     if not names:
         sys.exit(f"no function of {build} in the profile")
     write_order(names, output)
+
+
+def names_in_order_file(path):
+    with open(path, encoding="utf-8") as order:
+        return [line.strip() for line in order if line.strip() and not line.startswith("#")]
+
+
+def defined_symbols(files):
+    """The names every file (an object, library or program) defines; a
+    stripped library's are in the ".debug" file beside it."""
+    symbols = set()
+    for file in files + [file + ".debug" for file in files if os.path.exists(file + ".debug")]:
+        listing = subprocess.run(["nm", "--defined-only", "--format=posix", file], capture_output=True, text=True)
+        if listing.returncode != 0:
+            sys.exit(f"nm could not read {file}: {listing.stderr.strip()}")
+        symbols.update(line.split(" ", 1)[0] for line in listing.stdout.splitlines() if line)
+    return symbols
+
+
+def missing_names(names, symbols):
+    return [name for name in names if name not in symbols]
+
+
+def report_found(order_file, files):
+    """Says how many of the order's names the linked files define, so that a
+    stale order file shows in the build's output (the link itself is told to
+    skip a missing name without a word)."""
+    names = names_in_order_file(order_file)
+    missing = missing_names(names, defined_symbols(files))
+    shown = os.path.relpath(order_file, REPOSITORY)
+    print(f"{shown}: {len(names) - len(missing)} of {len(names)} names found in the {len(files)} linked libraries and programs")
+    if missing:
+        print(f"{len(missing)} names match no symbol (remake the file with scripts/start-order.py when the start runs other code); the first:")
+        for name in missing[:5]:
+            print(f"  {name}")
 
 
 def cpu_ticks(pid):
@@ -166,13 +209,36 @@ fn=(5) 0x0000000000012345
 0 1
 fn=(6) (below main)
 0 1
+fn=(7) _ZN1A4walkEv'2
+0 2
+fn=(8) _ZN1A4stepEv'3
+0 1
+fn=(9) _ZN1A4stepEv
+0 1
 """.splitlines(True)
     found = functions_run(profile, "/b")
-    expected = {"_ZN1A3runEv", "_ZN1A4idleEv", "main"}
+    expected = {"_ZN1A3runEv", "_ZN1A4idleEv", "main", "_ZN1A4walkEv", "_ZN1A4stepEv"}
     if found != expected:
         sys.exit(f"self-test: read {sorted(found)}, expected {sorted(expected)}")
     if functions_run(profile, "/elsewhere"):
         sys.exit("self-test: kept functions of objects outside the build")
+    with tempfile.TemporaryDirectory() as folder:
+        source, built = os.path.join(folder, "a.c"), os.path.join(folder, "a.o")
+        with open(source, "w") as out:
+            out.write("void qm_kept(void) {}\nstatic void qm_own(void) {}\nvoid qm_uses(void) { qm_own(); }\n")
+        subprocess.run(["cc", "-c", "-O0", source, "-o", built], check=True)
+        names = ["qm_kept", "qm_own", "qm_gone", "qm_uses"]
+        missing = missing_names(names, defined_symbols([built]))
+        if missing != ["qm_gone"]:
+            sys.exit(f"self-test: {missing} match no symbol of the object, expected only qm_gone")
+        # Stripped, with its symbols in the file beside it, as the command
+        # line's framework is built.
+        stripped = os.path.join(folder, "s.o")
+        subprocess.run(["objcopy", "--strip-all", built, stripped], check=True)
+        shutil.copy(built, stripped + ".debug")
+        missing = missing_names(names, defined_symbols([stripped]))
+        if missing != ["qm_gone"]:
+            sys.exit(f"self-test: {missing} match no symbol of the stripped object, expected only qm_gone")
     print("self-test passed")
 
 
@@ -180,6 +246,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--self-test", action="store_true")
     parser.add_argument("--from-profile", action="store_true")
+    parser.add_argument("--count", action="store_true")
     parser.add_argument("--output", default=DEFAULT_OUTPUT)
     parser.add_argument("--idle", type=float, default=8.0)
     parser.add_argument("--on-display", action="store_true", help=argparse.SUPPRESS)
@@ -187,6 +254,8 @@ def main():
     options = parser.parse_args()
     if options.self_test:
         return self_test()
+    if options.count:
+        return report_found(options.output, options.arguments)
     if len(options.arguments) < 2:
         parser.error("give BUILD and HOME, or --from-profile BUILD FILE...")
     build = os.path.abspath(options.arguments[0])

@@ -168,6 +168,14 @@ void QMDesktopWidgetWindow::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space: {
+        // One press opens one link, however long the key is held. The X
+        // server repeats a held key as a release and a press of the same
+        // moment, which Qt does not always mark as a repeat when it is busy
+        // (events made without a moment, 0, are never taken for one).
+        if (event->isAutoRepeat()
+            || (m_lastRelease && m_lastRelease->key == event->key() && m_lastRelease->at != 0
+                && m_lastRelease->at == event->timestamp()))
+            return;
         QWidget* focused = QApplication::focusWidget();
         const std::optional<QString> link = m_view && focused && m_view->isAncestorOf(focused)
             ? QMWidgetLinkFrom(focused, m_view)
@@ -178,6 +186,12 @@ void QMDesktopWidgetWindow::keyPressEvent(QKeyEvent* event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void QMDesktopWidgetWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    m_lastRelease = KeyRelease { event->key(), event->timestamp() };
+    QWidget::keyReleaseEvent(event);
 }
 
 void QMDesktopWidgetWindow::changeEvent(QEvent* event)

@@ -6,9 +6,10 @@
 // a widget without any opens the application); dragging moves the window;
 // its menu (right click, the Menu key) edits, removes or adds widgets.
 // Tab moves between the linked parts and Return or Space opens the focused
-// one. The view is made again when the entry changes and when the
-// appearance switches between light and dark. A store that cannot be
-// opened is said over the view, so an empty journal is never all it shows.
+// one, once per press (a held key repeats nothing). The view is made again
+// when the entry changes and when the appearance switches between light
+// and dark. A store that cannot be opened is said over the view, so an
+// empty journal is never all it shows.
 //
 // Main thread only.
 
@@ -18,6 +19,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QMWidgetTimelineRunner;
@@ -62,6 +65,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -77,4 +81,9 @@ private:
     bool m_dragging = false;
     QPoint m_dragOffset;
     QTimer m_placeSettled;
+    struct KeyRelease {
+        int key;
+        quint64 at; // the event's timestamp
+    };
+    std::optional<KeyRelease> m_lastRelease;
 };

@@ -229,6 +229,7 @@ void QMWidgetHost::followStore(QMWidgetStoreAccess* access)
             window->setStoreProblem(m_storeProblem);
         reloadTimelines(std::nullopt);
     });
+    connect(access, &QMWidgetStoreAccess::storeChangedElsewhere, this, [this] { reloadTimelines(std::nullopt); });
 }
 
 QMWidgetGalleryDialog* QMWidgetHost::showGallery()

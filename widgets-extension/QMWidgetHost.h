@@ -2,7 +2,8 @@
 // The desktop's widget host: it shows every placed widget in a window of
 // its own, runs each one's timeline, rebuilds the widgets of a kind when
 // the main application's saves ask for it (the distributed notification
-// "com.fernwright.quillmark.widgets.reloadTimelines"), keeps where each
+// "com.fernwright.quillmark.widgets.reloadTimelines") and every widget when
+// any other process saved to the store (followStore), keeps where each
 // widget is, and opens what a widget links to in the application.
 //
 // While widgets are placed the host starts at login; the last one removed
@@ -69,7 +70,8 @@ public:
     // New timelines for the widgets of `kind` (none: of every kind).
     void reloadTimelines(const std::optional<QString>& kind);
     // Follows the store the widgets read: every widget says what is wrong
-    // with it, and all take new timelines once it opens or fails.
+    // with it, and all take new timelines once it opens or fails, and
+    // whenever another process saved to it.
     void followStore(QMWidgetStoreAccess* access);
 
     // The gallery ("Add Widget…"), or the settings of one widget; one at a time.

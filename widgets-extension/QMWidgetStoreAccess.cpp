@@ -7,6 +7,9 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "core/entities/Journals/QMJournal.h"
+#include "core/model/History/QMHistoryReplay.h"
+
+#include "platform/foundation/Notifications/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,9 +121,37 @@ void QMWidgetStoreAccess::finished(std::optional<QMError> error)
     }
     if (!missing && !m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());
-    if (!error)
+    if (!error) {
         QMXLogInfo("%@", QStringLiteral("Opened the store for widgets at ") + m_storeFile);
+        followOtherProcesses();
+    }
     emit changed();
+}
+
+void QMWidgetStoreAccess::followOtherProcesses()
+{
+    const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
+    if (!model || m_mergeObserver.isValid())
+        return;
+    // The widgets only read: the saves that matter are all another
+    // process's, and the application's own reload requests come at most
+    // once a minute per kind and never from the command line.
+    model->setupRemoteChangeObserver();
+    QPointer<QMWidgetStoreAccess> self = this;
+    m_mergeObserver
+        = platform::NotificationCenter::defaultCenter().addObserver(QMHistoryReplayDidMergeTransactionsNotification,
+            &model->coordinator(), {}, [self, queued = m_changeQueued](const platform::Notification&) {
+                if (queued->exchange(true))
+                    return;
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, queued] {
+                        queued->store(false);
+                        if (self)
+                            emit self->storeChangedElsewhere();
+                    },
+                    Qt::QueuedConnection);
+            });
 }
 
 void QMWidgetStoreAccess::watchForStore()

@@ -11,8 +11,15 @@
 // there) and the retry timer tries now and then, so a host with no store
 // stays idle instead of asking again at every redraw.
 //
-// createContext() may be asked from any thread; changed() comes on the main thread.
+// Once open, the store is followed as the other programs follow it: the
+// history replay merges what any other process saves into the main
+// context, and storeChangedElsewhere() tells the widgets to take new
+// timelines, however short-lived the saving process was.
+//
+// createContext() may be asked from any thread; the signals come on the
+// main thread.
 
+#include "platform/foundation/Notifications/ObserverToken.h"
 #include "platform/foundation/QMError.h"
 
 #include <QFileSystemWatcher>
@@ -20,8 +27,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -60,9 +69,15 @@ public:
 signals:
     // The store opened, or an opening failed (problem() tells).
     void changed();
+    // Another process saved to the open store, and what it saved is merged
+    // into the main context. Saves in quick succession may come as one.
+    void storeChangedElsewhere();
 
 private:
     void finished(std::optional<QMError> error);
+    // Starts the history replay of the shared data model (once) and
+    // observes what it merges.
+    void followOtherProcesses();
     // Watches the store's folder, or its nearest ancestor that exists.
     void watchForStore();
     void storeFolderChanged();
@@ -76,4 +91,7 @@ private:
     bool m_open = false;
     bool m_missing = false;
     QString m_problem;
+    platform::ObserverToken m_mergeObserver;
+    // A storeChangedElsewhere() waits on the main queue.
+    std::shared_ptr<std::atomic<bool>> m_changeQueued = std::make_shared<std::atomic<bool>>(false);
 };

@@ -5,6 +5,8 @@
 
 #include "platform/foundation/Process/Bundle.h"
 
+#include <QLocale>
+
 platform::Bundle* QMWidgetBundle()
 {
     static platform::Bundle* const bundle = QM_OWN_BUNDLE(QStringLiteral("QMWidgets"));
@@ -20,4 +22,10 @@ QString QMWidgetResourcePath(const QString& name, const QString& extension)
 QString QMWidgetsLocalizedString(const QString& key)
 {
     return QMTranslate(QMWidgetsTranslationContext, key, {}, QMWidgetBundle());
+}
+
+QString QMWidgetsLocalizedCount(qint64 count, const QString& one, const QString& other)
+{
+    return QMWidgetsLocalizedString(count == 1 ? one : other)
+        .replace(QStringLiteral("%lld"), QLocale::system().toString(count));
 }

@@ -15,3 +15,7 @@ QString QMWidgetResourcePath(const QString& name, const QString& extension);
 // The translation of `key` in the bundle's default table; the key itself
 // when there is none.
 QString QMWidgetsLocalizedString(const QString& key);
+// A count with its noun: `one` ("%lld Place") for exactly one, else
+// `other` ("%lld Places"), each translated, with "%lld" replaced by the
+// count as the system locale writes numbers.
+QString QMWidgetsLocalizedCount(qint64 count, const QString& one, const QString& other);

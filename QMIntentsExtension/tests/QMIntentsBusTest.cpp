@@ -30,6 +30,10 @@ namespace {
 
 using intentsbus::PrivateBus;
 
+// A text as a newer version might have written it, cut off where this one
+// stops understanding it.
+const QString kUnreadableJSON = QStringLiteral(R"({"contents":[{"text":"London entry","futureKind":)");
+
 class QMIntentsBusTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -63,6 +67,8 @@ protected:
             entry("bus-hello", other, QDateTime(march14.addDays(-3), QTime(9, 0)), {})
                 ->setMarkdownText(QStringLiteral("Hello\n"));
             entry("bus-gone", other, QDateTime(march14.addDays(-4), QTime(9, 0)), {});
+            entry("bus-unreadable", other, QDateTime(march14.addDays(-5), QTime(9, 0)), {})
+                ->setRichTextJSON(kUnreadableJSON, QStringLiteral("London entry"));
             QMTemplate* morning = QMTemplate::insertInManagedObjectContext(&main);
             morning->setUuid(QStringLiteral("bus-template"));
             morning->setTitle(QStringLiteral("Morning pages"));
@@ -273,6 +279,23 @@ TEST_F(QMIntentsBusTest, append_to_entry_changes_the_store_or_nothing)
     QMEntry* withPicture = stored(QStringLiteral("bus-hello"));
     ASSERT_EQ(withPicture->attachments().size(), 1);
     EXPECT_TRUE(dynamic_cast<QMPhoto*>(withPicture->attachments().first()));
+
+    // An entry whose text this version cannot read takes neither words nor
+    // a picture, and the answer says why; its text stays as it was.
+    for (const QVariantMap& added : { QVariantMap { { QStringLiteral("content"), QStringLiteral("After") } },
+             QVariantMap { { QStringLiteral("images"), QVariantList { file } } } }) {
+        QVariantMap appended = added;
+        appended.insert(QStringLiteral("entries"), QVariantList { entryObject(QStringLiteral("bus-unreadable")) });
+        appended.insert(QStringLiteral("newParagraph"), true);
+        const auto [unreadableCode, unreadable] = call(QStringLiteral("AppendToEntryIntent"), appended);
+        EXPECT_EQ(unreadableCode, 5);
+        EXPECT_TRUE(unreadable.value(QStringLiteral("error")).toString().contains(QStringLiteral("can\u2019t read")))
+            << unreadable.value(QStringLiteral("error")).toString().toStdString();
+        QMEntry* kept = stored(QStringLiteral("bus-unreadable"));
+        EXPECT_EQ(kept->richTextJSON(), kUnreadableJSON);
+        EXPECT_EQ(kept->markdownText(), QStringLiteral("London entry"));
+        EXPECT_TRUE(kept->attachments().isEmpty());
+    }
 }
 
 TEST_F(QMIntentsBusTest, show_and_edit_hand_their_activities_to_the_application)
@@ -371,6 +394,156 @@ TEST_F(QMIntentsBusTest, a_template_of_the_users_own_starts_an_entry_in_the_appl
     EXPECT_EQ(refusedCode, 5);
     EXPECT_EQ(refused.value(QStringLiteral("unresolvedParameters")).toStringList(),
         QStringList { QStringLiteral("template") });
+}
+
+TEST_F(QMIntentsBusTest, a_value_of_the_wrong_form_is_refused_with_its_parameter_named_and_nothing_is_done)
+{
+    const auto date = [](int year, int month, int day, int hour = 9) {
+        return QVariantMap { { QStringLiteral("year"), year }, { QStringLiteral("month"), month },
+            { QStringLiteral("day"), day }, { QStringLiteral("hour"), hour } };
+    };
+    const QString nul = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
+    const QVariantMap hello = entryObject(QStringLiteral("bus-hello"));
+    struct Case {
+        const char* name;
+        QString intent;
+        QVariantMap parameters;
+        QStringList refused;
+    };
+    const QList<Case> cases {
+        { "a NUL in the content", QStringLiteral("CreateEntryIntent"), { { QStringLiteral("content"), nul } },
+            { QStringLiteral("content") } },
+        { "a date written as text", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Dated") },
+                { QStringLiteral("date"), QStringLiteral("99999-99-99") } },
+            { QStringLiteral("date") } },
+        { "month 13", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Dated") }, { QStringLiteral("date"), date(2024, 13, 1) } },
+            { QStringLiteral("date") } },
+        { "30 February", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Dated") }, { QStringLiteral("date"), date(2023, 2, 30) } },
+            { QStringLiteral("date") } },
+        { "the year 99999", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Dated") }, { QStringLiteral("date"), date(99999, 12, 31) } },
+            { QStringLiteral("date") } },
+        { "hour 25", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Dated") },
+                { QStringLiteral("date"), date(2024, 3, 14, 25) } },
+            { QStringLiteral("date") } },
+        { "a date without its day", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Dated") },
+                { QStringLiteral("date"),
+                    QVariantMap { { QStringLiteral("year"), 2024 }, { QStringLiteral("month"), 3 } } } },
+            { QStringLiteral("date") } },
+        { "showInApp \"no\"", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Shown?") },
+                { QStringLiteral("showInApp"), QStringLiteral("no") } },
+            { QStringLiteral("showInApp") } },
+        { "showInApp 0", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Shown?") }, { QStringLiteral("showInApp"), 0 } },
+            { QStringLiteral("showInApp") } },
+        { "content as a number", QStringLiteral("CreateEntryIntent"), { { QStringLiteral("content"), 42 } },
+            { QStringLiteral("content") } },
+        { "tags as one text", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Tagged") },
+                { QStringLiteral("tags"), QStringLiteral("travel") } },
+            { QStringLiteral("tags") } },
+        { "a tag that is a number", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Tagged") },
+                { QStringLiteral("tags"), QVariantList { QStringLiteral("travel"), 5 } } },
+            { QStringLiteral("tags") } },
+        { "a NUL in a tag", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Tagged") },
+                { QStringLiteral("tags"), QVariantList { nul } } },
+            { QStringLiteral("tags") } },
+        { "a journal named by text", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Filed") },
+                { QStringLiteral("journal"), QStringLiteral("Bus Journal") } },
+            { QStringLiteral("journal") } },
+        { "a place off the globe", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Placed") },
+                { QStringLiteral("location"),
+                    QVariantMap { { QStringLiteral("latitude"), 91 }, { QStringLiteral("longitude"), 0 } } } },
+            { QStringLiteral("location") } },
+        { "a place with a latitude alone", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Placed") },
+                { QStringLiteral("location"), QVariantMap { { QStringLiteral("latitude"), 48.2 } } } },
+            { QStringLiteral("location") } },
+        { "a place in no time zone", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("content"), QStringLiteral("Placed") },
+                { QStringLiteral("location"),
+                    QVariantMap { { QStringLiteral("name"), QStringLiteral("Olympus") },
+                        { QStringLiteral("timeZone"), QStringLiteral("Mars/Olympus") } } } },
+            { QStringLiteral("location") } },
+        { "image bytes that are not Base64", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("images"),
+                QVariantList { QVariantMap { { QStringLiteral("fileName"), QStringLiteral("a.png") },
+                    { QStringLiteral("data"), QStringLiteral("not Base64!") } } } } },
+            { QStringLiteral("images") } },
+        { "two at once, in the order they are read", QStringLiteral("CreateEntryIntent"),
+            { { QStringLiteral("showInApp"), QStringLiteral("yes") }, { QStringLiteral("content"), nul } },
+            { QStringLiteral("content"), QStringLiteral("showInApp") } },
+        { "a limit as text", QStringLiteral("FindEntriesIntent"),
+            { { QStringLiteral("entryLimit"), QStringLiteral("3") } }, { QStringLiteral("entryLimit") } },
+        { "a limit of two and a half", QStringLiteral("FindEntriesIntent"), { { QStringLiteral("entryLimit"), 2.5 } },
+            { QStringLiteral("entryLimit") } },
+        { "a NUL in appended content", QStringLiteral("AppendToEntryIntent"),
+            { { QStringLiteral("entries"), QVariantList { hello } }, { QStringLiteral("content"), nul },
+                { QStringLiteral("newParagraph"), true } },
+            { QStringLiteral("content") } },
+        { "newParagraph \"yes\"", QStringLiteral("AppendToEntryIntent"),
+            { { QStringLiteral("entries"), QVariantList { hello } },
+                { QStringLiteral("content"), QStringLiteral("More") },
+                { QStringLiteral("newParagraph"), QStringLiteral("yes") } },
+            { QStringLiteral("newParagraph") } },
+        { "an entry named by text", QStringLiteral("AppendToEntryIntent"),
+            { { QStringLiteral("entries"), QVariantList { hello, QStringLiteral("bus-a") } },
+                { QStringLiteral("content"), QStringLiteral("More") }, { QStringLiteral("newParagraph"), true } },
+            { QStringLiteral("entries") } },
+        { "a day written as text", QStringLiteral("ShowDayIntent"),
+            { { QStringLiteral("date"), QStringLiteral("2024-03-14") } }, { QStringLiteral("date") } },
+        { "a medium named by text", QStringLiteral("RecordIntent"),
+            { { QStringLiteral("media"), QStringLiteral("audio") } }, { QStringLiteral("media") } },
+        { "an entry to edit as a list", QStringLiteral("EditEntryIntent"),
+            { { QStringLiteral("entry"), QVariantList { hello } } }, { QStringLiteral("entry") } },
+    };
+    const auto entryCount = [] {
+        platform::ManagedObjectContext& main = QMXDataModel::sharedDataModel()->mainContext();
+        main.refreshAllObjects();
+        const QMResult<platform::FetchRequestResult> all = main.executeFetchRequest(QMEntry::fetchRequest());
+        return all ? all->objects.size() : -1;
+    };
+    const QString helloText = stored(QStringLiteral("bus-hello"))->markdownText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype entries = entryCount();
+        const qsizetype links = s_bus->openedLinks().size();
+        const auto [code, response] = call(c.intent, c.parameters);
+        EXPECT_EQ(code, 5);
+        EXPECT_EQ(response.value(QStringLiteral("code")).toInt(), 5);
+        EXPECT_EQ(response.value(QStringLiteral("unresolvedParameters")).toStringList(), c.refused);
+        EXPECT_FALSE(response.contains(QStringLiteral("entry"))) << "no entry was made";
+        EXPECT_EQ(entryCount(), entries);
+        EXPECT_EQ(stored(QStringLiteral("bus-hello"))->markdownText(), helloText);
+        EXPECT_EQ(s_bus->openedLinks().size(), links) << "nothing was handed to the application";
+    }
+
+    // A parameter given as null is one not given; the same values in their
+    // own form are taken.
+    const auto [nullCode, nulls] = call(QStringLiteral("CreateEntryIntent"),
+        { { QStringLiteral("content"), QStringLiteral("Nulls") },
+            { QStringLiteral("date"), QVariant::fromValue(nullptr) }, { QStringLiteral("showInApp"), false },
+            { QStringLiteral("tags"), QVariant::fromValue(nullptr) } });
+    EXPECT_EQ(nullCode, 4)
+        << nulls.value(QStringLiteral("unresolvedParameters")).toStringList().join(u',').toStdString();
+    const auto [takenCode, taken] = call(QStringLiteral("CreateEntryIntent"),
+        { { QStringLiteral("content"), QStringLiteral("before and after") },
+            { QStringLiteral("date"), date(2024, 2, 29) }, { QStringLiteral("showInApp"), false } });
+    ASSERT_EQ(takenCode, 4);
+    QMEntry* made = stored(taken.value(QStringLiteral("entry")).toMap().value(QStringLiteral("identifier")).toString());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->markdownText(), QStringLiteral("before and after"));
+    EXPECT_EQ(made->creationDate().toTimeZone(QTimeZone::systemTimeZone()).date(), QDate(2024, 2, 29));
 }
 
 TEST_F(QMIntentsBusTest, the_daily_prompt_of_the_store_answers_with_its_text)

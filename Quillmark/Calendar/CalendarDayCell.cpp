@@ -3,6 +3,8 @@
 
 #include "Quillmark/Calendar/QMXCalendarColors.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
 
@@ -16,7 +18,7 @@ namespace {
 QFont calendarDayFont()
 {
     QFont font;
-    font.setPixelSize(12);
+    font.setPixelSize(QMXScaled(12));
     font.setWeight(QFont::DemiBold);
     return font;
 }

@@ -1,6 +1,8 @@
 // A month's title row in the calendar table: name and year in bold, aligned with its grid.
 #include "Quillmark/Calendar/QMXCalendarGroupView.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -14,7 +16,7 @@ QMXCalendarGroupView::QMXCalendarGroupView(qreal matrixWidth, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_monthTextField->setObjectName(QStringLiteral("monthTextField"));
     QFont font = m_monthTextField->font();
-    font.setPixelSize(17);
+    font.setPixelSize(QMXScaled(17));
     font.setWeight(QFont::Bold);
     m_monthTextField->setFont(font);
     m_monthTextField->setAlignment(Qt::AlignLeft | Qt::AlignBottom);

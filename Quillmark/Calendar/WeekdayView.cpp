@@ -5,6 +5,8 @@
 #include "Quillmark/Calendar/CalendarMonthRowModel.h"
 #include "Quillmark/Calendar/QMXCalendarColors.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include "core/services/Import/QMLocalizedDateFormatter.h"
 
 #include <QFontMetricsF>
@@ -16,7 +18,7 @@ namespace {
 QFont calendarWeekdayFont()
 {
     QFont font;
-    font.setPixelSize(11);
+    font.setPixelSize(QMXScaled(11));
     return font;
 }
 

@@ -63,7 +63,7 @@ QLabel* rowLabel(const QString& text)
 {
     auto* label = new QLabel(text);
     QFont font = label->font();
-    font.setPointSizeF(12);
+    font.setPointSizeF(12 * QMXFontScale());
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     return label;

@@ -96,9 +96,9 @@ QWidget* QMXDayViewController::loadView()
     auto* labels = new QVBoxLayout;
     labels->setSpacing(0);
     m_headerDateLabel = new QLabel(m_prevNextHeaderView);
-    m_headerDateLabel->setFont(withWeight(systemFontOfSize(17), 0.3));
+    m_headerDateLabel->setFont(withWeight(QMXScaledSystemFont(17), 0.3));
     m_headerRelativeDateLabel = new QLabel(m_prevNextHeaderView);
-    m_headerRelativeDateLabel->setFont(systemFontOfSize(12));
+    m_headerRelativeDateLabel->setFont(QMXScaledSystemFont(12));
     // The date's long form wraps in a narrow column rather than being cut.
     m_headerDateLabel->setWordWrap(true);
     QLabel* relative = m_headerRelativeDateLabel;

@@ -42,11 +42,11 @@ QMXDayViewSectionHeaderView::QMXDayViewSectionHeaderView(QWidget* parent)
     row->setContentsMargins(12, 0, 16, 0);
     row->setSpacing(16);
     m_label = new QLabel(m_backgroundView);
-    m_label->setFont(systemFontOfSize(14));
+    m_label->setFont(QMXScaledSystemFont(14));
     row->addWidget(m_label, 1, Qt::AlignVCenter);
 
     m_newEntryLabel = new QLabel(m_backgroundView);
-    m_newEntryLabel->setFont(systemFontOfSize(14));
+    m_newEntryLabel->setFont(QMXScaledSystemFont(14));
     // The card, the link-blue text and the arrow follow a palette switch.
     platform::followPalette(this, [this] {
         m_backgroundView->setColor(QMXDayViewColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")));

@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -86,7 +87,7 @@ QMXDayViewItem::QMXDayViewItem(QWidget* parent)
     m_headerIcon->setFixedSize(headerIconSide, headerIconSide);
     header->addWidget(m_headerIcon, 0, Qt::AlignVCenter);
     m_headerLabel = new QLabel(m_card);
-    m_headerLabel->setFont(withWeight(systemFontOfSize(14), 0.3));
+    m_headerLabel->setFont(withWeight(QMXScaledSystemFont(14), 0.3));
     m_headerLabel->setWordWrap(true);
     followTextColorNamed(m_headerLabel, QStringLiteral("Label Color"));
     header->addWidget(m_headerLabel, 1, Qt::AlignVCenter);
@@ -126,7 +127,7 @@ QMXDayViewMediaCell::QMXDayViewMediaCell(int slotCount, QWidget* parent)
     : QMXDayViewItem(parent)
 {
     m_countLabel = new QLabel(cardView());
-    m_countLabel->setFont(systemFontOfSize(12));
+    m_countLabel->setFont(QMXScaledSystemFont(12));
     followTextColorNamed(m_countLabel, QStringLiteral("DayViewSecondaryText"));
     // The count stands just before the chevron.
     static_cast<QHBoxLayout*>(headerRow())->insertWidget(2, m_countLabel, 0, Qt::AlignVCenter);
@@ -175,11 +176,11 @@ QMXDayViewMultilineDisclosureCell::QMXDayViewMultilineDisclosureCell(QWidget* pa
     : QMXDayViewItem(parent)
 {
     m_descriptionLabel = new QLabel(cardView());
-    m_descriptionLabel->setFont(systemFontOfSize(12));
+    m_descriptionLabel->setFont(QMXScaledSystemFont(12));
     m_descriptionLabel->setWordWrap(true);
     followTextColorNamed(m_descriptionLabel, QStringLiteral("DayViewSecondaryText"));
     m_enableLabel = new QLabel(cardView());
-    m_enableLabel->setFont(withWeight(systemFontOfSize(13), 0.3));
+    m_enableLabel->setFont(withWeight(QMXScaledSystemFont(13), 0.3));
     followTextColor(m_enableLabel, [] {
         return platform::readableOn(
             qmi_quillmarkBlue(), { QMXDayViewColorNamed(QStringLiteral("MultiEntryEntryBackgroundColor")) });
@@ -222,12 +223,13 @@ QWidget* QMXMakeDayViewTimeRow(const QString& time, const QString& text, QWidget
     layout->setSpacing(0);
     auto* timeLabel = new QLabel(time, row);
     timeLabel->setObjectName(QStringLiteral("time"));
-    timeLabel->setFont(systemFontOfSize(12));
-    timeLabel->setFixedWidth(QMXScaled(75));
+    timeLabel->setFont(QMXScaledSystemFont(12));
+    // The design's column, never narrower than its own time at the font.
+    timeLabel->setFixedWidth(std::max(QMXScaled(75), timeLabel->fontMetrics().horizontalAdvance(time)));
     followTextColorNamed(timeLabel, QStringLiteral("Label Color"));
     auto* textLabel = new QLabel(text, row);
     textLabel->setObjectName(QStringLiteral("text"));
-    textLabel->setFont(systemFontOfSize(12));
+    textLabel->setFont(QMXScaledSystemFont(12));
     followTextColorNamed(textLabel, QStringLiteral("Label Color"));
     layout->addWidget(timeLabel);
     layout->addWidget(textLabel, 1);

@@ -2,6 +2,8 @@
 // height.
 #include "Quillmark/DayView/QMXIndividualDayLayout.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include "core/foundation/Appearance/QMFont.h"
 
 #include <QLabel>
@@ -29,7 +31,7 @@ double fittingHeight(const QString& text, const QFont& font, double width, bool 
 
 QFont semiboldFont(double size)
 {
-    return withWeight(systemFontOfSize(size), 0.3);
+    return withWeight(QMXScaledSystemFont(size), 0.3);
 }
 
 } // namespace
@@ -59,13 +61,13 @@ double headerHeight(QMXDayItemKind kind, double width)
 
 double rowsHeight(int count, double spacing, double width)
 {
-    const double row = fittingHeight(QStringLiteral("dummy text"), systemFontOfSize(12), width, false);
+    const double row = fittingHeight(QStringLiteral("dummy text"), QMXScaledSystemFont(12), width, false);
     return count * (row + spacing);
 }
 
 double textHeight(const QString& text, double width)
 {
-    return fittingHeight(text, systemFontOfSize(12), width, true);
+    return fittingHeight(text, QMXScaledSystemFont(12), width, true);
 }
 
 double mediaItemHeight(double width)

@@ -465,91 +465,61 @@ void QMXIndividualDayViewController::relayout()
 QWidget* QMXIndividualDayViewController::makeItem(int section, int item)
 {
     const SectionType type = m_sections.sections[section];
-    if (type == SectionType::entries) {
-        if (!m_daySummary || item >= m_daySummary->entries.size())
-            return nullptr;
-        auto* card = new QMXMultipleEntryViewItem(this);
-        card->setTextCache(m_textCache);
-        card->setRepresentedObject(QVariant::fromValue(m_daySummary->entries[item]));
-        card->updateEntryObserver();
-        card->updateEntryDisplay();
-        const auto journals = m_filter && m_filter->criteria() ? m_filter->criteria()->journals() : std::nullopt;
-        card->setSelectedJournalsCount(journals ? journals->size() : 0);
-        m_entryCards.append(card);
-        QWidget* view = card->view();
-        view->setParent(m_content);
-        // The card's parts are read-only; a click anywhere on it opens it.
-        view->installEventFilter(this);
-        for (QWidget* child : view->findChildren<QWidget*>())
-            child->installEventFilter(this);
-        view->setProperty("qmDayEntryItem", item);
-        return view;
-    }
-    if (type == SectionType::permissions) {
-        auto* cell = new QMXDayViewMultilineDisclosureCell(m_content);
-        const PermissionsType permission = m_sections.permissionsItems[item];
-        m_permissionPrompts.configureRow(cell, permission);
-        connect(cell, &QMXDayViewItem::clicked, this, [this, section, item] { didSelectItem(section, item); });
-        return cell;
-    }
+    if (type == SectionType::entries)
+        return makeEntryCard(item);
+    if (type == SectionType::permissions)
+        return makePermissionRow(section, item);
+    return makeFeedCell(section, item);
+}
+
+QWidget* QMXIndividualDayViewController::makeEntryCard(int item)
+{
+    if (!m_daySummary || item >= m_daySummary->entries.size())
+        return nullptr;
+    auto* card = new QMXMultipleEntryViewItem(this);
+    card->setTextCache(m_textCache);
+    card->setRepresentedObject(QVariant::fromValue(m_daySummary->entries[item]));
+    card->updateEntryObserver();
+    card->updateEntryDisplay();
+    const auto journals = m_filter && m_filter->criteria() ? m_filter->criteria()->journals() : std::nullopt;
+    card->setSelectedJournalsCount(journals ? journals->size() : 0);
+    m_entryCards.append(card);
+    QWidget* view = card->view();
+    view->setParent(m_content);
+    // The card's parts are read-only; a click anywhere on it opens it.
+    view->installEventFilter(this);
+    for (QWidget* child : view->findChildren<QWidget*>())
+        child->installEventFilter(this);
+    view->setProperty("qmDayEntryItem", item);
+    return view;
+}
+
+QWidget* QMXIndividualDayViewController::makePermissionRow(int section, int item)
+{
+    auto* cell = new QMXDayViewMultilineDisclosureCell(m_content);
+    const PermissionsType permission = m_sections.permissionsItems[item];
+    m_permissionPrompts.configureRow(cell, permission);
+    connect(cell, &QMXDayViewItem::clicked, this, [this, section, item] { didSelectItem(section, item); });
+    return cell;
+}
+
+QWidget* QMXIndividualDayViewController::makeFeedCell(int section, int item)
+{
     const ActivityFeedType feed = m_sections.feedItems[item];
     const QMXDayItemKind kind = QMXDayItemKindFor(feed);
     QMXDayViewItem* cell = nullptr;
     switch (feed) {
-    case ActivityFeedType::media: {
-        QMXDayViewMediaCell* media = QMXMakeDayViewMediaCell(m_daySummary ? m_daySummary->mediaCount : 0, m_content);
-        if (!media)
+    case ActivityFeedType::media:
+        cell = makeMediaCell();
+        if (!cell)
             return nullptr;
-        media->countLabel()->setText(QStringLiteral("+ ") + QString::number(m_daySummary->mediaCount));
-        media->showImages(std::nullopt);
-        if (m_daySummary->onImagesLoaded) {
-            QPointer<QMXDayViewMediaCell> guarded(media);
-            m_daySummary->onImagesLoaded([guarded](const QList<QImage>& images) {
-                if (guarded)
-                    guarded->showImages(images);
-            });
-        }
-        cell = media;
         break;
-    }
-    case ActivityFeedType::places: {
-        auto* places = new QMXDayViewMapCell(m_content);
-        const QMXDayViewAnnotations annotations = mapAnnotations();
-        places->setAnnotations(annotations);
-        places->reloadAnnotations();
-        if (m_daySummary) {
-            for (const QMXDayPagePlace& visit : m_daySummary->visits) {
-                // Only visits with a usable place get a row, as the
-                // measured height counts them.
-                if (!visit.coordinate)
-                    continue;
-                QString time;
-                if (visit.arrivalDate && m_date) {
-                    // A visit that began the day before shows midnight.
-                    const QDateTime startOfDay = QMCalendar::current().startOfDay(*m_date);
-                    time = shortTime(std::max(*visit.arrivalDate, startOfDay));
-                }
-                places->verticalStackView()->addWidget(QMXMakeDayViewTimeRow(time, visit.addressText, places));
-            }
-        }
-        places->setDetailsVisible(m_daySummary && m_daySummary->locatedVisitCount() > 0);
-        places->setMapVisible(!annotations.isEmpty());
-        cell = places;
+    case ActivityFeedType::places:
+        cell = makePlacesCell();
         break;
-    }
-    case ActivityFeedType::events: {
-        auto* events = new QMXDayViewMulticolumnDisclosureCell(m_content);
-        events->verticalStackView()->setSpacing(4);
-        if (m_daySummary) {
-            for (const QMXDayPageEvent& event : m_daySummary->events) {
-                const QString time
-                    = event.isAllDay || !event.startDate ? QStringLiteral("-") : shortTime(*event.startDate);
-                events->verticalStackView()->addWidget(QMXMakeDayViewTimeRow(time, event.title, events));
-            }
-        }
-        cell = events;
+    case ActivityFeedType::events:
+        cell = makeEventsCell();
         break;
-    }
     case ActivityFeedType::onThisDay: {
         auto* row = new QMXDayViewMultilineDisclosureCell(m_content);
         row->descriptionLabel()->setText(onThisDayDescription());
@@ -562,6 +532,62 @@ QWidget* QMXIndividualDayViewController::makeItem(int section, int item)
     cell->setHeaderIconNamed(QMXDayItemIconName(kind));
     connect(cell, &QMXDayViewItem::clicked, this, [this, section, item] { didSelectItem(section, item); });
     return cell;
+}
+
+QMXDayViewItem* QMXIndividualDayViewController::makeMediaCell()
+{
+    QMXDayViewMediaCell* media = QMXMakeDayViewMediaCell(m_daySummary ? m_daySummary->mediaCount : 0, m_content);
+    if (!media)
+        return nullptr;
+    media->countLabel()->setText(QStringLiteral("+ ") + QString::number(m_daySummary->mediaCount));
+    media->showImages(std::nullopt);
+    if (m_daySummary->onImagesLoaded) {
+        QPointer<QMXDayViewMediaCell> guarded(media);
+        m_daySummary->onImagesLoaded([guarded](const QList<QImage>& images) {
+            if (guarded)
+                guarded->showImages(images);
+        });
+    }
+    return media;
+}
+
+QMXDayViewItem* QMXIndividualDayViewController::makePlacesCell()
+{
+    auto* places = new QMXDayViewMapCell(m_content);
+    const QMXDayViewAnnotations annotations = mapAnnotations();
+    places->setAnnotations(annotations);
+    places->reloadAnnotations();
+    if (m_daySummary) {
+        for (const QMXDayPagePlace& visit : m_daySummary->visits) {
+            // Only visits with a usable place get a row, as the measured
+            // height counts them.
+            if (!visit.coordinate)
+                continue;
+            QString time;
+            if (visit.arrivalDate && m_date) {
+                // A visit that began the day before shows midnight.
+                const QDateTime startOfDay = QMCalendar::current().startOfDay(*m_date);
+                time = shortTime(std::max(*visit.arrivalDate, startOfDay));
+            }
+            places->verticalStackView()->addWidget(QMXMakeDayViewTimeRow(time, visit.addressText, places));
+        }
+    }
+    places->setDetailsVisible(m_daySummary && m_daySummary->locatedVisitCount() > 0);
+    places->setMapVisible(!annotations.isEmpty());
+    return places;
+}
+
+QMXDayViewItem* QMXIndividualDayViewController::makeEventsCell()
+{
+    auto* events = new QMXDayViewMulticolumnDisclosureCell(m_content);
+    events->verticalStackView()->setSpacing(4);
+    if (m_daySummary) {
+        for (const QMXDayPageEvent& event : m_daySummary->events) {
+            const QString time = event.isAllDay || !event.startDate ? QStringLiteral("-") : shortTime(*event.startDate);
+            events->verticalStackView()->addWidget(QMXMakeDayViewTimeRow(time, event.title, events));
+        }
+    }
+    return events;
 }
 
 // ---- Clicks ----

@@ -41,6 +41,7 @@ class QMJournal;
 class QM_PFBlockObserver;
 class QMXDayPageAuthorizations;
 class QMXDayPageEntryCreator;
+class QMXDayViewItem;
 class QMXMultiEntryHeightGenerator;
 class QMXMultipleEntryViewItem;
 class QScrollArea;
@@ -143,6 +144,14 @@ private:
     void rebuildItems();
     void relayout();
     QWidget* makeItem(int section, int item);
+    // makeItem's parts, by section and by kind of feed cell; null where the
+    // day has nothing to show.
+    QWidget* makeEntryCard(int item);
+    QWidget* makePermissionRow(int section, int item);
+    QWidget* makeFeedCell(int section, int item);
+    QMXDayViewItem* makeMediaCell();
+    QMXDayViewItem* makePlacesCell();
+    QMXDayViewItem* makeEventsCell();
     void entryChanged(QMEntry* entry);
     QWidget* window() const;
 

@@ -73,7 +73,7 @@ PrefsDeveloperEnvironment PrefsDeveloperEnvironment::application()
         const std::shared_ptr<QMWebClient> client = services ? services->createClient() : nullptr;
         if (!client)
             return QMError::withDescription(
-                QStringLiteral("QMDeveloperErrorDomain"), 1, QStringLiteral("Nobody is signed in."));
+                QMDeveloperErrorDomain, QMDeveloperNobodySignedInError, QStringLiteral("Nobody is signed in."));
         const QMResult<QByteArray> reply
             = QMUpdateUserKeyLocation(*client, QMWebUser::UserKeyStorageLocation::drive, false);
         if (!reply)

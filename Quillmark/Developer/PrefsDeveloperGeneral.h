@@ -31,6 +31,12 @@ class Alert;
 class ManagedObjectContext;
 }
 
+// The maintenance actions' own failures.
+inline const QString QMDeveloperErrorDomain = QStringLiteral("QMDeveloperErrorDomain");
+enum QMDeveloperErrorCode : int {
+    QMDeveloperNobodySignedInError = 1,
+};
+
 // What the tab's actions reach; each part may be replaced (tests).
 struct PrefsDeveloperEnvironment {
     std::function<int(platform::Alert&)> runAlert;

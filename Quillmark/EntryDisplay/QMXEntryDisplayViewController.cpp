@@ -13,6 +13,7 @@
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
+#include "QMXKit/MediaViews/QMXEntryBodyRefusalAlert.h"
 #include "QMXKit/Popovers/QMXEntryDateModel.h"
 
 #include "core/services/Analytics/QMEventTrackingManager.h"
@@ -590,6 +591,14 @@ void QMXEntryDisplayViewController::insertMedia(const QList<QMAttachment*>& atta
 {
     if (!m_entry || !m_entry->managedObjectContext())
         return;
+    // Made for an entry whose text takes nothing: they go again.
+    if (QMXEntryBodyRefusalAlert::refusesAdditions(m_entry, view()->window())) {
+        for (QMAttachment* attachment : attachments)
+            if (attachment)
+                m_entry->managedObjectContext()->deleteObject(attachment);
+        (void)saveChanges();
+        return;
+    }
     QList<QMAttachment*> inserted;
     QList<QUrl> momentURLs;
     for (QMAttachment* attachment : attachments) {
@@ -654,7 +663,8 @@ void QMXEntryDisplayViewController::entryMapSelectedLocation(QMLocation* locatio
 void QMXEntryDisplayViewController::insertTemplate(QMTemplate* templateObject)
 {
     platform::ManagedObjectContext* context = m_entry ? m_entry->managedObjectContext() : nullptr;
-    if (!templateObject || !context || QMXAlert::displayAlertForUneditableEntryIfNeeded(m_entry, view()->window()))
+    if (!templateObject || !context || QMXAlert::displayAlertForUneditableEntryIfNeeded(m_entry, view()->window())
+        || QMXEntryBodyRefusalAlert::refusesAdditions(m_entry, view()->window()))
         return;
     // The template goes in where the caret is; the store has it at once.
     m_editController->insertTemplateWithTemplate(templateObject);

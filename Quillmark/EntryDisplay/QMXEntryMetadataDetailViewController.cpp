@@ -18,6 +18,7 @@
 #include "QMXKit/EntryActions/QMXLocationMenu.h"
 #include "QMXKit/Extensions/QMXViewController.h"
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/MediaViews/QMXEntryBodyRefusalAlert.h"
 #include "QMXKit/Pickers/QMXTagsPopover.h"
 #include "QMXKit/Pickers/QMXTagsPopoverItems.h"
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
@@ -840,6 +841,11 @@ QWidget* QMXEntryMetadataDetailViewController::windowForAlerts() const
 bool QMXEntryMetadataDetailViewController::stopsForUneditableEntry()
 {
     return QMXAlert::displayAlertForUneditableEntryIfNeeded(m_entry, windowForAlerts());
+}
+
+bool QMXEntryMetadataDetailViewController::stopsForUnchangeableBody()
+{
+    return QMXEntryBodyRefusalAlert::refusesAdditions(m_entry, windowForAlerts());
 }
 
 bool QMXEntryMetadataDetailViewController::eventFilter(QObject* watched, QEvent* event)

@@ -234,6 +234,9 @@ private:
     QMTag* tagOfField(ClickableTextField* field) const;
     void observeEntry();
     bool stopsForUneditableEntry();
+    // Shows why and answers true when the entry's text takes nothing (it
+    // cannot be read): media and templates stop there.
+    bool stopsForUnchangeableBody();
     void popUpMenu(QMenu* menu, QWidget* button, const std::optional<QPoint>& at = std::nullopt);
     QWidget* windowForAlerts() const;
     bool isMediaExcluded(const platform::PhotoAsset& asset);

@@ -29,7 +29,7 @@
 
 void QMXEntryMetadataDetailViewController::addPhotoOrVideo()
 {
-    if (!m_entry || stopsForUneditableEntry())
+    if (!m_entry || stopsForUneditableEntry() || stopsForUnchangeableBody())
         return;
     fetchMediaAssets();
     QPointer<QMXEntryMetadataDetailViewController> self(this);

@@ -23,6 +23,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/FileChoice.h"
+#include "platform/ui/Mnemonics.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -180,6 +181,7 @@ QMenu* QMXEntryMetadataDetailViewController::buildContentMenu()
     add(QMMainLocalizedString(QStringLiteral("Add Media from Today")), [this] {
         addPhotoOrVideo();
     })->setObjectName(QStringLiteral("photoVideoMenuItem"));
+    platform::keepMenuMnemonics(menu);
     return menu;
 }
 
@@ -193,7 +195,7 @@ void QMXEntryMetadataDetailViewController::contentMenuButtonClicked(const std::o
 
 void QMXEntryMetadataDetailViewController::openVideoRecorder()
 {
-    if (!m_entry)
+    if (!m_entry || stopsForUnchangeableBody())
         return;
     if (!m_videoRecorder) {
         m_videoRecorder = QMXVideoRecorderViewController::makeWindow(this, m_entry);
@@ -302,7 +304,7 @@ void QMXEntryMetadataDetailViewController::updateEntryActivity(const std::option
 
 void QMXEntryMetadataDetailViewController::browse()
 {
-    if (!m_entry || stopsForUneditableEntry())
+    if (!m_entry || stopsForUneditableEntry() || stopsForUnchangeableBody())
         return;
     QFileDialog* dialog = QMXAttachmentFilePicker::photoPickerPanel(windowForAlerts());
     dialog->setFileMode(QFileDialog::ExistingFiles);

@@ -4,6 +4,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
+#include "QMXKit/MediaViews/QMXEntryBodyRefusalAlert.h"
 
 #include "core/entities/Attachments/Audio/QMAudio.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
@@ -61,7 +62,7 @@ void QMXEntryRecordButton::setEntry(QMEntry* entry)
 void QMXEntryRecordButton::recordAudio()
 {
     platform::ManagedObjectContext* context = m_entry ? m_entry->managedObjectContext() : nullptr;
-    if (!context)
+    if (!context || QMXEntryBodyRefusalAlert::refusesAdditions(m_entry, window()))
         return;
     QMAudio* audio = QMAudio::insertInManagedObjectContext(context);
     if (!audio) {
@@ -86,7 +87,7 @@ QMEntry* QMXEntryRecordButton::entryForRecordedVideo(QMEntry* entry)
 
 void QMXEntryRecordButton::recordVideo()
 {
-    if (!m_entry)
+    if (!m_entry || QMXEntryBodyRefusalAlert::refusesAdditions(m_entry, window()))
         return;
     if (!m_videoRecorder) {
         m_videoRecorder = QMXVideoRecorderViewController::makeWindow(this, m_entry);

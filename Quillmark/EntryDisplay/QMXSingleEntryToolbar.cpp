@@ -8,6 +8,7 @@
 #include "QMXKit/EntryActions/ContextualEntryMenu.h"
 
 #include "QMXKit/Controls/QMXTextFields.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Popovers/QMXDatePickerPopover.h"
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
@@ -109,7 +110,7 @@ void QMXSingleEntryToolbar::updateMetadataLabel()
     if (!m_entry || !m_metadataLabel)
         return;
     QFont font = m_metadataLabel->font();
-    font.setPointSize(12);
+    font.setPointSizeF(12 * QMXFontScale());
     m_metadataLabel->setFont(font);
     m_metadataLabel->setText(m_formatter.metadataString(*m_entry, font).string());
 }

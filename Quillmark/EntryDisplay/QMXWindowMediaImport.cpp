@@ -136,7 +136,8 @@ platform::Alert* alertFor(platform::WindowController* controller, QMAttachment* 
     alert->setMessageText(texts.message);
     alert->setInformativeText(informative);
     alert->addButton(texts.firstButton);
-    alert->addButton(QMMainLocalizedString(QStringLiteral("Leave Unchanged")));
+    // Leaving the entry as it is cancels the question: Escape chooses it.
+    alert->setEscapeButton(alert->addButton(QMMainLocalizedString(QStringLiteral("Leave Unchanged"))));
     alert->beginSheetModal(window, [location, attachment, date, keepAlive](platform::ModalResponse response) {
         handleUseAttachmentMetadataPromptResponse(static_cast<int>(response), location, attachment, date);
     });

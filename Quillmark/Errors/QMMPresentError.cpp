@@ -11,7 +11,7 @@
 
 QMError QMMImportError(const QString& description, const QString& recoverySuggestion)
 {
-    QMError error = QMError::withDescription(QMErrorDomain, 0, description);
+    QMError error = QMError::withDescription(QMErrorDomain, QMGeneralError, description);
     if (!recoverySuggestion.isEmpty())
         error.userInfo().insert(QMMRecoverySuggestionErrorKey, recoverySuggestion);
     return error;

@@ -14,7 +14,7 @@ class QWidget;
 
 inline const QString QMMRecoverySuggestionErrorKey = QStringLiteral("NSLocalizedRecoverySuggestion");
 
-// Builds a QMErrorDomain code-0 error with the description and suggestion.
+// Builds a QMErrorDomain QMGeneralError with the description and suggestion.
 QMError QMMImportError(const QString& description, const QString& recoverySuggestion);
 
 void QMMPresentError(const QMError& error, QWidget* window);

@@ -3,9 +3,11 @@
 
 #include "core/services/Import/QMCSVError.h"
 #include "core/services/Import/QMImportJSONReader.h"
+#include "core/services/Import/QMImporter.h"
 #include "core/services/Import/QMImporterError.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 
+#include <QDir>
 #include <QLocale>
 
 namespace {
@@ -68,6 +70,16 @@ QString QMXImportErrorText(const QMError& error, const QString& fileName)
         case QMImporterError::unknownDirectoryName:
             break;
         }
+    }
+    if (QMImporterDiskIsFull(error)) {
+        const QString folder = error.userInfo().value(QMFilePathErrorKey).toString();
+        if (folder.isEmpty())
+            return importText("%1 could not be unpacked: the disk is full. Free some disk space, then import it "
+                              "again.")
+                .arg(fileWords(fileName));
+        return importText("%1 could not be unpacked: the disk that holds \u201C%2\u201D is full. Free some space on "
+                          "it, then import the file again.")
+            .arg(fileWords(fileName), QDir::toNativeSeparators(folder));
     }
     if (error.domain() == QMImportJSONErrorDomain)
         return importText("%1 could not be read: its JSON text is damaged or incomplete. Export the journal again "

@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QLocale>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
@@ -272,35 +273,46 @@ QString QMXMenuImportJournal::importedInformativeText(qint64 entries, qint64 med
     return entryCount;
 }
 
-QString QMXMenuImportJournal::skippedInformativeText(
-    const QStringList& replacedMembers, const QStringList& refusedMedia)
+QString QMXMenuImportJournal::skippedInformativeText(const QStringList& replacedMembers,
+    const QStringList& refusedMedia, const QStringList& redatedEntryTitles, qint64 redatedEntryCount)
 {
     const QString comment = QStringLiteral("What an import left out");
     // A long list would hide the alert's buttons.
     constexpr qsizetype shownNames = 5;
-    const auto quotedNames = [](const QStringList& names) {
+    // The first names of `total` things, the rest counted.
+    const auto quotedNames = [](const QStringList& names, qint64 total) {
         QStringList quoted;
         for (const QString& name : names.mid(0, shownNames))
-            quoted.append(QStringLiteral("\u201C%1\u201D").arg(name));
+            quoted.append(name.isEmpty() ? QMMainLocalizedString(
+                              QStringLiteral("an entry without text"), QStringLiteral("What an import left out"))
+                                         : QStringLiteral("\u201C%1\u201D").arg(name));
         QString list = quoted.join(QStringLiteral(", "));
-        if (names.size() > shownNames)
+        const qint64 unnamed = std::max<qint64>(total, names.size()) - quoted.size();
+        if (unnamed > 0)
             list += QStringLiteral(", ")
-                + QMMainLocalizedCount(names.size() - shownNames, QStringLiteral("and %d more"),
-                    QStringLiteral("and %d more"), QStringLiteral("After the names an import left out"));
+                + QMMainLocalizedCount(unnamed, QStringLiteral("and %d more"), QStringLiteral("and %d more"),
+                    QStringLiteral("After the names an import left out"));
         return list;
     };
     QStringList paragraphs;
     if (!replacedMembers.isEmpty())
         paragraphs.append(QMMainLocalizedString(
             QStringLiteral("The archive holds %1 more than once; only the last copy was imported."), comment)
-                              .arg(quotedNames(replacedMembers)));
+                              .arg(quotedNames(replacedMembers, replacedMembers.size())));
     if (!refusedMedia.isEmpty())
         paragraphs.append(QMMainLocalizedCount(refusedMedia.size(),
             QStringLiteral("%d media file was left out because it is damaged or not of its folder\u2019s kind: %1"),
             QStringLiteral(
                 "%d media files were left out because they are damaged or not of their folder\u2019s kind: %1"),
             comment)
-                              .arg(quotedNames(refusedMedia)));
+                              .arg(quotedNames(refusedMedia, refusedMedia.size())));
+    redatedEntryCount = std::max<qint64>(redatedEntryCount, redatedEntryTitles.size());
+    if (redatedEntryCount > 0)
+        paragraphs.append(QMMainLocalizedCount(redatedEntryCount,
+            QStringLiteral("%d entry had no date that could be read and is dated at the time of the import: %1"),
+            QStringLiteral("%d entries had no date that could be read and are dated at the time of the import: %1"),
+            comment)
+                              .arg(quotedNames(redatedEntryTitles, redatedEntryCount)));
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -358,8 +370,8 @@ void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& i
         QMMainLocalizedString(QStringLiteral("Journal Imported"), QStringLiteral("After a JSON import")));
     // Only what came in is counted; what was left out is named below.
     QString informative = importedInformativeText(importer->totalEntryCount(), importer->mediaMovedCount());
-    if (const QString skipped
-        = skippedInformativeText(importer->replacedArchiveMembers(), importer->skippedMediaFiles());
+    if (const QString skipped = skippedInformativeText(importer->replacedArchiveMembers(),
+            importer->skippedMediaFiles(), importer->redatedEntryTitles(), importer->redatedEntryCount());
         !skipped.isEmpty())
         informative += QStringLiteral("\n\n") + skipped;
     if (error && !cancelled)

@@ -64,10 +64,13 @@ public:
     // The texts and buttons of the completion alert of an import that
     // filled `journalNames` with these counts.
     static QString importedInformativeText(qint64 entries, qint64 media);
-    // What an import left out, one paragraph each, or empty: archive
-    // members another of the same path replaced, and media files refused
-    // ("<folder>/<name>").
-    static QString skippedInformativeText(const QStringList& replacedMembers, const QStringList& refusedMedia);
+    // What an import left out or changed, one paragraph each, or empty:
+    // archive members another of the same path replaced, media files
+    // refused ("<folder>/<name>"), and the entries dated at the import
+    // because their date could not be read: `redatedEntryCount` of them,
+    // the first named by `redatedEntryTitles`.
+    static QString skippedInformativeText(const QStringList& replacedMembers, const QStringList& refusedMedia,
+        const QStringList& redatedEntryTitles = {}, qint64 redatedEntryCount = 0);
     // The question before an archive makes more than a handful of journals
     // (QMImporter::journalCountNeedingConfirmation): "Import 1,285 journals?".
     static QString manyJournalsMessageText(qint64 journals);

@@ -26,6 +26,7 @@
 #include "core/model/Model/QMAppPlatform.h"
 #include "core/foundation/Collections/QMCollection.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
+#include "core/model/Store/QMChangeNotification.h"
 #include "core/model/Store/QMContextSaving.h"
 #include "core/entities/Journals/QMJournalDisplayName.h"
 
@@ -145,6 +146,16 @@ platform::Window* MainWindowController::loadWindow()
     m_titleObserver
         = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
             criteria().get(), {}, [this](const platform::Notification&) { setWindowTitleFromJournals(); });
+    // A shown journal renamed anywhere (Preferences saves in a context of
+    // its own, merged here) retitles the window as it does the sidebar.
+    if (m_context) {
+        m_journalNamesObserver = platform::NotificationCenter::defaultCenter().addObserver(
+            platform::ManagedObjectContextObjectsDidChangeNotification, m_context, {},
+            [this](const platform::Notification& notification) {
+                if (managedObjectsOfType<QMJournal>(notification).intersects(selectedJournals()))
+                    setWindowTitleFromJournals();
+            });
+    }
     QMXJournalWindowManaging* manager = QMXJournalWindowManaging::shared();
     const int index = manager ? std::max(0, manager->indexOfJournalWindowController(this)) : 0;
     window->setObjectName(QStringLiteral("Root window %1").arg(index));

@@ -108,4 +108,5 @@ private:
     QMXMainToolbar* m_toolbar = nullptr;
     bool m_saveDefaultsOnClose = true;
     platform::ObserverToken m_titleObserver;
+    platform::ObserverToken m_journalNamesObserver;
 };

@@ -125,7 +125,7 @@ QLabel* summaryMakeLabel(QWidget* parent, int pointSize, bool bold = false)
 {
     auto* label = new QLabel(parent);
     QFont font = label->font();
-    font.setPointSize(pointSize);
+    font.setPointSizeF(pointSize * QMXFontScale());
     font.setBold(bold);
     label->setFont(font);
     return label;
@@ -490,8 +490,13 @@ void QMXJournalSummaryViewController::updateJournalStatsLabels()
         if (name.isNull())
             return; // keeps the previous texts; nothing requested this pass
         m_name->setText(name);
-        summarySetTextColor(m_name, dark ? QColor(Qt::white) : journal->color());
-        m_menuButton->setBackgroundColor(dark ? journal->color() : journalSummaryButtonColor());
+        // The journal's own colour as the page's title, made to read on the page.
+        summarySetTextColor(m_name,
+            dark ? QColor(Qt::white)
+                 : platform::readableOn(journal->color(), { m_name->palette().color(QPalette::Window) }));
+        // Under the white dots a journal's light colour is darkened, keeping its hue.
+        m_menuButton->setBackgroundColor(
+            dark ? platform::fillUnder(journal->color(), Qt::white) : journalSummaryButtonColor());
         m_menuButton->setTextColor(dark ? QColor(Qt::white) : qmi_charcoal());
         m_menuButton->show();
         m_description->hide();
@@ -580,7 +585,7 @@ void QMXJournalSummaryViewController::updatePromptArea()
     }
     const bool dark = QMXUsesDarkAppearance(view());
     m_promptArea->show();
-    m_promptLabel->setFont(QMXNewYorkFont(15));
+    m_promptLabel->setFont(QMXNewYorkFont(15 * QMXFontScale()));
     m_promptLabel->setText(m_prompt->content());
     m_promptButton->setAction(QStringLiteral("didClickPrompt"));
     m_promptButton->setTarget(this);

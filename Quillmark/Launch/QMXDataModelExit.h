@@ -10,12 +10,9 @@
 // Main thread.
 bool QMXStopNetServicesForExit(int timeoutMilliseconds = 60000);
 
-// Stops the net services as above, then takes the shared data model out of
-// its slot, stops its services, lets
-// the search index's queued updates finish and lets the data model go here
-// (its destructor waits for its services' queued work when this held the
-// last reference): called before main returns, while Qt's statics and the
-// dispatch queues still live (work left for exit would run while they are
-// destroyed). Queued work is waited for, not dropped. Nothing happens when
-// no data model is shared. Main thread.
+// Stops the net services as above, then ends the process's store work and
+// the shared data model (QMXEndStoreWork): called before main returns,
+// while Qt's statics and the dispatch queues still live (work left for
+// exit would run while they are destroyed). Queued work is waited for, not
+// dropped. Main thread.
 void QMXEndSharedDataModel();

@@ -2,6 +2,7 @@
 #include "Quillmark/Launch/QMXDataVersionGuard.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
+#include "QMXKit/DataModel/QMXProcessComposition.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -47,7 +48,11 @@ QMXDataVersionGuard::QMXDataVersionGuard(
     , m_dataDirectory(std::move(dataDirectory))
     , m_running(std::move(running))
     , m_alertRunner(alertRunner ? std::move(alertRunner) : QMXDefaultModalAlertRunner())
-    , m_exit(exit ? std::move(exit) : Exit([](int status) { std::exit(status); }))
+    , m_exit(exit ? std::move(exit) : Exit([](int status) {
+        // Not through main's return: the store work ends here.
+        QMXEndStoreWork();
+        std::exit(status);
+    }))
 {
 }
 

@@ -2,6 +2,7 @@
 // the first.
 #include "Quillmark/Launch/QMXOtherInstancesManager.h"
 
+#include "QMXKit/DataModel/QMXProcessComposition.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
@@ -49,7 +50,11 @@ QMXOtherInstancesManager::QMXOtherInstancesManager(QString directory, QString ve
     , m_quit([] {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     })
-    , m_exit([](int status) { std::exit(status); })
+    , m_exit([](int status) {
+        // Not through main's return: the store work ends here.
+        QMXEndStoreWork();
+        std::exit(status);
+    })
 {
 }
 

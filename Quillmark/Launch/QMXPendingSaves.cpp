@@ -7,7 +7,10 @@
 
 bool QMXSavePendingWork()
 {
-    QMXEntryEditViewController::savePendingEditsOfAllEditors();
+    // The editors save into the main context: after a refused save of
+    // theirs, saving it again would only wait once more for the store.
+    if (!QMXEntryEditViewController::savePendingEditsOfAllEditors())
+        return false;
     const std::shared_ptr<QMXDataModel> model = QMXDataModel::sharedDataModel();
     if (!model)
         return true;

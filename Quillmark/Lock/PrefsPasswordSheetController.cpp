@@ -47,6 +47,8 @@ PrefsPasswordSheetController::PrefsPasswordSheetController(QMXAppPasscodeManager
 {
     setObjectName(QStringLiteral("PrefsPasswordSheet"));
     const bool havePassword = m_passcodeManager && m_passcodeManager->haveLockPassword();
+    // Its title says what it does; a reader announces the sheet by it.
+    setWindowTitle(havePassword ? changePasswordTitle() : savePasswordTitle());
 
     m_currentPasswordContainer = new QWidget(this);
     auto* currentForm = new QFormLayout(m_currentPasswordContainer);

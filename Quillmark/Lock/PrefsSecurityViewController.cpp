@@ -10,6 +10,7 @@
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 #include "QMXKit/Locking/QMXLockScreenViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/Extensions/QMXSymbolicIcon.h"
 
 #include "core/foundation/Localization/QMLocalizedString.h"
 
@@ -66,8 +67,7 @@ QIcon PrefsSecurityViewController::prefItemImageIcon()
         if (const QIcon themed = QIcon::fromTheme(QLatin1String(name)); !themed.isNull())
             return themed;
     }
-    // Without an icon theme: a padlock drawn at the toolbar's size, in the
-    // grey of the other panes' drawn icons.
+    // Without an icon theme: a padlock drawn at the toolbar's size.
     QPixmap padlock(64, 64);
     padlock.fill(Qt::transparent);
     QPainter painter(&padlock);
@@ -83,7 +83,8 @@ QIcon PrefsSecurityViewController::prefItemImageIcon()
     keyhole.addEllipse(QPointF(32, 40), 4, 4);
     keyhole.addRect(QRectF(30.5, 40, 3, 9));
     painter.fillPath(body.subtracted(keyhole), grey);
-    return QIcon(padlock);
+    // One colour: drawn in the toolbar's text colour, dark themes included.
+    return QMXSymbolicIcon(QIcon(padlock));
 }
 
 QWidget* PrefsSecurityViewController::loadView()

@@ -63,7 +63,7 @@ QLabel* makeMapCellLabel(QWidget* parent, qreal pointSize, bool bold, const QCol
     auto* label = new QLabel(parent);
     QFont font = label->font();
     if (pointSize > 0)
-        font.setPointSizeF(pointSize);
+        font.setPointSizeF(pointSize * QMXFontScale());
     font.setBold(bold);
     label->setFont(font);
     QPalette palette = label->palette();

@@ -2,6 +2,8 @@
 // badge.
 #include "Quillmark/Media/QMXMediaInfoViews.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include "core/entities/Attachments/Records/QMAttachment.h"
 #include "core/services/Import/QMLocalizedDateFormatter.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
@@ -54,7 +56,7 @@ QLabel* stripLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
     QFont font = label->font();
-    font.setPointSizeF(10);
+    font.setPointSizeF(10 * QMXFontScale());
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
@@ -105,7 +107,7 @@ QMXMediaInfoView::QMXMediaInfoView(QWidget* parent)
     stack->addWidget(m_mediaDurationLabel, 0, 1);
     stack->addWidget(m_audioTimeLabel, 1, 0, 1, 2);
     QFont times = m_audioTimeLabel->font();
-    times.setPointSizeF(8.5);
+    times.setPointSizeF(8.5 * QMXFontScale());
     times.setWeight(QFont::Medium);
     m_audioTimeLabel->setFont(times);
 }
@@ -188,11 +190,11 @@ QMXMediaDateView::QMXMediaDateView(QWidget* parent)
     column->setContentsMargins(7, 3, 7, 4);
     column->setSpacing(0);
     QFont day = font();
-    day.setPointSizeF(17);
+    day.setPointSizeF(17 * QMXFontScale());
     day.setWeight(QFont::Bold);
     m_dateNumberField->setFont(day);
     QFont month = font();
-    month.setPointSizeF(8);
+    month.setPointSizeF(8 * QMXFontScale());
     month.setWeight(QFont::DemiBold);
     m_monthYearField->setFont(month);
     for (QLabel* field : { m_dateNumberField, m_monthYearField }) {

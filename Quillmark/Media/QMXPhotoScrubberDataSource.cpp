@@ -3,6 +3,8 @@
 
 #include "Quillmark/Media/QMXMediaViewController.h"
 
+#include "QMXKit/Foundation/QMXExportedIdentifiers.h"
+
 #include "core/entities/Attachments/Records/QMAttachment.h"
 #include "core/entities/Attachments/ImageCache/QMImageCache.h"
 

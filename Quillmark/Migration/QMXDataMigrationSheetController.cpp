@@ -10,6 +10,7 @@
 
 #include "core/services/DataModel/QMDataModel.h"
 #include "core/entities/Journals/QMJournal.h"
+#include "core/services/Legacy/QMJournalPackageImporter.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -24,13 +25,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-const QString packageImporterDomain = QStringLiteral("QMJournalPackageImporterDomain");
-constexpr int someEntriesFailedCode = 1;
-
-} // namespace
 
 QMXDataMigrationSheetController::QMXDataMigrationSheetController(
     std::unique_ptr<QMXLegacyMigration> migrator, std::shared_ptr<QMXLockPasswordStore> lockPasswords, QWidget* parent)
@@ -338,7 +332,8 @@ void QMX_DMDataImportProgressSheetController::migrationFinished(QMXLegacyMigrati
         return;
     controller->migrationDidFinish(outcome);
     platform::ModalResponse response = platform::ModalResponseOK;
-    const bool partial = outcome.error && outcome.error->is(packageImporterDomain, someEntriesFailedCode);
+    const bool partial = outcome.error
+        && outcome.error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterSomeEntriesFailedError);
     if (outcome.error && outcome.error->is(QMCocoaErrorDomain, QMUserCancelledError)) {
         response = platform::ModalResponseCancel;
     } else if (!outcome.error || partial) {

@@ -62,7 +62,8 @@ void QMXDataMigrator1_to_2::setupWithJournalURL(const QUrl& url)
     else
         m_validationError = opened.error();
     if (!m_package && !m_validationError)
-        m_validationError = QMError::withDescription(QMErrorDomain, 3, unknownProblemDescription());
+        m_validationError
+            = QMError::withDescription(QMErrorDomain, QMDataMigratorUnknownProblemError, unknownProblemDescription());
 }
 
 QUrl QMXDataMigrator1_to_2::v1JournalURL() const
@@ -161,7 +162,8 @@ void QMXDataMigrator1_to_2::importJournalFromVersion1WithCompletion(Completion c
     }
     m_model = QMDataModel::sharedDataModel();
     if (!m_model) {
-        const QMError noStore = QMError::withDescription(QMErrorDomain, 3, unknownProblemDescription());
+        const QMError noStore
+            = QMError::withDescription(QMErrorDomain, QMDataMigratorUnknownProblemError, unknownProblemDescription());
         if (completion)
             completion(std::nullopt, noStore);
         migration->setCompletedUnitCount(1);
@@ -200,7 +202,7 @@ void QMXDataMigrator1_to_2::runImport(const Completion& completion)
     std::optional<QMError> error;
     std::optional<platform::ManagedObjectID> receivingID;
     if (!importer) {
-        error = QMError::withDescription(QMErrorDomain, 3, unknownProblemDescription());
+        error = QMError::withDescription(QMErrorDomain, QMDataMigratorUnknownProblemError, unknownProblemDescription());
     } else {
         std::shared_ptr<QMNSProgress> child = importer->createProgress();
         progress()->addChild(child, 1);

@@ -34,7 +34,8 @@ class QMDataModel;
 
 class QMXDataMigrator1_to_2 : public std::enable_shared_from_this<QMXDataMigrator1_to_2> {
 public:
-    // The migrator's own validation error: "QMErrorDomain" 3.
+    // The migrator's own validation error: QMErrorDomain's
+    // QMDataMigratorUnknownProblemError.
     static QString unknownProblemDescription(); // "Old Quillmark v1 journal package had some sort of unknown problem."
 
     // Where the version-1 application keeps its journal: none here.

@@ -43,7 +43,8 @@ public:
                 QMXLegacyMigrationOutcome outcome;
                 outcome.journalID = journalID;
                 outcome.error = error;
-                if (error && error->is(QMJournalPackageImporterDomain, 1)) {
+                if (error
+                    && error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterSomeEntriesFailedError)) {
                     const QMap<QUrl, QMError> failed = QMJournalPackageImporter::failingURLsOfError(*error);
                     for (auto it = failed.begin(); it != failed.end(); ++it)
                         outcome.failedURLs.insert(it.key(), it.value());

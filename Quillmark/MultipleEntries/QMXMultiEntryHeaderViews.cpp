@@ -4,6 +4,7 @@
 #include "Quillmark/MultipleEntries/QMXMultiEntryColors.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Appearance/QMFont.h"
 #include "platform/ui/AppearanceFollower.h"
@@ -17,7 +18,7 @@ namespace {
 
 QFont boldSystemFontOfSize(double size)
 {
-    QFont font = systemFontOfSize(size);
+    QFont font = QMXScaledSystemFont(size);
     font.setBold(true);
     return font;
 }
@@ -57,7 +58,7 @@ QMXOnThisDayHeaderView::QMXOnThisDayHeaderView(QWidget* parent)
     , m_circleView(new QLabel(this))
 {
     m_circleView->setGeometry(0, 0, dotSize, dotSize);
-    m_yearLabel->setFont(systemFontOfSize(14));
+    m_yearLabel->setFont(QMXScaledSystemFont(14));
     m_label->setFont(boldSystemFontOfSize(15));
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_yearLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -9,6 +9,7 @@
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Appearance/QMFont.h"
 #include "core/services/Criteria/QMFilteredEntriesCriteria.h"
@@ -175,7 +176,7 @@ void QMXMultipleEntryViewItem::updateMetadataLine()
         return;
     }
     m_metadataLabel->setAttributedStringValue(
-        m_metadataFormatter->multiEntryMetadataString(*m_entry, systemFontOfSize(9)));
+        m_metadataFormatter->multiEntryMetadataString(*m_entry, QMXScaledSystemFont(9)));
 }
 
 QWidget* QMXMultipleEntryViewItem::loadView()
@@ -202,7 +203,7 @@ void QMXMultipleEntryViewItem::viewDidLoad()
                 self->setMetadataFormatter();
         }));
 
-    m_metadataLabel->setFont(systemFontOfSize(9));
+    m_metadataLabel->setFont(QMXScaledSystemFont(9));
 
     QMXEntryEditorView& editor = *m_entryView;
     editor.setReadOnly(true);

@@ -10,6 +10,7 @@
 #include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "QMXKit/Controls/QMXColorViews.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Contrast.h"
 
@@ -23,7 +24,7 @@ namespace {
 QFont sizedFont(const QFont& base, qreal points, bool bold)
 {
     QFont font = base;
-    font.setPointSizeF(points);
+    font.setPointSizeF(points * QMXFontScale());
     font.setBold(bold);
     return font;
 }

@@ -54,7 +54,7 @@ QToolButton* barButton(const QString& text, const QString& tip, QWidget* parent)
     button->setToolTip(tip);
     button->setAutoRaise(true);
     QFont font = button->font();
-    font.setPointSizeF(16);
+    font.setPointSizeF(16 * QMXFontScale());
     button->setFont(font);
     button->setMinimumSize(28, 28);
     return button;
@@ -104,7 +104,7 @@ QWidget* QMXOnThisDayViewController::loadView()
     QToolButton* dismiss = barButton(QStringLiteral("✕"), QMMainLocalizedString(QStringLiteral("Close")), bar);
     m_dateLabel = new QLabel(bar);
     QFont dateFont = m_dateLabel->font();
-    dateFont.setPointSizeF(15);
+    dateFont.setPointSizeF(15 * QMXFontScale());
     dateFont.setBold(true);
     m_dateLabel->setFont(dateFont);
     barLayout->addWidget(previous);

@@ -6,6 +6,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
+#include "QMXKit/Extensions/QMXSymbolicIcon.h"
 #include "QMXKit/Shortcuts/QMXShortcutRecorder.h"
 
 #include "core/entities/Journals/QMJournal.h"
@@ -76,7 +77,8 @@ QIcon PrefsGeneralViewController::prefItemImageIcon()
     QPainterPath hole;
     hole.addEllipse(QPointF(0, 0), 8, 8);
     painter.fillPath(shape.subtracted(hole), QColor(0x6B, 0x72, 0x7C));
-    return QIcon(gear);
+    // One colour: drawn in the toolbar's text colour, dark themes included.
+    return QMXSymbolicIcon(QIcon(gear));
 }
 
 PrefsGeneralViewController::Environment PrefsGeneralViewController::applicationEnvironment()
@@ -189,6 +191,8 @@ QWidget* PrefsGeneralViewController::loadView()
 void PrefsGeneralViewController::viewDidLoad()
 {
     m_shortcutRecorder = new QMXShortcutRecorder(m_shortcutRecorderPlaceholder);
+    m_shortcutRecorder->setShortcutName(
+        generalText("Quick Entry Shortcut", "Screen reader name of the General pane's shortcut field"));
     auto* pin = new QHBoxLayout(m_shortcutRecorderPlaceholder);
     pin->setContentsMargins(0, 0, 0, 0);
     pin->addWidget(m_shortcutRecorder);

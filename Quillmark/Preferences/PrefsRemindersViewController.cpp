@@ -166,8 +166,11 @@ QWidget* PrefsRemindersViewController::loadView()
     m_removeButton->setObjectName(QStringLiteral("removeReminderButton"));
     m_removeButton->setText(QStringLiteral("\u2212"));
     m_removeButton->setToolTip(QMMainLocalizedString(QStringLiteral("Remove the reminder"), QStringLiteral("Tooltip")));
-    for (QToolButton* button : { m_addButton, m_removeButton })
+    for (QToolButton* button : { m_addButton, m_removeButton }) {
         button->setMinimumSize(28, 24);
+        // A reader says what the button does, not its sign.
+        button->setAccessibleName(button->toolTip());
+    }
 
     auto* segments = new QHBoxLayout;
     segments->setSpacing(0);

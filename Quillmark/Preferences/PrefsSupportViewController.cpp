@@ -16,6 +16,7 @@
 #include "core/services/DataModel/QMDataModel.h"
 #include "core/services/Diagnostics/QMDiagnosticReport.h"
 #include "core/entities/Entries/QMWelcomeEntryController.h"
+#include "core/entities/Journals/QMErrorDomain.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 #include "core/foundation/Logging/QMLogFormatter.h"
 #include "core/foundation/Preferences/QMPrefs.h"
@@ -72,7 +73,7 @@ PrefsSupportViewController::Environment PrefsSupportViewController::defaultEnvir
             maintainer->rebuildSearchIndexWithProgressBlock(std::move(block));
         else
             block(1.0F, true,
-                QMError(QStringLiteral("QMErrorDomain"), 0,
+                QMError(QMErrorDomain, QMGeneralError,
                     { { QMLocalizedDescriptionKey,
                         QMMainLocalizedString(QStringLiteral("The search index is not available."),
                             QStringLiteral("Error when the search index cannot be rebuilt")) } }));

@@ -4,7 +4,6 @@
 #include "Quillmark/Preferences/QMXEditJournalViewController.h"
 
 #include "Quillmark/Preferences/QMXPrefsStore.h"
-#include "Quillmark/Preferences/QMXPlaceholderText.h"
 
 #include "QMXKit/Account/QMXEncryptionKeyScreens.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
@@ -180,11 +179,14 @@ void QMXEditJournalViewController::load()
             m_environment.journalCounts(m_journal, [title, alive](quint64 entries, quint64 photos) {
                 if (alive.expired() || !title)
                     return;
-                title->setText(QMXFillPlaceholders(
-                    QMMainLocalizedString(QStringLiteral("%d entries • %d photos"),
-                        QStringLiteral(
-                            "Title of a sheet indicating how many entries and photos are contained in a journal")),
-                    { QString::number(entries), QString::number(photos) }));
+                // Each count with its own noun: "1 entry", "2 photos".
+                const QString comment = QStringLiteral(
+                    "Title of a sheet indicating how many entries and photos are contained in a journal");
+                title->setText(QMMainLocalizedCount(
+                                   qint64(entries), QStringLiteral("%d entry"), QStringLiteral("%d entries"), comment)
+                    + QStringLiteral(" • ")
+                    + QMMainLocalizedCount(
+                        qint64(photos), QStringLiteral("%d photo"), QStringLiteral("%d photos"), comment));
             });
         }
         platform::ManagedObjectContext* main = m_environment.mainContext ? m_environment.mainContext() : nullptr;

@@ -14,6 +14,8 @@
 #include "platform/foundation/Archives/QMVariantJSON.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoreApplication>
 #include <QDBusInterface>
 #include <QDir>

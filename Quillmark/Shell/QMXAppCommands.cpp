@@ -46,7 +46,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -72,32 +71,6 @@ QWidget* sidebarOf(QMXManagedJournalWindow* controller)
     JournalWindowRootViewController* root = main ? main->rootViewController() : nullptr;
     return root ? root->sideMenuSplitViewItem() : nullptr;
 }
-
-class EscapeAnswersSecondButton : public QObject {
-public:
-    explicit EscapeAnswersSecondButton(platform::Alert& alert)
-        : QObject(&alert)
-        , m_alert(alert)
-    {
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            return true;
-        if (key == Qt::Key_Escape) {
-            m_alert.done(1001);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    platform::Alert& m_alert;
-};
 
 // The shortcuts of the menu bar the command came from, else the active window's.
 void showKeyboardShortcuts(const platform::ActionSender& sender)
@@ -542,11 +515,11 @@ void QMXAppCommands::promptToEnableMenuBarIfNecessary()
                  "and will remain when you quit the main application window.\n\nYou can change this "
                  "setting any time in Preferences.",
             "Alert message"));
-    alert.addButton(menuText("Yes", "Alert button"))->setAutoDefault(false);
-    alert.addButton(menuText("No", "Alert button"));
     // Enabling a login item takes a deliberate click: Return chooses
-    // nothing, Escape chooses No.
-    alert.installEventFilter(new EscapeAnswersSecondButton(alert));
+    // nothing, wherever the focus is; Escape chooses No.
+    alert.setReturnAnswersFirstButton(false);
+    alert.addButton(menuText("Yes", "Alert button"));
+    alert.setEscapeButton(alert.addButton(menuText("No", "Alert button")));
     agentAlertDidEndWithReturnCode(runAlert(alert));
 }
 

@@ -267,8 +267,9 @@ QMWallClockDate QMXUserActivityDispatcher::dateFromUserInfo(const QVariantMap& u
     const QTimeZone zone = QTimeZone::systemTimeZone();
     if (day && month && year) {
         const QDate date(*year, *month, *day);
+        // The day's first moment: midnight itself, unless the clocks skip it.
         if (date.isValid())
-            return QMWallClockDate(QDateTime(date, QTime(0, 0), zone), zone);
+            return QMWallClockDate(date.startOfDay(zone), zone);
     }
     return QMWallClockDate(QMClock::currentDateLocal().toTimeZone(zone), zone);
 }

@@ -9,6 +9,7 @@
 #include "Quillmark/Marketing/QMXBrazeManager.h"
 #include "Quillmark/Launch/QMXDataVersionGuard.h"
 #include "Quillmark/Launch/QMXOtherInstancesManager.h"
+#include "Quillmark/Launch/QMXUnsavedWords.h"
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
 #include "Quillmark/Launch/QMXMigrations.h"
 #include "Quillmark/Launch/QMXMissingStore.h"
@@ -42,6 +43,7 @@
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/services/Lists/QMJournalStats.h"
 #include "core/sync/Sync/QMNetServices.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/model/SyncRecords/QMSyncError.h"
 #include "core/foundation/Scheduling/QMBlockThrottle.h"
 
@@ -293,8 +295,18 @@ bool QuillmarkAppDelegate::isLocked() const
 
 void QuillmarkAppDelegate::registerCommands()
 {
-    // Quitting is the application's own and works locked or not.
-    registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) { QCoreApplication::quit(); });
+    // Quitting is the application's own and works locked or not; words the
+    // store still refuses are not lost without a question.
+    registerAction(QStringLiteral("terminate:"), [](const platform::ActionSender&) {
+        if (!QMXUnsavedWords::mayQuit([](platform::Alert& alert) { return static_cast<int>(alert.runModal()); }))
+            return;
+        // Words let go on purpose end the loops as a signal does: the
+        // windows are not asked to close, which would save them once more.
+        if (QMXUnsavedWords::lossAccepted())
+            QCoreApplication::exit(0);
+        else
+            QCoreApplication::quit();
+    });
     QMXAppCommands::install(*this);
 }
 
@@ -341,7 +353,8 @@ void QuillmarkAppDelegate::runLaunchBlock()
     }
     QPointer<QuillmarkAppDelegate> self = this;
     m_steps.prepareStore([self, mediaWork = m_steps.afterStorePrepared](std::optional<QMError> error) {
-        if (!error && mediaWork)
+        // Not while the program ends: its store work would begin anew.
+        if (!error && mediaWork && !QMStoreWork::ending())
             mediaWork();
         // The completion may come on any queue; the rest runs on the main one.
         platform::DispatchQueue::main().async([self, error] {
@@ -353,6 +366,10 @@ void QuillmarkAppDelegate::runLaunchBlock()
 
 void QuillmarkAppDelegate::storeDidPrepare(std::optional<QMError> error)
 {
+    // The program is ending (the end of its store work runs, or stopped the
+    // store's preparation): nothing to tell and nothing to start.
+    if (QMStoreWork::ending() || (error && QMStoreWork::isEndedError(*error)))
+        return;
     if (error) {
         if (m_steps.presentStoreErrorAndExit)
             m_steps.presentStoreErrorAndExit(*error);
@@ -412,6 +429,7 @@ void QuillmarkAppDelegate::startApplication()
         QTimer::singleShot(0, this, [this] {
             if (QMXAppCommands* commands = QMXAppCommands::of(this)) {
                 commands->showInterruptedImportsNoticeIfNeeded();
+                QMXUnsavedWords::announceRecoveryFiles(commands->hooks().runAlert);
                 commands->showRestrictedJournalsWarningIfNeeded();
             }
         });

@@ -10,7 +10,9 @@
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/ContextMenuKeys.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 #include "QMXKit/Controls/QMXFocusRing.h"
+#include "QMXKit/Controls/QMXKitAccessibility.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -54,6 +56,14 @@ public:
                 texts.append(text);
         }
         return texts.join(QStringLiteral(", "));
+    }
+    // Separators only divide the rows: the arrows pass over them.
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        const QWidget* cell = index.isValid() ? m_table->cellAtRow(index.row()) : nullptr;
+        if (cell && cell->objectName() == QLatin1String("sideMenuSeparatorCellView"))
+            return Qt::NoItemFlags;
+        return QStandardItemModel::flags(index);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -141,6 +151,8 @@ QMXSideMenuTableView::QMXSideMenuTableView(QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     QMXFocusRing::attach(this);
+    QMXKitAccessibility::tellCurrentRowOnFocus(this);
+    platform::itemviewaccessible::readTrueFocus(this);
     // Arrows move between rows; Tab leaves the sidebar.
     setTabKeyNavigation(false);
     setAccessibleName(
@@ -227,13 +239,20 @@ void QMXSideMenuTableView::selectRowIndexes(const QSet<int>& rows, bool extendin
 {
     m_settingSelection = true;
     QItemSelection selection;
+    int first = -1;
     for (int row : rows) {
-        if (row >= 0 && row < numberOfRows())
+        if (row >= 0 && row < numberOfRows()) {
             selection.select(m_model->index(row, 0), m_model->index(row, 0));
+            first = first < 0 ? row : std::min(first, row);
+        }
     }
     selectionModel()->select(selection,
         (extendingSelection ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect)
             | QItemSelectionModel::Rows);
+    // The keys start at the chosen journal when Tab comes in, not at the
+    // first row.
+    if (first >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(first, 0), QItemSelectionModel::NoUpdate);
     m_settingSelection = false;
 }
 

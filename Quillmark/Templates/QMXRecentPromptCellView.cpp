@@ -3,6 +3,7 @@
 #include "Quillmark/Templates/QMXRecentPromptCellView.h"
 
 #include "QMXKit/Extensions/QMXSmallAdditions.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Popovers/QMXPopoverAppearance.h"
 
 #include "core/foundation/Appearance/QMPaletteColors.h"
@@ -95,7 +96,7 @@ void QMXRecentPromptCellView::fill()
     m_promptLabel->setText(prompt ? prompt->content() : QString());
     m_answered = m_promptSchedule && m_promptSchedule->promptHasBeenAnswered();
     const double opacity = m_answered ? 0.5 : 1.0;
-    m_promptLabel->setFont(QMXNewYorkFont(15));
+    m_promptLabel->setFont(QMXNewYorkFont(15 * QMXFontScale()));
     // The palette's colour, deepened (or lightened) until it reads on the
     // list and on its chosen row; an answered prompt is dimmed on purpose.
     const QPalette& list = palette();

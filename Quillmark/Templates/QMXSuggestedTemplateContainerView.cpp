@@ -2,6 +2,8 @@
 // corners, and clicks told to the delegate.
 #include "Quillmark/Templates/QMXSuggestedTemplateContainerView.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include "core/model/HTTP/QMNetworkHTTPClient.h"
 #include "core/entities/Templates/QMTemplate.h"
 
@@ -57,7 +59,7 @@ QMXSuggestedTemplateContainerView::QMXSuggestedTemplateContainerView(QMTemplate*
     m_templateNameLabel->setWordWrap(true);
     m_templateNameLabel->setEnabled(false);
     QFont font(QStringLiteral("Tungsten-Medium"));
-    font.setPixelSize(18);
+    font.setPixelSize(QMXScaled(18));
     font.setWeight(QFont::DemiBold);
     m_templateNameLabel->setFont(font);
     // Disabled labels grey their text; this one stays white.

@@ -2,6 +2,8 @@
 // gestures on to the list.
 #include "Quillmark/Templates/QMXTemplateGalleryCellView.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,8 +67,13 @@ QMXTemplateGalleryCellView::QMXTemplateGalleryCellView(QWidget* parent)
     layout->addWidget(m_galleryLabel);
     layout->addWidget(m_scrollView);
     // Taken once, as the row's design height.
-    m_baseHeightConstraint = baseStripHeight;
-    m_scrollView->setFixedHeight(baseStripHeight);
+    m_baseHeightConstraint = stripHeight();
+    m_scrollView->setFixedHeight(stripHeight());
+}
+
+int QMXTemplateGalleryCellView::stripHeight()
+{
+    return QMXScaled(baseStripHeight);
 }
 
 int QMXTemplateGalleryCellView::scrollViewHeight() const
@@ -76,7 +83,7 @@ int QMXTemplateGalleryCellView::scrollViewHeight() const
 
 void QMXTemplateGalleryCellView::addArrangedSubview(QWidget* card)
 {
-    card->setFixedHeight(baseStripHeight);
+    card->setFixedHeight(stripHeight());
     m_stackLayout->addWidget(card);
     m_stackView->adjustSize();
     updateScrollViewHeight();

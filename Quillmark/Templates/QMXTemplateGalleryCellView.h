@@ -35,8 +35,10 @@ class QMXTemplateGalleryCellView : public QWidget {
     Q_OBJECT
 public:
     static inline const QString identifier = QStringLiteral("GalleryCell");
-    // The strip's height without a scroll bar.
+    // The strip's height without a scroll bar, in the design; stripHeight()
+    // at the desktop's font, which the cards' names grow with.
     static constexpr int baseStripHeight = 112;
+    static int stripHeight();
 
     explicit QMXTemplateGalleryCellView(QWidget* parent = nullptr);
 

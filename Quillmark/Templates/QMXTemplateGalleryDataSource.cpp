@@ -85,7 +85,7 @@ QMXTemplateGalleryCellView* QMXTemplateGalleryDataSource::viewForRow(
             continue;
         auto* card = new QMXSuggestedTemplateContainerView(aTemplate);
         card->setClickDelegate(m_templateClickDelegate);
-        const int height = QMXTemplateGalleryCellView::baseStripHeight;
+        const int height = QMXTemplateGalleryCellView::stripHeight();
         card->setFixedSize(int(std::lround(height * m_widthToHeightRatio)), height);
         // Filled while cards are added: a category without templates shows
         // a blank name.

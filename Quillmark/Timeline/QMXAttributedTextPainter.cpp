@@ -2,6 +2,8 @@
 // limit, and "…" on the last line.
 #include "Quillmark/Timeline/QMXAttributedTextPainter.h"
 
+#include "platform/ui/Contrast.h"
+
 #include "platform/text/TextValues.h"
 
 #include <QFontMetricsF>
@@ -37,7 +39,9 @@ QList<QTextLayout::FormatRange> formatsOf(const platform::AttributedString& text
         if (style.overrideColor.isValid())
             format.format.setForeground(style.overrideColor);
         else if (color.metaType() == QMetaType::fromType<QColor>())
-            format.format.setForeground(color.value<QColor>());
+            format.format.setForeground(style.ground.isValid()
+                    ? platform::readableOn(color.value<QColor>(), { style.ground })
+                    : color.value<QColor>());
         else
             format.format.setForeground(style.color);
         const QVariant background = run.attributes.value(platform::AttributeName::backgroundColor);

@@ -17,6 +17,7 @@ struct QMXAttributedTextStyle {
     QFont font; // where a run names no font
     QColor color; // where a run names no colour
     QColor overrideColor; // when valid, every run is drawn in it
+    QColor ground; // when valid, a run's own colour (a journal's) is made to read on it
     int maximumLines = 1;
     double minimumLineHeight = 0;
 };

@@ -25,6 +25,7 @@
 #include "core/entities/Preview/QMEntryPreviewGenerator.h"
 
 #include "platform/text/TextValues.h"
+#include "platform/ui/Contrast.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -443,7 +444,10 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         double x = left + width - QMXScaled(12);
         painter.setFont(QMXScaledSystemFont(12));
         if (m_starred) {
-            painter.setPen(emphasized ? QColor(Qt::white) : QColor(0xF5, 0xA6, 0x23));
+            // A mark, not text: 3:1 on the row's base.
+            painter.setPen(emphasized
+                    ? QColor(Qt::white)
+                    : platform::readableOn(QColor(0xF5, 0xA6, 0x23), { palette.color(QPalette::Base) }, 3.0));
             painter.drawText(QRectF(x - 2, top, QMXScaled(14), QMXScaled(18)), Qt::AlignCenter, QStringLiteral("★"));
             x -= QMXScaled(16);
         }
@@ -454,6 +458,8 @@ void QMXTimeLineEntryView::draw(QPainter& painter, const QRectF& bounds, const Q
         QMXAttributedTextStyle metadata;
         metadata.font = metadataFont();
         metadata.color = QMXTimelineColorNamed(QStringLiteral("MetadataText"));
+        // The journal's name comes in its own colour, made to read on the row.
+        metadata.ground = palette.color(QPalette::Base);
         if (emphasized)
             metadata.overrideColor = Qt::white;
         const MetadataLine line = metadataLine(bounds, chips);

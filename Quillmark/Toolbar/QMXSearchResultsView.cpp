@@ -6,14 +6,15 @@
 
 #include "QMXKit/Extensions/QMXEntryAccessibleDetails.h"
 #include "QMXKit/Extensions/QMXViewHelpers.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
-#include "core/foundation/Appearance/QMColor.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 #include "core/entities/Tags/QMTag.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/Contrast.h"
 
 #include <QFontDatabase>
 #include <QLocale>
@@ -160,7 +161,7 @@ QMXSearchResultsItemDelegate::QMXSearchResultsItemDelegate(SearchPopoverViewCont
 QFont QMXSearchResultsItemDelegate::excerptFont(bool bold)
 {
     QFont font(QStringLiteral("Lato"));
-    font.setPointSize(13);
+    font.setPointSizeF(13 * QMXFontScale());
     font.setBold(bold);
     return font;
 }
@@ -192,8 +193,8 @@ void QMXSearchResultsItemDelegate::paintRowBackground(QPainter* painter, const Q
     const QRect row = option.rect;
     if (option.state & QStyle::State_Selected) {
         painter->setClipRect(row);
-        QMXDrawGradient(*painter, QPointF(row.center().x(), row.top()), RGBHex(0x0180CB),
-            QPointF(row.center().x(), row.bottom()), RGBHex(0x4095CF));
+        QMXDrawSelectionGradient(
+            *painter, QPointF(row.center().x(), row.top()), QPointF(row.center().x(), row.bottom()), Qt::white);
         painter->setClipping(false);
         return;
     }
@@ -211,8 +212,14 @@ void QMXSearchResultsItemDelegate::paint(
     painter->save();
     paintRowBackground(painter, option);
     const bool selected = option.state & QStyle::State_Selected;
+    // Rows are drawn on the base colour: the dimmer texts and the link are
+    // moved until they read there; on the selection everything is white,
+    // which the selection's blue is made dark enough for.
+    const QColor ground = option.palette.color(QPalette::Base);
     const QColor text = selected ? QColor(Qt::white) : option.palette.color(QPalette::Text);
-    const QColor secondary = selected ? QColor(255, 255, 255, 210) : option.palette.color(QPalette::PlaceholderText);
+    const QColor secondary = selected
+        ? QColor(Qt::white)
+        : platform::readableOn(option.palette.color(QPalette::PlaceholderText), { ground });
     const QRect row = option.rect.adjusted(12, 0, -12, 0);
 
     if (result.group) {
@@ -220,12 +227,12 @@ void QMXSearchResultsItemDelegate::paint(
         title.setBold(true);
         title.setPointSizeF(option.font.pointSizeF() * 0.9);
         painter->setFont(title);
-        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->setPen(secondary);
         painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter, result.group->title);
         QFont link = option.font;
         link.setPointSizeF(option.font.pointSizeF() * 0.9);
         painter->setFont(link);
-        painter->setPen(option.palette.color(QPalette::Link));
+        painter->setPen(platform::readableOn(option.palette.color(QPalette::Link), { ground }));
         painter->drawText(applyFilterRect(option.rect, option.font, *result.group), Qt::AlignLeft | Qt::AlignVCenter,
             applyFilterText(*result.group));
     } else if (QMEntry* entry = result.entry()) {

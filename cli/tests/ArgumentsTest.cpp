@@ -3,6 +3,8 @@
 #include "Shellwork/Arguments/Arguments.h"
 #include "Shellwork/Arguments/CommandHelp.h"
 
+#include "core/entities/Journals/QMErrorDomain.h"
+
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -225,9 +227,8 @@ TEST(ArgumentsCommands, command_errors_describe_themselves)
     EXPECT_EQ(
         CommandError::alreadyExecuted().description(), QStringLiteral("Internal error: Already executed the command."));
     EXPECT_EQ(CommandError::attachmentImport().description(), QStringLiteral("Error importing attachment data."));
-    EXPECT_EQ(ShellworkError(QMError::withDescription(QStringLiteral("QMErrorDomain"), 13, QStringLiteral("gone")))
-                  .description()
-                  .left(35),
+    EXPECT_EQ(
+        ShellworkError(QMError::withDescription(QMErrorDomain, 13, QStringLiteral("gone"))).description().left(35),
         QStringLiteral("Error Domain=QMErrorDomain Code=13 "));
 }
 

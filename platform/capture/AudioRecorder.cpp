@@ -27,8 +27,8 @@ void AudioRecorder::setFactory(Factory factory)
 QMResult<std::unique_ptr<AudioRecorder>> AudioRecorder::make(const QUrl& url, const AudioRecorderSettings& settings)
 {
     if (!installedFactory())
-        return QMError::withDescription(
-            QStringLiteral("QMAudioRecorderErrorDomain"), 1, QStringLiteral("This program cannot record sound."));
+        return QMError::withDescription(AudioRecorderErrorDomain, AudioRecorderUnavailableError,
+            QStringLiteral("This program cannot record sound."));
     return installedFactory()(url, settings);
 }
 

@@ -18,6 +18,14 @@
 
 namespace platform {
 
+// A recorder that could not be made.
+inline const QString AudioRecorderErrorDomain = QStringLiteral("QMAudioRecorderErrorDomain");
+enum AudioRecorderErrorCode : int {
+    AudioRecorderUnavailableError = 1, // the program installed no recorder
+    AudioRecorderNoMicrophoneError = 2,
+    AudioRecorderNotAFileError = 3, // the target URL is no local file
+};
+
 struct AudioRecorderSettings {
     // "flac", "wav" …: the file's kind, also its extension.
     QString format = QStringLiteral("flac");

@@ -46,10 +46,10 @@ QMResult<std::unique_ptr<AudioRecorder>> QtAudioRecorder::make(const QUrl& url, 
 {
     if (!hasMicrophone())
         return QMError::withDescription(
-            QStringLiteral("QMAudioRecorderErrorDomain"), 2, QStringLiteral("No microphone is connected."));
+            AudioRecorderErrorDomain, AudioRecorderNoMicrophoneError, QStringLiteral("No microphone is connected."));
     if (!url.isLocalFile())
-        return QMError::withDescription(
-            QStringLiteral("QMAudioRecorderErrorDomain"), 3, QStringLiteral("Recordings are written to files only."));
+        return QMError::withDescription(AudioRecorderErrorDomain, AudioRecorderNotAFileError,
+            QStringLiteral("Recordings are written to files only."));
     return std::unique_ptr<AudioRecorder>(new QtAudioRecorder(url, settings));
 }
 

@@ -17,8 +17,6 @@ namespace platform {
 
 namespace {
 
-const QString kDomain = QStringLiteral("QMVideoRecorderErrorDomain");
-
 CaptureDevice deviceOf(const QCameraDevice& camera)
 {
     return { QString::fromUtf8(camera.id()), camera.description() };
@@ -146,7 +144,8 @@ QMStatus QtVideoRecorder::setCamera(const CaptureDevice& device)
             continue;
         auto input = std::make_unique<QCamera>(camera);
         if (input->error() != QCamera::NoError)
-            return QMError::withDescription(kDomain, 3, input->errorString());
+            return QMError::withDescription(
+                VideoRecorderErrorDomain, VideoRecorderCameraFailedError, input->errorString());
         m_session->setCamera(input.get());
         if (m_cameraInput)
             m_cameraInput->stop();
@@ -156,8 +155,8 @@ QMStatus QtVideoRecorder::setCamera(const CaptureDevice& device)
         m_camera = device;
         return {};
     }
-    return QMError::withDescription(
-        kDomain, 2, QStringLiteral("The camera “%1” is not connected.").arg(device.localizedName));
+    return QMError::withDescription(VideoRecorderErrorDomain, VideoRecorderDeviceNotConnectedError,
+        QStringLiteral("The camera “%1” is not connected.").arg(device.localizedName));
 }
 
 QMStatus QtVideoRecorder::setMicrophone(const CaptureDevice& device)
@@ -171,8 +170,8 @@ QMStatus QtVideoRecorder::setMicrophone(const CaptureDevice& device)
         m_microphone = device;
         return {};
     }
-    return QMError::withDescription(
-        kDomain, 2, QStringLiteral("The microphone “%1” is not connected.").arg(device.localizedName));
+    return QMError::withDescription(VideoRecorderErrorDomain, VideoRecorderDeviceNotConnectedError,
+        QStringLiteral("The microphone “%1” is not connected.").arg(device.localizedName));
 }
 
 void QtVideoRecorder::startSession()

@@ -21,8 +21,8 @@ void VideoRecorder::setFactory(Factory factory)
 QMResult<std::unique_ptr<VideoRecorder>> VideoRecorder::make()
 {
     if (!installedVideoRecorderFactory())
-        return QMError::withDescription(
-            QStringLiteral("QMVideoRecorderErrorDomain"), 1, QStringLiteral("This program cannot record video."));
+        return QMError::withDescription(VideoRecorderErrorDomain, VideoRecorderUnavailableError,
+            QStringLiteral("This program cannot record video."));
     return installedVideoRecorderFactory()();
 }
 

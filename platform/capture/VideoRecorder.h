@@ -24,6 +24,14 @@
 
 namespace platform {
 
+// A recorder that could not be made, or a device it could not use.
+inline const QString VideoRecorderErrorDomain = QStringLiteral("QMVideoRecorderErrorDomain");
+enum VideoRecorderErrorCode : int {
+    VideoRecorderUnavailableError = 1, // the program installed no recorder
+    VideoRecorderDeviceNotConnectedError = 2,
+    VideoRecorderCameraFailedError = 3,
+};
+
 struct CaptureDevice {
     QString uniqueID;
     QString localizedName;

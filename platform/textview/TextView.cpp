@@ -3,6 +3,7 @@
 
 #include "platform/textview/TextView.h"
 #include "platform/textview/TextViewAccessible.h"
+#include "platform/textview/TextViewAccessibleEvents.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/UndoManager.h"
@@ -12,6 +13,7 @@
 #include "platform/textview/FindBar.h"
 #include "platform/textview/TextBoundaries.h"
 #include "platform/textview/TextViewDelegate.h"
+#include "platform/ui/accessibility/AccessibleFocus.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -61,6 +63,8 @@ TextView::~TextView()
 void TextView::setUpView()
 {
     TextViewAccessible::installFactory();
+    accessiblefocus::install();
+    m_accessibleEvents = std::make_unique<TextViewAccessibleEvents>(*this);
     m_ownUndoManager = std::make_unique<UndoManager>();
     m_undoManager = m_ownUndoManager.get();
     m_backgroundColor = palette().color(QPalette::Base);
@@ -100,6 +104,8 @@ void TextView::replaceTextContainer(std::shared_ptr<TextContainer> container)
     m_spellingCache.clear();
     invalidateFindMatches();
     connectContainer();
+    if (m_accessibleEvents->isTelling())
+        m_accessibleEvents->startTelling();
     const qsizetype length = textStorage() ? textStorage()->length() : 0;
     setSelection(std::min(m_anchor, length), std::min(m_head, length), SelectionAffinity::Downstream, false, false);
 }
@@ -568,6 +574,7 @@ void TextView::textStorageDidProcessEditing(
     LayoutManager& manager, unsigned editMask, TextRange newCharRange, qsizetype delta)
 {
     Q_UNUSED(manager);
+    m_accessibleEvents->textDidChange(editMask & EditedCharacters, newCharRange);
     invalidateFindMatches();
     moveSubviewAnchors(editMask, newCharRange, delta);
     if (!(editMask & EditedCharacters)) {
@@ -600,6 +607,17 @@ void TextView::textStorageDidProcessEditing(
     if (anchor != m_anchor || head != m_head)
         setSelection(anchor, head, m_affinity, false, false);
     scheduleGeometryUpdate();
+}
+
+ParagraphReading TextView::readingOfParagraph(qsizetype paragraphStart) const
+{
+    Q_UNUSED(paragraphStart);
+    return {};
+}
+
+const TextViewReading& TextView::accessibleReading()
+{
+    return m_accessibleEvents->reading();
 }
 
 void TextView::layoutDidInvalidate(LayoutManager& manager)

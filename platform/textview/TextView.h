@@ -43,6 +43,7 @@
 #include "platform/text/TextContainerView.h"
 #include "platform/text/TextRange.h"
 #include "platform/text/TextValues.h"
+#include "platform/textview/TextViewReading.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -68,6 +69,7 @@ class LayoutManager;
 class SpellChecker;
 class TextContainer;
 class TextStorage;
+class TextViewAccessibleEvents;
 class TextViewCompletionPopup;
 class TextViewDelegate;
 class UndoManager;
@@ -220,6 +222,8 @@ public:
 
     // ---- Selection ----
     TextRange selectedRange() const;
+    // The end of the selection the caret is at (where Shift-moves go on from).
+    qsizetype selectionHead() const { return m_head; }
     SelectionAffinity selectionAffinity() const { return m_affinity; }
     // Clamped to the text; a range that is no caret position grows to one.
     // `stillSelecting` (a mouse drag) holds the did-change calls back until
@@ -398,6 +402,16 @@ public:
     // Whether the caret is drawn now (focus, editable, empty selection, blink on).
     bool isInsertionPointShown() const;
 
+    // ---- Screen readers ----
+    // What a reader is told of the paragraph starting at `paragraphStart`
+    // beyond its characters: the marker drawn before it, its heading level.
+    // A plain view draws none and says none; views that draw them say so.
+    virtual ParagraphReading readingOfParagraph(qsizetype paragraphStart) const;
+    // The text as readers get it, with those markers (TextViewReading.h).
+    const TextViewReading& accessibleReading();
+    // The one source of the view's text, caret and selection events.
+    TextViewAccessibleEvents& accessibleEvents() { return *m_accessibleEvents; }
+
     // ---- TextContainerView ----
     void textStorageDidProcessEditing(
         LayoutManager& layoutManager, unsigned editMask, TextRange newCharRange, qsizetype delta) override;
@@ -501,8 +515,14 @@ private:
     void moveCaret(CaretMovement movement, bool extend);
     qsizetype lineStartOf(qsizetype index, SelectionAffinity affinity);
     qsizetype lineEndOf(qsizetype index, SelectionAffinity affinity, SelectionAffinity& resultAffinity);
-    QRectF lineRectForCaret(qsizetype index, SelectionAffinity affinity);
-    qsizetype verticalMove(qsizetype from, SelectionAffinity fromAffinity, double dy, SelectionAffinity& affinity);
+    // The line fragment a caret at `index` stands on (document coordinates);
+    // `lineRange` receives its characters (empty for the empty last line).
+    QRectF lineRectForCaret(qsizetype index, SelectionAffinity affinity, TextRange* lineRange = nullptr);
+    // One line up (direction -1) or down at the kept column; false from the
+    // first line up or the last line down.
+    bool lineStep(qsizetype& position, SelectionAffinity& affinity, int direction);
+    qsizetype verticalMove(
+        qsizetype from, SelectionAffinity fromAffinity, int direction, bool byPage, SelectionAffinity& affinity);
     void selectWithGranularity(
         qsizetype anchorIndex, qsizetype headIndex, ClickGranularity granularity, bool stillSelecting);
     TextRange rangeForGranularity(qsizetype index, ClickGranularity granularity) const;
@@ -635,6 +655,9 @@ private:
 
     // ---- Subviews ----
     std::vector<Subview> m_subviews;
+
+    // ---- Screen readers ----
+    std::unique_ptr<TextViewAccessibleEvents> m_accessibleEvents;
 
     // ---- Completion ----
     TextViewCompletionPopup* m_completionPopup = nullptr;

@@ -1,14 +1,22 @@
-// A text view for screen readers: its text, caret, selections and state through Qt's text
-// interface.
+// A text view for screen readers: its text as a reader gets it, caret, selections, units of
+// text, character places, style runs with spelling marks, heading children and state.
 #include "platform/textview/TextViewAccessible.h"
 
+#include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/TextValues.h"
+#include "platform/textview/TextBoundaries.h"
 #include "platform/textview/TextView.h"
+#include "platform/textview/TextViewAccessibleEvents.h"
+#include "platform/textview/TextViewReading.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QPointer>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 #include <QUrl>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -24,16 +32,92 @@ QAccessibleInterface* textViewFactory(const QString& className, QObject* object)
     return nullptr;
 }
 
+// The rect of `documentRect` of `view` on the screen.
+QRect onScreen(TextView& view, QRectF documentRect)
+{
+    const QRectF inViewport = documentRect.translated(-view.contentOffset());
+    return QRect(view.viewport()->mapToGlobal(inViewport.topLeft().toPoint()), inViewport.size().toSize());
+}
+
+// A heading paragraph of the text, as a child of the text: its words as its
+// name, its level in its description. It stands for the view's heading of
+// its number, whose words change as the user types.
+class TextViewHeadingAccessible final : public QAccessibleInterface {
+public:
+    TextViewHeadingAccessible(TextView* view, size_t number)
+        : m_view(view)
+        , m_number(number)
+    {
+    }
+    bool isValid() const override { return m_view && m_number < m_view->accessibleReading().headings().size(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view && m_view->window() ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return {};
+        const TextViewReading::Heading heading = m_view->accessibleReading().headings()[m_number];
+        if (kind == QAccessible::Name)
+            return m_view->string().mid(heading.range.location, heading.range.length);
+        if (kind == QAccessible::Description)
+            return QCoreApplication::translate("platform::TextViewAccessible", "Heading level %1").arg(heading.level);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        return onScreen(*m_view, m_view->boundingRectForCharacterRange(range()));
+    }
+    QAccessible::Role role() const override { return QAccessible::Heading; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!isValid() || !m_view->isVisible())
+            state.invisible = true;
+        else if (!m_view->visibleRect().intersects(m_view->boundingRectForCharacterRange(range())))
+            state.offscreen = true;
+        return state;
+    }
+
+private:
+    TextRange range() const { return m_view->accessibleReading().headings()[m_number].range; }
+
+    QPointer<TextView> m_view;
+    size_t m_number = 0;
+};
+
 } // namespace
 
 TextViewAccessible::TextViewAccessible(TextView* view)
     : QAccessibleWidget(view, QAccessible::EditableText)
 {
+    // From the first question on, readers are told of what changes.
+    if (!view->accessibleEvents().isTelling())
+        view->accessibleEvents().startTelling();
+}
+
+TextViewAccessible::~TextViewAccessible()
+{
+    for (const QAccessible::Id id : m_headings)
+        QAccessible::deleteAccessibleInterface(id);
 }
 
 TextView* TextViewAccessible::view() const
 {
     return static_cast<TextView*>(widget());
+}
+
+const TextViewReading& TextViewAccessible::reading() const
+{
+    return view()->accessibleReading();
 }
 
 void* TextViewAccessible::interface_cast(QAccessible::InterfaceType type)
@@ -53,14 +137,69 @@ QAccessible::State TextViewAccessible::state() const
     return state;
 }
 
+// ---- Headings ----
+
+void TextViewAccessible::syncHeadings(bool tellReaders) const
+{
+    const size_t count = reading().headings().size();
+    while (m_headings.size() < count) {
+        auto* heading = new TextViewHeadingAccessible(view(), m_headings.size());
+        m_headings.push_back(QAccessible::registerAccessibleInterface(heading));
+        if (tellReaders) {
+            QAccessibleEvent created(heading, QAccessible::ObjectCreated);
+            TextViewAccessibleEvents::tell(created);
+        }
+    }
+    while (m_headings.size() > count) {
+        if (tellReaders) {
+            QAccessibleEvent destroyed(
+                QAccessible::accessibleInterface(m_headings.back()), QAccessible::ObjectDestroyed);
+            TextViewAccessibleEvents::tell(destroyed);
+        }
+        QAccessible::deleteAccessibleInterface(m_headings.back());
+        m_headings.pop_back();
+    }
+}
+
+int TextViewAccessible::childCount() const
+{
+    syncHeadings(false);
+    return QAccessibleWidget::childCount() + int(m_headings.size());
+}
+
+QAccessibleInterface* TextViewAccessible::child(int index) const
+{
+    const int widgets = QAccessibleWidget::childCount();
+    if (index < widgets)
+        return QAccessibleWidget::child(index);
+    syncHeadings(false);
+    const size_t heading = size_t(index - widgets);
+    return heading < m_headings.size() ? QAccessible::accessibleInterface(m_headings[heading]) : nullptr;
+}
+
+int TextViewAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    if (child && child->role() == QAccessible::Heading && !child->object()) {
+        syncHeadings(false);
+        for (size_t i = 0; i < m_headings.size(); ++i) {
+            if (QAccessible::accessibleInterface(m_headings[i]) == child)
+                return QAccessibleWidget::childCount() + int(i);
+        }
+        return -1;
+    }
+    return QAccessibleWidget::indexOfChild(child);
+}
+
+// ---- Caret and selection ----
+
 void TextViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
     *startOffset = *endOffset = 0;
     const TextRange range = view()->selectedRange();
     if (selectionIndex != 0 || range.isNotFound() || range.isEmpty())
         return;
-    *startOffset = int(range.location);
-    *endOffset = int(range.end());
+    *startOffset = int(reading().toReader(range.location));
+    *endOffset = int(reading().toReader(range.end()));
 }
 
 int TextViewAccessible::selectionCount() const
@@ -85,25 +224,26 @@ void TextViewAccessible::setSelection(int selectionIndex, int startOffset, int e
     if (selectionIndex != 0)
         return;
     const int count = characterCount();
-    const int start = std::clamp(std::min(startOffset, endOffset), 0, count);
-    const int end = std::clamp(std::max(startOffset, endOffset), 0, count);
+    const qsizetype start = reading().toView(std::clamp(std::min(startOffset, endOffset), 0, count));
+    const qsizetype end = reading().toView(std::clamp(std::max(startOffset, endOffset), 0, count));
     view()->setSelectedRange(TextRange(start, end - start));
 }
 
 int TextViewAccessible::cursorPosition() const
 {
-    const TextRange range = view()->selectedRange();
-    return range.isNotFound() ? 0 : int(range.end());
+    return int(reading().toReader(view()->selectionHead()));
 }
 
 void TextViewAccessible::setCursorPosition(int position)
 {
-    view()->setSelectedRange(TextRange(std::clamp(position, 0, characterCount()), 0));
+    view()->setSelectedRange(TextRange(reading().toView(std::clamp(position, 0, characterCount())), 0));
 }
+
+// ---- The text ----
 
 QString TextViewAccessible::text(int startOffset, int endOffset) const
 {
-    const QString string = view()->string();
+    const QString& string = reading().text();
     const int start = std::clamp(startOffset, 0, int(string.size()));
     const int end = endOffset < 0 ? int(string.size()) : std::clamp(endOffset, start, int(string.size()));
     return string.mid(start, end - start);
@@ -111,25 +251,136 @@ QString TextViewAccessible::text(int startOffset, int endOffset) const
 
 int TextViewAccessible::characterCount() const
 {
-    return int(view()->string().size());
+    return int(reading().length());
 }
+
+std::pair<int, int> TextViewAccessible::unitAt(int offset, QAccessible::TextBoundaryType boundaryType) const
+{
+    const TextViewReading& read = reading();
+    const QString& text = read.text();
+    const int length = int(text.size());
+    offset = std::clamp(offset, 0, length);
+    if (boundaryType == QAccessible::NoBoundary)
+        return { 0, length };
+    if (offset == length && boundaryType != QAccessible::LineBoundary)
+        return { length, length };
+    switch (boundaryType) {
+    case QAccessible::CharBoundary:
+        return { offset, int(textboundaries::nextCharacterBoundary(text, offset)) };
+    case QAccessible::WordBoundary: {
+        // A break or a picture between words is a unit of its own.
+        const TextRange word = textboundaries::wordRange(text, offset);
+        if (!word.contains(offset))
+            return { offset, int(textboundaries::nextCharacterBoundary(text, offset)) };
+        return { int(word.location), int(word.end()) };
+    }
+    case QAccessible::SentenceBoundary: {
+        // Every step is checked: the finder answers -1 past the last boundary.
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, text);
+        finder.setPosition(offset);
+        qsizetype start = finder.isAtBoundary() ? offset : finder.toPreviousBoundary();
+        finder.setPosition(offset);
+        qsizetype end = finder.toNextBoundary();
+        start = start < 0 ? 0 : start;
+        end = end < 0 || end <= offset ? length : end;
+        return { int(start), int(end) };
+    }
+    case QAccessible::ParagraphBoundary: {
+        const TextRange paragraph = textboundaries::paragraphRange(text, offset);
+        return { int(paragraph.location), int(paragraph.end()) };
+    }
+    case QAccessible::LineBoundary: {
+        // The line as laid out on the screen, its marker with its first line.
+        LayoutManager* manager = view()->layoutManager();
+        const qsizetype characters = view()->string().size();
+        const qsizetype at = read.toView(offset);
+        if (!manager || characters == 0
+            || (at >= characters && offset == length
+                && textboundaries::isParagraphBreak(view()->string().at(characters - 1))))
+            return { length, length };
+        TextRange line;
+        manager->lineFragmentRectForGlyphAtIndex(std::min(at, characters - 1), &line);
+        if (line.isEmpty())
+            return { offset, offset };
+        int start = int(read.toReader(line.location));
+        for (const TextViewReading::Marker& marker : read.markers()) {
+            if (marker.paragraphStart == line.location)
+                start = int(marker.readerStart);
+        }
+        return { start, int(read.toReader(line.end() - 1)) + 1 };
+    }
+    case QAccessible::NoBoundary:
+        break;
+    }
+    return { 0, length };
+}
+
+QString TextViewAccessible::textAtOffset(
+    int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset) const
+{
+    const auto [start, end] = unitAt(offset, boundaryType);
+    *startOffset = start;
+    *endOffset = end;
+    return reading().text().mid(start, end - start);
+}
+
+QString TextViewAccessible::textBeforeOffset(
+    int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset) const
+{
+    const auto [start, end] = unitAt(offset, boundaryType);
+    Q_UNUSED(end);
+    if (start <= 0) {
+        *startOffset = *endOffset = 0;
+        return {};
+    }
+    return textAtOffset(start - 1, boundaryType, startOffset, endOffset);
+}
+
+QString TextViewAccessible::textAfterOffset(
+    int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset, int* endOffset) const
+{
+    const auto [start, end] = unitAt(offset, boundaryType);
+    Q_UNUSED(start);
+    const int length = characterCount();
+    if (end >= length || end <= offset) {
+        *startOffset = *endOffset = length;
+        return {};
+    }
+    return textAtOffset(end, boundaryType, startOffset, endOffset);
+}
+
+// ---- Places on the screen ----
 
 QRect TextViewAccessible::characterRect(int offset) const
 {
-    Q_UNUSED(offset);
-    return {};
+    if (offset < 0 || offset > characterCount() || !view()->isVisible())
+        return {};
+    const TextViewReading& read = reading();
+    const qsizetype at = read.toView(offset);
+    const bool inMarker = read.markerAt(offset) != nullptr;
+    const QRectF rect = inMarker || at >= view()->string().size()
+        ? view()->insertionRectForCharacterIndex(at)
+        : view()->firstRectForCharacterRange(TextRange(at, 1));
+    return onScreen(*view(), rect);
 }
 
 int TextViewAccessible::offsetAtPoint(const QPoint& point) const
 {
-    Q_UNUSED(point);
-    return -1;
+    const QPoint inViewport = view()->viewport()->mapFromGlobal(point);
+    if (!view()->viewport()->rect().contains(inViewport))
+        return -1;
+    const qsizetype at = view()->characterIndexForPoint(view()->documentPointFromViewport(inViewport));
+    return int(reading().toReader(at));
 }
 
 void TextViewAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
-    view()->scrollRangeToVisible(TextRange(startIndex, std::max(0, endIndex - startIndex)));
+    const qsizetype start = reading().toView(startIndex);
+    const qsizetype end = reading().toView(std::max(startIndex, endIndex));
+    view()->scrollRangeToVisible(TextRange(start, end - start));
 }
+
+// ---- Style runs ----
 
 namespace {
 
@@ -144,10 +395,10 @@ QString listKind(const QString& markerFormat)
 }
 
 // A run's attributes in the text-attribute notation screen readers are
-// given ("name:value;", as the platform bridge expects): font weight,
-// style, size and family, underline, strike-through, and ours for links
-// and list items, where the run is one.
-QString describeRun(const TextAttributes& attributes)
+// given ("name:value;", the names the platform bridge passes on): font
+// weight, style, size and family, underline, strike-through, a misspelled
+// word, and ours for links and list items, where the run is one.
+QString describeRun(const TextAttributes& attributes, bool misspelled)
 {
     QStringList parts;
     const auto value = [&](const QString& name) { return attributes.value(name); };
@@ -161,9 +412,11 @@ QString describeRun(const TextAttributes& attributes)
             parts << QStringLiteral("font-style:italic");
     }
     if (value(AttributeName::underlineStyle).toInt() != 0)
-        parts << QStringLiteral("text-underline-style:solid");
+        parts << QStringLiteral("text-underline-type:single");
     if (value(AttributeName::strikethroughStyle).toInt() != 0)
         parts << QStringLiteral("text-line-through-type:single");
+    if (misspelled)
+        parts << QStringLiteral("invalid:spelling");
     if (const QVariant link = value(AttributeName::link); link.isValid()) {
         const QString address = link.canConvert<QUrl>() ? link.toUrl().toString() : link.toString();
         if (!address.isEmpty())
@@ -186,15 +439,46 @@ QString TextViewAccessible::attributes(int offset, int* startOffset, int* endOff
     *startOffset = offset;
     *endOffset = offset;
     const TextStorage* storage = view()->textStorage();
-    if (!storage || offset < 0 || offset >= storage->length())
+    const TextViewReading& read = reading();
+    if (!storage || offset < 0 || offset >= read.length() || storage->length() == 0)
         return {};
-    TextRange run;
-    const TextAttributes& attributes = storage->attributesAt(offset, &run);
-    if (!run.isNotFound()) {
-        *startOffset = int(run.location);
-        *endOffset = int(run.end());
+    // A marker reads as one run in the style of its item's first letter.
+    if (const TextViewReading::Marker* marker = read.markerAt(offset)) {
+        *startOffset = int(marker->readerStart);
+        *endOffset = int(marker->readerStart + marker->length);
+        const qsizetype at = std::min(marker->paragraphStart, storage->length() - 1);
+        return describeRun(storage->attributesAt(at), false);
     }
-    return describeRun(attributes);
+    const qsizetype at = read.toView(offset);
+    TextRange run;
+    const TextAttributes& attributes = storage->attributesAt(at, &run);
+    if (run.isNotFound() || !run.contains(at))
+        run = TextRange(at, 1);
+    // Markers read apart, and so do misspelled words.
+    for (const TextViewReading::Marker& marker : read.markers()) {
+        if (marker.paragraphStart <= run.location || marker.paragraphStart >= run.end())
+            continue;
+        if (marker.paragraphStart <= at)
+            run = TextRange(marker.paragraphStart, run.end() - marker.paragraphStart);
+        else
+            run = TextRange(run.location, marker.paragraphStart - run.location);
+    }
+    bool misspelled = false;
+    for (const TextRange& word : view()->misspelledRanges(run)) {
+        if (word.contains(at)) {
+            misspelled = true;
+            run = run.intersection(word);
+        } else if (word.location > at) {
+            run = run.intersection(TextRange(run.location, word.location - run.location));
+        } else if (word.end() <= at) {
+            run = run.intersection(TextRange(word.end(), run.end() - word.end()));
+        }
+    }
+    if (run.isEmpty())
+        run = TextRange(at, 1);
+    *startOffset = int(read.toReader(run.location));
+    *endOffset = int(read.toReader(run.end() - 1)) + 1;
+    return describeRun(attributes, misspelled);
 }
 
 void TextViewAccessible::installFactory()

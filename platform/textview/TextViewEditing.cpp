@@ -7,6 +7,7 @@
 #include "platform/foundation/UndoManager.h"
 #include "platform/text/TextStorage.h"
 #include "platform/textview/TextBoundaries.h"
+#include "platform/textview/TextViewAccessibleEvents.h"
 #include "platform/textview/TextViewDelegate.h"
 
 #include <QFont>
@@ -97,12 +98,14 @@ void TextView::replaceRaw(TextRange range, const AttributedString& text, bool us
     if (!storage)
         return;
     ++m_ownEditDepth;
+    m_accessibleEvents->viewWillReplace(range, text.length());
     storage->beginEditing();
     if (userEdit)
         replaceCharactersForUserEdit(*storage, range, text);
     else
         storage->replaceCharacters(range, text);
     storage->endEditing();
+    m_accessibleEvents->viewDidReplace();
     --m_ownEditDepth;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/text/TextContainer.h"
 #include "platform/text/TextStorage.h"
 #include "platform/textview/TextBoundaries.h"
+#include "platform/textview/TextViewAccessibleEvents.h"
 #include "platform/textview/TextViewDelegate.h"
 
 #include <QGuiApplication>
@@ -78,6 +79,7 @@ void TextView::selectionDidChange(TextRange oldRange)
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition | Qt::ImAnchorPosition
             | Qt::ImSurroundingText | Qt::ImCurrentSelection);
     }
+    m_accessibleEvents->selectionDidChange(oldRange);
     NotificationCenter::defaultCenter().post(TextViewDidChangeSelectionNotification, this);
     if (m_delegate)
         m_delegate->textViewDidChangeSelection(*this, oldRange);
@@ -136,30 +138,93 @@ qsizetype TextView::lineEndOf(qsizetype index, SelectionAffinity affinity, Selec
     return end;
 }
 
-qsizetype TextView::verticalMove(qsizetype from, SelectionAffinity fromAffinity, double dy, SelectionAffinity& affinity)
+QRectF TextView::lineRectForCaret(qsizetype index, SelectionAffinity affinity, TextRange* lineRange)
 {
-    affinity = SelectionAffinity::Downstream;
     LayoutManager* manager = layoutManager();
     const TextStorage* storage = textStorage();
+    if (lineRange)
+        *lineRange = TextRange::notFound();
     if (!manager || !storage || !m_container)
-        return from;
-    const qsizetype length = storage->length();
-    const QRectF caret = insertionRectForCharacterIndex(from, fromAffinity);
-    if (!m_goalX)
-        m_goalX = caret.left();
-    const double x = *m_goalX;
-    double y = 0;
-    if (dy < 0) {
-        y = dy == -1 ? caret.top() - 1 : caret.center().y() + dy;
-        if (y < textContainerOrigin().y())
-            return 0; // from the first line: the start of the text
-    } else {
-        const QRectF used = convertRectFromTextContainer(manager->usedRectForTextContainer(*m_container));
-        y = dy == 1 ? caret.bottom() + 1 : caret.center().y() + dy;
-        if (y >= used.bottom())
-            return length; // from the last line: the end of the text
+        return QRectF();
+    const QString& text = storage->string();
+    const qsizetype length = text.size();
+    index = std::clamp<qsizetype>(index, 0, length);
+    if (index == length && (length == 0 || textboundaries::isParagraphBreak(text.at(length - 1)))) {
+        // The empty last line after the final break.
+        manager->ensureLayoutForTextContainer(*m_container);
+        if (lineRange)
+            *lineRange = TextRange(length, 0);
+        return convertRectFromTextContainer(manager->extraLineFragmentRect());
     }
-    return characterIndexForInsertionAtPoint(QPointF(x, y), &affinity);
+    qsizetype glyph = std::min(index, length - 1);
+    if (index > 0 && index < length && affinity == SelectionAffinity::Upstream
+        && !textboundaries::isParagraphBreak(text.at(index - 1))) {
+        TextRange line;
+        manager->lineFragmentRectForGlyphAtIndex(index, &line);
+        if (line.location == index)
+            glyph = index - 1; // the end of the line above
+    }
+    TextRange line;
+    const QRectF rect = manager->lineFragmentRectForGlyphAtIndex(glyph, &line);
+    if (lineRange)
+        *lineRange = line;
+    return convertRectFromTextContainer(rect);
+}
+
+bool TextView::lineStep(qsizetype& position, SelectionAffinity& affinity, int direction)
+{
+    const TextStorage* storage = textStorage();
+    if (!storage || !m_goalX)
+        return false;
+    TextRange lineRange;
+    const QRectF line = lineRectForCaret(position, affinity, &lineRange);
+    if (line.isNull() || lineRange.isNotFound())
+        return false;
+    const QString& text = storage->string();
+    const qsizetype length = text.size();
+    // No line above the first; below the last, only the empty line after a
+    // final break.
+    if (direction < 0 && lineRange.location == 0)
+        return false;
+    const bool extraLineBelow = lineRange.end() == length && length > 0 && lineRange.length > 0
+        && textboundaries::isParagraphBreak(text.at(length - 1));
+    if (direction > 0 && lineRange.end() >= length && !extraLineBelow)
+        return false;
+    // Whole line fragments, not the caret's rect: a line's fragment holds the
+    // room before and after its paragraph, so a point just outside the caret
+    // can still be on the caret's own line.
+    const double y = direction < 0 ? line.top() - 0.5 : line.bottom() + 0.5;
+    position = characterIndexForInsertionAtPoint(QPointF(*m_goalX, y), &affinity);
+    return true;
+}
+
+qsizetype TextView::verticalMove(
+    qsizetype from, SelectionAffinity fromAffinity, int direction, bool byPage, SelectionAffinity& affinity)
+{
+    affinity = SelectionAffinity::Downstream;
+    const TextStorage* storage = textStorage();
+    if (!layoutManager() || !storage || !m_container)
+        return from;
+    if (!m_goalX)
+        m_goalX = insertionRectForCharacterIndex(from, fromAffinity).left();
+    qsizetype position = from;
+    SelectionAffinity positionAffinity = fromAffinity;
+    // From the first line up, or the last line down: the text's start or
+    // end, whose column the next move starts from.
+    if (!lineStep(position, positionAffinity, direction)) {
+        m_goalX.reset();
+        return direction < 0 ? 0 : storage->length();
+    }
+    if (byPage) {
+        // Line by line to the first line a viewport's height away; a page
+        // that runs into the first or last line stops there.
+        const double page = viewport()->height();
+        const double start = lineRectForCaret(from, fromAffinity).top();
+        while (std::abs(lineRectForCaret(position, positionAffinity).top() - start) < page
+            && lineStep(position, positionAffinity, direction)) { }
+    }
+    affinity = positionAffinity;
+    return position;
 }
 
 // ---- Movement ----
@@ -213,15 +278,16 @@ qsizetype TextView::positionAfterMovement(
     case CaretMovement::DocumentEnd:
         return length;
     case CaretMovement::Up:
-        return verticalMove(from, m_affinity, -1, affinity);
+        return verticalMove(from, m_affinity, -1, false, affinity);
     case CaretMovement::Down:
-        return verticalMove(from, m_affinity, 1, affinity);
+        return verticalMove(from, m_affinity, 1, false, affinity);
     case CaretMovement::PageUp:
     case CaretMovement::PageDown: {
-        const double page = std::max(double(viewport()->height()) - 20, 10.0);
-        const double dy = movement == CaretMovement::PageUp ? -page : page;
-        const qsizetype to = verticalMove(from, m_affinity, dy, affinity);
-        scrollToPoint(contentOffset() + QPointF(0, dy));
+        const qsizetype to = verticalMove(from, m_affinity, movement == CaretMovement::PageUp ? -1 : 1, true, affinity);
+        // The text scrolls with the caret, which stays where it was in the window.
+        const double before = lineRectForCaret(from, m_affinity).top();
+        const double after = lineRectForCaret(to, affinity).top();
+        scrollToPoint(contentOffset() + QPointF(0, after - before));
         return to;
     }
     }

@@ -142,12 +142,17 @@ void Alert::displayForWindow(QWidget* window)
         runModal();
 }
 
+void Alert::setEscapeButton(QPushButton* button)
+{
+    m_escapeButton = m_buttons.contains(button) ? button : nullptr;
+}
+
 void Alert::reject()
 {
-    // Escape and the window's close button: only a Cancel button answers
-    // them; otherwise the user has to choose.
+    // Escape and the window's close button: only a Cancel button (or the one
+    // set to answer them) does; otherwise the user has to choose.
     for (int index = 0; index < m_buttons.size(); ++index) {
-        if (m_buttons.at(index)->text() == cancelButtonTitle()) {
+        if (m_buttons.at(index) == m_escapeButton || m_buttons.at(index)->text() == cancelButtonTitle()) {
             done(int(AlertFirstButtonReturn + index));
             return;
         }

@@ -3,8 +3,9 @@
 // application-modal dialog or begun as a sheet on a window. The buttons
 // answer AlertFirstButtonReturn (1000), 1001, ... in the order they were
 // added; an alert without buttons gets "OK". The first button is the
-// default (Return); a button titled "Cancel" also answers Escape, and
-// without one Escape does nothing, as the user has to choose.
+// default (Return); a button titled "Cancel" also answers Escape, as does
+// the button set as the Escape one (a "Leave Unchanged" that cancels too);
+// without either Escape does nothing, as the user has to choose.
 //
 // Main thread only.
 
@@ -58,6 +59,10 @@ public:
     void setReturnAnswersFirstButton(bool answers);
     bool returnAnswersFirstButton() const { return m_returnAnswersFirstButton; }
 
+    // The button that Escape and the window's close button choose, besides a
+    // Cancel button; one of this alert's buttons, or none.
+    void setEscapeButton(QPushButton* button);
+
     // The text of the title of Cancel buttons that also answer Escape.
     static QString cancelButtonTitle();
 
@@ -78,6 +83,7 @@ private:
     QHBoxLayout* m_buttonRow;
     QWidget* m_accessory = nullptr;
     QList<QPushButton*> m_buttons;
+    QPushButton* m_escapeButton = nullptr;
     bool m_returnAnswersFirstButton = true;
 };
 

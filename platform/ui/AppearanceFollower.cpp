@@ -1,6 +1,9 @@
 // Calling a view back once per palette or font change, on the next turn of the event loop.
 #include "platform/ui/AppearanceFollower.h"
 
+#include "platform/ui/Contrast.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -81,6 +84,47 @@ void followPalette(QWidget* widget, std::function<void()> apply)
         if (change == AppearanceChange::palette)
             apply();
     });
+}
+
+namespace {
+
+void makeSecondaryTextReadable()
+{
+    static bool applying = false;
+    if (applying)
+        return;
+    const QPalette current = QApplication::palette();
+    const QPalette readable = withReadableSecondaryText(current);
+    if (readable == current)
+        return;
+    applying = true;
+    QApplication::setPalette(readable);
+    applying = false;
+}
+
+class SecondaryTextKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            makeSecondaryTextReadable();
+        return false;
+    }
+};
+
+} // namespace
+
+void keepSecondaryTextReadable()
+{
+    static QPointer<QObject> installed;
+    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    installed = new SecondaryTextKeeper(qApp);
+    qApp->installEventFilter(installed);
+    makeSecondaryTextReadable();
 }
 
 } // namespace platform

@@ -25,4 +25,10 @@ PLATFORM_UI_EXPORT void followAppearance(QWidget* widget, std::function<void(App
 // after each palette change.
 PLATFORM_UI_EXPORT void followPalette(QWidget* widget, std::function<void()> apply);
 
+// Keeps the application's secondary text readable: its palette's
+// placeholder colour (withReadableSecondaryText, Contrast.h) now and after
+// each palette change, a dark theme's included. Once per application, later
+// calls do nothing; every window and popover calls it.
+PLATFORM_UI_EXPORT void keepSecondaryTextReadable();
+
 } // namespace platform

@@ -39,6 +39,11 @@ protected:
             m_lastInputWasKey = false;
         else if (type == QEvent::KeyPress)
             m_lastInputWasKey = true;
+        // The X11 platform sends the Menu key's context-menu event before the
+        // key press itself: the menu it opens is the keyboard's too.
+        else if (type == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
+            m_lastInputWasKey = true;
         if (type == QEvent::Show) {
             if (auto* menu = qobject_cast<QMenu*>(watched))
                 menuShown(menu);

@@ -28,12 +28,15 @@ double worstRatio(const QColor& colour, const QList<QColor>& backgrounds)
     return worst;
 }
 
-// `colour` with its HSL lightness moved by `step` (negative: darker).
+// `colour` with its HSL lightness set to `lightness`, as the 8-bit colour
+// it is painted in: measured finer, a colour just at the ratio fell under it
+// once painted.
 QColor shifted(const QColor& colour, double lightness)
 {
     const QColor hsl = colour.toHsl();
-    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(std::clamp(lightness, 0.0, 1.0)), hsl.alphaF())
-        .toRgb();
+    return QColor::fromRgba(
+        QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(std::clamp(lightness, 0.0, 1.0)), hsl.alphaF())
+            .rgba());
 }
 
 } // namespace
@@ -91,6 +94,19 @@ QColor fillUnder(const QColor& fill, const QColor& text, double minimum)
             return candidate;
     }
     return shifted(fill, direction < 0 ? 0 : 1);
+}
+
+QPalette withReadableSecondaryText(const QPalette& palette)
+{
+    QPalette readable = palette;
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        const QColor secondary = palette.color(group, QPalette::PlaceholderText);
+        const QColor moved = readableOn(
+            secondary, { palette.color(group, QPalette::Window), palette.color(group, QPalette::Base) }, 4.5);
+        if (moved != secondary)
+            readable.setColor(group, QPalette::PlaceholderText, moved);
+    }
+    return readable;
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include "platform_ui_export.h"
 #include <QColor>
 #include <QList>
+#include <QPalette>
 
 namespace platform {
 
@@ -28,5 +29,11 @@ PLATFORM_UI_EXPORT QColor readableOn(const QColor& wanted, const QList<QColor>& 
 // until the pair reaches `minimum`; keeps the fill's hue, so a journal's
 // colour stays recognisable.
 PLATFORM_UI_EXPORT QColor fillUnder(const QColor& fill, const QColor& text, double minimum = 4.5);
+
+// `palette` with its secondary text (the placeholder colour that notes,
+// counts and dates are drawn in) moved, keeping its hue, until it reads at
+// 4.5:1 on the palette's window and base colours, in the active and
+// inactive groups; the disabled group stays dim.
+PLATFORM_UI_EXPORT QPalette withReadableSecondaryText(const QPalette& palette);
 
 } // namespace platform

@@ -214,6 +214,13 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* event)
         m_destination->m_entered = m_destination->draggingEntered(info);
         m_lastAction = m_destination->m_entered;
         apply(drop, info, m_lastAction);
+        // Qt sends the moves and the drop only to a widget that took the
+        // enter: a drag that comes in where nothing drops (a list's header)
+        // stays this widget's, refused there, to be taken where it moves on.
+        if (!drop->isAccepted()) {
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->accept();
+        }
         return true;
     }
     case QEvent::DragMove: {

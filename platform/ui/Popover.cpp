@@ -2,6 +2,8 @@
 // when the anchor goes.
 #include "platform/ui/Popover.h"
 
+#include "platform/ui/AppearanceFollower.h"
+
 #include "platform/ui/ContextMenuKeys.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/ViewController.h"
@@ -72,6 +74,7 @@ Popover::Popover(QObject* parent)
     : QObject(parent)
 {
     ContextMenuKeys::install();
+    keepSecondaryTextReadable();
     registerAction(
         QStringLiteral("cancelOperation:"), [this](const ActionSender&) { performClose(); },
         [this](QAction*) { return m_behavior != Behavior::ApplicationDefined; });

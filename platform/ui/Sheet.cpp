@@ -73,7 +73,8 @@ void nameSheet(QDialog* dialog)
             if (Qt::mightBeRichText(text))
                 text = QTextDocumentFragment::fromHtml(text).toPlainText();
             text = text.simplified();
-            if (!text.isEmpty() && !label->isHidden()) {
+            // A label in a hidden group (a form part the sheet leaves out) is not shown either.
+            if (!text.isEmpty() && label->isVisibleTo(dialog)) {
                 name = text;
                 break;
             }

@@ -3,11 +3,14 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/UndoManager.h"
+#include "platform/ui/accessibility/AccessibleFocus.h"
 
+#include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/CommandStrip.h"
 #include "platform/ui/ContextMenuKeys.h"
 #include "platform/ui/ViewController.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -56,6 +59,8 @@ Window::Window(QWidget* parent, Qt::WindowFlags flags)
     , m_stripShown(commandStripDefault())
 {
     ContextMenuKeys::install();
+    keepSecondaryTextReadable();
+    accessiblefocus::install();
 }
 
 Window::~Window() = default;
@@ -158,6 +163,14 @@ bool Window::event(QEvent* event)
     case QEvent::PaletteChange:
         // A resize shows the fill before the new drawing, in the new colours.
         fillNativeWindowBackground(this);
+        break;
+    case QEvent::WindowTitleChange:
+        // A window is named by its title: a reader that read it before hears
+        // the new one (the toolkit tells it nothing when the title changes).
+        if (accessibleName().isEmpty()) {
+            QAccessibleEvent renamed(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
         break;
     case QEvent::Resize:
     case QEvent::LayoutRequest:

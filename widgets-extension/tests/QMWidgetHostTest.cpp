@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -120,6 +122,55 @@ TEST_F(QMWidgetHostTest, clicks_open_the_link_under_the_pointer_or_the_widgets_o
     part->setFocus();
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(opened.last(), QStringLiteral("quillmark://open?part=now"));
+}
+
+TEST_F(QMWidgetHostTest, a_held_key_opens_its_link_once_however_its_repeats_come)
+{
+    scriptA->entries = { { at(0), QStringLiteral("now") } };
+    auto host = makeHost();
+    host->start();
+    QMDesktopWidgetWindow* window = host->addWidget(kA, QMWidgetFamily::systemMedium);
+    ASSERT_TRUE(platform::runMainQueueUntil(
+        [&] { return window->view() && window->view()->objectName() == QStringLiteral("now"); }, 10s));
+
+    struct Key {
+        QEvent::Type type;
+        quint64 at;
+        bool repeat = false;
+    };
+    struct Case {
+        const char* name;
+        int key;
+        std::vector<Key> keys;
+        qsizetype links;
+    };
+    const auto press = QEvent::KeyPress;
+    const auto release = QEvent::KeyRelease;
+    const Case cases[] = {
+        { "repeats marked as such", Qt::Key_Return,
+            { { press, 1000 }, { press, 1500, true }, { press, 1540, true }, { release, 1600 } }, 1 },
+        // The X server's repeats: a release and a press of one moment each.
+        { "repeats as release and press of one moment", Qt::Key_Return,
+            { { press, 2000 }, { release, 2500 }, { press, 2500 }, { release, 2540 }, { press, 2540 },
+                { release, 2600 } },
+            1 },
+        { "Space held", Qt::Key_Space, { { press, 3000 }, { release, 3500 }, { press, 3500 }, { release, 3600 } }, 1 },
+        { "two presses", Qt::Key_Return, { { press, 4000 }, { release, 4100 }, { press, 4400 }, { release, 4500 } },
+            2 },
+        { "presses without a moment", Qt::Key_Return, { { press, 0 }, { release, 0 }, { press, 0 }, { release, 0 } },
+            2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        window->setFocus();
+        for (const Key& k : c.keys) {
+            QKeyEvent event(k.type, c.key, Qt::NoModifier, QString(), k.repeat);
+            event.setTimestamp(k.at);
+            QApplication::sendEvent(window, &event);
+        }
+        EXPECT_EQ(opened, QStringList(c.links, QStringLiteral("quillmark://open?widget=now")));
+    }
 }
 
 TEST_F(QMWidgetHostTest, a_drag_moves_the_widget_and_its_place_is_kept)

@@ -11,16 +11,6 @@
 #include <QLocale>
 #include <QTimeZone>
 
-namespace {
-
-QString countLine(const char* key, qint64 count)
-{
-    QString line = QMWidgetsLocalizedString(QString::fromLatin1(key));
-    return line.replace(QStringLiteral("%lld"), QLocale::system().toString(count));
-}
-
-} // namespace
-
 bool TodayEntry::hasDetail() const
 {
     if (!daySummary)
@@ -39,11 +29,12 @@ QStringList TodayEntry::detailStrings(QMWidgetFamily) const
     if (!daySummary)
         return {};
     return {
-        countLine("%lld Places", daySummary->visits.size()),
-        countLine("%lld Events", daySummary->events.size()),
-        countLine("%lld Photos", daySummary->photoCount()),
-        countLine("%lld Videos", daySummary->videoCount()),
-        countLine("%lld Entries", daySummary->entries.size()),
+        QMWidgetsLocalizedCount(daySummary->visits.size(), QStringLiteral("%lld Place"), QStringLiteral("%lld Places")),
+        QMWidgetsLocalizedCount(daySummary->events.size(), QStringLiteral("%lld Event"), QStringLiteral("%lld Events")),
+        QMWidgetsLocalizedCount(daySummary->photoCount(), QStringLiteral("%lld Photo"), QStringLiteral("%lld Photos")),
+        QMWidgetsLocalizedCount(daySummary->videoCount(), QStringLiteral("%lld Video"), QStringLiteral("%lld Videos")),
+        QMWidgetsLocalizedCount(
+            daySummary->entries.size(), QStringLiteral("%lld Entry"), QStringLiteral("%lld Entries")),
     };
 }
 

@@ -107,7 +107,7 @@ TEST(TodayProviderTest, an_entry_gathers_the_represented_days_summary_and_photos
     const QStringList lines = entry->detailStrings(QMWidgetFamily::systemMedium);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], QStringLiteral("0 Places"));
-    EXPECT_EQ(lines[4], QStringLiteral("1 Entries"));
+    EXPECT_EQ(lines[4], QStringLiteral("1 Entry"));
 }
 
 TEST(TodayEntryTest, detail_needs_a_visit_an_event_a_photo_or_an_entry)
@@ -121,9 +121,11 @@ TEST(TodayEntryTest, detail_needs_a_visit_an_event_a_photo_or_an_entry)
     EXPECT_TRUE(oneEntry.hasDetail());
     EXPECT_EQ(oneEntry.detailStrings(QMWidgetFamily::systemSmall),
         (QStringList { QStringLiteral("0 Places"), QStringLiteral("0 Events"), QStringLiteral("0 Photos"),
-            QStringLiteral("0 Videos"), QStringLiteral("1 Entries") }));
+            QStringLiteral("0 Videos"), QStringLiteral("1 Entry") }));
     EXPECT_EQ(
         oneEntry.detailStrings(QMWidgetFamily::systemSmall), oneEntry.detailStrings(QMWidgetFamily::systemMedium));
+    const TodayEntry twoEntries { day, day, summaryOf({ written, store.entry(at(2024, 5, 3, 9)) }), {} };
+    EXPECT_EQ(twoEntries.detailStrings(QMWidgetFamily::systemSmall).last(), QStringLiteral("2 Entries"));
 }
 
 TEST(TodayEntryTest, the_title_names_the_day_relative_to_now)
@@ -191,7 +193,7 @@ TEST(TodayViewsTest, a_medium_widget_with_three_photos_halves_its_width)
     EXPECT_EQ(medium->photoSection()->columns().size(), 2) << "one photo on the left, two stacked on the right";
     EXPECT_EQ(medium->photoSection()->columns()[1].widths.size(), 2);
     EXPECT_FALSE(medium->title()->graphicsEffect()) << "a title over detail casts no shadow";
-    EXPECT_TRUE(textsOf(view).contains(QStringLiteral("1 Entries")));
+    EXPECT_TRUE(textsOf(view).contains(QStringLiteral("1 Entry")));
 }
 
 TEST(TodayViewsTest, a_small_widget_draws_its_first_photo_behind_a_shadowed_title)

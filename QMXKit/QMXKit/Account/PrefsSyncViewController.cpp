@@ -485,6 +485,9 @@ void PrefsSyncViewController::updateAccountView()
     m_userIDLabel->setText(userID.isEmpty()
             ? QString()
             : kitText("User ID: %@", "The signed-in account's identifier").replace(QStringLiteral("%@"), userID));
+    // A selectable label takes the focus: without an identifier it would be
+    // an empty stop for the keys and a reader.
+    m_userIDLabel->setVisible(!userID.isEmpty());
 }
 
 void PrefsSyncViewController::changePasswordClicked()

@@ -26,7 +26,7 @@ bool isCancellation(const QMError& error)
 
 QMXLoginErrorPresentation QMXLoginErrorPresentation::forLoginFailure(const QMError& error)
 {
-    if (error.domain() == QMWebErrorDomain && error.code() == 409) {
+    if (error.is(QMWebErrorDomain, QMHTTPStatusConflict)) {
         return { Kind::existingAccount, QMMainLocalizedString(QStringLiteral("Existing account found")),
             QMMainLocalizedString(QStringLiteral("There is already an account using this email address. Would you "
                                                  "like to sign in using email and password?")),
@@ -47,7 +47,7 @@ QMXLoginErrorPresentation QMXLoginErrorPresentation::forError(const QMError& err
             { platform::Alert::cancelButtonTitle(), QMXKitLocalizedString(QStringLiteral("Sign Out")) } };
     }
     QString informative = error.localizedDescription();
-    if (error.domain() == QMWebErrorDomain && error.code() == 404)
+    if (error.is(QMWebErrorDomain, QMHTTPStatusNotFound))
         informative = QMXKitLocalizedString(QStringLiteral("We couldn't find that account."));
     // No buttons of its own: the alert's "OK".
     return { Kind::signInFailed, QMXKitLocalizedString(QStringLiteral("Sign in failed")), informative, {} };

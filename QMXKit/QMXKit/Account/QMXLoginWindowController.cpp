@@ -201,7 +201,7 @@ void QMXLoginWindowController::finishWebSignIn(
                 // account deletion, for one): its result handling tells it.
                 if (QMXLoginWindowController* open = existingController())
                     open->handleLoginResult(*result);
-            } else if (result.error().domain() == QMWebErrorDomain && result.error().code() == 409) {
+            } else if (result.error().is(QMWebErrorDomain, QMHTTPStatusConflict)) {
                 showLogin(Variant::defaultVariant)->suggestPasswordLogin();
             } else {
                 platform::Alert alert;
@@ -606,7 +606,7 @@ void QMXLoginWindowController::suggestPasswordLogin()
 {
     onMain(this, [](QMXLoginWindowController& controller) {
         const QMXLoginErrorPresentation prompt
-            = QMXLoginErrorPresentation::forLoginFailure(QMError(QMWebErrorDomain, 409));
+            = QMXLoginErrorPresentation::forLoginFailure(QMError(QMWebErrorDomain, QMHTTPStatusConflict));
         QPointer<QMXLoginWindowController> weak(&controller);
         controller.showAlert(prompt.messageText, prompt.informativeText, prompt.buttonTitles, [weak](int response) {
             if (weak && response == platform::AlertFirstButtonReturn) {

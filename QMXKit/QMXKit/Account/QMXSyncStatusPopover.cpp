@@ -9,7 +9,7 @@
 #include "core/sync/NetServices/QMBaseNetServices.h"
 #include "core/sync/NetServices/Status/QMNetServicesStatus.h"
 #include "core/sync/NetServices/Status/QMNetServicesStatusValue.h"
-#include "core/model/Store/QMBundleDecoding.h"
+#include "core/foundation/Support/QMURLError.h"
 #include "core/sync/Sync/QMNetServices.h"
 #include "core/sync/Sync/QMSyncer.h"
 #include "core/model/SyncRecords/QMSyncError.h"
@@ -213,12 +213,12 @@ QWidget* QMXSyncStatusPopoverViewController::loadView()
 
 QMXSyncStatusPopoverViewController::ViewKind QMXSyncStatusPopoverViewController::chooseView(const QMError& error)
 {
-    if (error.domain() == NSURLErrorDomain && error.code() == -1009)
+    if (error.is(NSURLErrorDomain, QMURLErrorNotConnectedToInternet))
         return ViewKind::offline;
     if (error.domain() == QMHTTPErrorDomain || error.domain() == QMWebErrorDomain) {
-        if (error.domain() == QMWebErrorDomain && error.code() == 401)
+        if (error.is(QMWebErrorDomain, QMHTTPStatusUnauthorized))
             return ViewKind::password;
-        if (error.code() >= 400 && error.code() <= 499)
+        if (QMHTTPStatusIsClientError(error.code()))
             return ViewKind::fatalError;
     }
     if (QMSyncErrorIs(error, QMSyncError::masterKeyRequired) || QMSyncErrorIs(error, QMSyncError::credentialsProblem))

@@ -170,7 +170,7 @@ QIcon QMXSyncUIController::iconNamed(const QString& name)
 
 bool QMXSyncUIController::shouldAutoShowPopoverForError(const QMError& error)
 {
-    if (error.is(QMWebErrorDomain, 401))
+    if (error.is(QMWebErrorDomain, QMHTTPStatusUnauthorized))
         return true;
     if (QMSyncErrorIs(error, QMSyncError::masterKeyRequired)) {
         const bool first = !haveAlreadyShownMissingMasterKeyError();

@@ -2,6 +2,8 @@
 // analytics.
 #include "QMXKit/Alerts/QMEntryVersionConflictHeaderView.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
+
 #include "core/services/Analytics/QMEventTrackingManager.h"
 #include "core/foundation/Appearance/QMPaletteColors.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
@@ -71,7 +73,7 @@ QMEntryVersionConflictHeaderView::QMEntryVersionConflictHeaderView(std::function
 
     m_message = new QLabel(message(), this);
     QFont font = m_message->font();
-    font.setPointSize(conflictMessageFontSize);
+    font.setPointSizeF(conflictMessageFontSize * QMXFontScale());
     font.setBold(true);
     m_message->setFont(font);
     // Wraps onto as many lines as it needs, never cut short.

@@ -4,6 +4,7 @@
 
 #include "QMXKit/Alerts/QMEntryVersionConflictDescription.h"
 #include "QMXKit/Alerts/QMEntryVersionConflictHeaderView.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/services/Analytics/QMEventTrackingManager.h"
 #include "core/foundation/Appearance/QMPaletteColors.h"
@@ -56,7 +57,7 @@ QMEntryVersionConflictView::QMEntryVersionConflictView(const std::optional<QStri
 
     m_description = new QLabel(QMEntryVersionConflictDescription { previousDeviceName, previousEditDate }.text(), this);
     QFont small = m_description->font();
-    small.setPointSize(conflictDescriptionFontSize);
+    small.setPointSizeF(conflictDescriptionFontSize * QMXFontScale());
     m_description->setFont(small);
     m_description->setWordWrap(true);
     m_description->setContentsMargins(conflictDescriptionLeadingPadding, 0, 0, 0);

@@ -2,15 +2,18 @@
 // selection, context menus.
 #include "QMXKit/Controls/InteractionTableView.h"
 
+#include "QMXKit/Controls/QMXKitAccessibility.h"
 #include "QMXKit/KeyCommands/QMXKeyCommandHandler.h"
 
 #include "platform/ui/ContextMenuKeys.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -25,6 +28,8 @@ InteractionTableView::InteractionTableView(QWidget* parent)
     setUniformItemSizes(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QMXKitAccessibility::tellCurrentRowOnFocus(this);
+    platform::itemviewaccessible::readTrueFocus(this);
 }
 
 bool InteractionTableView::isGroupRow(int row) const
@@ -58,10 +63,82 @@ int InteractionTableView::selectedRow() const
 // not where the reader's attention goes.
 void InteractionTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
+    m_toldDescription = currentDescription();
     if (hasFocus())
         QListView::currentChanged(current, previous);
     else
         QAbstractItemView::currentChanged(current, previous);
+}
+
+QString InteractionTableView::currentDescription() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.data(Qt::AccessibleDescriptionRole).toString() : QString();
+}
+
+void InteractionTableView::dataChanged(
+    const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || current.row() < topLeft.row() || current.row() > bottomRight.row())
+        return;
+    // A command on the row (a star, another journal) is heard as the row's
+    // new description while the keys are on it.
+    const QString description = currentDescription();
+    if (description == m_toldDescription)
+        return;
+    m_toldDescription = description;
+    if (hasFocus())
+        QMXKitAccessibility::tellRow(this, current, QAccessible::DescriptionChanged);
+}
+
+void InteractionTableView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    const QModelIndex current = currentIndex();
+    const bool leaving = hasFocus() && !parent.isValid() && current.isValid() && current.row() >= start
+        && current.row() <= end && selectionModel() && selectionModel()->isSelected(current);
+    QListView::rowsAboutToBeRemoved(parent, start, end);
+    if (!leaving)
+        return;
+    // Once the model has taken the rows out.
+    QMetaObject::Connection* once = new QMetaObject::Connection;
+    *once = connect(model(), &QAbstractItemModel::rowsRemoved, this, [this, once, start](const QModelIndex& from) {
+        if (from.isValid())
+            return;
+        disconnect(*once);
+        delete once;
+        landAfterRemoval(start);
+    });
+}
+
+void InteractionTableView::landAfterRemoval(int row)
+{
+    if (!model() || !selectionModel())
+        return;
+    const int count = model()->rowCount(rootIndex());
+    const auto selectable = [this](int candidate) {
+        return !isGroupRow(candidate)
+            && (model()->flags(model()->index(candidate, 0, rootIndex())) & Qt::ItemIsSelectable);
+    };
+    int landing = -1;
+    for (int candidate = std::max(0, row); candidate < count && landing < 0; ++candidate) {
+        if (selectable(candidate))
+            landing = candidate;
+    }
+    for (int candidate = std::min(row, count) - 1; candidate >= 0 && landing < 0; --candidate) {
+        if (selectable(candidate))
+            landing = candidate;
+    }
+    if (landing < 0)
+        return;
+    // After the model's batch of changes, as a choice of the user's: the
+    // list's owner hears of the new selection.
+    const QPersistentModelIndex target = model()->index(landing, 0, rootIndex());
+    QTimer::singleShot(0, this, [this, target] {
+        if (target.isValid() && hasFocus() && selectionModel() && !selectionModel()->hasSelection())
+            selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
 }
 
 void InteractionTableView::contextMenuEvent(QContextMenuEvent* event)

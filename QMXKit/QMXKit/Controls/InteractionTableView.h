@@ -4,8 +4,13 @@
 // first ordinary row hand the focus back (to a search field above the
 // list), selects the first or last selectable row on Home and End, and can
 // slide its scrolling. Only while it has the keyboard does a new current
-// row tell screen readers that it took the focus. The keyboard's menu keys
-// open the menu of the current row's widget, where rows are widgets.
+// row tell screen readers that it took the focus; taking the keys, the list
+// is heard at its current row, and a new description of that row (a star, a
+// journal, after a command) is told. When the selected current row leaves
+// the list while it has the keys, the next ordinary row (else the one
+// before) becomes the selected current row, so the keys stay on an entry.
+// The keyboard's menu keys open the menu of the current row's widget, where
+// rows are widgets.
 //
 // Group rows are the rows whose model answers true for GroupRowRole; which
 // rows may be selected is what the model's flags say (ItemIsSelectable).
@@ -79,6 +84,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void dataChanged(
+        const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles = QList<int>()) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -86,10 +94,15 @@ protected:
 
 private:
     void scrollVerticallyTo(int y);
+    // After rows went: the row left at `row`'s place (or the last before it).
+    void landAfterRemoval(int row);
+    QString currentDescription() const;
 
     InteractionTableViewDelegate* m_interactionDelegate = nullptr;
     bool m_animateScrolling = false;
     bool m_bypassFirstResponderValidation = true;
     QVariantAnimation* m_scrollAnimation = nullptr;
     Qt::KeyboardModifiers m_lastClickModifiers;
+    // The current row's description as the reader last had it.
+    QString m_toldDescription;
 };

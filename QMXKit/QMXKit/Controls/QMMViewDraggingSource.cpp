@@ -104,7 +104,7 @@ void QMMViewDraggingSource::writePromise(const QUrl& destination, Completion com
         if (QFileInfo::exists(target))
             error = errorFromErrno(EEXIST, target);
         else if (!source.copy(target))
-            error = QMError::withDescription(QStringLiteral("QMMViewDraggingSource"), 1,
+            error = QMError::withDescription(QMMViewDraggingSourceErrorDomain, QMMViewDraggingSourceCopyFailedError,
                 QStringLiteral("The file could not be copied: %1").arg(source.errorString()));
     } else if (m_fileData) {
         const QByteArray path = QFile::encodeName(target);

@@ -25,6 +25,12 @@
 
 class QWidget;
 
+// A promised file that could not be copied for the receiver.
+inline const QString QMMViewDraggingSourceErrorDomain = QStringLiteral("QMMViewDraggingSource");
+enum QMMViewDraggingSourceErrorCode : int {
+    QMMViewDraggingSourceCopyFailedError = 1,
+};
+
 class QMXKIT_TESTING_EXPORT QMMViewDraggingSource : public QObject, public platform::FilePromiseProvider {
     Q_OBJECT
 public:

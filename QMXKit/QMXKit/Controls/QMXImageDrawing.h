@@ -4,7 +4,7 @@
 // Destinations are in the painter's coordinates, which are flipped (y grows
 // downwards).
 
-#include "qmxkit_export.h"
+#include "qmxkitbase_export.h"
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
@@ -37,37 +37,37 @@ enum class QMXContentMode : int {
 };
 
 // Whether the mode places the image at its own size and clips it.
-QMXKIT_EXPORT bool QMXContentModeClips(QMXContentMode mode);
+QMXKITBASE_EXPORT bool QMXContentModeClips(QMXContentMode mode);
 // The rectangle the image is drawn into for the mode. Fit and fill compare
 // only the image's own width and height.
-QMXKIT_EXPORT QRectF QMXContentModeRect(const QSizeF& imageSize, const QRectF& rect, QMXContentMode contentMode);
+QMXKITBASE_EXPORT QRectF QMXContentModeRect(const QSizeF& imageSize, const QRectF& rect, QMXContentMode contentMode);
 // Draws the whole image into the mode's rectangle at the opacity (the
 // clipped modes clip to `rect`). An image exactly the rectangle's size goes
 // straight into it.
-QMXKIT_EXPORT void QMXDrawImageInRect(
+QMXKITBASE_EXPORT void QMXDrawImageInRect(
     QPainter& painter, const QImage& image, const QRectF& rect, QMXContentMode contentMode, double alpha = 1);
 // The same, clipped to a rounded rectangle of the radius (none for 0).
-QMXKIT_EXPORT void QMXDrawImageInRectWithRadius(QPainter& painter, const QImage& image, const QRectF& rect,
+QMXKITBASE_EXPORT void QMXDrawImageInRectWithRadius(QPainter& painter, const QImage& image, const QRectF& rect,
     double radius, QMXContentMode contentMode = QMXContentMode::scaleToFill);
 
 // A rounded rectangle of a non-zero radius.
-QMXKIT_EXPORT QPainterPath QMXRoundedRectPath(const QRectF& rect, float radius);
+QMXKITBASE_EXPORT QPainterPath QMXRoundedRectPath(const QRectF& rect, float radius);
 // The part of an image of `imageRect` that fills `destination` without
 // letterboxing; a portrait image's crop moves towards its top.
-QMXKIT_EXPORT QRectF QMXScaleAspectFillRect(const QRectF& destination, const QRectF& imageRect);
+QMXKITBASE_EXPORT QRectF QMXScaleAspectFillRect(const QRectF& destination, const QRectF& imageRect);
 // Draws that part of the image into the rectangle, clipped to the radius.
-QMXKIT_EXPORT void QMXDrawScaledAspectFilledInRect(
+QMXKITBASE_EXPORT void QMXDrawScaledAspectFilledInRect(
     QPainter& painter, const QImage& image, const QRectF& rect, double radius);
 // Nine-part scaling: the corners kept, the edges and centre stretched. The
 // points are in the image's upward coordinates: (left, top) and (right,
 // bottom) cut it into its nine pieces.
-QMXKIT_EXPORT void QMXDrawNinePartScaledInRect(
+QMXKITBASE_EXPORT void QMXDrawNinePartScaledInRect(
     QPainter& painter, const QImage& image, const QRectF& rect, const QPointF& topLeft, const QPointF& bottomRight);
 
 // A mirror image (right to left); the image itself when it has no width or
 // height.
-QMXKIT_EXPORT QImage QMXFlippedRightToLeft(const QImage& image);
+QMXKITBASE_EXPORT QImage QMXFlippedRightToLeft(const QImage& image);
 // Whether encoded image bytes hold more than one frame.
-QMXKIT_EXPORT bool QMXIsAnimatedImageData(const QByteArray& data);
+QMXKITBASE_EXPORT bool QMXIsAnimatedImageData(const QByteArray& data);
 // Whether the image has an alpha channel.
-QMXKIT_EXPORT bool QMXImageHasAlpha(const QImage& image);
+QMXKITBASE_EXPORT bool QMXImageHasAlpha(const QImage& image);

@@ -6,9 +6,13 @@
 #include "QMXKit/Controls/QMXTextFields.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -101,6 +105,7 @@ public:
 };
 
 constexpr const char* alertProperty = "qmAccessibleAlert";
+constexpr const char* windowProperty = "qmAccessibleWindow";
 
 class AlertAccessible : public QAccessibleWidget {
 public:
@@ -125,6 +130,8 @@ QAccessibleInterface* tabListFactory(const QString&, QObject* object)
     auto* widget = static_cast<QWidget*>(object);
     if (widget->property(alertProperty).toBool())
         return new AlertAccessible(widget);
+    if (widget->isWindow() && widget->property(windowProperty).toBool())
+        return new QAccessibleWidget(widget, QAccessible::Window);
     if (isTabList(widget))
         return new QAccessibleWidget(widget, QAccessible::PageTabList);
     // Asked as the bar makes the button, before the button takes its action's
@@ -173,6 +180,64 @@ void presentAsAlert(QWidget* message)
     installPresentations();
     if (message)
         message->setProperty(alertProperty, true);
+}
+
+void presentAsWindow(QWidget* window)
+{
+    installPresentations();
+    if (window)
+        window->setProperty(windowProperty, true);
+}
+
+namespace {
+
+class CurrentRowOnFocus : public QObject {
+public:
+    explicit CurrentRowOnFocus(QAbstractItemView* view)
+        : QObject(view)
+        , m_view(view)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view && event->type() == QEvent::FocusIn) {
+            // The view's own focus is told once its focus-in has been
+            // handled: the row's comes after it.
+            QTimer::singleShot(0, this, [this] {
+                if (m_view && m_view->hasFocus() && m_view->currentIndex().isValid())
+                    tellRow(m_view, m_view->currentIndex(), QAccessible::Focus);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QAbstractItemView> m_view;
+};
+
+} // namespace
+
+void tellCurrentRowOnFocus(QAbstractItemView* view)
+{
+    if (view)
+        view->installEventFilter(new CurrentRowOnFocus(view));
+}
+
+void tellRow(QAbstractItemView* view, const QModelIndex& index, QAccessible::Event what)
+{
+    if (!view || !index.isValid() || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table ? table->cellAt(index.row(), index.column()) : nullptr;
+    const int child = cell ? list->indexOfChild(cell) : -1;
+    if (child < 0)
+        return;
+    QAccessibleEvent event(view, what);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace QMXKitAccessibility

@@ -6,12 +6,18 @@
 // A bar of checkable buttons that switches pages (the preferences window's
 // panes) reads as a page tab list whose buttons are page tabs, the checked
 // one selected, instead of toggle buttons each on its own. A message that
-// must be heard as it appears (a wrong password) reads as an alert.
+// must be heard as it appears (a wrong password) reads as an alert. A list
+// that takes the keys is heard at its current row, and a change of that
+// row's name or description is told as it happens.
 //
 // Main thread only.
 
 #include "qmxkit_export.h"
 
+#include <QAccessible>
+
+class QAbstractItemView;
+class QModelIndex;
 class QWidget;
 
 namespace QMXKitAccessibility {
@@ -27,5 +33,19 @@ QMXKIT_EXPORT void presentAsTabList(QWidget* bar);
 // each time it is shown, where a plain label would be heard only when
 // someone walks to it.
 QMXKIT_EXPORT void presentAsAlert(QWidget* message);
+
+// Presents `window` (a top-level widget of no window class of its own, a
+// tool window) as a window, named by its title, where a plain widget would
+// read as an unnamed filler. Call before it is first shown.
+QMXKIT_EXPORT void presentAsWindow(QWidget* window);
+
+// Each time `view` takes the keys (Tab, a closed menu giving them back), the
+// reader is told that its current row has the focus, after the view itself:
+// a reader then says the row, not only the list's name.
+QMXKIT_EXPORT void tellCurrentRowOnFocus(QAbstractItemView* view);
+
+// Tells the reader of `what` (Focus, NameChanged, DescriptionChanged) at the
+// row of `index`; nothing for an index the view's accessible table lacks.
+QMXKIT_EXPORT void tellRow(QAbstractItemView* view, const QModelIndex& index, QAccessible::Event what);
 
 } // namespace QMXKitAccessibility

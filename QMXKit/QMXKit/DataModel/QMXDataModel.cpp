@@ -7,6 +7,7 @@
 
 #include "core/entities/Journals/QMJournal.h"
 #include "core/model/Store/QMContextChanges.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/sync/Sync/CleanUp/QMWallE.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -56,9 +57,10 @@ void QMXDataModel::realPrepareMacDataModelAndCreateIfNeeded(bool createIfNeeded,
 
 void QMXDataModel::prepareDataModelAtURL(const QUrl& storeURL, bool createIfNeeded, PrepareCompletion completion)
 {
-    // Success is always reported on a global queue, never on the caller's thread.
+    // Success is always reported on a global queue, never on the caller's
+    // thread; the process's end waits until the completion has returned.
     auto wrapped = std::make_shared<PrepareCompletion>([completion](std::optional<QMError> error) {
-        DispatchQueue::global(QualityOfService::Default).async([completion, error] {
+        DispatchQueue::global(QualityOfService::Default).async([completion, error, hold = QMStoreWork::hold()] {
             if (completion)
                 completion(error);
         });
@@ -77,8 +79,11 @@ void QMXDataModel::prepareDataModelAtURL(const QUrl& storeURL, bool createIfNeed
         createIfNeeded, storeURL,
         [wrapped, completion](std::shared_ptr<QMDataModel> dataModel, std::optional<QMError> error) {
             if (!dataModel) {
-                const QMError failure = error.value_or(QMError(QMErrorDomain, QMFileReadUnknownError));
-                QMXLogError("Error creating data model: %@", failure);
+                const QMError failure = error.value_or(QMError(QMErrorDomain, QMDataModelPreparationFailedError));
+                if (QMStoreWork::isEndedError(failure))
+                    QMXLogInfo("The store was not opened: the process is ending.");
+                else
+                    QMXLogError("Error creating data model: %@", failure);
                 if (completion)
                     completion(failure);
                 return;
@@ -123,7 +128,7 @@ void QMXDataModel::prepareForUse(Completion completion)
                                    std::shared_ptr<QMDataModel> dataModel, std::optional<QMError> error) {
         // The clean-up is started before the caller hears of the store,
         // so a caller that goes on at once (or ends) never races it.
-        if (auto kitModel = std::dynamic_pointer_cast<QMXDataModel>(dataModel)) {
+        if (auto kitModel = std::dynamic_pointer_cast<QMXDataModel>(dataModel); kitModel && !QMStoreWork::ending()) {
             const QList<std::shared_ptr<platform::PersistentStore>> stores = kitModel->coordinator().persistentStores();
             if (!stores.isEmpty() && stores.first()->type() == platform::SQLiteStoreType
                 && !stores.first()->path().startsWith(QStringLiteral("/dev/null")))
@@ -141,11 +146,17 @@ QMXDataModel::GarbageCollectionRunner g_garbageCollectionRunner;
 
 void runWallEInBackground(const std::shared_ptr<QMDataModel>& dataModel)
 {
-    DispatchQueue::global(QualityOfService::Background).async([dataModel] {
-        QMWallE collector(dataModel);
-        if (QMStatus collected = collector.collect(); !collected)
-            QMXLogWarn("Error while garbage collecting (%@).", collected.error());
-    });
+    // The process's end stops the clean-up and waits for it; the data model
+    // goes before the hold.
+    DispatchQueue::global(QualityOfService::Background)
+        .async([dataModel = dataModel, hold = QMStoreWork::hold()]() mutable {
+            {
+                QMWallE collector(dataModel);
+                if (QMStatus collected = collector.collect(); !collected)
+                    QMXLogWarn("Error while garbage collecting (%@).", collected.error());
+            }
+            dataModel.reset();
+        });
 }
 
 } // namespace

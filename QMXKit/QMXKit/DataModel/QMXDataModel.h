@@ -15,6 +15,7 @@
 // only reports success; a failed one leaves nothing installed.
 
 #include "qmxkitbase_export.h"
+#include "core/entities/Journals/QMErrorDomain.h"
 #include "core/services/DataModel/QMDataModel.h"
 
 #include "platform/foundation/Notifications/ObserverToken.h"
@@ -22,8 +23,8 @@
 #include <functional>
 #include <optional>
 
-// QMErrorDomain code of a missing store file in a process that may not create one.
-inline constexpr int QMXMissingStoreFileError = 13;
+// A missing store file in a process that may not create one: QMErrorDomain's
+// QMXMissingStoreFileError.
 inline const QString QMXDataStoreFileName = QStringLiteral("Quillmark.sqlite");
 
 class QMXKITBASE_EXPORT QMXDataModel : public QMDataModel {

@@ -1,5 +1,5 @@
 // Installing the process-wide objects in order, after tightening private folders, and removing them
-// in reverse.
+// in reverse once the store work has ended.
 #include "QMXKit/DataModel/QMXProcessComposition.h"
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
@@ -15,6 +15,8 @@
 #include "core/entities/Places/Geocoding/QMLocationGeocoder.h"
 #include "core/entities/Places/Geocoding/QMPlaceReverseGeocodingService.h"
 #include "core/foundation/Preferences/QMTempPrefs.h"
+#include "core/model/Store/QMStoreWork.h"
+#include "core/services/DataModel/QMDataModel.h"
 
 #include "platform/foundation/Process/PrivateFolders.h"
 #include "platform/foundation/SharedObjects.h"
@@ -22,6 +24,8 @@
 #include "platform/player/MediaBackend.h"
 
 #include <QDir>
+
+#include <chrono>
 
 void QMXInstallProcessServices(platform::Composition& composition, const std::function<void()>& startLogging)
 {
@@ -103,4 +107,18 @@ QMXProgramComposition::QMXProgramComposition(const QString& program, const std::
     // end at the first.
     platform::useBuiltMediaBackend();
     QMXInstallProcessServices(m_composition, startLogging);
+}
+
+QMXProgramComposition::~QMXProgramComposition()
+{
+    // Before any process service goes: the store work still reads them.
+    QMXEndStoreWork();
+}
+
+void QMXEndStoreWork()
+{
+    QMStoreWork::beginEnd();
+    QMStoreWork::waitForHolds(std::chrono::minutes(1));
+    QMDataModel::endSharedDataModel();
+    QMStoreWork::finishEnd();
 }

@@ -34,13 +34,27 @@
 QMXKITBASE_EXPORT void QMXInstallProcessServices(
     platform::Composition& composition, const std::function<void()>& startLogging = {});
 
+// The one end of the process's background store work (core/model/Store/
+// QMStoreWork.h), which every program's exit takes before exit destroys
+// statics: the composition's end runs it, and so must a program that ends
+// without returning from main (std::exit, _exit). Work under way stops at
+// its next step and is waited for (at most a minute, then logged), while
+// the main queue runs; then the shared data model ends
+// (QMDataModel::endSharedDataModel). Work may begin again afterwards (a
+// test's next composition). Main thread.
+QMXKITBASE_EXPORT void QMXEndStoreWork();
+
 // A program's composition root: the media back end the program is built for
 // (platform/player/MediaBackend.h) and the process services at
-// construction, then whatever the program adds through composition(); all
-// of it removed in reverse when it ends.
+// construction, then whatever the program adds through composition(); when
+// it ends, the store work ends first (QMXEndStoreWork), then all of it is
+// removed in reverse.
 class QMXKITBASE_EXPORT QMXProgramComposition {
 public:
     explicit QMXProgramComposition(const QString& program, const std::function<void()>& startLogging = {});
+    ~QMXProgramComposition();
+    QMXProgramComposition(const QMXProgramComposition&) = delete;
+    QMXProgramComposition& operator=(const QMXProgramComposition&) = delete;
 
     platform::Composition& composition() { return m_composition; }
     QStringList installed() const { return m_composition.installed(); }

@@ -3,6 +3,7 @@
 #include "QMXKit/EditController/QMXEntryConflictAlertPresenter.h"
 
 #include "QMXKit/Alerts/QMEntryVersionConflictView.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ void QMXEntryConflictAlertPresenter::applyWidths()
         : QWIDGETSIZE_MAX;
     if (m_useMaxAlertWidth) {
         // Never wider than the editor leaves room for.
-        m_alertView->setFixedWidth(std::min(maxAlertWidth, limit));
+        m_alertView->setFixedWidth(std::min(QMXScaled(maxAlertWidth), limit));
     } else {
         m_alertView->setMinimumWidth(0);
         m_alertView->setMaximumWidth(limit);

@@ -1,7 +1,8 @@
 #pragma once
 // Shows the entry version-conflict notice as the first view of the
-// editor's stack view, centred, 360 points wide when useMaxAlertWidth is
-// set and otherwise at most maxContainerWidth wide.
+// editor's stack view, centred, 360 points of the design wide (more at a
+// large desktop font) when useMaxAlertWidth is set and otherwise at most
+// maxContainerWidth wide.
 //
 // Main thread only.
 

@@ -78,16 +78,43 @@ QMXEntryEditViewController::~QMXEntryEditViewController()
     m_throttleClock->cancelAll();
 }
 
-void QMXEntryEditViewController::savePendingEditsOfAllEditors()
+bool QMXEntryEditViewController::savePendingEditsOfAllEditors()
 {
     // A save may close or destroy editors: walk a guarded copy.
     QList<QPointer<QMXEntryEditViewController>> editors;
     for (QMXEntryEditViewController* editor : liveEditors())
         editors.append(editor);
     for (const QPointer<QMXEntryEditViewController>& editor : std::as_const(editors)) {
-        if (editor)
+        if (editor) {
             editor->m_saveThrottle->executeNowIfScheduled();
+            // A refused save schedules its next try: no other editor's try
+            // would fare better while the store refuses.
+            if (editor && editor->m_saveFailing)
+                return false;
+        }
     }
+    return true;
+}
+
+void QMXEntryEditViewController::dropPendingSavesOfAllEditors()
+{
+    for (QMXEntryEditViewController* editor : liveEditors()) {
+        editor->m_editThrottle->cancelScheduledWork();
+        editor->m_saveThrottle->cancelWork();
+    }
+}
+
+QList<QMXEntryEditViewController::UnsavedText> QMXEntryEditViewController::unsavedTextsOfAllEditors()
+{
+    QList<UnsavedText> texts;
+    for (QMXEntryEditViewController* editor : liveEditors()) {
+        QMEntry* entry = editor->m_entryBackstore;
+        if (!entry || !entry->managedObjectContext() || !entry->hasChanges() || !editor->m_editorView
+            || editor->m_editorView->lastLoadFailed())
+            continue;
+        texts.append({ entry->uuid(), entry->creationDate(), editor->m_editorView->string() });
+    }
+    return texts;
 }
 
 QMXEntryEditViewController* QMXEntryEditViewController::createFromStoryboard(platform::UiClock& clock)

@@ -26,6 +26,8 @@
 #include "core/entities/Entries/Activities/UserActivity.h"
 #include "core/sync/Sync/QMEntryConflictController.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -133,7 +135,21 @@ public:
     // Runs the pending save of every editor of the process now: before the
     // process ends (quit, a termination signal, the end of the session), so
     // no typed word waits for a timer that will never fire. Main thread.
-    static void savePendingEditsOfAllEditors();
+    // False when a save was refused (the store still refuses writes).
+    static bool savePendingEditsOfAllEditors();
+    // Drops every editor's pending save, and the retries of a refused one:
+    // after the person chose to quit without what the store refused, no save
+    // is tried on the way out (each would wait for the store). Main thread.
+    static void dropPendingSavesOfAllEditors();
+    // What an editor holds that the store has not taken (its entry keeps
+    // changes no save could write): the entry, its date and the editor's
+    // text, for each editor of the process. Main thread.
+    struct UnsavedText {
+        QString entryID;
+        QDateTime entryDate;
+        QString text;
+    };
+    static QList<UnsavedText> unsavedTextsOfAllEditors();
     void updateEntryTextFromEditor(bool processPendingChanges);
     // Writes the text, updates tags and editing time and saves the context.
     QMStatus saveContent();

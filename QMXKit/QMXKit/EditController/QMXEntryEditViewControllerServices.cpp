@@ -25,8 +25,25 @@
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Tags/QMTag.h"
 
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
 #include <QBuffer>
 #include <QImage>
+
+namespace {
+
+// `attachment` appended to `entry`; deleted again, and null, when the
+// entry's text takes nothing (the editor shows such a text for reading only).
+template <typename Attachment> Attachment* appendedOrDeleted(QMEntry& entry, Attachment* attachment)
+{
+    if (entry.appendAttachments({ attachment }))
+        return attachment;
+    if (platform::ManagedObjectContext* context = attachment->managedObjectContext())
+        context->deleteObject(attachment);
+    return nullptr;
+}
+
+} // namespace
 
 QImage QMXEntryEditViewController::editorViewImageForMomentURL(QMXEntryEditorView&, const QUrl& momentURL)
 {
@@ -72,8 +89,7 @@ QMPhoto* QMXEntryEditViewController::editorViewPhotoForProcessedImageData(QMXEnt
         m_entryBackstore->managedObjectContext()->deleteObject(photo);
         return nullptr;
     }
-    m_entryBackstore->appendAttachments({ photo });
-    return photo;
+    return appendedOrDeleted(*m_entryBackstore, photo);
 }
 
 QMAudio* QMXEntryEditViewController::editorViewAudioForAudioData(QMXEntryEditorView&, const QByteArray& data)
@@ -87,8 +103,7 @@ QMAudio* QMXEntryEditViewController::editorViewAudioForAudioData(QMXEntryEditorV
         m_entryBackstore->managedObjectContext()->deleteObject(audio);
         return nullptr;
     }
-    m_entryBackstore->appendAttachments({ audio });
-    return audio;
+    return appendedOrDeleted(*m_entryBackstore, audio);
 }
 
 int QMXEntryEditViewController::photoCount()
@@ -145,9 +160,7 @@ QMAttachment* QMXEntryEditViewController::editorViewAttachmentForResult(
     // An attachment dragged from an entry: a copy of it.
     if (result.attachment) {
         QMAttachment* copy = result.attachment->deepCopyAttachment();
-        if (copy)
-            m_entryBackstore->appendAttachments({ copy });
-        return copy;
+        return copy ? appendedOrDeleted(*m_entryBackstore, copy) : nullptr;
     }
     platform::ManagedObjectContext* context = m_entryBackstore->managedObjectContext();
     if (!context || !result.type)
@@ -160,15 +173,15 @@ QMAttachment* QMXEntryEditViewController::editorViewAttachmentForResult(
                 context->deleteObject(made);
                 return nullptr;
             }
-            m_entryBackstore->appendAttachments({ made });
-            return made;
+            return appendedOrDeleted(*m_entryBackstore, made);
         }
     }
     if (result.url) {
         if (QMAttachment* made = QMAttachment::createFromURL(*result.url, *context)) {
+            if (!appendedOrDeleted(*m_entryBackstore, made))
+                return nullptr;
             // Returned at once: the import goes on by itself.
             made->importDataFromURL(*result.url, [](std::optional<QMError>) {});
-            m_entryBackstore->appendAttachments({ made });
             return made;
         }
     }

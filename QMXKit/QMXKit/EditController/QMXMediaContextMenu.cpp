@@ -2,6 +2,7 @@
 // rotation and place.
 #include "QMXKit/EditController/QMXMediaContextMenu.h"
 
+#include "QMXKit/Controls/QMXDestructiveMenuItems.h"
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
@@ -142,7 +143,7 @@ void addDeleteItem(QMenu* menu, QMXEntryEditViewController* target, QMAttachment
     QAction* remove = addItem(menu,
         QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("String for removing a photo or video")),
         [target, attachment] { target->deleteAttachment(attachment); });
-    remove->setProperty("qm_destructive", true);
+    QMXMarkDestructive(remove);
 }
 
 } // namespace
@@ -161,8 +162,10 @@ QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QME
     if (!attachment)
         return nullptr;
 
-    auto* menu = new QMenu(parent);
+    auto* menu = new QMXMenuWithDestructiveItems(parent);
     menu->setObjectName(QStringLiteral("MediaContextMenu"));
+    // Both separators before Delete are drawn.
+    menu->setSeparatorsCollapsible(false);
     // One per right click; it goes once closed.
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto* location = static_cast<QMLocation*>(attachment->location());

@@ -2,6 +2,7 @@
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
 
 #include "QMXKit/EditorText/QMXEditorTextView.h"
+#include "QMXKit/Layout/QMXTextScale.h"
 
 #include "core/foundation/Appearance/QMImageTint.h"
 #include "core/foundation/Appearance/QMPaletteColors.h"
@@ -101,7 +102,7 @@ QMXCheckBoxButton::QMXCheckBoxButton()
 void QMXCheckBoxButton::updateButton()
 {
     QFont systemFont = font();
-    systemFont.setPointSizeF(30);
+    systemFont.setPointSizeF(30 * QMXFontScale());
     setFont(systemFont);
     setCheckable(true);
     setAutoFillBackground(false);
@@ -158,7 +159,7 @@ QMXCodeBlockButton::QMXCodeBlockButton()
 void QMXCodeBlockButton::updateButton()
 {
     QFont systemFont = font();
-    systemFont.setPointSizeF(30);
+    systemFont.setPointSizeF(30 * QMXFontScale());
     setFont(systemFont);
     setCheckable(true);
     setAutoFillBackground(false);

@@ -161,6 +161,9 @@ public:
     void drawInsertionPoint(QPainter& painter, QRectF rect, QColor color, bool turnedOn) override;
     // Embedded content draws nothing of its own: its view lies over it.
     void drawAttachment(QPainter& painter, qsizetype characterIndex, const QVariant& attachment, QRectF rect) override;
+    // A reader hears a list line's marker before it and meets a header line
+    // as a heading of its level (QMXEditorTextViewReading.cpp).
+    platform::ParagraphReading readingOfParagraph(qsizetype paragraphStart) const override;
 
     // ---- Responder: the view's own commands reach menus and the chain ----
     bool respondsToAction(const QString& action) const override;

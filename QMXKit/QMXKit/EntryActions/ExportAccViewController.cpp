@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLocale>
 
+#include <utility>
+
 namespace {
 
 struct Switch {
@@ -100,9 +102,12 @@ void ExportAccViewController::buildView()
     layout->setContentsMargins(0, 6, 0, 0);
 
     auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(new QLabel(
-        QMXKitLocalizedString(QStringLiteral("Format:"), QStringLiteral("Label of the export format list")), view));
+    auto* formatLabel = new QLabel(
+        QMXKitLocalizedString(QStringLiteral("Format:"), QStringLiteral("Label of the export format list")), view);
+    formatRow->addWidget(formatLabel);
     m_fileFormatButton = new QComboBox(view);
+    // A reader names each list by the label in front of it.
+    formatLabel->setBuddy(m_fileFormatButton);
     m_fileFormatButton->setObjectName(QStringLiteral("fileFormatButton"));
     m_fileFormatButton->addItems(m_availableFileFormats);
     formatRow->addWidget(m_fileFormatButton, 1);
@@ -122,9 +127,16 @@ void ExportAccViewController::buildView()
         m_fontSizeButton->addItem(QLocale().toString(size), size);
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(m_styleButton, 1);
+    auto* sizeLabel
+        = new QLabel(QMXKitLocalizedString(QStringLiteral("Size:"), QStringLiteral("Label of the PDF font size list")),
+            m_pdfOptions);
+    sizeLabel->setBuddy(m_fontSizeButton);
+    fontRow->addWidget(sizeLabel);
     fontRow->addWidget(m_fontSizeButton);
-    form->addRow(
-        QMXKitLocalizedString(QStringLiteral("Font:"), QStringLiteral("Label of the PDF font lists")), fontRow);
+    auto* fontLabel = new QLabel(
+        QMXKitLocalizedString(QStringLiteral("Font:"), QStringLiteral("Label of the PDF font lists")), m_pdfOptions);
+    fontLabel->setBuddy(m_styleButton);
+    form->addRow(fontLabel, fontRow);
     m_paperButton = new QComboBox(m_pdfOptions);
     m_paperButton->setObjectName(QStringLiteral("paperButton"));
     QMPDFPrefs& prefs = QMPDFPrefs::shared();
@@ -158,6 +170,15 @@ void ExportAccViewController::buildView()
     layout->addWidget(m_pdfOptions);
     connect(m_styleButton, &QComboBox::currentIndexChanged, this, [this] { fontStyleChanged(); });
     connect(m_fontSizeButton, &QComboBox::currentIndexChanged, this, [this] { fontStyleChanged(); });
+
+    // The file dialog's own lists, too, are named by the labels before them.
+    for (const auto& [label, list] :
+        { std::pair { "lookInLabel", "lookInCombo" }, { "fileTypeLabel", "fileTypeCombo" } }) {
+        auto* caption = m_savePanel->findChild<QLabel*>(QString::fromLatin1(label));
+        auto* combo = m_savePanel->findChild<QComboBox*>(QString::fromLatin1(list));
+        if (caption && combo && !caption->buddy())
+            caption->setBuddy(combo);
+    }
 
     // The dialog's own form has a grid: the options take a row under it.
     if (auto* grid = qobject_cast<QGridLayout*>(m_savePanel->layout()))

@@ -7,6 +7,7 @@
 #include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/MediaViews/QMXEntryBodyRefusalAlert.h"
 
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
@@ -260,6 +261,14 @@ void QMXMenuEditEntry::mergeItemClicked()
     QWidget* window = platform::CommandRouter::mainWindow();
     if (!window)
         return;
+    // A text that cannot be read can be neither copied nor appended, and
+    // the merge deletes its entry: it is refused before the question.
+    for (QMEntry* entry : current) {
+        if (const std::optional<QMError> refusal = entry->bodyChangeRefusal()) {
+            QMXEntryBodyRefusalAlert::show(window, QMXEntryBodyRefusalAlert::mergeRefusedTitle(), *refusal);
+            return;
+        }
+    }
     auto* alert = new platform::Alert(window);
     alert->setObjectName(QStringLiteral("MergeEntriesAlert"));
     alert->setMessageText(

@@ -6,6 +6,7 @@
 #include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Journals/QMJournalDisplayName.h"
 
 #include <QCollator>
 #include <QStringList>
@@ -26,9 +27,11 @@ QString QMXEntryAccessibleDetails(QMEntry& entry)
                 QStringLiteral("Tags: %@"), QStringLiteral("Screen reader text of an entry's tags, comma separated"))
                              .replace(QStringLiteral("%@"), tags.join(QStringLiteral(", "))));
     }
-    if (QMJournal* journal = entry.journal(); journal && !journal->name().trimmed().isEmpty())
+    // The journal as the row shows it: in the Trash, the one the entry left
+    // (where Restore puts it back), never the Trash's stored identifier.
+    if (const QString journal = QMJournalDisplayName(entry.effectiveJournal()).trimmed(); !journal.isEmpty())
         parts.append(QMXKitLocalizedString(
             QStringLiteral("Journal: %@"), QStringLiteral("Screen reader text of the journal an entry is in"))
-                         .replace(QStringLiteral("%@"), journal->name().trimmed()));
+                         .replace(QStringLiteral("%@"), journal));
     return parts.join(QStringLiteral(", "));
 }

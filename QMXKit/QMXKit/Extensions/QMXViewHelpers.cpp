@@ -5,7 +5,10 @@
 #include "QMXKit/Controls/QMXColorViews.h"
 #include "QMXKit/Layout/QMXLayoutExtensions.h"
 
+#include "core/foundation/Appearance/QMColor.h"
+
 #include "platform/foundation/Process/Bundle.h"
+#include "platform/ui/Contrast.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -64,6 +67,14 @@ void QMXDrawGradient(
     painter.fillRect(
         painter.clipBoundingRect().isEmpty() ? QRectF(-1e5, -1e5, 2e5, 2e5) : painter.clipBoundingRect(), gradient);
     painter.restore();
+}
+
+void QMXDrawSelectionGradient(QPainter& painter, const QPointF& start, const QPointF& end, const QColor& text)
+{
+    // The design's blues, made as dark as the text needs: white on the
+    // lighter end read at 3.3:1 only.
+    QMXDrawGradient(
+        painter, start, platform::fillUnder(RGBHex(0x0180CB), text), end, platform::fillUnder(RGBHex(0x4095CF), text));
 }
 
 void QMXAddSubviewToBack(QWidget* parent, QWidget* view)

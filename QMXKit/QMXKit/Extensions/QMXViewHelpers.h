@@ -1,6 +1,6 @@
 #pragma once
 // Helpers many views share: the darkened cover shown while an image is
-// dropped, a two-colour linear gradient, putting a child behind or in front
+// dropped, a two-colour linear gradient and the selection's, putting a child behind or in front
 // of its siblings, and a printout of a view's ancestry for debugging.
 //
 // Main thread only.
@@ -23,6 +23,11 @@ QMXKIT_EXPORT PlainColorView* QMXDropImageCoverView(const QRect& frame, QWidget*
 // `end`, not extended beyond either end.
 QMXKIT_EXPORT void QMXDrawGradient(
     QPainter& painter, const QPointF& start, const QColor& startColor, const QPointF& end, const QColor& endColor);
+// A selected row's blue gradient, #0180CB at `start` to #4095CF at `end`,
+// each end darkened (keeping its blue) as far as `text` needs to read on it
+// at 4.5:1.
+QMXKIT_EXPORT void QMXDrawSelectionGradient(
+    QPainter& painter, const QPointF& start, const QPointF& end, const QColor& text);
 
 // Adds the view as a child drawn behind all the others.
 QMXKIT_EXPORT void QMXAddSubviewToBack(QWidget* parent, QWidget* view);

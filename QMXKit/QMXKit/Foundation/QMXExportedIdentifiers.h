@@ -10,7 +10,7 @@
 // programs are found by the names they hold on that bus, never by process
 // name.
 
-#include "qmxkit_export.h"
+#include "qmxkitbase_export.h"
 #include "core/entities/Attachments/ImageCache/QMImageCacheTypes.h"
 
 #include <QSize>
@@ -111,5 +111,5 @@ inline const QString kQuillmarkErrorDomain = QStringLiteral("com.quillmarkapp.jo
 
 // The kit's version: the build number, and its what-string
 // "@(#)PROGRAM:QMXKit  PROJECT:Quillmark-Mac-<build>\n".
-extern QMXKIT_EXPORT const double QMXKitVersionNumber;
-extern QMXKIT_EXPORT const unsigned char QMXKitVersionString[];
+extern QMXKITBASE_EXPORT const double QMXKitVersionNumber;
+extern QMXKITBASE_EXPORT const unsigned char QMXKitVersionString[];

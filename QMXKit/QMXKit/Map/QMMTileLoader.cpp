@@ -4,6 +4,7 @@
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/model/HTTP/QMHTTPTransport.h"
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/foundation/Support/QMMD5.h"
@@ -165,7 +166,8 @@ void QMMTileLoader::finished(QNetworkReply* reply, const Wish& wish)
 {
     m_wanted.remove(wish.cacheKey);
     const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
-    const QByteArray bytes = outcome.isResponse() && outcome.statusCode == 200 ? reply->readAll() : QByteArray();
+    const QByteArray bytes
+        = outcome.isResponse() && outcome.statusCode == QMHTTPStatusOK ? reply->readAll() : QByteArray();
     QImage image;
     if (!bytes.isEmpty())
         image.loadFromData(bytes);

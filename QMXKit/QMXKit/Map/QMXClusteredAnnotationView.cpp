@@ -1,6 +1,7 @@
 // The entries' map pin: tinted in the journal's colour with the entry count on its head.
 #include "QMXKit/Map/QMXClusteredAnnotationView.h"
 
+#include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Map/QMXMapPinImages.h"
 
 #include "core/foundation/Appearance/QMColor.h"
@@ -58,7 +59,7 @@ void QMXClusteredAnnotationView::paintEvent(QPaintEvent*)
     painter.drawImage(bounds, QMXMapPinImage(QStringLiteral("map-pin-entry")));
     QFont font = painter.font();
     font.setBold(true);
-    font.setPointSizeF(m_entryCount >= 1000 ? 6 : 8);
+    font.setPointSizeF((m_entryCount >= 1000 ? 6 : 8) * QMXFontScale());
     painter.setFont(font);
     painter.setPen(effectiveColor());
     const QString text = QString::number(m_entryCount);

@@ -4,6 +4,7 @@
 
 #include "QMXKit/Controls/QMPieProgressView.h"
 
+#include "QMXKit/Controls/QMXDestructiveMenuItems.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
@@ -449,7 +450,8 @@ void QMXAudioPlaceholderView::clickedAudioButton()
 
 QMenu* QMXAudioPlaceholderView::makeMenu()
 {
-    auto* menu = new QMenu(this);
+    // Its Delete is drawn in red, as in the photo menu.
+    auto* menu = new QMXMenuWithDestructiveItems(this);
     menu->setObjectName(QStringLiteral("Audio Menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("Menu item to copy and audio file")),
@@ -476,7 +478,7 @@ QMenu* QMXAudioPlaceholderView::makeMenu()
     QAction* remove = menu->addAction(
         QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete an audio file")), this,
         &QMXAudioPlaceholderView::deleteSelf);
-    remove->setObjectName(QStringLiteral("destructive"));
+    QMXMarkDestructive(remove);
     platform::keepMenuMnemonics(menu);
     return menu;
 }

@@ -3,6 +3,7 @@
 #include "QMXKit/MediaViews/QMXPDFAttachmentPlaceholderView.h"
 #include "QMXKit/Layout/QMXTextScale.h"
 
+#include "QMXKit/Controls/QMXDestructiveMenuItems.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
@@ -214,7 +215,8 @@ QUrl QMXPDFAttachmentPlaceholderView::namedFileURL() const
 
 QMenu* QMXPDFAttachmentPlaceholderView::makeMenu()
 {
-    auto* menu = new QMenu(this);
+    // Its Delete is drawn in red, as in the photo menu.
+    auto* menu = new QMXMenuWithDestructiveItems(this);
     menu->setObjectName(QStringLiteral("PDF Attachment Menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QMenu* share = menu->addMenu(
@@ -223,7 +225,7 @@ QMenu* QMXPDFAttachmentPlaceholderView::makeMenu()
     QAction* remove = menu->addAction(
         QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete a pdf attachment")), this,
         &QMXPDFAttachmentPlaceholderView::deleteSelf);
-    remove->setObjectName(QStringLiteral("destructive"));
+    QMXMarkDestructive(remove);
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("Menu item to copy a pdf attachment")),
         this, &QMXPDFAttachmentPlaceholderView::copyPDF);
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Open"), QStringLiteral("Menu item to open a pdf attachment")),

@@ -4,6 +4,7 @@
 
 #include "QMXKit/MediaViews/QMXAttachmentAnalyticsSource.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
+#include "QMXKit/MediaViews/QMXEntryBodyRefusalAlert.h"
 #include "QMXKit/MediaViews/QMXVideoProcessor.h"
 
 #include "core/services/Analytics/QMEventTrackingManager.h"
@@ -137,6 +138,14 @@ int QMXPasteboardAttachmentHandler::inUseHandlerCount()
 void QMXPasteboardAttachmentHandler::insertAttachmentPasteboardResults(const QList<QMXPasteboardResult>& results,
     const QString& mediaSource, std::shared_ptr<QMXWaitForPromiseDragSheetController> progressController)
 {
+    // Every window's road of media into an entry (a menu's file chooser, a
+    // drop, a paste) comes here: an entry whose text cannot be read takes
+    // none, says why, and nothing is made.
+    if (QMXEntryBodyRefusalAlert::refusesAdditions(m_entry, m_window)) {
+        if (progressController)
+            progressController->dismissSheet();
+        return;
+    }
     inUseHandlers().push_back(shared_from_this());
     const int existing = m_entry ? int(m_entry->attachments().size()) : 0;
     const QMJournalType journalType
@@ -293,12 +302,17 @@ void QMXPasteboardAttachmentHandler::importBytes(
 void QMXPasteboardAttachmentHandler::complete(const std::shared_ptr<Insertion>& insertion)
 {
     const QList<QMAttachment*> made = insertion->made;
+    // The entry refused them (its text became one that cannot be read
+    // while the imports ran): what they made goes as after a cancel.
+    if (!insertion->cancelled && !made.isEmpty() && m_entry && !m_entry->appendAttachments(made)) {
+        insertion->cancelled = true;
+        QMXEntryBodyRefusalAlert::refusesAdditions(m_entry, m_window);
+    }
     if (insertion->cancelled) {
         for (QMAttachment* attachment : made)
             m_context->deleteObject(attachment);
     } else {
         if (!made.isEmpty() && m_entry) {
-            m_entry->appendAttachments(made);
             if (const std::optional<QMAttachmentSource> source = QMXAttachmentAnalyticsSource(insertion->mediaSource)) {
                 for (QMAttachment* attachment : made)
                     QMEventTrackingManager::trackAttachmentAdded(attachment, *source);

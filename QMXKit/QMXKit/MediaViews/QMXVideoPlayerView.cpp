@@ -135,7 +135,7 @@ void QMXVideoPlayerView::setUpControls()
     connect(m_expand, &QToolButton::clicked, this, &QMXVideoPlayerView::expandVideo);
     m_duration = new QLabel(this);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(11);
+    font.setPointSizeF(11 * QMXFontScale());
     font.setWeight(QFont::Medium);
     m_duration->setFont(font);
     m_duration->setStyleSheet(QStringLiteral("QLabel { color: white; background: rgba(0,0,0,110); border-radius: 4px;"

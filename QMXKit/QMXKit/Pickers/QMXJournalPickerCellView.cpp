@@ -295,33 +295,18 @@ void QMXJournalPickerRowView::leaveEvent(QEvent* event)
     setMouseInside(false);
 }
 
-bool QMXJournalPickerRowView::forwardToList(QMouseEvent* event)
-{
-    QWidget* viewport = parentWidget();
-    auto* list = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
-    if (!list || list->viewport() != viewport)
-        return false;
-    const QPointF position = mapTo(viewport, event->position().toPoint());
-    QMouseEvent forwarded(
-        event->type(), position, event->globalPosition(), event->button(), event->buttons(), event->modifiers());
-    QCoreApplication::sendEvent(viewport, &forwarded);
-    return true;
-}
-
+// Ignored, an event goes on to the parent: the list's viewport.
 void QMXJournalPickerRowView::mousePressEvent(QMouseEvent* event)
 {
-    if (!forwardToList(event))
-        QWidget::mousePressEvent(event);
+    event->ignore();
 }
 
 void QMXJournalPickerRowView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!forwardToList(event))
-        QWidget::mouseReleaseEvent(event);
+    event->ignore();
 }
 
 void QMXJournalPickerRowView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (!forwardToList(event))
-        QWidget::mouseDoubleClickEvent(event);
+    event->ignore();
 }

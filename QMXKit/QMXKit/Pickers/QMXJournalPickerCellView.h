@@ -124,15 +124,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    // Clicks on the row itself (not on its buttons) go to the list around
-    // it, so the list selects as it would without a row widget.
+    // Clicks on the row itself (not on its buttons) go on to the list around
+    // it, so the list selects, opens and drags as it would without a row
+    // widget. They go on as Qt delivered them: a copy of a press would
+    // keep Qt from seeing the next one as the second of a double-click.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void updateEmphasis();
-    bool forwardToList(QMouseEvent* event);
 
     QMXJournalPickerCellView* m_cell;
     bool m_selected = false;

@@ -3,8 +3,7 @@
 #include "QMXKit/Pickers/QMXTagCells.h"
 
 #include "QMXKit/Extensions/QMXViewHelpers.h"
-
-#include "core/foundation/Appearance/QMColor.h"
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +59,6 @@ QMXTagCellSelectedView::QMXTagCellSelectedView(QWidget* parent)
     m_deselectButton = new QToolButton(this);
     m_deselectButton->setAutoRaise(true);
     m_deselectButton->setText(QStringLiteral("\u2715"));
-    m_deselectButton->setAccessibleName(QStringLiteral("Remove"));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addWidget(m_title);
@@ -81,7 +79,52 @@ void QMXTagCellSelectedView::setState(int state)
     m_state = state;
     // Drawn glyphs stand for the two images: a dash for mixed, a check otherwise.
     m_stateButton->setText(state == kStateMixed ? QStringLiteral("\u2012") : QStringLiteral("\u2713"));
-    m_stateButton->setAccessibleName(stateImageName());
+    nameButtons();
+}
+
+void QMXTagCellSelectedView::setItemName(const QString& name, bool isTag)
+{
+    m_itemName = name;
+    m_itemIsTag = isTag;
+    nameButtons();
+}
+
+void QMXTagCellSelectedView::nameButtons()
+{
+    // The images' names mean nothing to a reader: the buttons say what
+    // pressing them does (the state button of a mixed item puts it on every
+    // entry; a checked one says it is there already).
+    const bool mixed = m_state == kStateMixed;
+    QString remove;
+    QString state;
+    if (m_itemName.isEmpty()) {
+        remove = QMXKitLocalizedString(
+            QStringLiteral("Remove"), QStringLiteral("Accessible name of a chosen row's cross"));
+        state = mixed ? QMXKitLocalizedString(QStringLiteral("Add to Every Entry"),
+                    QStringLiteral("Accessible name of the button that puts a partly chosen item on every entry"))
+                      : QMXKitLocalizedString(QStringLiteral("On Every Entry"),
+                          QStringLiteral("Accessible name of the mark of an item every entry has"));
+    } else if (m_itemIsTag) {
+        remove = QMXKitLocalizedString(QStringLiteral("Remove Tag %1"),
+            QStringLiteral("Accessible name of the cross that takes the tag named %1 off"))
+                     .arg(m_itemName);
+        state = (mixed ? QMXKitLocalizedString(QStringLiteral("Add Tag %1 to Every Entry"),
+                     QStringLiteral("Accessible name of the button that puts the tag named %1 on every entry"))
+                       : QMXKitLocalizedString(QStringLiteral("Tag %1 Is on Every Entry"),
+                           QStringLiteral("Accessible name of the mark of the tag named %1 that every entry has")))
+                    .arg(m_itemName);
+    } else {
+        remove = QMXKitLocalizedString(QStringLiteral("Remove %1"),
+            QStringLiteral("Accessible name of the cross that takes the place named %1 off"))
+                     .arg(m_itemName);
+        state = (mixed ? QMXKitLocalizedString(QStringLiteral("Add %1 to Every Entry"),
+                     QStringLiteral("Accessible name of the button that puts the place named %1 on every entry"))
+                       : QMXKitLocalizedString(QStringLiteral("%1 Is on Every Entry"),
+                           QStringLiteral("Accessible name of the mark of the place named %1 that every entry has")))
+                    .arg(m_itemName);
+    }
+    m_deselectButton->setAccessibleName(remove);
+    m_stateButton->setAccessibleName(state);
 }
 
 QString QMXTagCellSelectedView::stateImageName() const
@@ -114,11 +157,16 @@ void QMXTagRowView::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
-    // Selected rows show their texts light on the gradient.
+    // Selected rows show every text white on the gradient, the dimmer ones
+    // (counts, subtitles, an already chosen name) too; unselected ones take
+    // the row's palette again.
     for (QLabel* label : findChildren<QLabel*>()) {
-        QPalette palette = label->palette();
-        palette.setColor(
-            QPalette::WindowText, selected ? QColor(Qt::white) : this->palette().color(QPalette::WindowText));
+        QPalette palette;
+        if (selected) {
+            palette = label->palette();
+            palette.setColor(QPalette::WindowText, Qt::white);
+            palette.setColor(QPalette::PlaceholderText, Qt::white);
+        }
         label->setPalette(palette);
     }
     update();
@@ -129,7 +177,7 @@ void QMXTagRowView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF bounds = rect();
     if (m_selected) {
-        QMXDrawGradient(painter, QPointF(0, 0), RGBHex(0x0180CB), QPointF(width(), height()), RGBHex(0x4095CF));
+        QMXDrawSelectionGradient(painter, QPointF(0, 0), QPointF(width(), height()), Qt::white);
         return;
     }
     painter.fillRect(bounds, palette().color(QPalette::Base));

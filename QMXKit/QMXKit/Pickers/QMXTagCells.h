@@ -61,17 +61,24 @@ public:
     void setState(int state);
     int state() const { return m_state; }
     QString stateImageName() const;
+    // The row's item, so that a reader hears what each button does to
+    // which item ("Remove Tag solo"); a tag or another kind (a place).
+    void setItemName(const QString& name, bool isTag);
 
     void unselectButtonClicked();
     void stateButtonClicked();
 
 private:
+    void nameButtons();
+
     QPointer<QLabel> m_title;
     QPointer<QLabel> m_count;
     QPointer<QLabel> m_subtitle;
     QPointer<QToolButton> m_stateButton;
     QPointer<QToolButton> m_deselectButton;
     int m_state = kStateOff;
+    QString m_itemName;
+    bool m_itemIsTag = true;
 };
 
 // The row background of both lists.

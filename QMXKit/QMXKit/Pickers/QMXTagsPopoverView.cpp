@@ -11,6 +11,7 @@
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Contrast.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -107,6 +108,8 @@ QWidget* QMXTagsPopoverViewController::loadView()
 {
     auto* root = new QWidget;
     root->setObjectName(QStringLiteral("QMX_TPVCTagsPopoverView"));
+    // The popover's window takes this name.
+    root->setAccessibleName(m_pickerName);
     root->setAutoFillBackground(true);
     root->setBackgroundRole(QPalette::Base);
     followReadablePlaceholder(root);
@@ -145,9 +148,7 @@ QWidget* QMXTagsPopoverViewController::buildSearchHeader(QWidget* root)
     headerRow->setContentsMargins(10, 8, 10, 8);
     m_searchField = new QLineEdit(header);
     m_searchField->setFrame(false);
-    QFont searchFont = m_searchField->font();
-    searchFont.setPointSize(16);
-    m_searchField->setFont(searchFont);
+    m_searchField->setFont(QMXScaledSystemFont(16));
     // The placeholder takes the picker's readable placeholder colour.
     m_searchField->setPlaceholderText(m_allowsCreatingTags
             ? QMXKitLocalizedString(QStringLiteral("Search / Add"),
@@ -293,6 +294,7 @@ void QMXTagsPopoverViewController::refreshInterface()
     m_upperList->setFixedHeight(upperListHeight());
     m_lowerList->setFixedHeight(lowerListHeight());
     m_allTagsLabel->setText(allTagsTableTitle());
+    m_lowerList->setAccessibleName(allTagsTableTitle());
     reloadUpperList();
     reloadLowerList();
     updateSortButtons();
@@ -318,6 +320,7 @@ void QMXTagsPopoverViewController::reloadUpperList()
         cell->stateButton()->setVisible(showStateButton);
         cell->deselectButton()->setVisible(!m_hideDeselectButtons);
         cell->tagTitleTextField()->setText(item->popoverTagDisplayName());
+        cell->setItemName(item->popoverTagDisplayName(), dynamic_cast<QMXTagsPopoverTagItem*>(item.get()) != nullptr);
         const auto subtitle = item->popoverTagSubtitle();
         cell->subtitleField()->setVisible(subtitle.has_value() && !subtitle->isEmpty());
         cell->subtitleField()->setText(subtitle.value_or(QString()));
@@ -364,6 +367,21 @@ void QMXTagsPopoverViewController::reloadLowerList()
     }
     if (m_selectedLowerRow >= 0 && m_selectedLowerRow < m_lowerList->count())
         m_lowerList->scrollToItem(m_lowerList->item(m_selectedLowerRow));
+}
+
+void QMXTagsPopoverViewController::tellReaderOfLowerRow()
+{
+    if (!m_lowerList || !m_searchField || !m_searchField->hasFocus())
+        return;
+    if (m_selectedLowerRow < 0 || m_selectedLowerRow >= m_lowerList->count()) {
+        QAccessibleEvent back(m_searchField, QAccessible::Focus);
+        QAccessible::updateAccessibility(&back);
+        return;
+    }
+    m_lowerList->setCurrentRow(m_selectedLowerRow, QItemSelectionModel::NoUpdate);
+    QAccessibleEvent focus(m_lowerList, QAccessible::Focus);
+    focus.setChild(m_selectedLowerRow);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void QMXTagsPopoverViewController::updateSortButtons()

@@ -33,6 +33,8 @@ QMXTagsPopoverViewController::QMXTagsPopoverViewController(
     , m_delegate(delegate)
     , m_allTagsTableTitle(QMXKitLocalizedString(
           QStringLiteral("All Tags"), QStringLiteral("Title of a table listing all tags available to select from.")))
+    , m_pickerName(QMXKitLocalizedString(
+          QStringLiteral("Tag Picker"), QStringLiteral("Accessible name of the window that picks tags")))
 {
     registerAction(
         QStringLiteral("moveDown:"), [this](const platform::ActionSender&) { selectLowerRow(m_selectedLowerRow + 1); });
@@ -108,6 +110,10 @@ void QMXTagsPopoverViewController::configureForTagsFromEntries(
 void QMXTagsPopoverViewController::configureForPlacesFromEntries(const std::optional<QList<QMEntry*>>& entries)
 {
     m_uneditableEntry = firstReadOnlyEntry(entries);
+    m_pickerName = QMXKitLocalizedString(
+        QStringLiteral("Place Picker"), QStringLiteral("Accessible name of the window that picks a place"));
+    if (QWidget* root = viewIfLoaded())
+        root->setAccessibleName(m_pickerName);
     setAllTagsTableTitle(QMXKitLocalizedString(
         QStringLiteral("All Places"), QStringLiteral("Title of table listing all places available to choose form.")));
     QList<QMXTagsPopoverItem> items;
@@ -377,7 +383,7 @@ void QMXTagsPopoverViewController::upperRowStateClicked(int row)
         selectTag(m_upperTableTags.at(row));
 }
 
-void QMXTagsPopoverViewController::changeItem(const QMXTagsPopoverItem& item, bool adding, bool askConfirmation)
+void QMXTagsPopoverViewController::changeItem(QMXTagsPopoverItem item, bool adding, bool askConfirmation)
 {
     if (!item || m_uneditableEntry)
         return;
@@ -409,7 +415,7 @@ void QMXTagsPopoverViewController::changeItem(const QMXTagsPopoverItem& item, bo
     applyChange(item, adding);
 }
 
-void QMXTagsPopoverViewController::applyChange(const QMXTagsPopoverItem& item, bool adding)
+void QMXTagsPopoverViewController::applyChange(QMXTagsPopoverItem item, bool adding)
 {
     if (allowsMultipleSelection) {
         if (adding) {
@@ -439,7 +445,7 @@ void QMXTagsPopoverViewController::applyChange(const QMXTagsPopoverItem& item, b
     refreshInterface();
 }
 
-void QMXTagsPopoverViewController::informDelegateTagChanged(const QMXTagsPopoverItem& item)
+void QMXTagsPopoverViewController::informDelegateTagChanged(QMXTagsPopoverItem item)
 {
     if (m_communicating) {
         QPointer<QMXTagsPopoverViewController> self(this);
@@ -550,6 +556,7 @@ void QMXTagsPopoverViewController::selectLowerRow(int row)
         return;
     m_selectedLowerRow = row;
     reloadLowerList();
+    tellReaderOfLowerRow();
 }
 
 void QMXTagsPopoverViewController::requestClose()

@@ -177,9 +177,10 @@ private:
     void updateTagCountDict();
     void updateFilterFromSearchField();
     void sortFilteredTags();
-    void changeItem(const QMXTagsPopoverItem& item, bool adding, bool askConfirmation);
-    void applyChange(const QMXTagsPopoverItem& item, bool adding);
-    void informDelegateTagChanged(const QMXTagsPopoverItem& item);
+    // By value: callers pass elements of the lists a change rewrites.
+    void changeItem(QMXTagsPopoverItem item, bool adding, bool askConfirmation);
+    void applyChange(QMXTagsPopoverItem item, bool adding);
+    void informDelegateTagChanged(QMXTagsPopoverItem item);
     void dropItemsWithoutEntries();
     void createOrPickTagFromSearchField(bool ignoringCase);
     void refreshInterface();
@@ -189,6 +190,9 @@ private:
     void updateMatchingControl();
     void askLater(std::function<void()> work);
     void reloadScrubber();
+    // A reader hears of the lower row the keys highlight, or of the search
+    // field again when none is (the field keeps the keyboard throughout).
+    void tellReaderOfLowerRow();
 
     platform::ManagedObjectContext* m_context;
     QMXTagsPopoverViewControllerDelegate* m_delegate;
@@ -208,6 +212,8 @@ private:
     bool m_hideDeselectButtons = false;
     bool m_showMatchingModeControl = false;
     std::optional<QString> m_allTagsTableTitle;
+    // The window's name for a reader: what the picker picks.
+    QString m_pickerName;
     bool m_communicating = false;
     int m_selectedLowerRow = -1;
     bool m_refreshQueued = false;

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 QMXDatePickerViewController::QMXDatePickerViewController(QObject* parent)
@@ -76,6 +77,17 @@ QWidget* QMXDatePickerViewController::loadView()
     m_calendarDatePicker->setGridVisible(false);
     m_calendarDatePicker->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendarDatePicker->setAccessibleName(tr("Calendar"));
+    // The month arrows show only an arrow: a reader needs their names.
+    const struct {
+        const char* objectName;
+        QString name;
+    } arrows[] = { { "qt_calendar_prevmonth", tr("Previous Month") }, { "qt_calendar_nextmonth", tr("Next Month") } };
+    for (const auto& arrow : arrows) {
+        if (auto* button = m_calendarDatePicker->findChild<QToolButton*>(QString::fromLatin1(arrow.objectName))) {
+            button->setAccessibleName(arrow.name);
+            button->setToolTip(arrow.name);
+        }
+    }
     column->addWidget(m_calendarDatePicker);
 
     m_allDayToggle = new QCheckBox(tr("All day"), root);
@@ -87,6 +99,8 @@ QWidget* QMXDatePickerViewController::loadView()
     m_currentDateLink->setText(tr("Set to now"));
     m_currentDateLink->setForegroundRole(QPalette::Link);
     m_currentDateLink->setCursor(Qt::PointingHandCursor);
+    // A stop of Tab after the calendar, pressed with Space or Return.
+    m_currentDateLink->setFocusPolicy(Qt::StrongFocus);
     column->addWidget(m_currentDateLink);
 
     connect(m_allDayToggle, &QCheckBox::toggled, this, [this] { allDayCheckBoxToggled(); });

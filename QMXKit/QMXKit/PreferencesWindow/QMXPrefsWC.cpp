@@ -2,8 +2,10 @@
 // to it.
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
+#include "QMXKit/Extensions/QMXSymbolicIcon.h"
 #include "QMXKit/Logging/QMXLog.h"
 
+#include "platform/ui/CommandRouter.h"
 #include "platform/ui/LayoutTabOrder.h"
 #include "QMXKit/Controls/QMXKitAccessibility.h"
 #include "platform/ui/Window.h"
@@ -140,6 +142,9 @@ void QMXPrefsWC::addWindowKeys(platform::Window* window)
     if (!closing.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
         closing.append(QKeySequence(Qt::CTRL | Qt::Key_W));
     addKeys(closing, [this] { close(); });
+    // The window has no menu bar of its own: the program's Quit key still quits from it.
+    addKeys(QKeySequence::keyBindings(QKeySequence::Quit),
+        [] { platform::CommandRouter::shared().sendAction(QStringLiteral("terminate:")); });
 }
 
 void QMXPrefsWC::updatePaneBarTabStop()
@@ -173,8 +178,10 @@ QAction* QMXPrefsWC::makeToolbarItem(const QString& identifier)
     item->setCheckable(true);
     const QMXPrefPaneClass* paneClass = vcClassForIdentifier(identifier);
     item->setText(paneClass ? paneClass->displayName() : QString());
+    // A theme's symbolic icons are drawn in the toolbar's text colour, or a
+    // dark theme's toolbar would hide them.
     if (const QIcon image = imageForItemIdentifier(identifier); !image.isNull())
-        item->setIcon(image);
+        item->setIcon(QMXFollowingTextWhenSymbolic(image));
     m_itemGroup->addAction(item);
     m_toolbar->addAction(item);
     // The arrows move between the panes, as in a tab bar.
@@ -315,13 +322,15 @@ bool QMXPrefsWC::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // A pane whose texts change after it is shown (a status line filled in)
-    // asks for a new layout; the window follows so nothing is clipped.
+    // A pane whose texts change after it is shown (a status line filled in,
+    // a button's title set) asks for a new layout; the window follows, taller
+    // or wider, so nothing is clipped.
     if (event->type() == QEvent::LayoutRequest && m_activeVC && m_activeVC->isViewLoaded()
         && watched == m_activeVC->view()) {
         auto* paneView = static_cast<QWidget*>(watched);
         const int width = std::max(QMXPrefsWCMinimumContentWidth, paneView->width());
-        if (paneContentHeight(paneView, width) != m_fittedContentHeight)
+        const int neededWidth = std::max(paneView->minimumSizeHint().width(), paneView->minimumWidth());
+        if (paneContentHeight(paneView, width) != m_fittedContentHeight || neededWidth > paneView->width())
             resizeWindowForPane(paneView, true);
     }
     return QMXLockingWindowController::eventFilter(watched, event);

@@ -16,6 +16,7 @@
 #include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/ui/Contrast.h"
 #include "platform/textview/TextView.h"
 
 #include <QHBoxLayout>
@@ -208,8 +209,9 @@ void QMXQuickEntryView::updateWithViewModel(const QMXQuickEntryViewModel& model)
 {
     m_journalNameLabel->setText(model.journalName);
     const QColor color = model.journalColor.isValid() ? model.journalColor : qmi_quillmarkBlue();
+    // The journal's colour as the name's text, made to read on the view.
     QPalette palette = m_journalNameLabel->palette();
-    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::WindowText, platform::readableOn(color, { palette.color(QPalette::Window) }));
     m_journalNameLabel->setPalette(palette);
     // The picker shows the journal's colour as a dot.
     QPixmap dot(12, 12);

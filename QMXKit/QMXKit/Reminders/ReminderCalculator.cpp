@@ -78,7 +78,7 @@ QDateTime fieldsIn(const QMCalendar& calendar, const QDateTime& date)
 
 QDateTime dateInCalendar(const QMCalendar& calendar, QDate day, QTime time)
 {
-    return QDateTime(day, time, calendar.timeZone());
+    return calendar.dateAtWallClock(day, time);
 }
 
 } // namespace

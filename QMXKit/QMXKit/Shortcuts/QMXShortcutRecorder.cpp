@@ -35,6 +35,8 @@ QMXShortcutRecorder::QMXShortcutRecorder(QWidget* parent)
     m_field->setMinimumWidth(160);
     m_field->setFocusPolicy(Qt::StrongFocus);
     m_field->installEventFilter(this);
+    setShortcutName(QMXKitLocalizedString(
+        QStringLiteral("Shortcut"), QStringLiteral("Screen reader name of the shortcut recorder's field")));
     m_clearButton->setObjectName(QStringLiteral("clearShortcutButton"));
     m_clearButton->setAutoRaise(true);
     m_clearButton->setIcon(QIcon::fromTheme(
@@ -51,6 +53,11 @@ QMXShortcutRecorder::QMXShortcutRecorder(QWidget* parent)
         userChanged(std::nullopt);
     });
     updateTitle();
+}
+
+void QMXShortcutRecorder::setShortcutName(const QString& name)
+{
+    m_field->setAccessibleName(name);
 }
 
 void QMXShortcutRecorder::setShortcut(const std::optional<QMXKeyShortcut>& shortcut)
@@ -78,6 +85,7 @@ void QMXShortcutRecorder::updateTitle()
         m_field->setText(QMXKitLocalizedString(
             QStringLiteral("Record Shortcut"), QStringLiteral("Shown by the recorder without a shortcut")));
     m_clearButton->setVisible(m_shortcut.has_value() && !m_recording);
+    m_field->setAccessibleDescription(m_field->text());
 }
 
 void QMXShortcutRecorder::userChanged(const std::optional<QMXKeyShortcut>& shortcut)

@@ -2,7 +2,9 @@
 // A field that records a key combination: click it (or focus it and press
 // Space), press the combination, and it shows and reports it; Escape while
 // recording keeps the old one; Backspace or Delete while recording, or the
-// clear button, removes the shortcut. Each change is reported once.
+// clear button, removes the shortcut. Each change is reported once. A
+// screen reader hears the field by what the shortcut is for ("Shortcut"
+// unless named), its keys or state as the description.
 //
 // Main thread only.
 
@@ -30,6 +32,9 @@ public:
 
     // Called after every change the user makes.
     std::function<void()> changeHandler;
+
+    // What the shortcut does, as a reader names the field.
+    void setShortcutName(const QString& name);
 
     QPushButton* field() const { return m_field; }
     QToolButton* clearButton() const { return m_clearButton; }

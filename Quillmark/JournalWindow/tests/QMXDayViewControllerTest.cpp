@@ -11,6 +11,8 @@
 
 #include "Quillmark/Toolbar/tests/QtTestPrinters.h"
 
+#include "platform/testsupport/ProcessTimeZone.h"
+
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -71,6 +73,42 @@ TEST_F(QMXDayViewControllerTest, previous_and_next_move_the_selection_across_mon
         ASSERT_TRUE(view.currentDate());
         EXPECT_EQ(view.currentDate()->date(), c.expected);
         EXPECT_EQ(view.individualDayVC()->date(), view.currentDate());
+    }
+}
+
+// Where the clocks skip the next day's first hour (Santiago, 8 September
+// 2024) or the shown time of day (Paris, 31 March 2024 at 02:30), previous
+// and next still move one day, in the device's own zone.
+TEST_F(QMXDayViewControllerTest, previous_and_next_move_one_day_across_an_hour_the_clocks_skip)
+{
+    const struct {
+        const char* zone;
+        QDate from;
+        QTime time;
+        bool next;
+        QDate expected;
+    } cases[] = {
+        { "America/Santiago", QDate(2024, 9, 7), QTime(0, 0), true, QDate(2024, 9, 8) },
+        { "America/Santiago", QDate(2024, 9, 9), QTime(0, 0), false, QDate(2024, 9, 8) },
+        { "Europe/Paris", QDate(2024, 3, 30), QTime(2, 30), true, QDate(2024, 3, 31) },
+        { "Europe/Paris", QDate(2024, 4, 1), QTime(2, 30), false, QDate(2024, 3, 31) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.from.toString(Qt::ISODate).toStdString());
+        const testsupport::ScopedProcessTimeZone zone(c.zone);
+        QMXDayViewController& view = dayView();
+        showDay(QDateTime(c.from, c.time, QTimeZone(c.zone)));
+        ASSERT_TRUE(view.currentDate());
+        ASSERT_EQ(view.currentDate()->date(), c.from);
+        QTest::mouseClick(c.next ? view.nextButton() : view.previousButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(selectedDay(), c.expected);
+        ASSERT_TRUE(view.currentDate());
+        EXPECT_EQ(view.currentDate()->date(), c.expected);
+        // The next step goes on from there.
+        QTest::mouseClick(c.next ? view.nextButton() : view.previousButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(selectedDay(), c.expected.addDays(c.next ? 1 : -1));
     }
 }
 

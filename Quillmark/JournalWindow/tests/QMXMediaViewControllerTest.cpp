@@ -1,6 +1,7 @@
 // The media pane following the window's filter: the kinds control per the
 // window's kinds, the pane's own kind leaving the window alone, journals
-// followed, the selection colour, navigation sent up the chain, scrolling.
+// followed, the selection colour, navigation sent up the chain, scrolling,
+// and a cell's menu from the mouse and the keyboard.
 
 #include "Quillmark/Media/tests/MediaPaneFixture.h"
 
@@ -12,6 +13,7 @@
 #include "Quillmark/Media/QMXMediaViewController.h"
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
+#include "QMXKit/EntryActions/ContextualEntryMenu.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
 
 #include "core/entities/Attachments/Records/QMAttachment.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 
+#include <QContextMenuEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -112,6 +115,60 @@ TEST_F(QMXMediaViewControllerTest, follows_the_windows_kinds)
     window()->setHasPhoto(true);
     window()->setHasPDF(true);
     EXPECT_EQ(control()->labelForSegment(5), QStringLiteral("Multiple"));
+}
+
+// A right click reaches the grid through the cell under it; the Menu key
+// through the focused grid, for its selected cell. The menu is the entry's,
+// with its counts, and the cell stands out until the menu closes.
+TEST_F(QMXMediaViewControllerTest, a_cells_menu_opens_from_the_mouse_and_the_keyboard_and_the_cell_stands_out_meanwhile)
+{
+    drainMainQueue();
+    QMXMediaCollectionView* grid = pane->collectionView();
+    ASSERT_GE(grid->numberOfItems(), 2);
+    const struct {
+        const char* name;
+        QContextMenuEvent::Reason reason;
+        QSet<int> selected;
+        std::optional<int> opens;
+    } cases[] = {
+        { "a right click on the second cell", QContextMenuEvent::Mouse, {}, 1 },
+        { "the Menu key with the second cell selected", QContextMenuEvent::Keyboard, { 1 }, 1 },
+        { "the Menu key with two cells selected", QContextMenuEvent::Keyboard, { 2, 1 }, 1 },
+        { "the Menu key with nothing selected", QContextMenuEvent::Keyboard, {}, std::nullopt },
+        { "a right click below every cell", QContextMenuEvent::Mouse, {}, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->setSelectionIndexPaths(c.selected);
+        QMXMediaCollectionViewCell* second = grid->itemAtIndex(1);
+        ASSERT_NE(second, nullptr);
+        QMXMediaContentView* content = second->mediaContentView();
+        QWidget* receiver = grid;
+        QPoint at = grid->rect().center();
+        if (c.reason == QContextMenuEvent::Mouse) {
+            receiver = c.opens ? static_cast<QWidget*>(content) : grid->viewport();
+            at = c.opens ? content->rect().center() : QPoint(4, grid->viewport()->height() - 4);
+        }
+        QContextMenuEvent event(c.reason, at, receiver->mapToGlobal(at));
+        QApplication::sendEvent(receiver, &event);
+        ContextualEntryMenu* menu = nullptr;
+        for (ContextualEntryMenu* made : grid->findChildren<ContextualEntryMenu*>()) {
+            if (made->isVisible())
+                menu = made;
+        }
+        if (!c.opens) {
+            EXPECT_EQ(menu, nullptr);
+            continue;
+        }
+        ASSERT_NE(menu, nullptr) << "no menu opened";
+        QMAttachment* attachment = pane->mediaDataSource()->attachmentForIndexPath(*c.opens);
+        EXPECT_EQ(menu->entry(), attachment->entry());
+        EXPECT_TRUE(menu->showCounts());
+        EXPECT_TRUE(content->highlighted()) << "the cell stands out while its menu is open";
+        EXPECT_GT(content->drawnBorderWidth(), 0);
+        menu->close();
+        EXPECT_FALSE(content->highlighted()) << "and not once it closed";
+    }
 }
 
 TEST_F(QMXMediaViewControllerTest, the_panes_kind_leaves_the_window_alone_and_journals_follow)

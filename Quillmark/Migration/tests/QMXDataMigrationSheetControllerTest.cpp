@@ -11,6 +11,9 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "core/entities/Journals/QMErrorDomain.h"
+#include "core/services/Legacy/QMJournalPackageImporter.h"
+
 #include "platform/ui/Alert.h"
 #include "platform/ui/WindowController.h"
 
@@ -226,8 +229,8 @@ TEST_F(MigrationSheet, a_failed_import_shows_its_error_and_a_partial_one_the_sum
         QMError error;
         bool summary;
     } cases[] = {
-        { "other_error", error(QStringLiteral("QMErrorDomain"), 3), false },
-        { "partial", error(QStringLiteral("QMJournalPackageImporterDomain"), 1), true },
+        { "other_error", error(QMErrorDomain, 3), false },
+        { "partial", error(QMJournalPackageImporterDomain, 1), true },
     };
     for (const auto& c : cases) {
         record = std::make_shared<MigrationRecord>();

@@ -126,6 +126,34 @@ TEST_F(QMXEditJournalViewControllerTest, create_journal_stores_every_field_of_th
     EXPECT_FALSE(travel->wantsEncryptionValue());
 }
 
+TEST_F(QMXEditJournalViewControllerTest, the_sheet_title_counts_entries_and_photos_each_with_its_own_noun)
+{
+    QMJournal* home = makeJournal(QStringLiteral("Home"), 0);
+    QMTestStore::save(context());
+    const struct {
+        quint64 entries;
+        quint64 photos;
+        const char* title;
+    } cases[] = {
+        { 1, 1, "1 entry • 1 photo" },
+        { 1, 0, "1 entry • 0 photos" },
+        { 2, 1, "2 entries • 1 photo" },
+        { 0, 5, "0 entries • 5 photos" },
+    };
+    for (const auto& c : cases) {
+        QMXEditJournalViewController::Environment environment = editEnvironment();
+        environment.journalCounts
+            = [c](QMJournal*, std::function<void(quint64, quint64)> report) { report(c.entries, c.photos); };
+        QMXEditJournalViewController counted(environment);
+        counted.setJournal(home);
+        ASSERT_TRUE(counted.beginSheet(&parentWindow, [](platform::ModalResponse) {}));
+        settle();
+        EXPECT_EQ(counted.titleField()->text(), QString::fromUtf8(c.title));
+        counted.clickedCancel();
+        settle();
+    }
+}
+
 TEST_F(QMXEditJournalViewControllerTest,
     an_unencrypted_journal_never_uploaded_is_encrypted_through_the_link_without_a_question)
 {

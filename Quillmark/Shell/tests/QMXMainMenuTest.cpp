@@ -46,6 +46,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -642,6 +643,33 @@ TEST_F(QMXMainMenuTest, the_menu_bar_offer_takes_no_return_and_escape_says_no)
     commands->promptToEnableMenuBarIfNecessary();
     EXPECT_EQ(answer, 1001);
     EXPECT_FALSE(QMXPrefs::sharedPrefs().startAgentAtLogin());
+}
+
+// Keys reach the button that has the focus first: the first of them has it
+// when the alert opens.
+TEST_F(QMXMainMenuTest, return_chooses_nothing_in_the_menu_bar_offer_whichever_button_has_the_focus)
+{
+    QMXPrefs::sharedPrefs().setHaveAskedToStartAgentAtLogin(false);
+    int answer = 0;
+    commands->hooks().runAlert = [&answer](platform::Alert& alert) {
+        alert.show();
+        const QList<QPushButton*> buttons = alert.buttons();
+        EXPECT_EQ(buttons.size(), 2);
+        for (QPushButton* button : buttons) {
+            for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {
+                QTest::keyClick(button, key);
+                EXPECT_TRUE(alert.isVisible()) << "Return chose " << button->text().toStdString();
+            }
+        }
+        if (!buttons.isEmpty())
+            QTest::keyClick(buttons.first(), Qt::Key_Escape);
+        answer = alert.isVisible() ? -1 : alert.result();
+        return answer;
+    };
+    commands->promptToEnableMenuBarIfNecessary();
+    EXPECT_EQ(answer, 1001) << "Escape from the focused button says No";
+    EXPECT_FALSE(QMXPrefs::sharedPrefs().startAgentAtLogin());
+    EXPECT_TRUE(QMXPrefs::sharedPrefs().haveAskedToStartAgentAtLogin());
 }
 
 TEST_F(QMXMainMenuTest, the_launch_offers_the_helper_over_its_first_window_and_never_again)

@@ -23,12 +23,15 @@
 #include "platform/ui/ProgressSheet.h"
 
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
+
+#include <cerrno>
 
 using namespace importuitest;
 
@@ -337,6 +340,91 @@ TEST_F(ImportMenu, the_summary_counts_only_what_came_in_and_names_what_was_left_
                           "1 media file was left out because it is damaged or not of its folder\u2019s kind: "
                           "\u201Cphotos/holiday.jpeg\u201D"));
     EXPECT_EQ(storedTexts(), QStringList { "Last copy" });
+}
+
+TEST_F(ImportMenu, the_summary_names_media_of_another_kind_and_the_entries_dated_at_the_import)
+{
+    const QByteArray photo = importtest::smallJPEG();
+    const QByteArray page = "<!DOCTYPE html><html><body><p>Not a photo</p></body></html>\n";
+    QByteArray program("\x7F"
+                       "ELF\x02\x01\x01\0",
+        8);
+    program += QByteArray(240, '\0');
+    const QByteArray note = "Remember the milk.\n";
+    const auto member = [](const char* folder, const QByteArray& bytes, const char* extension) {
+        return QByteArray(folder) + '/' + qm_MD5(bytes).toUtf8() + '.' + extension;
+    };
+    struct Medium {
+        QByteArray member;
+        QByteArray content;
+    };
+    // In the order the import meets them: by folder, then by name.
+    std::vector<Medium> refused { { member("photos", page, "jpeg"), page },
+        { member("photos", program, "png"), program } };
+    std::sort(refused.begin(), refused.end(), [](const Medium& a, const Medium& b) { return a.member < b.member; });
+    refused.push_back({ member("audios", note, "m4a"), note });
+    refused.push_back({ member("pdfs", photo, "pdf"), photo });
+
+    const QByteArray document = R"({"metadata":{"version":"1.0"},"entries":[
+{"creationDate":"2021-03-04T05:06:07Z","text":"Harbour walk"},
+{"creationDate":12,"text":"Written on the ferry"},
+{"creationDate":"2026-13-45T25:61:61Z","text":"Market day"},
+{"creationDate":null,"text":""}]})";
+    std::vector<importtest::ArchiveEntry> members { { "Travel.json", document },
+        { member("photos", photo, "jpeg"), photo } };
+    QStringList refusedNames;
+    for (const Medium& medium : refused) {
+        members.push_back({ medium.member, medium.content });
+        refusedNames.append(QString::fromUtf8("\u201C%1\u201D").arg(QString::fromUtf8(medium.member)));
+    }
+    const QString path = writeFile(QStringLiteral("Export.zip"), QByteArray());
+    importtest::writeImportArchive(path, members);
+    menu->importJSONFromURL(QUrl::fromLocalFile(path));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Journal Imported"));
+    EXPECT_EQ(alert->informativeText(),
+        QString::fromUtf8("4 entries, 1 media item\n\n"
+                          "4 media files were left out because they are damaged or not of their folder\u2019s kind: ")
+            + refusedNames.join(QStringLiteral(", "))
+            + QString::fromUtf8(
+                "\n\n3 entries had no date that could be read and are dated at the time of the "
+                "import: \u201CWritten on the ferry\u201D, \u201CMarket day\u201D, an entry without text"));
+
+    // Every entry has its date; only the photo came in.
+    QMManagedObjectContext& context = model->mainContext();
+    context.reset();
+    for (QMJournal* journal : QMJournal::allJournalsInContext(context)) {
+        for (QMEntry* entry : journal->entries())
+            EXPECT_TRUE(entry->creationDate().isValid()) << entry->markdownText().toStdString();
+    }
+    EXPECT_EQ(storedTexts().first(), QStringLiteral("Harbour walk"));
+}
+
+TEST_F(ImportMenu, a_disk_that_fills_while_the_archive_unpacks_is_said_with_its_folder)
+{
+    QMZipSetExtractionHooks({ [](const QString& path) { return path.contains("/photos/") ? ENOSPC : 0; } });
+    const auto clearHooks = qScopeGuard([] { QMZipSetExtractionHooks({}); });
+    const QByteArray photo = importtest::smallJPEG();
+    const QString path = writeFile(QStringLiteral("Export.zip"), QByteArray());
+    importtest::writeImportArchive(
+        path, { { "Travel.json", twoEntryDocument }, { "photos/" + qm_MD5(photo).toUtf8() + ".jpeg", photo } });
+    std::shared_ptr<QMImporter> started;
+    QMXMenuImportJournal::setJSONImporterFactory([&started](const QUrl& url) -> std::shared_ptr<QMImporter> {
+        started = std::make_shared<QMImportJSON>(url);
+        return started;
+    });
+    menu->importJSONFromURL(QUrl::fromLocalFile(path));
+    platform::Alert* alert = waitForAlert();
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(started);
+    const QString folder = QFileInfo(started->workingDirURL().toLocalFile()).absolutePath();
+    EXPECT_EQ(alert->messageText(), QStringLiteral("Unable to import file"));
+    EXPECT_EQ(alert->informativeText(),
+        QString::fromUtf8("\u201CExport.zip\u201D could not be unpacked: the disk that holds \u201C%1\u201D is "
+                          "full. Free some space on it, then import the file again.")
+            .arg(folder));
+    EXPECT_TRUE(storedTexts().isEmpty());
 }
 
 TEST(ImportMenuTexts, what_was_left_out_is_named_and_a_long_list_is_cut_short)

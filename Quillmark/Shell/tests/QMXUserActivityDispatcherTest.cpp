@@ -12,6 +12,8 @@
 #include "core/entities/Places/QMWallClockDate.h"
 #include "core/entities/Templates/QMTemplate.h"
 
+#include "platform/testsupport/ProcessTimeZone.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +180,16 @@ TEST_F(QMXUserActivityDispatcherTest, day_dates_are_midnight_of_the_day_given)
     const QMWallClockDate fallback
         = QMXUserActivityDispatcher::dateFromUserInfo(QVariantMap { { "day", "3" }, { "month", 5 }, { "year", 2021 } });
     EXPECT_EQ(fallback.date().date(), QDate::currentDate());
+}
+
+TEST_F(QMXUserActivityDispatcherTest, a_day_whose_midnight_the_clocks_skip_starts_when_they_resume)
+{
+    // Santiago's clocks went from 00:00 to 01:00 on 8 September 2024.
+    const testsupport::ScopedProcessTimeZone santiago("America/Santiago");
+    const QMWallClockDate date = QMXUserActivityDispatcher::dateFromUserInfo(
+        QVariantMap { { "day", 8 }, { "month", 9 }, { "year", qint64(2024) } });
+    EXPECT_EQ(date.date().date(), QDate(2024, 9, 8)) << "the day asked for, not today";
+    EXPECT_EQ(date.date().time(), QTime(1, 0));
 }
 
 } // namespace

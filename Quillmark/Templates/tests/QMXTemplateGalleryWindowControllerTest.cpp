@@ -12,6 +12,8 @@
 #include "core/model/HTTP/tests/FakeHTTPServer.h"
 #include "core/entities/Templates/tests/QMContentServiceFake.h"
 
+#include "platform/ui/testing/DesktopLook.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -138,6 +140,32 @@ TEST_F(QMXTemplateGalleryTest, an_empty_store_fills_after_the_refresh_and_an_unc
     const int reloads = table->reloadCount();
     g.reloadCategories();
     EXPECT_EQ(table->reloadCount(), reloads) << "the same category objects keep the table";
+}
+
+// At a large desktop font the cards grow with their names: every word of a
+// name fits on its line and no line is cut off.
+TEST_F(QMXTemplateGalleryTest, at_a_large_font_the_cards_grow_and_their_names_stay_whole)
+{
+    const platform::uitest::DesktopLookScope largeFont(platform::uitest::otherLooks[2]);
+    answerGallery({ categoryJSON("c1", "Daily",
+        { templateJSON("t1", "Gratitude"), templateJSON("t2", "Morning Pages"),
+            templateJSON("t3", "Evening Review") }) });
+    auto& g = open();
+    QMXTemplateGalleryTableView* table = g.galleryTableView();
+    ASSERT_TRUE(spinUntil([&] { return table->numberOfRows() == 1; }));
+    QMXTemplateGalleryCellView* daily = table->viewAtRow(0);
+    ASSERT_TRUE(daily);
+    ASSERT_EQ(daily->stackLayout()->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto* card = qobject_cast<QMXSuggestedTemplateContainerView*>(daily->stackLayout()->itemAt(i)->widget());
+        ASSERT_TRUE(card);
+        const QLabel* name = card->templateNameLabel();
+        EXPECT_GT(card->height(), QMXTemplateGalleryCellView::baseStripHeight) << name->text().toStdString();
+        EXPECT_GE(name->height(), name->heightForWidth(name->width())) << name->text().toStdString();
+        const QFontMetrics metrics(name->font());
+        for (const QString& word : name->text().split(QLatin1Char(' ')))
+            EXPECT_LE(metrics.horizontalAdvance(word), name->width()) << word.toStdString();
+    }
 }
 
 TEST_F(QMXTemplateGalleryTest, the_sync_servers_catalogue_follows_the_content_services)

@@ -1,5 +1,5 @@
 // Above and instead of the timeline's list: the Trash header and its
-// button, the empty state's texts, the question strip and the review and
+// button (its note readable in light and dark palettes), the empty state's texts, the question strip and the review and
 // feedback prompts with the preferences their answers set.
 
 #include "TimelineFixture.h"
@@ -20,12 +20,16 @@
 
 #include "platform/ui/Responder.h"
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/testing/LinkRecorder.h"
+#include "platform/ui/testing/TextContrast.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -284,3 +288,38 @@ TEST_F(QMXTimeLineHeaderTest, resting_on_an_entrys_date_shows_its_days_count)
 }
 
 } // namespace
+
+// The Trash header's note in the secondary colour, as the window keeps it
+// readable, in the toolkit's own light palette, a light and a dark desktop
+// one and the GTK theme's Adwaita-dark: 4.5:1 on the rendered pixels.
+TEST(QMXTrashHeaderView, its_note_reads_in_every_palette)
+{
+    const auto restore = qScopeGuard([saved = QApplication::palette()] { QApplication::setPalette(saved); });
+    platform::keepSecondaryTextReadable();
+    const struct {
+        const char* name;
+        QPalette (*palette)();
+    } palettes[] = { { "toolkit", &platform::uitest::toolkitDefaultPalette },
+        { "light", &platform::uitest::lightDesktopPalette }, { "dark", &platform::uitest::darkDesktopPalette },
+        { "adwaita dark", &platform::uitest::adwaitaDarkPalette } };
+    for (const auto& look : palettes) {
+        SCOPED_TRACE(look.name);
+        QApplication::setPalette(look.palette());
+        QWidget window;
+        window.setAutoFillBackground(true);
+        auto* header = new QMXTrashHeaderView(&window);
+        header->resize(520, header->sizeHint().height());
+        window.resize(header->size());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* note = header->findChild<QLabel*>(QStringLiteral("trashHeaderNote"));
+        ASSERT_NE(note, nullptr);
+        const QImage picture = window.grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const QList<platform::uitest::TextRun> runs = platform::uitest::textRunsIn(
+            picture, QRect(note->mapTo(&window, QPoint(0, 0)) * ratio, note->size() * ratio));
+        ASSERT_FALSE(runs.isEmpty());
+        for (const platform::uitest::TextRun& run : runs)
+            EXPECT_GE(run.ratio, 4.5) << platform::uitest::describeRun(run).toStdString();
+    }
+}

@@ -105,13 +105,20 @@ for kind in application/x-quillmark-entry application/x-quillmark-key x-scheme-h
   check "$kind is offered to the journal window (offered to: $openers)" grep -qw quillmark.desktop <<<"$openers"
 done
 
-# --- the manual page -----------------------------------------------------------
-page=$share/man/man1/quillmark2.1
-check "man page installed" test -f "$page"
-rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$root/man.err" || true)
-check "man -l renders without warnings: $(cat "$root/man.err")" test ! -s "$root/man.err"
-check "man -l shows the page's name line" grep -q "quillmark2 - add entries to Quillmark" <<<"$rendered"
-check "man finds the page by name" test "$(MANPATH=$share/man man -w quillmark2 2>/dev/null)" = "$page"
+# --- the manual pages ----------------------------------------------------------
+while IFS=';' read -r program name_line; do
+  page=$share/man/man1/$program.1
+  check "$program's man page installed" test -f "$page"
+  rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>"$root/man.err" || true)
+  check "man -l renders $program's page without warnings: $(cat "$root/man.err")" test ! -s "$root/man.err"
+  # man justifies its lines: a longer name line comes with doubled spaces.
+  check "man -l shows $program's name line" grep -q "$name_line" <<<"$(tr -s ' ' <<<"$rendered")"
+  check "man finds $program's page by name" test "$(MANPATH=$share/man man -w "$program" 2>/dev/null)" = "$page"
+done <<'EOF'
+quillmark2;quillmark2 - add entries to Quillmark
+Quillmark;Quillmark - keep a journal of dated entries
+QuillmarkAgent;QuillmarkAgent - Quillmark's quick entry and writing reminders
+EOF
 
 # --- shell completion ----------------------------------------------------------
 touch "$samples/photo one.jpg" "$samples/photo two.jpg"

@@ -74,7 +74,7 @@ done
 [ -f "$prefix/share/quillmark/QMCore/Info.plist" ] || fail "the core's bundle"
 # The npm scripts' licences travel beside them; the manual page is where man looks.
 for file in share/quillmark/QMCore/remarkable.LICENSE share/quillmark/QMCore/tz-lookup/LICENSE \
-            share/doc/quillmark/LICENSE share/man/man1/quillmark2.1 share/metainfo/com.fernwright.quillmark.metainfo.xml; do
+            share/doc/quillmark/LICENSE share/man/man1/quillmark2.1 share/man/man1/Quillmark.1 share/man/man1/QuillmarkAgent.1 share/metainfo/com.fernwright.quillmark.metainfo.xml; do
   [ -f "$prefix/$file" ] || fail "$file not installed"
 done
 echo "install test: 1 passed, 0 failed"

@@ -4,41 +4,28 @@
 // program needs to publish its tree there, and running a python3-pyatspi
 // probe against that program.
 
+#include "platform/testsupport/PrivateSessionBus.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 namespace accessibilityprobe {
 
-// A session bus of the test's own, stopped with it.
-struct PrivateSessionBus {
-    PrivateSessionBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon.waitForStarted(10000) && daemon.waitForReadyRead(10000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~PrivateSessionBus()
-    {
-        daemon.terminate();
-        if (!daemon.waitForFinished(10000))
-            daemon.kill();
-        daemon.waitForFinished();
-    }
-    // What a program started on this bus needs to show its tree.
+// A session bus of the test's own (platform/testsupport/PrivateSessionBus.h),
+// and what a program started there needs to show its tree.
+struct PrivateSessionBus : testsupport::PrivateSessionBus {
     QMap<QString, QString> programEnvironment() const
     {
-        return { { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address },
-            { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") } };
+        QMap<QString, QString> environment = variables();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        return environment;
     }
-    QProcess daemon;
-    QString address;
 };
 
 struct ProbeRun {
@@ -52,9 +39,7 @@ inline ProbeRun runProbe(
     const PrivateSessionBus& bus, const QString& script, const QStringList& arguments, int timeoutMs = 120000)
 {
     QProcess reader;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-    reader.setProcessEnvironment(environment);
+    reader.setProcessEnvironment(bus.environment());
     reader.setProcessChannelMode(QProcess::MergedChannels);
     reader.start(QStringLiteral("/usr/bin/python3"), QStringList { script } + arguments);
     ProbeRun run;
@@ -69,9 +54,7 @@ inline ProbeRun runProbe(
 struct ListeningProbe {
     ListeningProbe(const PrivateSessionBus& bus, const QString& script, const QStringList& arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-        reader.setProcessEnvironment(environment);
+        reader.setProcessEnvironment(bus.environment());
         reader.setProcessChannelMode(QProcess::MergedChannels);
         reader.start(QStringLiteral("/usr/bin/python3"), QStringList { script } + arguments);
     }
@@ -109,5 +92,30 @@ struct ListeningProbe {
     QProcess reader;
     QByteArray heard;
 };
+
+#ifdef QM_ACCESSIBLE_PLACE_PROBE
+// Where the screen reader finds the showing control of process `pid` named
+// `name` (a prefix when it ends with "*"), inside the object named `within`
+// when given, and its whole name (tests/xvfb/accessible-place.py); an empty
+// rectangle when none showed within `seconds`.
+struct ControlPlace {
+    QRect rect;
+    QString name;
+};
+inline ControlPlace placeOf(
+    const PrivateSessionBus& bus, qint64 pid, const QString& name, const QString& within = {}, int seconds = 20)
+{
+    QStringList arguments { QString::number(pid), name, QString::number(seconds) };
+    if (!within.isEmpty())
+        arguments.append(within);
+    const ProbeRun run = runProbe(bus, QStringLiteral(QM_ACCESSIBLE_PLACE_PROBE), arguments);
+    const QString printed = run.output.trimmed();
+    const QStringList numbers = printed.section(QLatin1Char('\t'), 0, 0).split(QLatin1Char(' '));
+    if (run.exitCode != 0 || numbers.size() != 4)
+        return {};
+    return { QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt()),
+        printed.section(QLatin1Char('\t'), 1) };
+}
+#endif
 
 } // namespace accessibilityprobe

@@ -107,17 +107,11 @@ TEST_F(RunningCopies, every_interactive_control_has_a_name_for_screen_readers)
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
 
-    const QMap<QString, QString> environment {
-        { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address },
-        { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") },
-    };
-    QProcess* running = start({}, environment);
+    QProcess* running = start({}, bus.programEnvironment());
     ASSERT_FALSE(waitForJournalWindow(running).isEmpty()) << "no journal window";
 
     QProcess reader;
-    QProcessEnvironment readerEnvironment = QProcessEnvironment::systemEnvironment();
-    readerEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-    reader.setProcessEnvironment(readerEnvironment);
+    reader.setProcessEnvironment(bus.environment());
     reader.setProcessChannelMode(QProcess::MergedChannels);
     reader.start(python, { probe, QString::number(running->processId()), QStringLiteral("60") });
     ASSERT_TRUE(platform::uitest::processEnds(reader, 120000)) << "the reader did not finish";
@@ -141,11 +135,20 @@ TEST_F(RunningCopies, every_interactive_control_has_a_name_for_screen_readers)
         return size.hasMatch() ? size.captured(2).toDouble() : 0.0;
     };
     const auto bold = [](const QStringList& run) { return run.value(3).contains(QStringLiteral("weight:bold")); };
+    // The title may read as several runs (a misspelled word is one of its own).
+    const QRegularExpressionMatch titleEnd
+        = QRegularExpression(QStringLiteral("(^|\n)editor title end\t(\\d+)\n")).match(output);
+    ASSERT_TRUE(titleEnd.hasMatch()) << output.toStdString();
+    const auto body = std::find_if(runs.begin(), runs.end(),
+        [&](const QStringList& run) { return run.value(1).toInt() > titleEnd.captured(2).toInt(); });
+    ASSERT_NE(body, runs.end()) << "no run after the title:\n" << output.toStdString();
     EXPECT_EQ(runs[0].value(1), QStringLiteral("0"));
-    EXPECT_TRUE(bold(runs[0])) << runs[0].join(u' ').toStdString();
-    EXPECT_GT(sizeOf(runs[0]), sizeOf(runs[1])) << "the title reads larger than the body";
-    EXPECT_FALSE(bold(runs[1])) << runs[1].join(u' ').toStdString();
-    EXPECT_TRUE(std::any_of(runs.begin() + 2, runs.end(), bold)) << "the body's bold words read as bold";
+    for (auto title = runs.begin(); title != body; ++title) {
+        EXPECT_TRUE(bold(*title)) << title->join(u' ').toStdString();
+        EXPECT_GT(sizeOf(*title), sizeOf(*body)) << "the title reads larger than the body";
+    }
+    EXPECT_FALSE(bold(*body)) << body->join(u' ').toStdString();
+    EXPECT_TRUE(std::any_of(body + 1, runs.end(), bold)) << "the body's bold words read as bold";
 }
 
 TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_keys_go_there)
@@ -170,15 +173,11 @@ TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_k
     }
     (*opened)->tearDown();
 
-    QProcess* running = start({},
-        { { QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address },
-            { QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1") } });
+    QProcess* running = start({}, bus.programEnvironment());
     const QString window = waitForJournalWindow(running);
     ASSERT_FALSE(window.isEmpty()) << "no journal window";
     QProcess reader;
-    QProcessEnvironment readerEnvironment = QProcessEnvironment::systemEnvironment();
-    readerEnvironment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-    reader.setProcessEnvironment(readerEnvironment);
+    reader.setProcessEnvironment(bus.environment());
     reader.setProcessChannelMode(QProcess::MergedChannels);
     reader.start(python, { focusProbe, QString::number(running->processId()), QStringLiteral("12") });
     QByteArray heard;

@@ -3,7 +3,9 @@
 // ended with Return while the preview service is out of reach (a fake one
 // that answers 503), keeps the address and its line break, and every key
 // typed after it lands in the text; Ctrl+Tab and Ctrl+Shift+Tab lead out of
-// the editor, so the keys typed next no longer reach the entry.
+// the editor, so the keys typed next no longer reach the entry; Up and Down
+// move the caret to the line above or below, the title line included, and
+// the letter typed next lands there.
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -138,6 +140,42 @@ TEST_F(EditorKeys, ctrl_tab_and_ctrl_shift_tab_lead_out_of_the_editor)
         SCOPED_TRACE(c.keys);
         EXPECT_EQ(storedText(c.title).toStdString(), (c.title + QStringLiteral("\twords")).toStdString());
     }
+}
+
+TEST_F(EditorKeys, up_and_down_move_the_caret_between_lines_and_the_words_typed_after_land_there)
+{
+    QM_REQUIRE_XVFB();
+    QProcess* running = start({});
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty());
+    const struct {
+        QStringList lines;
+        QStringList keys;
+        QString stored;
+    } cases[] = {
+        { { "one", "two", "three" }, { "ctrl+Home", "Down" }, QStringLiteral("one\nZtwo\nthree") },
+        { { "Harbour", "gamma", "alphabet soup" }, { "ctrl+End", "Up" },
+            QStringLiteral("Harbour\ngammaZ\nalphabet soup") },
+        { { "Quay", "first", "second" }, { "ctrl+End", "Up", "Up", "End" }, QStringLiteral("QuayZ\nfirst\nsecond") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.join(u'/').toStdString());
+        newEntry(window);
+        for (qsizetype i = 0; i < c.lines.size(); ++i) {
+            if (i > 0) {
+                ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+            }
+            ASSERT_TRUE(journalwindowtest::typeText(c.lines[i]));
+        }
+        for (const QString& key : c.keys)
+            ASSERT_TRUE(journalwindowtest::pressKeys(key));
+        ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Z")));
+        // The last keys reach the entry before the next one is made.
+        waitUntil([] { return false; }, 500);
+    }
+    quit(running, window);
+    for (const auto& c : cases)
+        EXPECT_EQ(storedText(c.lines.front()).toStdString(), c.stored.toStdString());
 }
 
 } // namespace editor_keys_test

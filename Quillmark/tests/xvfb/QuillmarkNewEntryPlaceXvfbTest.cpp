@@ -12,6 +12,7 @@
 #include "core/model/HTTP/tests/FakeHTTPServer.h"
 #include "core/entities/Places/Records/QMLocation.h"
 
+#include "platform/testsupport/PrivateSessionBus.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -30,28 +31,8 @@ namespace new_entry_place_test {
 
 const QString fakePositionService = QStringLiteral(QM_FAKE_GEOCLUE_PROGRAM);
 
-// A bus of the test's own, stopped with it.
-struct PrivateBus {
-    PrivateBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon.waitForStarted(10000) && daemon.waitForReadyRead(10000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() { stop(daemon); }
-    static void stop(QProcess& process)
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        process.terminate();
-        if (!process.waitForFinished(10000))
-            process.kill();
-        process.waitForFinished();
-    }
-    QProcess daemon;
-    QString address;
-};
+// A bus of the test's own, here the program's system bus.
+using PrivateBus = testsupport::PrivateSessionBus;
 
 struct StoredPlace {
     int entries = 0;
@@ -161,7 +142,7 @@ TEST_F(NewEntryPlace, a_new_entry_takes_the_position_and_the_place_names_of_the_
     EXPECT_EQ(stored.country, QStringLiteral("Switzerland"));
     EXPECT_NEAR(stored.latitude, 47.3712, 1e-6);
     EXPECT_NEAR(stored.longitude, 8.5422, 1e-6);
-    PrivateBus::stop(positions);
+    testsupport::stopProcess(positions);
 }
 
 TEST_F(NewEntryPlace, without_a_position_service_a_new_entry_has_no_place)

@@ -1,6 +1,6 @@
 // Preferences in the real program without a mouse: Ctrl+, opens it from the
 // journal window, Ctrl+Tab, Ctrl+PageDown and back go from pane to pane
-// (round the ends), Escape and Ctrl+W close it. Read through AT-SPI as a
+// (round the ends), Escape and Ctrl+W close it, Ctrl+Q quits from it. Read through AT-SPI as a
 // screen reader does (tests/xvfb/accessible-window.py on a private bus):
 // Tab reaches the pane bar, whose arrows lead to Security and its password
 // box; Tab goes down the General pane as it reads; every pane's controls
@@ -121,6 +121,19 @@ TEST_F(PreferencesByKeys, ctrl_comma_opens_the_keys_switch_panes_and_escape_or_c
     EXPECT_FALSE(windowsOf(running).isEmpty()) << "the journal window stays";
 }
 
+TEST_F(PreferencesByKeys, ctrl_q_quits_from_preferences_as_from_the_journal_window)
+{
+    QM_REQUIRE_XVFB();
+    running = start({});
+    journal = waitForJournalWindow(running);
+    ASSERT_FALSE(journal.isEmpty()) << "no journal window";
+    const QString preferences = openPreferences(journal);
+    ASSERT_FALSE(preferences.isEmpty()) << "Ctrl+, opened no Preferences";
+    ASSERT_TRUE(keysTo(preferences, { QStringLiteral("ctrl+q") }));
+    EXPECT_TRUE(platform::uitest::processEnds(*running, 60000)) << "Ctrl+Q in Preferences did not quit";
+    EXPECT_EQ(running->exitCode(), 0);
+}
+
 TEST_F(PreferencesByKeys, tab_reaches_the_pane_bar_and_walks_the_pane_down_to_security)
 {
     QM_REQUIRE_XVFB();
@@ -190,11 +203,15 @@ TEST_F(PreferencesByKeys, every_pane_names_its_controls_and_labels_its_menus)
         everything += run.output;
         ASSERT_TRUE(keysTo(preferences, { QStringLiteral("ctrl+Next") }));
     }
-    // The controls the reader found nameless before.
+    // The controls the reader found nameless before, or named by a sign or
+    // by keys.
     for (const QString& expected : { QStringLiteral("spin button\tMinutes without input before locking"),
              QStringLiteral("push button\tRemove Shortcut"), QStringLiteral("\tOpen entries:\t"),
-             QStringLiteral("\tDaily prompt journal:\t") })
+             QStringLiteral("\tDaily prompt journal:\t"), QStringLiteral("push button\tQuick Entry Shortcut\t"),
+             QStringLiteral("push button\tAdd a reminder\t"), QStringLiteral("push button\tRemove the reminder\t") })
         EXPECT_TRUE(everything.contains(expected)) << expected.toStdString() << " in:\n" << everything.toStdString();
+    for (const QString& unwanted : { QStringLiteral("push button\t+\t"), QStringLiteral("push button\t\u2212\t") })
+        EXPECT_FALSE(everything.contains(unwanted)) << unwanted.toStdString() << " in:\n" << everything.toStdString();
 }
 
 TEST_F(PreferencesByKeys, the_window_is_named_by_its_pane_and_its_pane_bar_reads_as_page_tabs)

@@ -12,12 +12,14 @@
 
 #include "platform/foundation/Process/RuntimeSocket.h"
 #include "platform/testsupport/TestHome.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -189,6 +191,35 @@ protected:
     }
 
     static QRect windowGeometry(const QString& window) { return platform::uitest::windowAreaOnScreen(window); }
+
+    // The window's picture once it is drawn (no longer of one colour) and
+    // has settled; null when it is not within the time.
+    static QImage drawnWindowImage(const QString& window, int timeoutMs = 30000)
+    {
+        return platform::uitest::settledImage(
+            [&] {
+                const QImage picture = platform::uitest::grabScreenImage(windowGeometry(window));
+                return platform::uitest::screenshotProblem(picture).isEmpty() ? picture : QImage();
+            },
+            timeoutMs);
+    }
+
+    // The visible window of the process whose name begins with `nameStart`
+    // once it shows; empty when none does within the time.
+    static QString waitForWindowNamed(const QProcess* process, const QString& nameStart, int timeoutMs = 30000)
+    {
+        QString found;
+        platform::uitest::waitUntil(
+            [&] {
+                for (const QString& window : windowsOf(process)) {
+                    if (windowName(window).startsWith(nameStart))
+                        found = window;
+                }
+                return !found.isEmpty();
+            },
+            timeoutMs);
+        return found;
+    }
 
     // The process's one journal window once it is shown at its width, or
     // empty when none is within the time limit.

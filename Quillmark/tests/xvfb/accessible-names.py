@@ -9,7 +9,8 @@ first entry of the list named "Timeline" as a screen reader user would, then
 prints one line per interactive control ("role<TAB>name<TAB>path") and exits
 0 when every one has a name, 1 when some have none, 2 when the program's
 window never showed in the tree, 3 when the entry's text could not be read
-through the editor's text interface. The editor's attribute runs follow
+through the editor's text interface. Where the editor's first line ends
+follows ("editor title end<TAB>offset"), then its attribute runs
 ("run<TAB>start<TAB>end<TAB>name:value;...")."""
 
 import sys
@@ -107,6 +108,7 @@ def main():
         print("%s\t%s\t%s" % (role, name, path))
     print("%d interactive controls, %d without a name" % (len(found), len(unnamed)))
     print("editor text: %r" % read[:60])
+    print("editor title end\t%d" % read.find("\n"))
     for start, end, attributes in runs:
         print("run\t%d\t%d\t%s" % (start, end, ";".join(sorted(str(a) for a in attributes))))
     if unnamed:

@@ -8,9 +8,10 @@ does.
 Waits up to SECONDS (20) for a showing frame of process PID named TITLE.
 
 "names" prints one line per interactive control of the frame
-("role<TAB>name<TAB>label<TAB>path", the label being the name of what it is
-labelled by) and exits 0 when every one has a name and every combo box is
-labelled by a text (its own name is its current value), 1 otherwise.
+("role<TAB>name<TAB>label<TAB>description<TAB>path", the label being the
+name of what it is labelled by) and exits 0 when every one has a name,
+every combo box is labelled by a text (its own name is its current value)
+and nothing else that takes the focus is nameless, 1 otherwise.
 
 "focus" prints the focused control ("role<TAB>name<TAB>label") and exits 0,
 or 4 when no control of the frame has the focus.
@@ -31,6 +32,13 @@ INTERACTIVE = {
     pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_SLIDER, pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL,
     pyatspi.ROLE_TREE_ITEM, pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_LINK,
     pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
+}
+
+
+# Panes and groups may take the focus to hand it on; they need no name.
+CONTAINERS = {
+    pyatspi.ROLE_FILLER, pyatspi.ROLE_PANEL, pyatspi.ROLE_SCROLL_PANE, pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG,
+    pyatspi.ROLE_WINDOW, pyatspi.ROLE_VIEWPORT, pyatspi.ROLE_SPLIT_PANE, pyatspi.ROLE_SCROLL_BAR,
 }
 
 
@@ -72,11 +80,12 @@ def label_of(node):
 def names(frame):
     found = []
     for node, path in nodes(frame):
-        if node.getRole() in INTERACTIVE:
+        focusable = node.getState().contains(pyatspi.STATE_FOCUSABLE) and node.getRole() not in CONTAINERS
+        if node.getRole() in INTERACTIVE or focusable:
             found.append((node, node.getRoleName(), node.name or "", label_of(node), path))
     faulty = 0
     for node, role, name, label, path in found:
-        print("%s\t%s\t%s\t%s" % (role, name, label, path))
+        print("%s\t%s\t%s\t%s\t%s" % (role, name, label, node.description or "", path))
         unnamed = not name.strip()
         unlabelled = node.getRole() == pyatspi.ROLE_COMBO_BOX and not label.strip()
         if unnamed or unlabelled:

@@ -2,12 +2,15 @@
 """Prints what a screen reader is told about the focus of a running
 program, through AT-SPI.
 
-  focus-events.py PID [SECONDS]
+  focus-events.py PID [SECONDS] [descriptions] [names]
 
 Waits up to 60 seconds for the program's first frame to show, prints
 "ready", then for SECONDS (10) prints one line per object of the program
 that takes the focus ("focus<TAB>role<TAB>name"), and exits 0; 2 when the
-program's window never showed in the tree."""
+program's window never showed in the tree. With "descriptions", each new
+description an object tells is a line too ("description<TAB>role<TAB>name
+<TAB>description"); with "names", each new name of a window
+("name<TAB>role<TAB>name")."""
 
 import sys
 import time
@@ -49,7 +52,31 @@ def main():
         except Exception:  # an object that went away meanwhile
             pass
 
+    def described(event):
+        try:
+            if event.source is None or event.source.get_process_id() != pid:
+                return
+            told = event.any_data if isinstance(event.any_data, str) else event.source.description
+            print("description\t%s\t%s\t%s" % (event.source.getRoleName(), event.source.name or "", told or ""),
+                  flush=True)
+        except Exception:  # an object that went away meanwhile
+            pass
+
+    def renamed(event):
+        try:
+            if event.source is None or event.source.get_process_id() != pid \
+                    or event.source.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG):
+                return
+            told = event.any_data if isinstance(event.any_data, str) else event.source.name
+            print("name\t%s\t%s" % (event.source.getRoleName(), told or ""), flush=True)
+        except Exception:  # an object that went away meanwhile
+            pass
+
     pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+    if "names" in sys.argv[3:]:
+        pyatspi.Registry.registerEventListener(renamed, "object:property-change:accessible-name")
+    if "descriptions" in sys.argv[3:]:
+        pyatspi.Registry.registerEventListener(described, "object:property-change:accessible-description")
     GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
     GLib.idle_add(lambda: print("ready", flush=True) and False)
     pyatspi.Registry.start()

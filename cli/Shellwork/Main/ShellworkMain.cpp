@@ -54,6 +54,8 @@ int Main::mainWithArguments(const QStringList& arguments, bool argumentsAreText)
     front = new Main(arguments, argumentsAreText);
     QTimer::singleShot(0, [] { front->applicationDidFinishLaunching(); });
     QCoreApplication::exec();
+    // The static composition would end only among the statics.
+    QMXEndStoreWork();
     return 71;
 }
 
@@ -148,6 +150,9 @@ std::optional<ShellworkError> Main::prepDataModel()
 
 void Main::exit(int status)
 {
+    // The store's background work ends first (nothing of it is cut off
+    // half-way); the model stays open, held here.
+    QMXEndStoreWork();
     // The process ends without closing the store. Its write-ahead log is
     // emptied as closing would empty it, or every later run would read it
     // all again while it grew. The entry is saved whatever this finds.

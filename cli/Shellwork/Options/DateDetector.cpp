@@ -15,8 +15,6 @@ namespace shellwork {
 
 namespace {
 
-const QString kDateDetectorErrorDomain = QStringLiteral("QMDateDetectorErrorDomain");
-
 struct DetectedDay {
     // Either a calendar day, or a day relative to today.
     int year = 0, month = 0, day = 0;
@@ -227,8 +225,8 @@ QMResult<std::shared_ptr<DateDetector>> DateDetector::createInZone(const QString
     icu::TimeZone* zone = icu::TimeZone::createTimeZone(icu::UnicodeString(id.data(), int32_t(id.size())));
     if (*zone == icu::TimeZone::getUnknown()) {
         delete zone;
-        return QMError::withDescription(
-            kDateDetectorErrorDomain, 1, QStringLiteral("Unknown time zone %1.").arg(zoneID));
+        return QMError::withDescription(kDateDetectorErrorDomain, DateDetectorUnknownTimeZoneError,
+            QStringLiteral("Unknown time zone %1.").arg(zoneID));
     }
     return withZone(zone);
 }

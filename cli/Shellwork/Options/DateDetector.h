@@ -25,6 +25,13 @@ U_NAMESPACE_END
 
 namespace shellwork {
 
+// A detector that could not be made: ICU's status as the code, or the
+// detector's own codes below.
+inline const QString kDateDetectorErrorDomain = QStringLiteral("QMDateDetectorErrorDomain");
+enum DateDetectorErrorCode : int {
+    DateDetectorUnknownTimeZoneError = 1,
+};
+
 class SHELLWORK_TESTING_EXPORT DateDetector {
 public:
     // The system's time zone, as ICU detects it from the host (TZ first).

@@ -3,6 +3,9 @@
 
 #include "Shellwork/Options/DateDetector.h"
 #include "Shellwork/Options/NumberReading.h"
+
+#include "QMXKit/DataModel/QMXProcessComposition.h"
+
 #include "core/foundation/Scheduling/QMClock.h"
 
 #include <QRegularExpression>
@@ -77,7 +80,7 @@ bool OptionTimeZone::acceptValues(const QStringList& words)
 static std::shared_ptr<DateDetector> sharedDateDetectorOrExit()
 {
     static std::once_flag once;
-    static QMResult<std::shared_ptr<DateDetector>> detector = QMError::withDescription({}, 0, {});
+    static QMResult<std::shared_ptr<DateDetector>> detector = QMError();
     std::call_once(once, [] { detector = DateDetector::create(); });
     if (!detector) {
         const QByteArray line = QStringLiteral("Could not allocate the date data detector due to error %1.\n")
@@ -85,6 +88,8 @@ static std::shared_ptr<DateDetector> sharedDateDetectorOrExit()
                                     .toUtf8();
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         std::fflush(stdout);
+        // Not through main's return: the store work ends here.
+        QMXEndStoreWork();
         std::exit(70);
     }
     return *detector;

@@ -3,6 +3,7 @@
 #include "core/entities/Attachments/QMAttachmentStorage.h"
 
 #include "platform/foundation/Files/TemporaryFiles.h"
+#include "platform/foundation/Process/PrivateFolders.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/store/PersistentStore.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
@@ -16,7 +17,7 @@ QUrl QMAttachmentCreateTemporaryAttachmentStorageDirectory(const QMAttachmentSto
 {
     const QMResult<QString> root = platform::TemporaryFiles::root();
     const QString directory = QDir(root ? *root : QDir::tempPath()).filePath(names.memoryStorePathComponent);
-    QDir().mkpath(directory);
+    (void)platform::makePrivateFolder(directory);
     return QUrl::fromLocalFile(directory);
 }
 
@@ -28,7 +29,7 @@ QUrl QMAttachmentDirectoryStorageURLForPersistentStore(const QMAttachmentStorage
     const QString storePath = store->path();
     if (!store->isInMemory() && !storePath.isEmpty() && !storePath.startsWith(QLatin1String("/dev/null"))) {
         const QString directory = QDir(QFileInfo(storePath).absolutePath()).filePath(names.attachmentPathComponent);
-        QDir().mkpath(directory);
+        (void)platform::makePrivateFolder(directory);
         return QUrl::fromLocalFile(directory);
     }
 

@@ -30,7 +30,8 @@ struct QMAttachmentStorageNames {
 };
 
 // The folder of `names` for `store` of `coordinator`, created (with its
-// parents) when missing; creation errors are ignored and the URL returned.
+// parents, 0700: the media are the user's alone) when missing; creation
+// errors are ignored and the URL returned.
 QMCOREENTITIES_EXPORT QUrl QMAttachmentDirectoryStorageURLForPersistentStore(const QMAttachmentStorageNames& names,
     platform::PersistentStoreCoordinator& coordinator, const std::shared_ptr<platform::PersistentStore>& store);
 // The folder for the first store of `context`'s coordinator, resolved once

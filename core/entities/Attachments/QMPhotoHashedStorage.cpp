@@ -5,6 +5,7 @@
 #include "core/entities/Attachments/Photos/QMPhoto.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/model/Store/QMManagedObjectContext.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include <QFile>
 
@@ -65,6 +66,14 @@ bool migrateAllPhotosToHashedStorageWithStoreCoordinator(
             return;
         }
         for (platform::ManagedObject* object : fetched->objects) {
+            // The process ends: the store stays unmarked and the next start
+            // moves the rest (a moved file is found under its new name).
+            if (QMStoreWork::ending()) {
+                QMLogInfo("The move of photos to digest names stopped: the process is ending.");
+                if (completion)
+                    completion(std::nullopt);
+                return;
+            }
             if (auto* photo = dynamic_cast<QMPhoto*>(object))
                 moveToDigestName(*photo);
         }

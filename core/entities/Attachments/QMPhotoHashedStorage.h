@@ -18,6 +18,8 @@ inline const QString QMPhotosUseHashedStorageKey = QStringLiteral("PhotosUseHash
 // digest-named file wins and the old one is removed; a failed move is
 // logged), marks the store and calls `completion` on that context's queue:
 // with none, or with the error of a failed fetch (the store then stays
-// unmarked).
+// unmarked). The end of the process's store work (QMStoreWork.h) stops the
+// moves between two photos: the store stays unmarked, the next opening
+// moves the rest, and `completion` is called with none.
 QMCOREENTITIES_EXPORT bool migrateAllPhotosToHashedStorageWithStoreCoordinator(
     platform::PersistentStoreCoordinator& coordinator, std::function<void(std::optional<QMError>)> completion);

@@ -15,8 +15,6 @@
 namespace {
 
 const QString kMusicNoResultsText = QStringLiteral("No results found when searching iTunes store for this track.");
-// Unreadable replies: the JSON reader's own error number as the code.
-const QString kMusicReplyErrorDomain = QStringLiteral("QMMusicClientReplyErrorDomain");
 
 QMError noResultsError()
 {
@@ -55,7 +53,8 @@ QMResult<QUrl> QMMusicClient::storeURLFromReply(const QByteArray& body, const QS
 {
     const QMResult<nlohmann::json> document = qm_ParseJSON(body);
     if (!document)
-        return QMError::withDescription(kMusicReplyErrorDomain, 1, document.error().description());
+        return QMError::withDescription(
+            QMMusicClientReplyErrorDomain, QMMusicClientUnreadableReplyError, document.error().description());
     const nlohmann::json* results = nullptr;
     if (document->is_object()) {
         const auto found = document->find("results");

@@ -9,6 +9,7 @@
 // query.
 
 #include "qmcoreentities_export.h"
+#include "core/entities/Journals/QMErrorDomain.h"
 #include "core/model/HTTP/QMHTTPClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -20,8 +21,12 @@
 #include <functional>
 #include <memory>
 
-// No result for the track: QMErrorDomain code 10.
-inline constexpr int QMMusicClientNoResultsError = 10;
+// No result for the track: QMErrorDomain's QMMusicClientNoResultsError.
+// A reply that is no JSON document:
+inline const QString QMMusicClientReplyErrorDomain = QStringLiteral("QMMusicClientReplyErrorDomain");
+enum QMMusicClientReplyErrorCode : int {
+    QMMusicClientUnreadableReplyError = 1,
+};
 
 class QMCOREENTITIES_TESTING_EXPORT QMMusicClient {
 public:

@@ -11,6 +11,7 @@
 #include "qmcoreentities_export.h"
 #include "_QMJournal.h"
 
+#include "core/entities/Journals/QMErrorDomain.h"
 #include "core/entities/Journals/QMJournalType.h"
 #include "core/entities/Journals/JournalSortMode.h"
 
@@ -37,18 +38,13 @@ class QMEntry;
 inline const QString QMJournalDefaultCacheKey = QStringLiteral("QMJournalDefaultCacheKey");
 inline const QString QMJournalTrashCacheKey = QStringLiteral("QMJournalTrashCacheKey");
 
-// The general error domain of the core's entity code.
-inline const QString QMErrorDomain = QStringLiteral("QMErrorDomain");
 // User information of QMJournalAuxiliaryUUIDTakenError: the object ID
 // (platform::ManagedObjectID) of the journal that asked for the value.
 inline const QString QMJournalAuxErrorKey = QStringLiteral("QMJournalAuxErrorKey");
 
-enum QMJournalErrorCode : int {
-    // entryBasedUUIDForAuxiliarySync: the journal has no entries.
-    QMJournalNoEntriesForAuxiliaryUUIDError = 0,
-    // assignUUIDForAuxiliarySync: another journal holds the value.
-    QMJournalAuxiliaryUUIDTakenError = 15,
-};
+// entryBasedUUIDForAuxiliarySync fails with QMJournalNoEntriesForAuxiliaryUUIDError,
+// assignUUIDForAuxiliarySync with QMJournalAuxiliaryUUIDTakenError.
+using QMJournalErrorCode = QMErrorCode;
 
 class QMCOREENTITIES_EXPORT QMJournal : public _QMJournal {
 public:

@@ -2,6 +2,7 @@
 // and choosing the picture.
 #include "core/entities/Preview/QMEmbeddedURLPreviewFetcher.h"
 
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/entities/Attachments/Photos/QMPhotoProcessor.h"
 #include "core/model/HTTP/QMNetworkHTTPClient.h"
 #include "core/model/HTTP/QMPublicAddressHTTPClient.h"
@@ -222,7 +223,7 @@ void QMEmbeddedURLPreviewFetcher::handleAnswer(const QMResult<QMHTTPResponse>& r
     bool success = false;
     if (!reply.ok()) {
         fail(QMEmbeddedURLPreviewFetcherError::unknownResponse(target, std::nullopt));
-    } else if (reply->statusCode != 200) {
+    } else if (reply->statusCode != QMHTTPStatusOK) {
         fail(QMEmbeddedURLPreviewFetcherError::urlUnfetchable(reply->statusCode, target));
     } else if (reply->body.isEmpty()) {
         fail(QMEmbeddedURLPreviewFetcherError::urlUnfetchableInvalidData(target));

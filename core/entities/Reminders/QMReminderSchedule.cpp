@@ -15,45 +15,21 @@ namespace {
 
 constexpr int kMaximumCandidates = 50;
 
-// The instants at which `zone` shows `day` at `time`, earliest first: none
-// in a gap, two in a repeated hour.
-QList<QDateTime> instantsOfWallTime(const QTimeZone& zone, const QDate& day, const QTime& time)
-{
-    const QDateTime wall(day, time, QTimeZone::utc());
-    QList<QDateTime> instants;
-    for (const qint64 probe : { -86400LL, 0LL, 86400LL }) {
-        const int offset = zone.offsetFromUtc(wall.addSecs(probe));
-        const QDateTime instant = wall.addSecs(-offset);
-        if (zone.offsetFromUtc(instant) == offset && !instants.contains(instant))
-            instants.append(instant);
-    }
-    std::sort(instants.begin(), instants.end());
-    return instants;
-}
-
-// The next instant strictly after `after` showing hour:minute:00; on a day
-// where that time does not exist, the time the same distance past the gap
-// (02:30 in a gap from 02:00 to 03:00 gives 03:30), as the calendar's
-// "next existing time, keeping smaller units" matching does.
-std::optional<QDateTime> nextMatchingTime(const QTimeZone& zone, const QDateTime& after, qint64 hour, qint64 minute)
+// The next instant strictly after `after` that `calendar` reads as
+// hour:minute:00 of a day: on a day the clocks skip that time, the time as
+// far past the jump (02:30 in a gap from 02:00 to 03:00 gives 03:30); on a
+// day they show it twice, the first of the two, so a day has one.
+std::optional<QDateTime> nextMatchingTime(
+    const QMCalendar& calendar, const QDateTime& after, qint64 hour, qint64 minute)
 {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
         return std::nullopt;
     const QTime time(int(hour), int(minute), 0);
-    QDate day = after.toTimeZone(zone).date();
+    QDate day = after.toTimeZone(calendar.timeZone()).date();
     for (int i = 0; i < 3; ++i, day = day.addDays(1)) {
-        const QList<QDateTime> instants = instantsOfWallTime(zone, day, time);
-        if (instants.isEmpty()) {
-            const QDateTime wall(day, time, QTimeZone::utc());
-            const QDateTime shifted = wall.addSecs(-zone.offsetFromUtc(wall.addSecs(-86400)));
-            if (shifted > after)
-                return shifted.toTimeZone(zone);
-            continue;
-        }
-        for (const QDateTime& instant : instants) {
-            if (instant > after)
-                return instant.toTimeZone(zone);
-        }
+        const QDateTime instant = calendar.dateAtWallClock(day, time);
+        if (instant.isValid() && instant > after)
+            return instant;
     }
     return std::nullopt;
 }
@@ -75,12 +51,12 @@ std::optional<QDateTime> QMReminder::nextOccurrenceAfterDate(const QDateTime& da
     const qint64 pattern = recurrence();
     if (pattern == 0)
         return std::nullopt;
-    const QTimeZone zone = QMCalendar::current().timeZone();
+    const QMCalendar calendar = QMCalendar::current();
     const qint64 wantedHour = hour();
     const qint64 wantedMinute = minute();
     QDateTime searchPoint = date.addSecs(1);
     for (int i = 0; i < kMaximumCandidates; ++i) {
-        const std::optional<QDateTime> candidate = nextMatchingTime(zone, searchPoint, wantedHour, wantedMinute);
+        const std::optional<QDateTime> candidate = nextMatchingTime(calendar, searchPoint, wantedHour, wantedMinute);
         if (!candidate)
             break;
         if (matchesDate(*candidate))
@@ -94,9 +70,12 @@ std::optional<QDateTime> QMReminder::nextOccurrenceAfterDate(const QDateTime& da
 
 bool QMReminder::matchesDate(const QDateTime& date) const
 {
-    const QDateTime local = date.toTimeZone(QMCalendar::current().timeZone());
-    const QTime time = local.time();
-    if (time.hour() != hour() || time.minute() != minute() || time.second() != 0)
+    const QMCalendar calendar = QMCalendar::current();
+    const QDateTime local = date.toTimeZone(calendar.timeZone());
+    // The day's one reading of hour:minute:00: past a skipped hour the time
+    // as far past the jump, and only the first of a doubled one.
+    if (hour() < 0 || hour() > 23 || minute() < 0 || minute() > 59
+        || calendar.dateAtWallClock(local.date(), QTime(int(hour()), int(minute()), 0)) != date)
         return false;
     const qint64 pattern = recurrence();
     const int weekday = local.date().dayOfWeek() % 7 + 1; // Sunday 1 ... Saturday 7

@@ -2,6 +2,7 @@
 // the main queue.
 #include "core/entities/Templates/QMGraphQLClient.h"
 
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/model/HTTP/QMHTTPTransport.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Archives/QMVariantJSON.h"
@@ -82,7 +83,7 @@ QByteArray QMGraphQLClient::requestBody(const QMGraphQLOperation& operation)
 QMResult<QMGraphQLAnswer> QMGraphQLClient::answerFromResponse(
     int statusCode, const QByteArray& body, const QList<QMGraphQLField>& selections)
 {
-    if (statusCode < 200 || statusCode >= 300)
+    if (!QMHTTPStatusIsSuccess(statusCode))
         return clientError(QMGraphQLClientErrorCode::httpStatus,
             QStringLiteral("The content service answered with HTTP status %1").arg(statusCode));
     QMResult<nlohmann::json> document = qm_ParseJSON(body);

@@ -38,6 +38,29 @@ QDateTime QMCalendar::startOfDay(const QDateTime& date) const
     return localDate(date).startOfDay(m_timeZone);
 }
 
+QDateTime QMCalendar::dateAtWallClock(QDate day, QTime time) const
+{
+    const QDateTime reading(day, time, Qt::UTC);
+    if (!reading.isValid())
+        return {};
+    // The reading as if it were UTC; the zone's offset a day either side
+    // tells the candidates: one instant, two in an overlap, none in a gap.
+    const qint64 readingMSecs = reading.toMSecsSinceEpoch();
+    const int offsetBefore = m_timeZone.offsetFromUtc(reading.addDays(-1));
+    const int offsetAfter = m_timeZone.offsetFromUtc(reading.addDays(1));
+    std::optional<QDateTime> earliest;
+    for (const int offset : { offsetBefore, offsetAfter }) {
+        const QDateTime candidate = QDateTime::fromMSecsSinceEpoch(readingMSecs - qint64(offset) * 1000, m_timeZone);
+        if (m_timeZone.offsetFromUtc(candidate) == offset && (!earliest || candidate < *earliest))
+            earliest = candidate;
+    }
+    if (earliest)
+        return *earliest;
+    // Skipped: read with the offset before the jump, the clock shows the
+    // time as far past the jump as the reading was.
+    return QDateTime::fromMSecsSinceEpoch(readingMSecs - qint64(offsetBefore) * 1000, m_timeZone);
+}
+
 std::optional<QDateTime> QMCalendar::dateByAdding(QMCalendarUnit unit, qint64 value, const QDateTime& date) const
 {
     if (!date.isValid())
@@ -48,7 +71,7 @@ std::optional<QDateTime> QMCalendar::dateByAdding(QMCalendarUnit unit, qint64 va
         const QDate moved = moveDate(local.date());
         if (!moved.isValid())
             return std::nullopt;
-        QDateTime result(moved, local.time(), m_timeZone);
+        const QDateTime result = dateAtWallClock(moved, local.time());
         if (!result.isValid())
             return std::nullopt;
         return result;

@@ -52,8 +52,15 @@ public:
     // The first instant of the day that contains `date`, in this zone.
     QDateTime startOfDay(const QDateTime& date) const;
 
+    // The instant this zone's clocks show as `time` on `day`. A time the
+    // clocks skip (a daylight-saving gap) moves on by the gap's length, as
+    // the clocks do (02:30 becomes 03:30); of a time shown twice (an
+    // overlap) the first. Invalid when `day` or `time` is.
+    QDateTime dateAtWallClock(QDate day, QTime time) const;
+
     // `date` plus `value` units, without wrapping (larger units carry);
-    // nothing when the result cannot be represented.
+    // nothing when the result cannot be represented. Larger units keep the
+    // time of day as dateAtWallClock() reads it.
     std::optional<QDateTime> dateByAdding(QMCalendarUnit unit, qint64 value, const QDateTime& date) const;
 
     // One second before the next day's start (23:59:59 on an ordinary day);

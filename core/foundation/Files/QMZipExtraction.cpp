@@ -12,15 +12,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+std::mutex g_hooksMutex;
+QMZipExtractionHooks g_hooks;
+
+QMZipExtractionHooks currentHooks()
+{
+    std::lock_guard lock(g_hooksMutex);
+    return g_hooks;
+}
+
 QMError archiveError(const QString& path, const QString& description)
 {
-    QMError error = QMError::withDescription(QMZipHelperErrorDomain, 0, description);
+    QMError error = QMError::withDescription(QMZipHelperErrorDomain, QMZipHelperFailedCode, description);
     error.userInfo().insert(QMFilePathErrorKey, path);
     return error;
 }
@@ -122,6 +132,7 @@ QMStatus writeEntryBytes(zip_t* archive, zip_uint64_t index, uint64_t stored, in
     if (!entry)
         return archiveError(target, QString::fromUtf8(zip_strerror(archive)));
     uint64_t entryWritten = 0;
+    const QMZipExtractionHooks hooks = currentHooks();
     char buffer[64 * 1024];
     for (;;) {
         const zip_int64_t count = zip_fread(entry.get(), buffer, sizeof buffer);
@@ -132,6 +143,10 @@ QMStatus writeEntryBytes(zip_t* archive, zip_uint64_t index, uint64_t stored, in
         entryWritten += uint64_t(count);
         if (std::optional<QString> reason = budget.spend(uint64_t(count), entryWritten, stored))
             return refusal(target, member, *reason);
+        if (hooks.beforeWrite) {
+            if (const int failure = hooks.beforeWrite(target))
+                return QMError::fromErrno(failure, target);
+        }
         for (zip_int64_t written = 0; written < count;) {
             const ssize_t n = ::write(fd, buffer + written, size_t(count - written));
             if (n < 0) {
@@ -233,6 +248,12 @@ QMStatus QMZipHelper::unzipFileAtPath(
         }
     }
     return {};
+}
+
+void QMZipSetExtractionHooks(QMZipExtractionHooks hooks)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_hooks = std::move(hooks);
 }
 
 QMStatus unzipFileAtPath(const QString& path, const QString& destination, const QMZipExtractionLimits& limits)

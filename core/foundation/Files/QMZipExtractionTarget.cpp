@@ -16,7 +16,7 @@ namespace {
 
 QMError extractionTargetError(const QString& path, const QString& description)
 {
-    QMError error = QMError::withDescription(QMZipHelperErrorDomain, 0, description);
+    QMError error = QMError::withDescription(QMZipHelperErrorDomain, QMZipHelperFailedCode, description);
     error.userInfo().insert(QMFilePathErrorKey, path);
     return error;
 }

@@ -115,7 +115,7 @@ QMError QMZipHelper::stepError(QMZipHelperStep step, const QVariantMap& extra) c
     info.insert(QMZipHelperFailureReasonKey,
         QMCoreLocalizedString(QStringLiteral("Error code: %i"))
             .replace(QStringLiteral("%i"), QString::number(int(step))));
-    return QMError(QMZipHelperErrorDomain, 0, info);
+    return QMError(QMZipHelperErrorDomain, QMZipHelperFailedCode, info);
 }
 
 namespace {
@@ -203,7 +203,7 @@ void QMZipHelper::commenceZipping(Completion completion)
         const QFileInfo existing(destination);
         if (existing.exists() || existing.isSymLink()) {
             if (!self->overwritesExistingFile()) {
-                completion(QMError(QMZipHelperErrorDomain, 0));
+                completion(QMError(QMZipHelperErrorDomain, QMZipHelperFailedCode));
                 return;
             }
             if (::unlink(QFile::encodeName(destination).constData()) != 0) {

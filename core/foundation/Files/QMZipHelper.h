@@ -43,8 +43,11 @@ inline const QString QMZipHelperSkippedFilesKey = QStringLiteral("QMZipHelperSki
 // of QMZipHelperErrorDomain; its description names the member and says
 // why, and the member's name is under QMZipHelperMemberKey when one is to
 // blame. Other unpacking failures (not an archive, a read or write error)
-// keep code 0.
+// keep QMZipHelperFailedCode.
 inline constexpr int QMZipHelperRefusedArchiveCode = 1;
+// Every other failure of the domain: making an archive, a destination in
+// the way, unpacking what is not an archive, a read or write error.
+inline constexpr int QMZipHelperFailedCode = 0;
 inline const QString QMZipHelperMemberKey = QStringLiteral("QMZipHelperMember");
 
 // Step codes carried in the failure reason "Error code: %i".
@@ -167,6 +170,16 @@ private:
     std::atomic<int64_t> m_completed { 0 };
     std::atomic<bool> m_cancelled { false };
 };
+
+// Points where tests interrupt unpacking. Not for production use.
+struct QMZipExtractionHooks {
+    // Called before each write of unpacked bytes to the file at `path`;
+    // a non-zero errno value fails that write with it, as the system would
+    // (ENOSPC: the disk is full).
+    std::function<int(const QString& path)> beforeWrite;
+};
+// Installs `hooks` for all later unpacking in this process; {} clears them.
+QMCOREFOUNDATION_EXPORT void QMZipSetExtractionHooks(QMZipExtractionHooks hooks);
 
 // Whether the completion's `error` still means an archive was written: none,
 // or only some files left out (step 4).

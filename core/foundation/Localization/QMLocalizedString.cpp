@@ -129,3 +129,9 @@ QString QMMainLocalizedCount(qint64 count, const QString& one, const QString& ot
     return QMMainLocalizedString(count == 1 ? one : other, comment)
         .replace(QStringLiteral("%d"), QLocale().toString(count));
 }
+
+QString QMCoreLocalizedCount(qint64 count, const QString& one, const QString& other, const QString& comment)
+{
+    return QMCoreLocalizedString(count == 1 ? one : other, comment)
+        .replace(QStringLiteral("%d"), QLocale().toString(count));
+}

@@ -29,3 +29,6 @@ QMCOREFOUNDATION_EXPORT std::optional<QString> preferredLocalizationForKey(
 // the count as the system locale writes numbers.
 QMCOREFOUNDATION_EXPORT QString QMMainLocalizedCount(
     qint64 count, const QString& one, const QString& other, const QString& comment = {});
+// The same with the core framework's texts.
+QMCOREFOUNDATION_EXPORT QString QMCoreLocalizedCount(
+    qint64 count, const QString& one, const QString& other, const QString& comment = {});

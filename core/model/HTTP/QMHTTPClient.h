@@ -11,6 +11,7 @@
 // where the request may not go. Callers decide what a non-2xx status means.
 
 #include "qmcoremodel_export.h"
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
@@ -54,7 +55,7 @@ struct QMCOREMODEL_EXPORT QMHTTPResponse {
     QMHTTPHeaders headers;
     QByteArray body;
 
-    bool isSuccess() const { return statusCode >= 200 && statusCode < 300; }
+    bool isSuccess() const { return QMHTTPStatusIsSuccess(statusCode); }
     // The first header of that name (compared without case), else empty.
     QByteArray header(const QByteArray& name) const;
 };

@@ -2,6 +2,8 @@
 // too, and the request pinned to it.
 #include "core/model/HTTP/QMPublicAddressHTTPClient.h"
 
+#include "core/model/HTTP/QMHTTPStatus.h"
+
 #include <QDeadlineTimer>
 #include <QNetworkReply>
 
@@ -14,7 +16,8 @@ QMError publicClientError(QNetworkReply::NetworkError code, const QString& descr
 
 bool isFollowedRedirect(int status)
 {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return status == QMHTTPStatusMovedPermanently || status == QMHTTPStatusFound || status == QMHTTPStatusSeeOther
+        || status == QMHTTPStatusTemporaryRedirect || status == QMHTTPStatusPermanentRedirect;
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
@@ -96,7 +99,8 @@ QMResult<QMHTTPResponse> QMPublicAddressHTTPClient::send(const QMHTTPRequest& re
             return publicClientError(QNetworkReply::TooManyRedirectsError,
                 QStringLiteral("The request was redirected more than %1 times.").arg(maximumRedirects));
         const int status = reply->statusCode;
-        if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {
+        if (status == QMHTTPStatusSeeOther
+            || ((status == QMHTTPStatusMovedPermanently || status == QMHTTPStatusFound) && hop.method == "POST")) {
             hop.method = "GET";
             hop.body.clear();
         }

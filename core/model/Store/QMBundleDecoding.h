@@ -2,6 +2,8 @@
 // Decoding a JSON resource of a bundle into a value type.
 
 #include "qmcoremodel_export.h"
+#include "core/foundation/Support/QMURLError.h"
+
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/QMError.h"
 
@@ -9,9 +11,6 @@
 
 #include <QByteArray>
 #include <QString>
-
-inline const QString NSURLErrorDomain = QStringLiteral("NSURLErrorDomain");
-inline constexpr int NSURLErrorFileDoesNotExist = -1100;
 
 // The bytes of resource `filename`.`extension` of `bundle`: NSURLErrorDomain /
 // NSURLErrorFileDoesNotExist (empty user information) when there is no such

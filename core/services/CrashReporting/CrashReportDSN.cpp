@@ -10,8 +10,8 @@ namespace {
 
 QMError malformed(const QString& reason)
 {
-    return QMError::withDescription(
-        CrashReportDSNErrorDomain, 2, QStringLiteral("The crash-report address is not usable: %1.").arg(reason));
+    return QMError::withDescription(CrashReportDSNErrorDomain, CrashReportDSNMalformedError,
+        QStringLiteral("The crash-report address is not usable: %1.").arg(reason));
 }
 
 bool isLoopback(const QString& host)
@@ -27,8 +27,8 @@ bool isLoopback(const QString& host)
 QMResult<CrashReportDSN> CrashReportDSN::parse(const QString& text)
 {
     if (text.trimmed().isEmpty())
-        return QMError::withDescription(
-            CrashReportDSNErrorDomain, 1, QStringLiteral("No crash-report service is configured."));
+        return QMError::withDescription(CrashReportDSNErrorDomain, CrashReportDSNEmptyError,
+            QStringLiteral("No crash-report service is configured."));
 
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())

@@ -17,13 +17,17 @@
 namespace platform {
 
 inline const QString CrashReportDSNErrorDomain = QStringLiteral("CrashReportDSNErrorDomain");
+enum CrashReportDSNErrorCode : int {
+    CrashReportDSNEmptyError = 1, // no service configured
+    CrashReportDSNMalformedError = 2,
+};
 
 struct QMCORESERVICES_TESTING_EXPORT CrashReportDSN {
     QString publicKey;
     QString projectID;
     QUrl reportURL;
 
-    // Code 1: empty (no service configured); code 2: malformed. The error
+    // CrashReportDSNEmptyError or CrashReportDSNMalformedError. The error
     // text never repeats the key.
     static QMResult<CrashReportDSN> parse(const QString& text);
 };

@@ -194,6 +194,8 @@ void QMDataModel::tearDown()
         m_services->sanitation->stopCollectingGarbage();
     if (m_services->missingMetadataFetcher)
         m_services->missingMetadataFetcher->stopUpdatingMetadata();
+    if (m_services->matchmaker)
+        m_services->matchmaker->stop();
 }
 
 void QMDataModel::waitForQueuedServiceWork()
@@ -208,6 +210,27 @@ void QMDataModel::waitForQueuedServiceWork()
     // empty block waits for everything queued before it.
     for (QMManagedObjectContext* context : contexts)
         context->performAndWait([] {});
+}
+
+void QMDataModel::endSharedDataModel()
+{
+    std::shared_ptr<QMDataModel> dataModel = sharedDataModel();
+    if (!dataModel)
+        return;
+    const std::shared_ptr<QMStoreStack> released = QMStoreStack::releaseSharedIf(dataModel.get());
+    dataModel->tearDown();
+    dataModel->waitForQueuedServiceWork();
+    // What the index has not written yet (a large import's rows) is kept as
+    // requests for the next start rather than holding the end; then it
+    // follows no more saves.
+    if (QMSearchMaintainer* maintainer = dataModel->searchMaintainer()) {
+        maintainer->handOverRemainingWork();
+        maintainer->waitUntilIdle();
+        maintainer->stopMaintaining();
+        maintainer->waitUntilIdle();
+    }
+    // With the last reference gone here, the destructor waits for the work
+    // still queued on the other services' contexts.
 }
 
 void QMDataModel::deleteDataModel()

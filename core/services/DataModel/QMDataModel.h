@@ -50,7 +50,8 @@ inline const QString QMMainContextTransactionAuthor = QStringLiteral("Main Conte
 // last insertion notified by a process outside the main application.
 inline const QString QMDataModelInsertionSentinelName = QStringLiteral("_DataModelInsertionSentinel");
 // Set in the environment (tests of the process's exit only): the post-open
-// missing-thumbnail pass waits on its queue until the data model is torn down.
+// missing-thumbnail pass waits on its queue until the data model is torn
+// down or the program's composition has ended.
 inline constexpr char QMHoldThumbnailPassUntilTearDownVariable[] = "QM_HOLD_THUMBNAIL_PASS_UNTIL_TEARDOWN";
 // Appended to the store file's name to name its lock file.
 inline const QString QMDataModelLockFileSuffix = QStringLiteral(".quillmarklock");
@@ -94,7 +95,9 @@ public:
     // runs its prepareForUse (migrations, post-open setup, prepared blocks);
     // without, only adds the store (history options only) and calls the
     // completion on that queue. The completion runs exactly once, never on
-    // the main thread.
+    // the main thread; the end of the process's store work (QMStoreWork.h)
+    // waits until it has returned. Asked while an end runs, nothing is
+    // opened and the completion gets QMStoreWork::endedError().
     static void prepareDataModelAllowingMigration(
         bool allowMigration, const QUrl& storeURL, Completion completion, Factory factory = {});
     static void prepareDataModelWithStoreURL(const QUrl& storeURL, Completion completion, Factory factory = {});
@@ -148,8 +151,11 @@ public:
     // Adds the store, migrates, runs the ordered post-open setup and the
     // prepared blocks, then reports success; any failure to add the store is
     // reported instead and nothing else runs. The completion is dispatched on
-    // the global utility-priority queue. Subclasses that override it call
-    // this one. Call once.
+    // the global utility-priority queue. An end of the process's store work
+    // (QMStoreWork.h) stops the preparation at its next step (the services
+    // it started are stopped): the completion gets (null, the end's error)
+    // and the data model has gone before the end goes on. Subclasses that
+    // override it call this one. Call once.
     virtual void prepareForUse(Completion completion);
 
     // Adds the SQLite store at `storeURL` with automatic and inferred
@@ -184,13 +190,21 @@ public:
     QUrl presentedItemURL() const;
 
     // Stops the services of the post-open setup (file presenter, search
-    // maintainer, sanitation, metadata fetcher). Idempotent; also run by the
-    // destructor.
+    // maintainer, sanitation, metadata fetcher, media matchmaker).
+    // Idempotent; also run by the destructor.
     void tearDown();
     // Waits for the blocks already queued on the services' own contexts (the
     // missing-thumbnail pass), so none runs while the process ends. Call after
     // tearDown(), which lets a held pass go; any thread but those contexts'.
     void waitForQueuedServiceWork();
+    // The end of the process's shared data model, on the road every program
+    // ends by (QMXEndStoreWork): takes it out of its slot, stops its
+    // services, lets the search index hand what it has not written over to
+    // the next start and waits for the work queued on the services; the
+    // data model goes here when nothing else holds it. Nothing happens when
+    // none is shared. Main thread (the history replay merges on the main
+    // queue).
+    static void endSharedDataModel();
     // Clears the shared reference when this is the shared data model, tears
     // down and destroys the SQLite files of its stores (not under the lock).
     void deleteDataModel();

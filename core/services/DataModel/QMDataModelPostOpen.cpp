@@ -20,6 +20,7 @@
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/model/Store/QMContextMarks.h"
 #include "core/model/Store/QMContextSaving.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/foundation/Support/QMCoreBundle.h"
 #include "core/sync/Sync/CleanUp/QMWallE.h"
 #include "core/model/SyncRecords/Stored/QMRemoteJournal.h"
@@ -30,12 +31,14 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/Files/FileLock.h"
+#include "platform/foundation/SharedObjects.h"
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QDateTime>
 #include <QFile>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -56,20 +59,29 @@ void QMDataModel::runOrderedPostOpenSetup()
         return;
     // The search maintainer indexes what the history replay merges, so it
     // starts first: otherwise what other processes wrote before it started
-    // would never be indexed here.
-    setupSearchMaintainer();
-    setupRemoteChangeObserver();
-    updateCurrentDeviceIfNeeded();
-    setupSanitation();
-    setupFileCoordination();
-    setupMissingMetadataFetcher();
-    reconcileAttachmentsWithFilesystem();
-    // Before the stale marks go: they tell a cut-off import's journal.
-    removeInterruptedImports();
-    removeStaleImportingMarkers();
-    setupSyncGlobals();
-    setupMediaMatchmaker();
-    generateMissingAttachmentThumbnails();
+    // would never be indexed here. Removing interrupted imports comes before
+    // the stale marks go: they tell a cut-off import's journal.
+    using Step = void (QMDataModel::*)();
+    static constexpr Step steps[] = {
+        &QMDataModel::setupSearchMaintainer,
+        &QMDataModel::setupRemoteChangeObserver,
+        &QMDataModel::updateCurrentDeviceIfNeeded,
+        &QMDataModel::setupSanitation,
+        &QMDataModel::setupFileCoordination,
+        &QMDataModel::setupMissingMetadataFetcher,
+        &QMDataModel::reconcileAttachmentsWithFilesystem,
+        &QMDataModel::removeInterruptedImports,
+        &QMDataModel::removeStaleImportingMarkers,
+        &QMDataModel::setupSyncGlobals,
+        &QMDataModel::setupMediaMatchmaker,
+        &QMDataModel::generateMissingAttachmentThumbnails,
+    };
+    for (const Step step : steps) {
+        // The process's end stops the set-up between two steps.
+        if (QMStoreWork::ending())
+            return;
+        (this->*step)();
+    }
 }
 
 void QMDataModel::recordCoreBundleVersion()
@@ -234,12 +246,13 @@ void QMDataModel::setupFileCoordination()
     std::shared_ptr<std::atomic<bool>> presenting = m_services->presenting;
     std::shared_ptr<std::atomic<int>> generation = m_services->presenterGeneration;
     const int registeredGeneration = generation->load();
-    DispatchQueue::global(QualityOfService::Utility).async([presenting, generation, registeredGeneration] {
-        presentedItemOperationQueue().addOperation([presenting, generation, registeredGeneration] {
-            if (generation->load() == registeredGeneration)
-                presenting->store(true);
+    DispatchQueue::global(QualityOfService::Utility)
+        .async([presenting, generation, registeredGeneration, hold = QMStoreWork::hold()] {
+            presentedItemOperationQueue().addOperation([presenting, generation, registeredGeneration, hold] {
+                if (generation->load() == registeredGeneration)
+                    presenting->store(true);
+            });
         });
-    });
 }
 
 void QMDataModel::notifyGroupProcessesOfInsertion()
@@ -351,10 +364,14 @@ void QMDataModel::generateMissingAttachmentThumbnails()
         = contextWithConcurrencyType(ManagedObjectContextConcurrencyType::PrivateQueue);
     setMakesAutomatedChanges(*context, true);
     // For tests of the process's exit: the pass stays queued until the data
-    // model is torn down, as a slow pass would when the process ends early.
+    // model is torn down or the program's composition has ended, so it still
+    // runs as the process ends, as a slow pass would.
     if (qEnvironmentVariableIsSet(QMHoldThumbnailPassUntilTearDownVariable)) {
         const platform::DispatchSemaphore tornDown = m_services->tornDown;
-        context->perform([tornDown] { tornDown.wait(); });
+        context->perform([tornDown] {
+            while (!tornDown.wait(std::chrono::milliseconds(5)) && !platform::Composition::processCompositionEnded()) {
+            }
+        });
     }
     QMThumbnailDataFixer::generateMissingThumbnailsIn(*context);
     std::lock_guard lock(m_services->mutex);

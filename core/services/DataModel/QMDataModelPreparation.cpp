@@ -7,6 +7,7 @@
 #include "core/foundation/Logging/QMLog.h"
 #include "core/services/Migrations/QMDataModelMigrationManager.h"
 #include "core/foundation/Preferences/QMPrefs.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -63,18 +64,29 @@ void QMDataModel::setMigrationRunner(MigrationRunner run)
 void QMDataModel::prepareDataModelAllowingMigration(
     bool allowMigration, const QUrl& storeURL, Completion completion, Factory factory)
 {
+    // The process's end waits until the completion has returned.
+    const QMStoreWork::Hold hold = QMStoreWork::hold();
+    Completion held = [hold, completion = std::move(completion)](std::shared_ptr<QMDataModel> dataModel,
+                          std::optional<QMError> error) { completion(std::move(dataModel), std::move(error)); };
     DispatchQueue::global(QualityOfService::Default)
-        .async([allowMigration, storeURL, completion = std::move(completion), factory = std::move(factory)] {
+        .async([allowMigration, storeURL, completion = std::move(held), factory = std::move(factory)] {
+            if (QMStoreWork::ending()) {
+                completion(nullptr, QMStoreWork::endedError());
+                return;
+            }
             std::shared_ptr<QMDataModel> dataModel = makeDataModel(factory, storeURL);
             if (allowMigration) {
                 dataModel->prepareForUse(completion);
                 return;
             }
             QMResult<std::shared_ptr<PersistentStore>> added = dataModel->prepareStoreAtURL(storeURL, {});
-            if (added)
+            if (added) {
                 completion(dataModel, std::nullopt);
-            else
-                completion(nullptr, added.error());
+                return;
+            }
+            // Gone before the completion, which may end the program.
+            dataModel.reset();
+            completion(nullptr, added.error());
         });
 }
 
@@ -139,11 +151,31 @@ std::shared_ptr<QMDataModel> QMDataModel::prepareIsolatedInMemoryStoreForTesting
 void QMDataModel::prepareForUse(Completion completion)
 {
     std::shared_ptr<QMDataModel> self = shared_from_this();
-    auto report = [completion](std::shared_ptr<QMDataModel> dataModel, std::optional<QMError> error) {
-        DispatchQueue::global(QualityOfService::Utility).async([completion, dataModel, error] {
-            completion(dataModel, error);
-        });
+    // The process's end waits for the preparation. The last block lets the
+    // data model go before the hold, so a data model the preparation gave up
+    // has ended (its services joined) before the end goes on.
+    const QMStoreWork::Hold hold = QMStoreWork::hold();
+    auto report = [completion, hold](std::shared_ptr<QMDataModel> dataModel, std::optional<QMError> error,
+                      std::shared_ptr<QMDataModel> preparing) {
+        DispatchQueue::global(QualityOfService::Utility)
+            .async([completion, dataModel = std::move(dataModel), error, preparing = std::move(preparing),
+                       hold]() mutable {
+                completion(std::move(dataModel), error);
+                preparing.reset();
+            });
     };
+    // An end that began stops the preparation at its next step; the store
+    // is left as far as it got, and the next start goes on from there.
+    auto stopForEnd = [this, report](std::shared_ptr<QMDataModel> preparing) {
+        QMLogInfo("The preparation of the store stopped: the process is ending.");
+        tearDown();
+        endPreparation(QMStoreWork::endedError());
+        report(nullptr, QMStoreWork::endedError(), std::move(preparing));
+    };
+    if (QMStoreWork::ending()) {
+        stopForEnd(std::move(self));
+        return;
+    }
 
     QUrl url = storeURL();
     if (url.isEmpty())
@@ -159,7 +191,7 @@ void QMDataModel::prepareForUse(Completion completion)
         if (!lock) {
             QMLogError("Error preparing store at %@: %@", url.toLocalFile(), lock.error().description());
             endPreparation(lock.error());
-            report(nullptr, lock.error());
+            report(nullptr, lock.error(), std::move(self));
             return;
         }
         *migrationLock = std::move(*lock);
@@ -173,7 +205,12 @@ void QMDataModel::prepareForUse(Completion completion)
         QMLogError("Error preparing store at %@: %@", url.toLocalFile(), added.error().description());
         migrationLock->unlock();
         endPreparation(added.error());
-        report(nullptr, added.error());
+        report(nullptr, added.error(), std::move(self));
+        return;
+    }
+    if (QMStoreWork::ending()) {
+        migrationLock->unlock();
+        stopForEnd(std::move(self));
         return;
     }
 
@@ -192,12 +229,20 @@ void QMDataModel::prepareForUse(Completion completion)
         group.leave();
     });
 
-    group.notify(DispatchQueue::global(QualityOfService::Utility), [self, migrationLock, report] {
-        migrationLock->unlock();
-        self->runOrderedPostOpenSetup();
-        self->endPreparation(std::nullopt);
-        report(self, std::nullopt);
-    });
+    group.notify(DispatchQueue::global(QualityOfService::Utility),
+        [self = std::move(self), migrationLock, report, stopForEnd]() mutable {
+            migrationLock->unlock();
+            if (!QMStoreWork::ending())
+                self->runOrderedPostOpenSetup();
+            // An end that began during the set-up stopped it part-way.
+            if (QMStoreWork::ending()) {
+                stopForEnd(std::move(self));
+                return;
+            }
+            self->endPreparation(std::nullopt);
+            std::shared_ptr<QMDataModel> prepared = self;
+            report(std::move(prepared), std::nullopt, std::move(self));
+        });
 }
 
 void QMDataModel::endPreparation(const std::optional<QMError>& error)

@@ -5,11 +5,17 @@
 
 #include "core/services/DataModel/QMMappingModelFile.h"
 #include "core/services/DataModel/QMStoreWatching.h"
+#include "core/entities/Attachments/Audio/QMAudio.h"
+#include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/Records/QMPDFAttachment.h"
+#include "core/entities/Attachments/Video/QMVideo.h"
+#include "core/entities/Editor/Embedded/QMURLUtilities.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/foundation/Support/QMCoreBundle.h"
 
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/foundation/Files/FileLock.h"
+#include "platform/foundation/Process/PrivateFolders.h"
 #include "platform/objectstore/migration/MigrationErrors.h"
 #include "platform/objectstore/migration/MigrationManager.h"
 #include "platform/objectstore/store/StoreConstants.h"
@@ -38,6 +44,19 @@ bool needsCombinedAttachmentsMigration(const QMError& error)
     const std::optional<QMError> underlying = error.underlyingError();
     return underlying
         && underlying->userInfo().value(DestinationRootEntityKey).toString() == QStringLiteral("Attachment");
+}
+
+// The media folders beside the store (the photos' with their thumbnails,
+// and the one of media other programs hand over) are made 0700; what an
+// older build made readable by others is tightened as the store opens.
+void tightenMediaFolders(const QString& storePath, platform::ManagedObjectContext& context)
+{
+    const QDir folder = QFileInfo(storePath).absoluteDir();
+    for (const QMAttachmentStorageNames* names : { &QMPhoto::storageNames(), &QMVideo::storageNames(),
+             &QMAudio::storageNames(), &QMPDFAttachment::storageNames() })
+        platform::tightenPrivateFolderTree(folder.filePath(names->attachmentPathComponent));
+    if (const std::optional<QUrl> pending = QMURLUtilities::pendingMediaURL(&context))
+        platform::tightenPrivateFolderTree(pending->toLocalFile());
 }
 
 } // namespace
@@ -120,9 +139,11 @@ QMResult<std::shared_ptr<PersistentStore>> QMDataModel::addStoreUnlocked(
     QMResult<std::shared_ptr<PersistentStore>> added
         = m_coordinator->addPersistentStore(SQLiteStoreType, storeURL.toLocalFile(), storeOptions);
     if (!added && needsCombinedAttachmentsMigration(added.error()))
-        return attemptMigrationToCombinedAttachmentsWithStoreURL(storeURL, storeOptions);
-    if (!added && (added.error().domain() != QMCocoaErrorDomain || added.error().code() != NSMigrationError))
+        added = attemptMigrationToCombinedAttachmentsWithStoreURL(storeURL, storeOptions);
+    else if (!added && (added.error().domain() != QMCocoaErrorDomain || added.error().code() != NSMigrationError))
         QMLogError("Error updating to latest core data model: %@", added.error().description());
+    if (added && !isInMemoryStoreURL(storeURL) && !(*added)->isInMemory())
+        tightenMediaFolders((*added)->path(), *m_mainContext);
     return added;
 }
 

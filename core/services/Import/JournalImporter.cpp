@@ -87,7 +87,7 @@ QMStatus JournalImporter::parseFiles()
 
 QMStatus JournalImporter::parseFilesAtURL(const QUrl&)
 {
-    return QMError(QString(), 0);
+    return QMError();
 }
 
 QDateTime JournalImporter::dateWithoutSeconds(const QDateTime& date)

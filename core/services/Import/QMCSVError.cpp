@@ -25,7 +25,8 @@ QMError QMCSVFormatErrorMake(QMCSVFormatError error, QVariantMap payload)
 
 std::optional<QMCSVError> QMCSVErrorCase(const QMError& error)
 {
-    if (error.domain() != QMCSVErrorDomain || error.code() < 0 || error.code() > int(QMCSVError::journalCreationError))
+    if (error.domain() != QMCSVErrorDomain || error.code() < int(QMCSVError::missingHeader)
+        || error.code() > int(QMCSVError::journalCreationError))
         return std::nullopt;
     return QMCSVError(error.code());
 }

@@ -13,6 +13,7 @@
 #include "core/services/Import/QMImporterError.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/Scheduling/QMClock.h"
 #include "core/entities/Tags/QMTag.h"
 
 #include <QBuffer>
@@ -299,9 +300,19 @@ QMStatus QMImportJSON::importEntry(QVariantMap object, QMJournal& journal)
     // Tags come through the document's cache rather than a fetch per name.
     const QVariant tagNames = object.take(QMEntryRelationships::tags());
     cutToEntryLength(object);
+    const bool namesDate = object.contains(QStringLiteral("creationDate"));
     QMEntry* entry = QMManagedObject::insertUsingJSONDictionary<QMEntry>(object, &context);
     if (!entry)
         return QMImporterErrorMake(QMImporterError::journalCreationError);
+    // A date that cannot be read (a number, null, a day no calendar has)
+    // leaves the entry dated at its import, as one that names no date is:
+    // an entry without any would belong to no day and sort nowhere. Either
+    // way the user hears which entries took the import's date.
+    if (!namesDate || !entry->creationDate().isValid()) {
+        if (!entry->creationDate().isValid())
+            entry->setCreationDate(QMClock::currentDateUtc());
+        addRedatedEntry([entry] { return entry->title(); });
+    }
     if (std::optional<QList<QMTag*>> tags = m_tags.tagsOfJSONValue(tagNames, context))
         entry->setTags(*tags);
     entry->setJournal(&journal);

@@ -7,7 +7,9 @@
 // holds: importing an archive twice gives two journals.
 //
 // Entry objects are read through the entities' JSON property tables. Links
-// between imported entries follow them to their new identifiers. A
+// between imported entries follow them to their new identifiers. An entry
+// whose date is missing or cannot be read is dated at its import and listed
+// in redatedEntryTitles(). A
 // document is saved every entriesPerSave() entries (1,000 unless set),
 // before an entry once 0.75 s have passed since the last timed save, and at
 // its end; a document that fails leaves no journal. Each save is one

@@ -208,7 +208,8 @@ QMResult<QMImportJSONReader::Survey> QMImportJSONReader::survey(QIODevice& input
 {
     ImportJSONEvents events(0, nullptr);
     if (!importParse(input, events))
-        return events.error.value_or(QMError::withDescription(QMImportJSONErrorDomain, 0, QString()));
+        return events.error.value_or(
+            QMError::withDescription(QMImportJSONErrorDomain, QMImportJSONUnknownError, QString()));
     if (!events.rootIsObject || events.rootKeys == 0 || events.survey.entriesKey == 0 || !events.entriesIsArray
         || !events.allObjects)
         return QMImporterErrorMake(QMImporterError::parsedJSONIncorrect);
@@ -222,6 +223,7 @@ QMStatus QMImportJSONReader::readEntries(
         return QMImporterErrorMake(QMImporterError::streamCreationError);
     ImportJSONEvents events(survey.entriesKey, &entry);
     if (!importParse(input, events))
-        return events.error.value_or(QMError::withDescription(QMImportJSONErrorDomain, 0, QString()));
+        return events.error.value_or(
+            QMError::withDescription(QMImportJSONErrorDomain, QMImportJSONUnknownError, QString()));
     return {};
 }

@@ -29,6 +29,8 @@
 // The error domain of a document that is not JSON; the code and the text
 // are the parser's.
 inline const QString QMImportJSONErrorDomain = QStringLiteral("QMCore.QMImportJSON");
+// The parser stopped without an error of its own.
+inline constexpr int QMImportJSONUnknownError = 0;
 
 class QMCORESERVICES_EXPORT QMImportJSONReader {
 public:

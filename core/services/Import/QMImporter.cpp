@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -112,6 +113,18 @@ QStringList QMImporter::replacedArchiveMembers() const
 {
     std::lock_guard lock(m_mutex);
     return m_replacedArchiveMembers;
+}
+
+qint64 QMImporter::redatedEntryCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_redatedEntryCount;
+}
+
+QStringList QMImporter::redatedEntryTitles() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_redatedEntryTitles;
 }
 
 std::optional<QMError> QMImporter::error() const
@@ -225,6 +238,20 @@ void QMImporter::addEntries(qint64 created)
     }
     if (progress)
         progress->setCompletedUnitCount(progress->completedUnitCount() + created);
+}
+
+void QMImporter::addRedatedEntry(const std::function<QString()>& title)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_redatedEntryCount;
+        if (m_redatedEntryTitles.size() >= redatedTitlesKept)
+            return;
+    }
+    // Read outside the lock: a title renders the entry's body.
+    const QString kept = title();
+    std::lock_guard lock(m_mutex);
+    m_redatedEntryTitles.append(kept);
 }
 
 void QMImporter::addMediaAttached(qint64 attached)
@@ -345,6 +372,11 @@ void QMImporter::resetWorkingDirectory(bool create)
         ::mkdir(QFile::encodeName(path).constData(), 0700);
 }
 
+bool QMImporterDiskIsFull(const QMError& error)
+{
+    return error.domain() == QMPOSIXErrorDomain && (error.code() == ENOSPC || error.code() == EDQUOT);
+}
+
 QMStatus QMImporter::prepareImportFiles()
 {
     if (QMStatus unzipped = unzipImportFile(); !unzipped) {
@@ -356,6 +388,13 @@ QMStatus QMImporter::prepareImportFiles()
         // not with the empty folder it leaves.
         if (unzipped.error().is(QMZipHelperErrorDomain, QMZipHelperRefusedArchiveCode))
             return unzipped;
+        // So does a disk that filled: the archive may well be a good one.
+        // The folder named is the one imports unpack into, on that disk.
+        if (QMImporterDiskIsFull(unzipped.error())) {
+            QMError full = unzipped.error();
+            full.userInfo().insert(QMFilePathErrorKey, QFileInfo(workingDirURL().toLocalFile()).absolutePath());
+            return full;
+        }
     }
     return {};
 }

@@ -12,9 +12,11 @@
 // moved (shouldMoveMedia).
 //
 // Media enter attachment storage only as "<md5>.<extension>" files whose
-// extension is one of their folder's media kind and whose bytes have that
-// digest; anything else stays in the working folder and is listed in
-// skippedMediaFiles(), so an archive cannot plant or replace stored media.
+// extension is one of their folder's media kind, whose bytes have that
+// digest and whose content is of that kind (a picture, a movie, a sound, a
+// PDF document); anything else stays in the working folder and is listed
+// in skippedMediaFiles(), so an archive cannot plant or replace stored
+// media.
 //
 // An importer must be owned by a std::shared_ptr: a run keeps it alive
 // until its completion has returned. The counters, the name list and
@@ -40,6 +42,9 @@
 
 class QMManagedObjectContext;
 
+// Whether `error` says that the disk (or the user's share of it) is full.
+QMCORESERVICES_EXPORT bool QMImporterDiskIsFull(const QMError& error);
+
 class QMCORESERVICES_EXPORT QMImporter : public std::enable_shared_from_this<QMImporter> {
 public:
     using Completion = std::function<void(const std::optional<QMError>& error)>;
@@ -64,12 +69,19 @@ public:
     // import that attaches its media row by row, the files attached.
     qint64 mediaMovedCount() const;
     // "<folder>/<name>" of every media file refused: no digest name, no
-    // media extension of its folder, bytes of another digest, or not a
-    // regular file.
+    // media extension of its folder, bytes of another digest or of another
+    // kind, or not a regular file.
     QStringList skippedMediaFiles() const;
     // The paths of archive members that a later member of the same path
     // replaced (only the last copy of each is imported), once each.
     QStringList replacedArchiveMembers() const;
+    // The entries that named no date, or one that could not be read: each
+    // was dated at the moment of its import instead. How many, and the
+    // titles (QMEntry::title(), empty for an entry without text) of the
+    // first redatedTitlesKept of them, in import order.
+    qint64 redatedEntryCount() const;
+    QStringList redatedEntryTitles() const;
+    static constexpr qsizetype redatedTitlesKept = 20;
     // The last error recorded by the run.
     std::optional<QMError> error() const;
 
@@ -109,7 +121,9 @@ public:
     // archive; a failure is logged and recorded, the working folder emptied
     // (nothing of a refused archive is imported) and the run goes on, except
     // for a refused archive (QMZipHelperRefusedArchiveCode), which ends the
-    // run with that error: it names the member and why.
+    // run with that error: it names the member and why; and for a disk
+    // that filled (QMImporterDiskIsFull), which ends it with that error,
+    // naming the folder imports unpack into under QMFilePathErrorKey.
     virtual QMStatus prepareImportFiles();
     // moveMedia for every media folder; an error of one folder is dropped.
     void moveAllMedia();
@@ -169,6 +183,9 @@ protected:
     void addEntries(qint64 created);
     void addMediaAttached(qint64 attached);
     void addEntryProgressTotal(qint64 units);
+    // Counts an entry dated at its import; `title` is asked only while
+    // titles are kept.
+    void addRedatedEntry(const std::function<QString()>& title);
     void recordError(const QMError& error);
     // The run's steps after the pause and before the resume; synchronous.
     void runImport();
@@ -194,6 +211,8 @@ private:
     qint64 m_mediaMovedCount = 0;
     QStringList m_skippedMediaFiles;
     QStringList m_replacedArchiveMembers;
+    qint64 m_redatedEntryCount = 0;
+    QStringList m_redatedEntryTitles;
     std::optional<QMError> m_error;
     std::shared_ptr<QMNSProgress> m_entryProgress;
     std::shared_ptr<QMNSProgress> m_attachmentFileProgress;

@@ -8,7 +8,7 @@ QMError QMImporterErrorMake(QMImporterError error)
 
 std::optional<QMImporterError> QMImporterErrorCase(const QMError& error)
 {
-    if (error.domain() != QMImporterErrorDomain || error.code() < 0
+    if (error.domain() != QMImporterErrorDomain || error.code() < static_cast<int>(QMImporterError::streamCreationError)
         || error.code() > static_cast<int>(QMImporterError::unknownDirectoryName))
         return std::nullopt;
     return static_cast<QMImporterError>(error.code());

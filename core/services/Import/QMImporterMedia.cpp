@@ -1,6 +1,7 @@
 // The move of an archive's media folders into attachment storage. Stored
 // media are found by digest, so a file only goes in under the name its
-// own bytes earn: "<md5 of the bytes>.<extension of the folder's kind>".
+// own bytes earn: "<md5 of the bytes>.<extension of the folder's kind>",
+// and only when those bytes are of the folder's kind.
 
 #include "core/services/Import/QMImporter.h"
 
@@ -14,10 +15,15 @@
 #include "core/model/Store/QMStoreStack.h"
 #include "core/foundation/Types/QMTypeIdentifiers.h"
 
+#include "platform/av/AVEngine.h"
+#include "platform/images/ImageFormat.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -42,6 +48,49 @@ std::optional<QUrl> storageFolderOfKind(const QString& kind)
     if (folder && folder->isEmpty())
         return std::nullopt;
     return folder;
+}
+
+// Whether the content type sniffed from the bytes, or one it derives
+// from, is of the MIME family `prefix` ("video/").
+bool sniffedAs(const QMimeType& type, const QString& prefix)
+{
+    if (type.name().startsWith(prefix))
+        return true;
+    const QStringList ancestors = type.allAncestors();
+    return std::any_of(
+        ancestors.begin(), ancestors.end(), [&](const QString& ancestor) { return ancestor.startsWith(prefix); });
+}
+
+// Whether the bytes of the regular file at `path` are of the attachment
+// `kind`, whatever its name says: an image the image reader knows, a PDF
+// document, a movie or a sound. A web page, a program or a text under a
+// media name is none. What the content signatures leave open (an MPEG-4
+// file holds sound or pictures; some sound formats have no signature) the
+// media reader settles by the tracks it finds.
+bool contentIsOfKind(const QString& path, QMAttachmentType kind)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (kind == QMAttachmentType::image)
+        return platform::imageFormatOfData(file.peek(64)) != platform::ImageFormat::Unknown;
+    const QMimeType sniffed = QMimeDatabase().mimeTypeForData(&file);
+    switch (kind) {
+    case QMAttachmentType::pdfAttachment:
+        return sniffed.inherits(QStringLiteral("application/pdf"));
+    case QMAttachmentType::video:
+    case QMAttachmentType::audio: {
+        const bool video = kind == QMAttachmentType::video;
+        if (sniffedAs(sniffed, video ? QStringLiteral("video/") : QStringLiteral("audio/")))
+            return true;
+        file.close();
+        const QMResult<platform::av::MediaInfo> info = platform::av::engine().readMediaInfo(path);
+        return info && (video ? info->hasVideo : info->hasAudio);
+    }
+    case QMAttachmentType::image:
+        break;
+    }
+    return false;
 }
 
 } // namespace
@@ -77,6 +126,9 @@ std::optional<QString> QMImporter::acceptedMediaName(
     const QMResult<QString> digest = qm_MD5(file);
     if (!digest || *digest != baseName)
         return std::nullopt;
+    file.close();
+    if (!contentIsOfKind(item.filePath(), *kindOfType))
+        return std::nullopt;
     return baseName + QLatin1Char('.') + extension;
 }
 
@@ -103,7 +155,9 @@ QMStatus QMImporter::moveMedia(const QString& directoryName)
             progress->setCompletedUnitCount(progress->completedUnitCount() + 1);
         const std::optional<QString> storedName = acceptedMediaName(folder, *kind, name);
         if (!storedName) {
-            QMLogWarn("Skipped media file %@ of the import: not named by the digest of its content.", name);
+            QMLogWarn("Skipped media file %@ of the import: not named by the digest of its content, or its content "
+                      "is not of its folder's kind.",
+                name);
             std::lock_guard lock(m_mutex);
             m_skippedMediaFiles.append(directoryName + QLatin1Char('/') + name);
             continue;

@@ -178,7 +178,7 @@ std::optional<QDateTime> TXTJournalImporter::readDateFromString(const QString& t
 
 QMError TXTJournalImporter::importErrorWithMessage(const QString& message)
 {
-    QMError error = QMError::withDescription(QMErrorDomain, 0, QStringLiteral("Unable to import file"));
+    QMError error = QMError::withDescription(QMErrorDomain, QMGeneralError, QStringLiteral("Unable to import file"));
     if (!message.isEmpty())
         error.userInfo().insert(QStringLiteral("NSLocalizedRecoverySuggestion"), message);
     return error;

@@ -2,16 +2,14 @@
 // The errors of the legacy journal package classes: "QMErrorDomain" with a
 // formatted description.
 
+#include "core/entities/Journals/QMErrorDomain.h"
+
 #include "platform/foundation/QMError.h"
 
 #include <optional>
 
-enum QMLegacyPackageErrorCode {
-    QMLegacyPackageUnreadableError = 2, // unreadable or malformed file
-    QMLegacyPackageNotADirectoryError = 3,
-    QMLegacyPackageNotFoundError = 4,
-    QMLegacyPackageNotDownloadedError = 8,
-};
+// The codes are QMErrorDomain's QMLegacyPackage…Error.
+using QMLegacyPackageErrorCode = QMErrorCode;
 
 QMError QMLegacyPackageError(
     int code, const QString& description, const std::optional<QMError>& underlying = std::nullopt);

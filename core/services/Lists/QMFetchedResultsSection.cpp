@@ -77,7 +77,8 @@ QDateTime QMFetchedResultsSection::monthDateFromSectionKey(const QList<qint64>& 
     const QDate date = QCalendar(calendar.identifier()).dateFromParts(int(year), int(sectionKey.at(2)), 1);
     if (!date.isValid())
         return {};
-    return QDateTime(date, QTime(0, 0), calendar.timeZone());
+    // The month's first moment, also where the clocks skip its midnight.
+    return date.startOfDay(calendar.timeZone());
 }
 
 QString QMFetchedResultsSection::entryFilter_localizedSectionTitle() const

@@ -344,7 +344,7 @@ struct QMMediaMatchmakerManager::Core : std::enable_shared_from_this<Core> {
             setMatchmakerCheckStatus(MatchmakerCheckStatus::initialFullfillmentsListFetched);
             return;
         }
-        if (fetched.error().is(QMWebErrorDomain, 404)) {
+        if (fetched.error().is(QMWebErrorDomain, QMHTTPStatusNotFound)) {
             QMLogInfo("%@", QStringLiteral("[Server Media Matchmaker] Server will fetch possible fulfillments list."));
             return;
         }

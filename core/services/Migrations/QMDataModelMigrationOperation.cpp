@@ -5,6 +5,7 @@
 #include "core/foundation/Logging/QMLog.h"
 #include "core/services/Migrations/QMMigrationRecord.h"
 #include "core/model/Store/QMContextMarks.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -49,6 +50,13 @@ std::optional<QMError> QMDataModelMigrationOperation::reportedError() const
 void QMDataModelMigrationOperation::main()
 {
     markExecuting();
+    // The process ends: the migration, still without its record, runs at
+    // the next start.
+    if (QMStoreWork::ending()) {
+        QMLogInfo("Migration %@ left for the next start: the process is ending.", m_migration->name());
+        markFinished();
+        return;
+    }
     m_context = makeMigrationContext(m_coordinator, QMMigrationTransactionAuthor);
     auto self = std::static_pointer_cast<QMDataModelMigrationOperation>(shared_from_this());
     m_migration->block()(*m_context, [self](const std::optional<QMError>& error) { self->complete(error); });
@@ -78,7 +86,11 @@ void QMDataModelMigrationOperation::complete(const std::optional<QMError>& error
         // The context may not be destroyed by a block it is running, nor
         // while its queue is still finishing this block: the last reference
         // goes on another queue once the context's queue has run dry.
-        platform::DispatchQueue::global().async([context = std::move(context)] { context->performAndWait([] {}); });
+        // The process's end waits until the context has gone.
+        platform::DispatchQueue::global().async([context = std::move(context), hold = QMStoreWork::hold()]() mutable {
+            context->performAndWait([] {});
+            context.reset();
+        });
         self->markFinished();
     });
 }

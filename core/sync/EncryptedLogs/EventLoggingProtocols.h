@@ -5,6 +5,7 @@
 
 #include "qmcoresync_export.h"
 #include "core/sync/EncryptedLogs/LogFile.h"
+#include "core/sync/EncryptedLogs/PathlogErrors.h"
 
 #include "platform/foundation/QMError.h"
 
@@ -15,16 +16,6 @@
 
 #include <functional>
 #include <optional>
-
-// Upload failures share the analytics package's error domain.
-inline const QString EventLoggingFileUploadErrorDomain = QStringLiteral("PathlogErrorDomain");
-
-// Codes of EventLoggingFileUploadErrorDomain besides HTTP statuses, which
-// an httpError carries as its code.
-enum EventLoggingFileUploadErrorCode : int {
-    EventLoggingFileMissing = 12,
-    EventLoggingCancelledByDelegate = 13,
-};
 
 // The failure reason of an error (the standard user-information key).
 inline const QString EventLoggingFailureReasonKey = QStringLiteral("NSLocalizedFailureReason");

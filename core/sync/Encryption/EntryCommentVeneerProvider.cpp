@@ -60,7 +60,8 @@ void EntryCommentVeneerProvider::fetchCommentsFromServer(const QString& entryID,
         for (const QMWebEntryComment& serverComment : comments) {
             QMResult<QMWebEntryComment> decrypted = m_cryptoService
                 ? m_cryptoService->decryptedEntryComment(serverComment)
-                : QMResult<QMWebEntryComment>(QMError(QStringLiteral("EntryCommentVeneerProvider"), 0));
+                : QMResult<QMWebEntryComment>(
+                    QMError(EntryCommentVeneerProviderErrorDomain, EntryCommentVeneerProviderNoCryptoServiceError));
             if (!decrypted) {
                 QMLogError(
                     "[EntryCommentVeneerProvider] Error upserting comment: %@. Will continue upserting comments.",

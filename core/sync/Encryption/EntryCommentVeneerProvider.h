@@ -27,6 +27,12 @@ namespace platform {
 class PersistentStoreCoordinator;
 }
 
+// A comment that cannot be decrypted in a process without the crypto service.
+inline const QString EntryCommentVeneerProviderErrorDomain = QStringLiteral("EntryCommentVeneerProvider");
+enum EntryCommentVeneerProviderErrorCode : int {
+    EntryCommentVeneerProviderNoCryptoServiceError = 0,
+};
+
 class QMCORESYNC_TESTING_EXPORT EntryCommentVeneerProvider {
 public:
     // Makes the web client each fetch talks through; by default a new client

@@ -184,7 +184,7 @@ void QMBaseNetServices::handleValidationFailure(
             completion(refused);
         return;
     }
-    if (webError && error.code() >= 400 && error.code() <= 499) {
+    if (webError && QMHTTPStatusIsClientError(error.code())) {
         QMSyncEngineLogInfo("Authentication failed: %@", error.description());
         m_status->setErrorForAccount(error);
         setAuthToken(std::nullopt);

@@ -18,6 +18,7 @@
 // it, so never call it on the main thread.
 
 #include "qmcoresync_export.h"
+#include "core/entities/Journals/QMErrorDomain.h"
 #include "core/sync/Sync/Feed/QMSyncFeedEntryDecrypting.h"
 #include "core/sync/WebRecords/Entries/QMWebEntry.h"
 #include "core/sync/WebRecords/Entries/QMWebEntryFeed.h"
@@ -76,15 +77,8 @@ public:
     virtual void didRestoreEntry() = 0;
 };
 
-// Codes of QMErrorDomain the controller fails with.
-enum VersionHistoryErrorCode : int {
-    VersionHistoryErrorNoCreationDate = 0,
-    VersionHistoryErrorEntryNotFound = 18,
-    VersionHistoryErrorRestoreFailed = 20,
-    // Not of the history itself: a service it needs (the store, the crypto
-    // service) is missing in this process.
-    VersionHistoryErrorServiceMissing = 19,
-};
+// The controller fails with QMErrorDomain's VersionHistoryError… codes.
+using VersionHistoryErrorCode = QMErrorCode;
 
 class QMCORESYNC_EXPORT VersionHistoryController {
 public:

@@ -77,8 +77,8 @@ QMError QMHTTPErrorFromResponse(const QMURLResponse& response, const std::option
 bool QMHTTPValidateResponse(const QMURLResponse& response, const std::optional<QSet<int>>& successCodes,
     const std::optional<QByteArray>& body, QMError* error)
 {
-    const bool success = successCodes ? successCodes->contains(response.statusCode)
-                                      : (response.statusCode >= 200 && response.statusCode <= 299);
+    const bool success
+        = successCodes ? successCodes->contains(response.statusCode) : QMHTTPStatusIsSuccess(response.statusCode);
     if (!success && error)
         *error = QMHTTPErrorFromResponse(response, body);
     return success;
@@ -110,7 +110,8 @@ std::optional<QString> QMWebErrorResponseBody(const QMError& error)
 
 bool QMWebErrorIsInvalidToken(const QMError& error)
 {
-    return error.domain() == QMWebErrorDomain && (error.code() == 401 || error.code() == 403)
+    return error.domain() == QMWebErrorDomain
+        && (error.code() == QMHTTPStatusUnauthorized || error.code() == QMHTTPStatusForbidden)
         && QMWebErrorResponseBody(error) == QMWebErrorResponseInvalidToken;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The two kinds of error value the network layer makes for an unsuccessful
 // reply: HTTP errors (code = the status) and web errors (code = the server's
-// error code, the status, -100 for a reply that is not what the request
-// expects, -101 for a deleted account). Callers test these domains, codes and
-// keys, so they are fixed.
+// error code, the status, or one of the client's own negative codes below).
+// Callers test these domains, codes and keys, so they are fixed.
 
 #include "qmcoresync_export.h"
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/sync/WebClient/QMURLRequest.h"
 
 #include "platform/foundation/QMError.h"
@@ -30,9 +30,19 @@ inline const QString QMWebErrorResponseEditUnauthorized
     = QStringLiteral("Unauthorized to make changes to shared entry");
 
 enum QMWebErrorCode : int {
+    // A sync pass that did not end in time.
+    QMWebErrorSyncTimedOut = -1,
     QMWebErrorInvalidResponse = -100,
     QMWebErrorDeletedUser = -101,
+    // A text reply (the SMS registration code) that is not UTF-8.
+    QMWebErrorUndecodableText = -104,
 };
+
+// A web error's negative code is the client's own (above), not a status.
+constexpr bool QMWebErrorCodeIsClientSide(int code)
+{
+    return code < 0;
+}
 
 // The standard reason phrase of `status`, else empty.
 QMCORESYNC_EXPORT QString QMHTTPReasonPhrase(int status);

@@ -2,6 +2,7 @@
 // their defaults.
 #include "core/sync/WebClient/QMHTTPResponseFilter.h"
 
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 #include "core/model/SyncRecords/Coding/QMJSONCoding.h"
 
@@ -17,7 +18,7 @@ namespace {
 QSet<int> twoHundreds()
 {
     QSet<int> codes;
-    for (int code = 200; code <= 299; ++code)
+    for (int code = QMHTTPStatusOK; QMHTTPStatusIsSuccess(code); ++code)
         codes.insert(code);
     return codes;
 }
@@ -127,7 +128,7 @@ QVariantMap QMWebErrorFilter::mapFieldErrors(const QVariantMap& fields) const
 std::optional<std::any> QMWebErrorFilter::filterObject(
     const std::any& object, const QMURLResponse& response, QMError* error) const
 {
-    if (response.statusCode >= 200 && response.statusCode <= 299)
+    if (QMHTTPStatusIsSuccess(response.statusCode))
         return object;
     const std::optional<QByteArray> body = bytesOf(object);
     const QMError httpError = QMHTTPErrorFromResponse(response, body);
@@ -145,7 +146,7 @@ std::optional<std::any> QMWebErrorFilter::filterObject(
             userInfo.insert(QMWebErrorResponseBodyKey, userInfo.value(QMHTTPErrorResponseStringKey));
         }
     }
-    if (code == 403 && responseHasDeletedUserHeader(response)) {
+    if (code == QMHTTPStatusForbidden && responseHasDeletedUserHeader(response)) {
         userInfo.insert(QMLocalizedDescriptionKey,
             QMCoreLocalizedString(QStringLiteral("User account has been deleted"),
                 QStringLiteral("Error message when an operation is attempted on a "

@@ -7,7 +7,7 @@
 // read into memory, may bring no more than the in-memory cap (QMReplyGuard).
 
 #include "qmcoresync_export.h"
-#include "core/model/Store/QMBundleDecoding.h" // NSURLErrorDomain
+#include "core/foundation/Support/QMURLError.h"
 #include "core/sync/WebClient/QMURLRequest.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -19,21 +19,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-
-// Transport failures (no reply at all) of domain NSURLErrorDomain.
-enum QMURLErrorCode : int {
-    QMURLErrorUnknown = -1,
-    QMURLErrorCancelled = -999,
-    QMURLErrorBadURL = -1000,
-    QMURLErrorUnsupportedURL = -1002,
-    QMURLErrorTimedOut = -1001,
-    QMURLErrorCannotConnectToHost = -1004,
-    QMURLErrorNetworkConnectionLost = -1005,
-    // The reply's body passed the cap on what a reply may hold in memory.
-    QMURLErrorDataLengthExceedsMaximum = -1103,
-    QMURLErrorSecureConnectionFailed = -1200,
-    QMURLErrorServerCertificateUntrusted = -1202,
-};
 
 struct QMRequestMetrics {
     double duration = 0; // seconds

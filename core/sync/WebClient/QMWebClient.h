@@ -146,7 +146,7 @@ public:
     // The reply through the route table (entry and revision replies).
     QMResult<std::any> executeForRouteResponse(const QMURLRequest& request);
     // The same, for a route whose chain makes an entry reply; any other
-    // result fails with QMErrorDomain 17.
+    // result fails with QMErrorDomain QMUnexpectedRouteResponseError.
     QMResult<QMWebEntryResponseV2> executeForEntryResponse(const QMURLRequest& request);
 
     // Completion forms.

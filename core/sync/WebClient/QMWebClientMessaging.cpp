@@ -37,7 +37,7 @@ void QMWebClient::fetchSMSRegistrationCode(const QString& identifier, std::funct
             QStringDecoder utf8(QStringDecoder::Utf8);
             const QString code = utf8(*body);
             if (utf8.hasError())
-                completion(QMError(QMWebErrorDomain, -104));
+                completion(QMError(QMWebErrorDomain, QMWebErrorUndecodableText));
             else
                 completion(code);
         });

@@ -1,4 +1,5 @@
 // Entry, journal-feed and journal-match endpoints of the web client.
+#include "core/entities/Journals/QMErrorDomain.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/model/SyncRecords/QMSyncLog.h"
 #include "core/sync/WebClient/QMWebClient.h"
@@ -35,7 +36,7 @@ QMResult<QMWebEntryResponseV2> QMWebClient::executeForEntryResponse(const QMURLR
         return result.error();
     if (const auto* reply = std::any_cast<QMWebEntryResponseV2>(&*result))
         return *reply;
-    return QMError(QStringLiteral("QMErrorDomain"), 17);
+    return QMError(QMErrorDomain, QMUnexpectedRouteResponseError);
 }
 
 QMURLRequest QMWebClient::requestForEntryUpload(const QString& entryID, const QString& journalID,

@@ -14,6 +14,7 @@
 #include "QMXKit/Foundation/QMXExportedIdentifiers.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "core/entities/Journals/QMErrorDomain.h"
 #include "core/services/DataModel/tests/QMTestStore.h"
 
 #include "platform/foundation/Notifications/DistributedNotificationCenter.h"
@@ -72,7 +73,7 @@ TEST_F(AppDelegateTest, a_store_of_another_version_ends_quietly_and_other_errors
     EXPECT_FALSE(mismatch->isStarted());
 
     exits.clear();
-    auto missing = makeDelegate(QMError(QStringLiteral("QMErrorDomain"), 13));
+    auto missing = makeDelegate(QMError(QMErrorDomain, 13));
     EXPECT_TRUE(exits.isEmpty());
     ASSERT_EQ(presented.size(), 1);
     EXPECT_EQ(presented.first().code(), 13);
@@ -81,15 +82,14 @@ TEST_F(AppDelegateTest, a_store_of_another_version_ends_quietly_and_other_errors
 
 TEST(AgentStoreErrorTexts, a_missing_store_reads_as_a_sentence_and_other_errors_keep_their_description)
 {
-    const QMError other
-        = QMError::withDescription(QStringLiteral("QMErrorDomain"), 7, QStringLiteral("The disk is full."));
+    const QMError other = QMError::withDescription(QMErrorDomain, 7, QStringLiteral("The disk is full."));
     const struct {
         const char* label;
         QMError error;
         const char* messageContains;
         const char* informationContains;
     } cases[] = {
-        { "no store yet", QMError(QStringLiteral("QMErrorDomain"), 13), "not set up", "Open Quillmark" },
+        { "no store yet", QMError(QMErrorDomain, 13), "not set up", "Open Quillmark" },
         { "another error", other, "The disk is full.", "" },
     };
     for (const auto& c : cases) {

@@ -17,6 +17,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/testsupport/LetTimePass.h"
+#include "platform/testsupport/PrivateSessionBus.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -81,33 +82,14 @@ QStringList entryTexts()
 
 // A session bus of the test's own, for the programs it starts: the helper
 // keeps to one copy by its name there.
-class PrivateSessionBus {
-public:
-    PrivateSessionBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon.waitForStarted(10000)
-            && waitUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(100); }, 10000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~PrivateSessionBus()
-    {
-        daemon.terminate();
-        if (!daemon.waitForFinished(5000))
-            daemon.kill();
-    }
-    QProcess daemon;
-    QString address;
-};
+using testsupport::PrivateSessionBus;
 
 class AgentProgram {
 public:
-    AgentProgram(const QStringList& arguments, const QString& busAddress)
+    AgentProgram(const QStringList& arguments, const PrivateSessionBus& bus)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = bus.environment();
         environment.remove(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(QM_AGENT_PROGRAM), arguments);
@@ -156,7 +138,7 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "no session bus could be started";
 
-    AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
+    AgentProgram agent({ QStringLiteral("--toggle") }, bus);
     QString window;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -196,7 +178,7 @@ TEST(AgentQuickEntryXvfb, the_quick_entry_window_saves_a_typed_entry_into_the_sh
     EXPECT_TRUE(texts.first().contains(QStringLiteral("Tea on the balcony"))) << texts.first().toStdString();
 
     // A second start hands the toggle to the running copy and ends.
-    AgentProgram second({ QStringLiteral("--toggle") }, bus.address);
+    AgentProgram second({ QStringLiteral("--toggle") }, bus);
     ASSERT_TRUE(platform::uitest::processEnds(second.process, 60000));
     EXPECT_EQ(second.process.exitCode(), 0);
     EXPECT_TRUE(waitUntil([&] { return !visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000))
@@ -219,7 +201,7 @@ TEST(AgentQuickEntryXvfb, escape_closes_the_quick_entry_and_keys_alone_reach_its
     ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true));
     PrivateSessionBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "no session bus could be started";
-    AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
+    AgentProgram agent({ QStringLiteral("--toggle") }, bus);
     const qint64 pid = agent.process.processId();
     const auto keys = [](const QString& combination) {
         runTool(QStringLiteral("xdotool"),
@@ -242,7 +224,7 @@ TEST(AgentQuickEntryXvfb, escape_closes_the_quick_entry_and_keys_alone_reach_its
         return waitUntil([&] { return activeWindow() == window; }, 10000);
     };
     const auto toggle = [&] {
-        AgentProgram again({ QStringLiteral("--toggle") }, bus.address);
+        AgentProgram again({ QStringLiteral("--toggle") }, bus);
         return platform::uitest::processEnds(again.process, 60000);
     };
     ASSERT_TRUE(shownAndActive()) << "no quick-entry window";
@@ -371,7 +353,7 @@ TEST(AgentQuickEntryXvfb, hiding_the_quick_entry_gives_the_focus_back_to_the_pro
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == otherWindow; }, 10000));
 
     // The quick entry opens and the user works in it.
-    AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
+    AgentProgram agent({ QStringLiteral("--toggle") }, bus);
     QString window;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -385,7 +367,7 @@ TEST(AgentQuickEntryXvfb, hiding_the_quick_entry_gives_the_focus_back_to_the_pro
 
     // Hidden again: the helper asks for the other window on the user's behalf.
     ActivationRequests seen;
-    AgentProgram toggle({ QStringLiteral("--toggle") }, bus.address);
+    AgentProgram toggle({ QStringLiteral("--toggle") }, bus);
     ASSERT_TRUE(platform::uitest::processEnds(toggle.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
     EXPECT_TRUE(waitUntil([&] { return seen.activatedOnTheUsersBehalf(otherWindow.toUInt()); }, 10000))
@@ -393,13 +375,13 @@ TEST(AgentQuickEntryXvfb, hiding_the_quick_entry_gives_the_focus_back_to_the_pro
     EXPECT_TRUE(waitUntil([&] { return activeWindow() == otherWindow; }, 10000)) << "the focus is not back";
 
     // Shown again, and the other program quits meanwhile: nothing is asked for.
-    AgentProgram show({ QStringLiteral("--toggle") }, bus.address);
+    AgentProgram show({ QStringLiteral("--toggle") }, bus);
     ASSERT_TRUE(platform::uitest::processEnds(show.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return !visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
     other.terminate();
     ASSERT_TRUE(platform::uitest::processEnds(other, 10000));
     seen.requests.clear();
-    AgentProgram hide({ QStringLiteral("--toggle") }, bus.address);
+    AgentProgram hide({ QStringLiteral("--toggle") }, bus);
     ASSERT_TRUE(platform::uitest::processEnds(hide.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
     // A request for the gone window would follow the hiding unmarked.
@@ -416,7 +398,7 @@ TEST(AgentQuickEntryXvfb, the_tray_icon_registers_with_the_panel_and_its_click_s
     agenttest::FakeTrayHost host(bus.address);
     ASSERT_TRUE(host.isRunning());
 
-    AgentProgram agent({}, bus.address);
+    AgentProgram agent({}, bus);
     ASSERT_TRUE(waitUntil([&] { return !host.watcher.items.isEmpty(); }, 60000))
         << "no tray icon registered with the panel";
     EXPECT_TRUE(visibleWindowsOf(agent.process.processId()).isEmpty()) << "nothing shows before the click";
@@ -466,7 +448,7 @@ TEST(AgentQuickEntryXvfb, a_panel_that_comes_after_the_helper_started_gets_its_t
 
     // The quick entry on screen means the helper is up and has looked for a
     // tray, finding none.
-    AgentProgram agent({ QStringLiteral("--toggle") }, bus.address);
+    AgentProgram agent({ QStringLiteral("--toggle") }, bus);
     ASSERT_TRUE(waitUntil(
         [&] {
             const QString window = visibleWindowsOf(agent.process.processId()).value(0);
@@ -474,7 +456,7 @@ TEST(AgentQuickEntryXvfb, a_panel_that_comes_after_the_helper_started_gets_its_t
         },
         60000))
         << "no quick-entry window";
-    AgentProgram hide({ QStringLiteral("--toggle") }, bus.address);
+    AgentProgram hide({ QStringLiteral("--toggle") }, bus);
     ASSERT_TRUE(platform::uitest::processEnds(hide.process, 60000));
     ASSERT_TRUE(waitUntil([&] { return visibleWindowsOf(agent.process.processId()).isEmpty(); }, 20000));
 

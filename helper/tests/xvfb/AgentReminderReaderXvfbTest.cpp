@@ -3,7 +3,8 @@
 // test's own; a daily reminder set for the coming minute pops up at its
 // time, and read through AT-SPI (Quillmark/tests/xvfb/accessible-windows.py)
 // its window is an alert named "Journal Reminder", which readers say as it
-// appears, although it does not take the focus.
+// appears, although it does not take the focus. The quick entry that
+// "--toggle" shows reads as a window named by its title.
 
 #include "QMXKit/Configuration/QuillmarkConfig.h"
 #include "QMXKit/DataModel/QMXDataModel.h"
@@ -11,6 +12,7 @@
 #include "core/entities/Reminders/QMReminder.h"
 
 #include "platform/defaults/DomainFile.h"
+#include "platform/testsupport/PrivateSessionBus.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -26,31 +28,12 @@ namespace {
 
 using platform::uitest::waitUntil;
 
-class SessionBus {
-public:
-    SessionBus()
-    {
-        daemon.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-        if (daemon.waitForStarted(10000)
-            && waitUntil([&] { return daemon.canReadLine() || daemon.waitForReadyRead(100); }, 10000))
-            address = QString::fromUtf8(daemon.readLine()).trimmed();
-    }
-    ~SessionBus()
-    {
-        daemon.terminate();
-        if (!daemon.waitForFinished(5000))
-            daemon.kill();
-    }
-    QProcess daemon;
-    QString address;
-};
+using SessionBus = testsupport::PrivateSessionBus;
 
 QProcessEnvironment environmentOn(const SessionBus& bus)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = bus.environment();
     environment.remove(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
     return environment;
 }
 
@@ -111,6 +94,48 @@ TEST(AgentReminderReaderXvfb, the_reminder_that_pops_up_is_an_alert_a_reader_nam
     EXPECT_EQ(reader.exitCode(), 0) << "no alert of the helper by " << at.toString().toStdString() << ":\n"
                                     << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("\nobject\talert\tJournal Reminder\tJournal Reminder\t")))
+        << output.toStdString();
+
+    agent.terminate();
+    if (!agent.waitForFinished(20000))
+        agent.kill();
+    agent.waitForFinished();
+}
+
+TEST(AgentReminderReaderXvfb, the_quick_entry_reads_as_a_window_named_by_its_title)
+{
+    QM_REQUIRE_XVFB();
+    const QString probe = QStringLiteral(QM_ACCESSIBLE_WINDOWS_PROBE);
+    ASSERT_TRUE(QFileInfo::exists(probe)) << probe.toStdString();
+    ASSERT_TRUE(QMXDataModel::prepDataModelWithCreateIfNeeded(true));
+    SessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no session bus could be started";
+
+    QProcess agent;
+    QProcessEnvironment environment = environmentOn(bus);
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    agent.setProcessEnvironment(environment);
+    agent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    agent.start(QStringLiteral(QM_AGENT_PROGRAM), { QStringLiteral("--toggle") });
+    ASSERT_TRUE(agent.waitForStarted(20000));
+
+    // The quick entry's buttons, and the window they are in.
+    QProcess reader;
+    reader.setProcessEnvironment(environmentOn(bus));
+    reader.setProcessChannelMode(QProcess::MergedChannels);
+    reader.start(QStringLiteral("/usr/bin/python3"),
+        { probe, QString::number(agent.processId()), QStringLiteral("push button"), QStringLiteral("60") });
+    ASSERT_TRUE(platform::uitest::processEnds(reader, 120000)) << "the reader did not finish";
+    const QString output = QString::fromUtf8(reader.readAll());
+    ASSERT_EQ(reader.exitCode(), 0) << output.toStdString();
+    QStringList windows;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("window\t")))
+            windows.append(line);
+    }
+    EXPECT_TRUE(windows.contains(QStringLiteral("window\tframe\tQuillmark"))
+        || windows.contains(QStringLiteral("window\twindow\tQuillmark")))
+        << "the quick entry is no window named Quillmark:\n"
         << output.toStdString();
 
     agent.terminate();

@@ -1,5 +1,5 @@
 // The system's private folders made 0700, and group and other permissions taken off older ones once
-// per start.
+// per start, below the cache and state roots and beside the store.
 #include "platform/foundation/Process/PrivateFolders.h"
 
 #include "platform/foundation/Process/Container.h"
@@ -67,6 +67,20 @@ QMStatus makePrivateFolder(const QString& path)
         return QMError::fromErrno(error, QFile::decodeName(prefix));
     }
     return {};
+}
+
+void tightenPrivateFolderTree(const QString& root)
+{
+    if (!QFileInfo(root).isDir())
+        return;
+    narrowMode(root, 0700);
+    QDirIterator folders(
+        root, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QString path = folders.next();
+        if (!folders.fileInfo().isSymLink())
+            narrowMode(path, 0700);
+    }
 }
 
 void tightenPrivateFolders()

@@ -23,4 +23,9 @@ PLATFORM_FOUNDATION_EXPORT QMStatus makePrivateFolder(const QString& path);
 // meanwhile) is skipped.
 PLATFORM_FOUNDATION_EXPORT void tightenPrivateFolders();
 
+// `root` and every folder below it become 0700 at most; files and symbolic
+// links (and what lies behind them) are left as they are. A missing root
+// changes nothing. For the folders beside the store, which hold the media.
+PLATFORM_FOUNDATION_EXPORT void tightenPrivateFolderTree(const QString& root);
+
 } // namespace platform

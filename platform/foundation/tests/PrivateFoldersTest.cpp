@@ -1,6 +1,7 @@
 // Folders the system makes are 0700 whatever the umask, and what an earlier
 // version left below the cache and state roots loses group and other
-// permissions at the start, links and what lies elsewhere left alone.
+// permissions at the start, links and what lies elsewhere left alone; a
+// folder tree (the media beside the store) loses them for its folders.
 
 #include "platform/foundation/Process/PrivateFolders.h"
 #include "platform/testsupport/FilePermissions.h"
@@ -96,4 +97,29 @@ TEST(PrivateFolders, what_lies_below_the_cache_and_state_roots_becomes_the_users
     QFile kept(scratch + QStringLiteral("/.state/group/Logs/Widgets/old.log"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("words of an entry\n"));
+}
+
+TEST(PrivateFolders, a_folder_tree_becomes_the_users_alone_its_files_and_linked_folders_kept)
+{
+    const QString scratch = testsupport::makeScratchDirectory(QStringLiteral("private-tree"));
+    makeFile(scratch + QStringLiteral("/media/photos/a.jpeg"), 0644);
+    makeFile(scratch + QStringLiteral("/elsewhere/b.jpeg"), 0644);
+    ASSERT_TRUE(QDir().mkpath(scratch + QStringLiteral("/media/photos/Thumbnails")));
+    ASSERT_TRUE(QFile::link(scratch + QStringLiteral("/elsewhere"), scratch + QStringLiteral("/media/photos/linked")));
+    const struct {
+        const char* path;
+        mode_t before;
+        mode_t after;
+    } entries[] = { { "/media", 0755, 0700 }, { "/media/photos", 0775, 0700 },
+        { "/media/photos/Thumbnails", 0750, 0700 }, { "/media/photos/a.jpeg", 0644, 0644 },
+        { "/elsewhere", 0755, 0755 }, { "/elsewhere/b.jpeg", 0644, 0644 } };
+    for (const auto& entry : entries)
+        setMode(scratch + QString::fromLatin1(entry.path), entry.before);
+
+    platform::tightenPrivateFolderTree(scratch + QStringLiteral("/media"));
+    platform::tightenPrivateFolderTree(scratch + QStringLiteral("/missing"));
+
+    for (const auto& entry : entries)
+        EXPECT_EQ(filePermissions(scratch + QString::fromLatin1(entry.path)), entry.after) << entry.path;
+    EXPECT_FALSE(QFileInfo::exists(scratch + QStringLiteral("/missing")));
 }

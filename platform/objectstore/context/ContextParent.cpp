@@ -82,83 +82,131 @@ bool ManagedObjectContext::takesValuesWhole(const ManagedObject& target, const M
         && m_parent->m_pending->insertedSet.contains(const_cast<ManagedObject*>(&target));
 }
 
-QMStatus ManagedObjectContext::pushToParent()
-{
-    ManagedObjectContext& parent = *m_parent;
-    const QList<ManagedObject*> inserted = m_inserted;
-    const QList<ManagedObject*> updated = updatedObjects();
-    const QList<ManagedObject*> deleted = m_deleted;
-    const QList<ManagedObject*> touched = m_changed.values();
-    QHash<ManagedObject*, ManagedObject*> counterparts;
+// One push of a child context's changes into its parent, run on the
+// parent's queue: the parent's copy of each child object (made on first
+// use, a new one for each insertion) and the values each copy takes.
+class ManagedObjectContext::ParentPush {
+public:
+    explicit ParentPush(ManagedObjectContext& child)
+        : m_child(child)
+        , m_parent(*child.m_parent)
+    {
+    }
 
-    parent.performAndWait([&] {
-        const auto counterpart = [&](ManagedObject* child) -> ManagedObject* {
-            if (!child)
-                return nullptr;
-            auto it = counterparts.constFind(child);
-            if (it != counterparts.constEnd())
-                return *it;
-            return *counterparts.insert(child, parent.objectWithID(child->m_id));
-        };
+    void apply(const QList<ManagedObject*>& inserted, const QList<ManagedObject*>& updated,
+        const QList<ManagedObject*>& deleted)
+    {
         // The child's object already went through awakeFromInsert and all
         // its values are copied below: awaking the copy again would only
         // redo that work (identifiers, defaults, look-ups) to be overwritten.
         for (ManagedObject* child : inserted)
-            counterparts.insert(child, parent.insertNewObject(child->m_entity->name(), false));
-        const auto copy = [&](ManagedObject* child, bool everything) {
-            ManagedObject* target = counterpart(child);
-            if (!target)
-                return;
-            QStringList keys;
-            if (everything && takesValuesWhole(*target, *child)) {
-                // The child's values were checked when set: the fresh copy
-                // shares them as they are, one table instead of a set per key.
-                target->m_values = child->m_values;
-                target->noteChanged();
-                // The fresh copy refers to nothing yet: an empty to-one of
-                // the child's stays empty without being set.
-                for (const RelationshipDescription* r : child->m_entity->relationships()) {
-                    if (r->isToMany() || child->m_toOne.value(r->name()))
-                        keys.append(r->name());
-                }
-            } else if (everything) {
-                for (const AttributeDescription* a : child->m_entity->attributes())
-                    keys.append(a->name());
-                for (const RelationshipDescription* r : child->m_entity->relationships())
-                    keys.append(r->name());
-            } else {
-                keys = child->changedKeys();
-            }
-            for (const QString& key : keys) {
-                const RelationshipDescription* r = child->m_entity->relationshipNamed(key);
-                if (!r) {
-                    target->setValueForKey(key, child->m_values.value(key));
-                } else if (!r->isToMany()) {
-                    target->setValueForKey(key, QVariant::fromValue(counterpart(child->m_toOne.value(key))));
-                } else if (child->m_toMany.contains(key)) {
-                    QList<ManagedObject*> members;
-                    for (ManagedObject* m : child->m_toMany.value(key)) {
-                        if (ManagedObject* p = counterpart(m))
-                            members.append(p);
-                    }
-                    target->setValueForKey(key, QVariant::fromValue(members));
-                }
-            }
-        };
+            m_counterparts.insert(child, m_parent.insertNewObject(child->m_entity->name(), false));
         for (ManagedObject* child : inserted)
             copy(child, true);
         for (ManagedObject* child : inserted) {
-            if (ManagedObject* target = counterparts.value(child))
+            if (ManagedObject* target = m_counterparts.value(child))
                 target->awakeFromInsertByChildSave();
         }
         for (ManagedObject* child : updated)
             copy(child, false);
         for (ManagedObject* child : deleted)
-            parent.deleteObject(counterpart(child));
-    });
+            m_parent.deleteObject(counterpart(child));
+    }
+
+    // The parent's copy of `child`, once apply has run; null when it has none.
+    ManagedObject* copyOf(ManagedObject* child) const { return m_counterparts.value(child); }
+
+private:
+    ManagedObject* counterpart(ManagedObject* child)
+    {
+        if (!child)
+            return nullptr;
+        auto it = m_counterparts.constFind(child);
+        if (it != m_counterparts.constEnd())
+            return *it;
+        return *m_counterparts.insert(child, m_parent.objectWithID(child->m_id));
+    }
+
+    // Every value of `child` (`everything`, for an insertion) or only its
+    // changed ones onto its copy in the parent.
+    void copy(ManagedObject* child, bool everything)
+    {
+        ManagedObject* target = counterpart(child);
+        if (!target)
+            return;
+        QStringList keys;
+        if (everything && m_child.takesValuesWhole(*target, *child))
+            keys = takeValuesWhole(*target, *child);
+        else if (everything)
+            keys = everyKey(*child);
+        else
+            keys = child->changedKeys();
+        for (const QString& key : keys)
+            copyValue(*target, *child, key);
+    }
+
+    // The child's values were checked when set: the fresh copy shares them
+    // as they are, one table instead of a set per key. Answers the keys
+    // still to copy: the relationships, of which an empty to-one stays
+    // empty on the fresh copy (it refers to nothing yet) without being set.
+    static QStringList takeValuesWhole(ManagedObject& target, const ManagedObject& child)
+    {
+        target.m_values = child.m_values;
+        target.noteChanged();
+        QStringList keys;
+        for (const RelationshipDescription* r : child.m_entity->relationships()) {
+            if (r->isToMany() || child.m_toOne.value(r->name()))
+                keys.append(r->name());
+        }
+        return keys;
+    }
+
+    static QStringList everyKey(const ManagedObject& child)
+    {
+        QStringList keys;
+        for (const AttributeDescription* a : child.m_entity->attributes())
+            keys.append(a->name());
+        for (const RelationshipDescription* r : child.m_entity->relationships())
+            keys.append(r->name());
+        return keys;
+    }
+
+    // An attribute as it is; a relationship as the parent's copies of the
+    // objects it holds.
+    void copyValue(ManagedObject& target, const ManagedObject& child, const QString& key)
+    {
+        const RelationshipDescription* r = child.m_entity->relationshipNamed(key);
+        if (!r) {
+            target.setValueForKey(key, child.m_values.value(key));
+        } else if (!r->isToMany()) {
+            target.setValueForKey(key, QVariant::fromValue(counterpart(child.m_toOne.value(key))));
+        } else if (child.m_toMany.contains(key)) {
+            QList<ManagedObject*> members;
+            for (ManagedObject* m : child.m_toMany.value(key)) {
+                if (ManagedObject* p = counterpart(m))
+                    members.append(p);
+            }
+            target.setValueForKey(key, QVariant::fromValue(members));
+        }
+    }
+
+    ManagedObjectContext& m_child;
+    ManagedObjectContext& m_parent;
+    QHash<ManagedObject*, ManagedObject*> m_counterparts;
+};
+
+QMStatus ManagedObjectContext::pushToParent()
+{
+    const QList<ManagedObject*> inserted = m_inserted;
+    const QList<ManagedObject*> updated = updatedObjects();
+    const QList<ManagedObject*> deleted = m_deleted;
+    const QList<ManagedObject*> touched = m_changed.values();
+
+    ParentPush push(*this);
+    m_parent->performAndWait([&] { push.apply(inserted, updated, deleted); });
 
     for (ManagedObject* child : inserted) {
-        if (ManagedObject* p = counterparts.value(child))
+        if (ManagedObject* p = push.copyOf(child))
             rekey(child, p->m_id);
     }
     for (ManagedObject* o : inserted + updated + touched) {

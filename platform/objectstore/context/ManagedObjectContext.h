@@ -411,6 +411,8 @@ private:
     // The object's current values as a row (parent side of a child's load).
     RowSnapshot snapshotOf(ManagedObject* object);
     QMStatus pushToParent();
+    // The part of a push that runs on the parent's queue (ContextParent.cpp).
+    class ParentPush;
     // Whether `target`, the parent's new copy of `child`, may take the child's attribute values in one piece.
     bool takesValuesWhole(const ManagedObject& target, const ManagedObject& child) const;
     // insertNewObjectForEntityForName without awakeFromInsert (`awake`

@@ -113,3 +113,22 @@ TEST(TextViewAccessible, each_run_reads_with_its_weight_style_size_link_and_list
     int end = -1;
     EXPECT_TRUE(text->attributes(500, &start, &end).isEmpty()) << "past the text there is nothing";
 }
+
+TEST(TextViewAccessible, underlined_and_struck_words_read_by_the_names_the_platform_bridge_passes_on)
+{
+    TextView view;
+    view.setString(QStringLiteral("keep this not that"));
+    platform::TextStorage* storage = view.textStorage();
+    storage->addAttribute(
+        platform::AttributeName::underlineStyle, int(platform::UnderlineStyleSingle), TextRange(5, 4));
+    storage->addAttribute(
+        platform::AttributeName::strikethroughStyle, int(platform::UnderlineStyleSingle), TextRange(14, 4));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+    int start = -1;
+    int end = -1;
+    EXPECT_TRUE(text->attributes(6, &start, &end).contains(QStringLiteral("text-underline-type:single;")));
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 9);
+    EXPECT_TRUE(text->attributes(15, &start, &end).contains(QStringLiteral("text-line-through-type:single;")));
+    EXPECT_FALSE(text->attributes(1, &start, &end).contains(QStringLiteral("text-underline")));
+}

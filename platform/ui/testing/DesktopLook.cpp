@@ -13,7 +13,7 @@ DesktopLookScope::DesktopLookScope(const DesktopLook& look)
     : m_palette(QApplication::palette())
     , m_font(QApplication::font())
 {
-    QApplication::setPalette(look.dark ? darkDesktopPalette() : lightDesktopPalette());
+    QApplication::setPalette(look.palette ? look.palette() : look.dark ? darkDesktopPalette() : lightDesktopPalette());
     QFont font = m_font;
     if (look.points > 0)
         font.setPointSizeF(look.points);

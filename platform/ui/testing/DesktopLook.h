@@ -1,8 +1,12 @@
 #pragma once
 // The looks a window test checks a window in, as users set their desktops:
-// light, dark, a 2× screen and a large font. A scope puts the application's
+// light, dark, a 2× screen and a large font, and the palettes of the
+// toolkit's own light look and of the GTK theme's Adwaita-dark (what Qt's
+// GTK platform theme gives; TextContrast.h). A scope puts the application's
 // palette and font to a look and back, so every window made inside it is
 // made in that look; a window is drawn at the look's pixel ratio.
+
+#include "platform/ui/testing/TextContrast.h"
 
 #include <QColor>
 #include <QFont>
@@ -18,9 +22,12 @@ struct DesktopLook {
     bool dark;
     double points; // the desktop font's size; 0: as it is
     int ratio; // device pixels per pixel
+    QPalette (*palette)() = nullptr; // none: the light or dark desktop palette
 };
 
 inline constexpr DesktopLook lightLook { "light", false, 0, 1 };
+inline constexpr DesktopLook toolkitLook { "toolkit", false, 0, 1, &toolkitDefaultPalette };
+inline constexpr DesktopLook adwaitaDarkLook { "adwaita-dark", true, 0, 1, &adwaitaDarkPalette };
 // The three besides the light one most windows are made in.
 inline constexpr DesktopLook otherLooks[]
     = { { "dark", true, 0, 1 }, { "2x", false, 0, 2 }, { "large-font", false, 16, 1 } };

@@ -215,4 +215,39 @@ QPalette darkDesktopPalette()
     return palette;
 }
 
+QPalette adwaitaDarkPalette()
+{
+    QPalette palette(QColor(0x32, 0x32, 0x32), QColor(0x32, 0x32, 0x32));
+    const struct {
+        QPalette::ColorRole role;
+        QRgb colour;
+    } roles[] = {
+        { QPalette::WindowText, 0xfff0f0f0 },
+        { QPalette::Button, 0xff323232 },
+        { QPalette::Light, 0xff4b4b4b },
+        { QPalette::Midlight, 0xff2a2a2a },
+        { QPalette::Dark, 0xff212121 },
+        { QPalette::Mid, 0xff262626 },
+        { QPalette::Text, 0xfff0f0f0 },
+        { QPalette::BrightText, 0xff4b4b4b },
+        { QPalette::ButtonText, 0xfff0f0f0 },
+        { QPalette::Base, 0xff242424 },
+        { QPalette::Window, 0xff323232 },
+        { QPalette::Shadow, 0xff191919 },
+        { QPalette::Highlight, 0xff308cc6 },
+        { QPalette::HighlightedText, 0xfff0f0f0 },
+        { QPalette::Link, 0xff308cc6 },
+        { QPalette::AlternateBase, 0xff2b2b2b },
+        { QPalette::ToolTipBase, 0xffffffdc },
+        { QPalette::ToolTipText, 0xff000000 },
+        { QPalette::PlaceholderText, 0x80f0f0f0 },
+    };
+    for (const auto& r : roles)
+        palette.setColor(r.role, QColor::fromRgba(r.colour));
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        palette.setColor(QPalette::Disabled, role, QColor(0x82, 0x82, 0x82));
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x32, 0x32, 0x32));
+    return palette;
+}
+
 } // namespace platform::uitest

@@ -43,5 +43,9 @@ QPalette darkDesktopPalette();
 // The palette the toolkit gives a desktop without a theme of its own
 // (placeholder text half-transparent black).
 QPalette toolkitDefaultPalette();
+// The palette Qt's GTK platform theme gives with the Adwaita-dark theme: a
+// #323232 window, a #242424 base, links in the highlight's #308CC6 and the
+// placeholder text the window text at half strength.
+QPalette adwaitaDarkPalette();
 
 } // namespace platform::uitest

@@ -30,11 +30,15 @@ TEST(Contrast, readable_colours_stay_and_weak_ones_move_until_every_background_r
         { "half-transparent white on a dark base", QColor(255, 255, 255, 96), { QColor(0x3D, 0x3D, 0x3D) }, false,
             true },
         { "half-transparent black, dark enough", QColor(0, 0, 0, 220), { Qt::white }, true, false },
+        // The toolkit's palette: #777777 on its #EFEFEF window and a white base.
+        { "half-transparent black on the toolkit's window", QColor(0, 0, 0, 128),
+            { QColor(0xEF, 0xEF, 0xEF), Qt::white }, false, false },
     };
     for (const Case& c : cases) {
         const QColor result = platform::readableOn(c.wanted, c.backgrounds);
-        // What the reader sees: the result as it shows on its ground.
-        const QColor shown = platform::shownOn(result, c.backgrounds.front());
+        // What the reader sees: the result as it shows on its ground, in the
+        // 8-bit pixels it is painted in.
+        const QColor shown = QColor::fromRgb(platform::shownOn(result, c.backgrounds.front()).rgb());
         for (const QColor& background : c.backgrounds)
             EXPECT_GE(contrastRatio(shown, background), 4.5) << c.name;
         EXPECT_EQ(result == c.wanted, c.unchanged) << c.name;

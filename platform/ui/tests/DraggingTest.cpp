@@ -1,5 +1,5 @@
-// Dragging: destinations see only their types, refused drops take nothing, allowed operations, and
-// promised files.
+// Dragging: destinations see only their types, refused drops take nothing, a drag that comes in
+// where nothing drops is still taken where it moves on to, allowed operations, and promised files.
 #include "platform/ui/Dragging.h"
 
 #include "platform/uniformtypes/TypeIdentifiers.h"
@@ -114,6 +114,55 @@ TEST(Dragging, a_refused_drop_or_an_operation_the_source_does_not_allow_takes_no
     // A move asked of a source that only copies becomes a copy.
     destination.answer = Qt::MoveAction;
     EXPECT_EQ(dragOnto(&widget, &files, Qt::CopyAction), Qt::CopyAction);
+}
+
+// Takes drops on its lower half only, as a list takes them on its rows.
+class LowerHalfDestination : public DraggingDestination {
+public:
+    int height = 100;
+    QStringList log;
+    Qt::DropAction draggingEntered(DraggingInfo& info) override { return answerAt(info, "entered"); }
+    Qt::DropAction draggingUpdated(DraggingInfo& info) override { return answerAt(info, "updated"); }
+    bool performDragOperation(DraggingInfo& info) override
+    {
+        log << QStringLiteral("perform at %1").arg(info.draggingLocation().y());
+        return true;
+    }
+
+private:
+    Qt::DropAction answerAt(DraggingInfo& info, const char* what)
+    {
+        log << QStringLiteral("%1 at %2").arg(QLatin1String(what)).arg(info.draggingLocation().y());
+        return info.draggingLocation().y() >= height / 2 ? Qt::CopyAction : Qt::IgnoreAction;
+    }
+};
+
+TEST(Dragging, a_drag_that_comes_in_where_nothing_drops_is_taken_where_it_moves_on_to)
+{
+    QWidget widget;
+    widget.resize(100, 100);
+    LowerHalfDestination destination;
+    DropTarget::registerForDraggedTypes(&widget, &destination, { TypeIdentifier::FileURL });
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg")) });
+
+    // Sent as Qt sends a drag from another program: through the application,
+    // which hands the moves and the drop to the widget that took the enter.
+    const QPoint above(10, 10);
+    const QPoint below(10, 80);
+    QDragEnterEvent enter(above, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &enter);
+    QDragMoveEvent refused(above, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &refused);
+    EXPECT_FALSE(refused.isAccepted()) << "taken where nothing drops";
+    QDragMoveEvent taken(below, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &taken);
+    EXPECT_TRUE(taken.isAccepted()) << "the drag was lost once it came in where nothing drops";
+    EXPECT_EQ(taken.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(below), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(destination.log, (QStringList { "entered at 10", "updated at 10", "updated at 80", "perform at 80" }));
 }
 
 TEST(Dragging, the_allowed_operation_is_the_wanted_one_or_else_a_copy)

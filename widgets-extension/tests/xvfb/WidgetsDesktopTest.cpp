@@ -367,6 +367,29 @@ TEST_F(WidgetsDesktopTest, each_widget_shows_the_store_and_the_streak_follows_a_
             + QStringLiteral("&source=streakWidget"));
 }
 
+TEST_F(WidgetsDesktopTest, holding_return_on_a_widget_opens_its_link_once)
+{
+    QM_REQUIRE_XVFB();
+    startHost();
+    ASSERT_TRUE(waitUntil([&] { return windowNamed(QStringLiteral("Today")).has_value(); }, 30'000));
+    const ToolRun search = runTool(
+        QStringLiteral("xdotool"), { QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Today") });
+    const QStringList ids = QString::fromUtf8(search.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(ids.isEmpty());
+    ASSERT_TRUE(
+        runTool(QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), ids.last() })
+            .ok());
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("keydown"), QStringLiteral("Return") }).ok());
+    // The key is held as a user holds it: the server repeats it meanwhile,
+    // and nothing tells when enough repeats came.
+    testsupport::letTimePass(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(runTool(QStringLiteral("xdotool"), { QStringLiteral("keyup"), QStringLiteral("Return") }).ok());
+    ASSERT_TRUE(waitUntil([&] { return !openedLinks().isEmpty(); }, 10'000)) << "Return opened nothing";
+    // Links a repeat would open come within moments of the release.
+    testsupport::letTimePass(std::chrono::milliseconds(1000));
+    EXPECT_EQ(openedLinks(), QStringList { QStringLiteral("quillmark://open?date=today&source=todayWidget") });
+}
+
 TEST_F(WidgetsDesktopTest, add_widget_without_a_running_host_shows_the_gallery_and_the_host_stays_while_it_is_open)
 {
     QM_REQUIRE_XVFB();

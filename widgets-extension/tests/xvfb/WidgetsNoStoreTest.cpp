@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -126,6 +127,50 @@ TEST_F(WidgetsNoStoreTest, help_prints_the_options_and_starts_no_host)
         EXPECT_TRUE(said.startsWith(QStringLiteral("Usage: QMWidgetsExtension"))) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("--add-widget"))) << said.toStdString();
         EXPECT_TRUE(logLines(home()).isEmpty()) << "asking for help started the host's log";
+    }
+}
+
+TEST_F(WidgetsNoStoreTest, the_version_is_printed_and_an_unknown_option_refused_without_starting_the_host)
+{
+    struct Case {
+        const char* argument;
+        bool needsDisplay; // the options Qt takes are known only once it runs
+        int status;
+        const char* output; // how standard output starts; "": it stays empty
+        const char* error; // what standard error holds
+    };
+    const Case cases[] = {
+        { "--version", false, 0, "QMWidgetsExtension ", "" },
+        { "-v", false, 0, "QMWidgetsExtension ", "" },
+        { "--frobnicate", true, 2, "", "unknown option \u201C--frobnicate\u201D" },
+        { "-x", true, 2, "", "unknown option \u201C-x\u201D" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        if (c.needsDisplay && !platform::uitest::xvfbUnavailableReason().isEmpty())
+            continue;
+        QProcess run;
+        run.setProcessEnvironment(hostEnvironment());
+        run.start(QStringLiteral(QM_WIDGETS_EXTENSION_PROGRAM), { QString::fromLatin1(c.argument) });
+        ASSERT_TRUE(platform::uitest::processEnds(run, 20'000)) << "the host started instead of answering";
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode(), c.status);
+        const QString said = QString::fromUtf8(run.readAllStandardOutput());
+        const QString complained = QString::fromUtf8(run.readAllStandardError());
+        if (*c.output) {
+            EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.output))) << said.toStdString();
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        }
+        if (*c.error) {
+            EXPECT_TRUE(complained.contains(QString::fromUtf8(c.error))) << complained.toStdString();
+        }
+        if (c.status == 0) {
+            EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("^QMWidgetsExtension \\d+(\\.\\d+)*"))))
+                << said.toStdString();
+        }
+        EXPECT_TRUE(logLines(home()).isEmpty()) << "the host started its log";
+        EXPECT_TRUE(storeFileIn(home()).isEmpty());
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "QMXKit/DataModel/QMXStoreOpenFailure.h"
 
+#include "core/entities/Journals/QMErrorDomain.h"
+
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/store/StoreConstants.h"
 #include "platform/testsupport/TestHome.h"
@@ -49,7 +51,7 @@ TEST(QMXStoreOpenFailure, only_a_store_file_that_is_there_but_unreadable_counts_
         { "locked", storeError(platform::NSPersistentStoreOpenError, there, sqliteError(5)), false },
         { "a newer version", storeError(platform::NSPersistentStoreIncompatibleVersionHashError, there), false },
         { "the file is gone", storeError(platform::NSPersistentStoreInvalidTypeError, missing), false },
-        { "no store yet", QMError(QStringLiteral("QMErrorDomain"), 13), false },
+        { "no store yet", QMError(QMErrorDomain, 13), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

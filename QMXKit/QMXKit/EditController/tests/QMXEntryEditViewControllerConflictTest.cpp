@@ -7,6 +7,7 @@
 #include "QMXKit/Alerts/QMEntryVersionConflictHeaderView.h"
 #include "QMXKit/Alerts/QMEntryVersionConflictView.h"
 
+#include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/FakeUiClock.h"
 
 #include <QLabel>
@@ -47,6 +48,22 @@ TEST(QMXEntryEditViewControllerConflict, only_another_devices_version_during_uns
             EXPECT_EQ(w.firstStackView()->findChild<QMEntryVersionConflictView*>(), nullptr) << c.label;
         }
     }
+}
+
+// At a large desktop font the notice widens with its texts: the question,
+// the description and the button's title are shown whole.
+TEST(QMXEntryEditViewControllerConflict, at_a_large_font_the_notice_shows_its_texts_whole)
+{
+    const platform::uitest::DesktopLookScope largeFont(platform::uitest::otherLooks[2]);
+    platform::uitest::FakeUiClock clock;
+    ConflictEditor w(clock);
+    ASSERT_TRUE(w.showNotice());
+    QMEntryVersionConflictView* notice = w.presenter().alertView();
+    EXPECT_GT(notice->width(), QMXEntryConflictAlertPresenter::maxAlertWidth) << "the notice grows with the font";
+    QPushButton* restore = notice->restoreButton();
+    EXPECT_GE(restore->width(), restore->sizeHint().width()) << "the button's title is cut";
+    for (const QLabel* label : { notice->header()->messageLabel(), notice->descriptionLabel() })
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
 }
 
 TEST(QMXEntryEditViewControllerConflict, using_the_other_version_shows_it_in_the_editor_and_stores_it_as_newest)

@@ -1,5 +1,5 @@
 // The context menu of a photo or a video inside an entry's text: which
-// lines and items it holds for which attachment.
+// lines and items it holds for which attachment, and how its end is drawn.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/foundation/Types/QMTypeIdentifiers.h"
 
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <QClipboard>
@@ -62,6 +64,39 @@ TEST(QMXMediaContextMenu, a_photo_without_date_or_place_starts_with_its_edits_an
     EXPECT_EQ(itemsOf(menu.get()),
         (QStringList { "Cut", "Copy", "--", "Favorite", "Insert Text Below", "Rotate Left", "--", "--", "Delete" }));
     EXPECT_TRUE(menu->actions().last()->property("qm_destructive").toBool());
+}
+
+// As drawn: two separators, one under the other, then Delete in a red
+// that reads on the menu.
+TEST(QMXMediaContextMenu, delete_is_drawn_red_below_two_drawn_separators)
+{
+    MediaMenuFixture f;
+    QMPhoto* photo = f.attach<QMPhoto>(QStringLiteral("66666666666666666666666666666666"), true);
+    std::unique_ptr<QMenu> menu(f.menuFor(photo));
+    ASSERT_TRUE(menu);
+    menu->adjustSize();
+    const QList<QAction*> items = menu->actions();
+    ASSERT_GE(items.size(), 3);
+    const QRect first = menu->actionGeometry(items.at(items.size() - 3));
+    const QRect second = menu->actionGeometry(items.at(items.size() - 2));
+    const QRect remove = menu->actionGeometry(items.last());
+    EXPECT_FALSE(first.isEmpty()) << "the first separator is drawn";
+    EXPECT_FALSE(second.isEmpty()) << "the second separator is drawn";
+    EXPECT_LE(first.bottom(), second.top());
+    EXPECT_LE(second.bottom(), remove.top());
+
+    const QImage picture = menu->grab().toImage();
+    const platform::uitest::Screenshot shot
+        = platform::uitest::saveScreenshot(picture, QStringLiteral("editor"), QStringLiteral("media-menu"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    const qreal ratio = picture.devicePixelRatio();
+    const QList<platform::uitest::TextRun> runs
+        = platform::uitest::textRunsIn(picture, QRect(remove.topLeft() * ratio, remove.size() * ratio));
+    ASSERT_FALSE(runs.isEmpty()) << "Delete shows its title";
+    for (const platform::uitest::TextRun& run : runs) {
+        EXPECT_GT(run.text.red(), run.text.green() + 70) << platform::uitest::describeRun(run).toStdString();
+        EXPECT_GE(run.ratio, 4.5) << platform::uitest::describeRun(run).toStdString();
+    }
 }
 
 TEST(QMXMediaContextMenu, a_dated_placed_favourite_video_without_its_file)

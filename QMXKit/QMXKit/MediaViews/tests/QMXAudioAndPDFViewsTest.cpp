@@ -1,5 +1,6 @@
 // The audio and PDF views' rules: durations, states, scaling, the size a
-// PDF page asks for, the named copy's file name, and delete confirmations.
+// PDF page asks for, the named copy's file name, delete confirmations, and
+// their menus' Delete drawn in a readable red.
 
 #include "QMXKit/Controls/QMPieProgressView.h"
 #include "QMXKit/MediaViews/QMXAudioPlaceholderView.h"
@@ -16,9 +17,13 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"
+#include "platform/ui/testing/TextContrast.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTimeZone>
 #include <QToolButton>
@@ -339,4 +344,53 @@ TEST_F(AudioAndPDFViewsTest, one_embedded_content_gets_an_exporter_of_its_own_pl
     EXPECT_EQ(exporter.exportRange().location, 0);
     EXPECT_EQ(exporter.exportRange().length, 3);
     EXPECT_EQ(exporter.momentContext(), &context());
+}
+
+// The menu of each placeholder, as drawn in a light and a dark palette:
+// Delete in red reading at 4.5:1 on the menu, Copy in the menu's own text.
+TEST_F(AudioAndPDFViewsTest, the_menus_draw_delete_in_a_readable_red_and_the_rest_as_the_menu_does)
+{
+    const auto restore = qScopeGuard([saved = QApplication::palette()] { QApplication::setPalette(saved); });
+    const struct {
+        const char* name;
+        QPalette (*palette)();
+    } looks[]
+        = { { "light", &platform::uitest::lightDesktopPalette }, { "dark", &platform::uitest::darkDesktopPalette } };
+    for (const auto& look : looks) {
+        QApplication::setPalette(look.palette());
+        std::unique_ptr<QMXAudioPlaceholderView> audio(
+            QMXAudioPlaceholderView::instantiateWithContext(&context(), 1.0));
+        std::unique_ptr<QMXPDFAttachmentPlaceholderView> pdfView(
+            QMXPDFAttachmentPlaceholderView::instantiateWithContext(&context()));
+        const struct {
+            const char* name;
+            QMenu* menu;
+        } menus[] = { { "audio", audio->makeMenu() }, { "pdf", pdfView->makeMenu() } };
+        for (const auto& m : menus) {
+            SCOPED_TRACE(std::string(look.name) + " " + m.name);
+            m.menu->adjustSize();
+            const QImage picture = m.menu->grab().toImage();
+            const qreal ratio = picture.devicePixelRatio();
+            int deletes = 0;
+            for (QAction* item : m.menu->actions()) {
+                const QString title = item->text().remove(QLatin1Char('&'));
+                if (title != QStringLiteral("Delete") && title != QStringLiteral("Copy"))
+                    continue;
+                const bool destructive = title == QStringLiteral("Delete");
+                deletes += destructive ? 1 : 0;
+                const QRect area = m.menu->actionGeometry(item);
+                const QList<platform::uitest::TextRun> runs
+                    = platform::uitest::textRunsIn(picture, QRect(area.topLeft() * ratio, area.size() * ratio));
+                ASSERT_FALSE(runs.isEmpty()) << title.toStdString() << " shows its title";
+                for (const platform::uitest::TextRun& run : runs) {
+                    const bool red = run.text.red() > run.text.green() + 70 && run.text.red() > run.text.blue() + 70;
+                    EXPECT_EQ(red, destructive)
+                        << title.toStdString() << ": " << platform::uitest::describeRun(run).toStdString();
+                    EXPECT_GE(run.ratio, 4.5)
+                        << title.toStdString() << ": " << platform::uitest::describeRun(run).toStdString();
+                }
+            }
+            EXPECT_EQ(deletes, 1);
+        }
+    }
 }

@@ -121,8 +121,8 @@ private:
         std::optional<platform::CaptureDevice>& chosen)
     {
         if (!list.contains(device))
-            return QMError::withDescription(
-                QStringLiteral("QMVideoRecorderErrorDomain"), 2, QStringLiteral("Not connected."));
+            return QMError::withDescription(platform::VideoRecorderErrorDomain,
+                platform::VideoRecorderDeviceNotConnectedError, QStringLiteral("Not connected."));
         chosen = device;
         return {};
     }

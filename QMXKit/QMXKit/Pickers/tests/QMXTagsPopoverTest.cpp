@@ -420,6 +420,55 @@ TEST_F(QMXTagsPopoverTest, upper_rows_show_state_and_remove_from_the_selection)
     EXPECT_EQ(names(controller.selectedTags()), QStringList { "x" });
 }
 
+// The chosen row titled `title`, or null.
+QMXTagCellSelectedView* chosenRowTitled(QListWidget* upper, const QString& title)
+{
+    for (int row = 0; row < upper->count(); ++row) {
+        QWidget* shown = upper->itemWidget(upper->item(row));
+        auto* cell = shown ? shown->findChild<QMXTagCellSelectedView*>() : nullptr;
+        if (cell && cell->tagTitleTextField()->text() == title)
+            return cell;
+    }
+    return nullptr;
+}
+
+// The cross of a chosen row takes that row's item away, and the delegate
+// hears of that item (the list the row came from has lost it by then).
+TEST_F(QMXTagsPopoverTest, the_cross_of_a_chosen_row_reports_that_rows_tag_and_keeps_the_others)
+{
+    const QStringList carried { QStringLiteral("solo"), QStringLiteral("shared") };
+    for (const QString& removed : carried) {
+        SCOPED_TRACE(removed.toStdString());
+        QMEntry* entry = entryWithTags(carried);
+        RecordingDelegate delegate;
+        delegate.onChange = applyingTo(entry);
+        QMXTagsPopoverViewController controller(&context(), &delegate);
+        controller.configureForTagsFromEntries({ entry });
+        controller.view();
+        QCoreApplication::processEvents();
+        QMXTagCellSelectedView* cell = chosenRowTitled(controller.selectedTagsTableView(), removed);
+        ASSERT_NE(cell, nullptr);
+        QTest::mouseClick(cell->deselectButton(), Qt::LeftButton);
+
+        QStringList kept = carried;
+        kept.removeOne(removed);
+        ASSERT_FALSE(delegate.events.isEmpty());
+        EXPECT_EQ(delegate.events.last(), QStringLiteral("deselect:") + removed);
+        EXPECT_EQ(names(controller.selectedTags()), kept);
+        QStringList onEntry;
+        for (QMTag* tag : entry->tags())
+            onEntry.append(tag->name());
+        EXPECT_EQ(onEntry, kept);
+        QCoreApplication::processEvents();
+        // The next cross still works on what is left.
+        QMXTagCellSelectedView* next = chosenRowTitled(controller.selectedTagsTableView(), kept.first());
+        ASSERT_NE(next, nullptr);
+        QTest::mouseClick(next->deselectButton(), Qt::LeftButton);
+        EXPECT_EQ(delegate.events.last(), QStringLiteral("deselect:") + kept.first());
+        EXPECT_TRUE(entry->tags().isEmpty());
+    }
+}
+
 TEST_F(QMXTagsPopoverTest, places_list_each_place_and_region_with_its_count)
 {
     const QString directory = testsupport::makeScratchDirectory(QStringLiteral("tags-popover-places"));

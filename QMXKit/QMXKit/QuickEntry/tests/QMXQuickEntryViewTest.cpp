@@ -20,6 +20,7 @@
 #include "core/entities/Editor/Storage/QMRichTextStorage.h"
 
 #include "platform/testsupport/ProcessTimeZone.h"
+#include "platform/ui/Contrast.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -99,8 +100,14 @@ TEST(QMXQuickEntryView, the_model_shows_its_journal_tags_and_media)
     model.tagString = QStringLiteral("sea, train");
     view.updateWithViewModel(model);
     EXPECT_EQ(view.journalNameLabel()->text(), QStringLiteral("Travel"));
-    EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), qmi_quillmarkBlue())
+    // The journal's colour as the name's text, made to read on the view and
+    // keeping its hue.
+    const QColor ground = view.journalNameLabel()->palette().color(QPalette::Window);
+    const auto shownAs = [&](const QColor& colour) { return platform::readableOn(colour, { ground }); };
+    EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), shownAs(qmi_quillmarkBlue()))
         << "no journal colour: the brand blue";
+    EXPECT_NEAR(
+        view.journalNameLabel()->palette().color(QPalette::WindowText).hslHueF(), qmi_quillmarkBlue().hslHueF(), 0.02);
     EXPECT_EQ(view.tagsLabel()->text(), QStringLiteral("sea, train"));
     EXPECT_FALSE(view.metadataViewHeightConstraintActive());
     EXPECT_TRUE(view.attachmentCollectionView()->isHidden());
@@ -108,7 +115,8 @@ TEST(QMXQuickEntryView, the_model_shows_its_journal_tags_and_media)
     model.journalColor = QColor(0x20, 0x90, 0x50);
     model.attachments.append(QMXQuickEntryAttachment(QMPhoto::insertInManagedObjectContext(&store.mainContext())));
     view.updateWithViewModel(model);
-    EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), QColor(0x20, 0x90, 0x50));
+    EXPECT_EQ(view.journalNameLabel()->palette().color(QPalette::WindowText), shownAs(QColor(0x20, 0x90, 0x50)));
+    EXPECT_GE(platform::contrastRatio(view.journalNameLabel()->palette().color(QPalette::WindowText), ground), 4.5);
     EXPECT_EQ(
         view.journalPickerPopupButton()->icon().pixmap(12, 12).toImage().pixelColor(6, 6), QColor(0x20, 0x90, 0x50))
         << "the picker shows the journal's colour";

@@ -1,7 +1,8 @@
 // The preferences window on an X server: opened as the Preferences command
 // opens it, its panes switched with real clicks on the toolbar, each pane
 // photographed for docs/screenshots/prefs-helper/; with a larger system font
-// the window grows so every pane's button stays in the bar.
+// the window grows so every pane's button stays in the bar and the Sync
+// pane's buttons keep their titles.
 
 #include "Quillmark/Preferences/PrefsGeneralViewController.h"
 #include "Quillmark/Preferences/QMXPreferencePanes.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
@@ -171,6 +173,44 @@ TEST_P(PreferencesWindowFont, every_pane_keeps_its_button_in_the_bar)
                                       << " px the bar hides " << hidden.join(QStringLiteral(", ")).toStdString();
         EXPECT_GE(window->width(), bar->sizeHint().width()) << identifier.toStdString();
     }
+    controller->close();
+    QMXPrefsWC::setShared(nullptr);
+    delete controller;
+}
+
+// The Sync pane titles its pause button once it is up; the window widens
+// for it, so the pane's buttons keep their whole titles at every font.
+TEST_P(PreferencesWindowFont, the_sync_panes_buttons_keep_their_whole_titles)
+{
+    QM_REQUIRE_XVFB();
+    journalwindowtest::SharedStore store;
+    QMUser* user = QMUser::insertInManagedObjectContext(&store.context());
+    user->setUserID(QStringLiteral("U-2041"));
+    user->setDisplayName(QStringLiteral("Ada Lovelace"));
+    user->setEmail(QStringLiteral("ada@example.org"));
+    user->setAuthTypes({ QStringLiteral("Password") });
+    ASSERT_TRUE(store.context().save().ok());
+    QMXPrefsWC* controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
+    QMXShowPreferencesWindow(PrefsSyncViewController::prefItemIdentifier());
+    platform::Window* window = controller->window();
+    ASSERT_TRUE(showAndActivate(window));
+    auto* syncPane = qobject_cast<PrefsSyncViewController*>(controller->activeVC());
+    ASSERT_NE(syncPane, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return syncPane->storageTextField()->text() != QStringLiteral("Calculating..."); }));
+    EXPECT_TRUE(journalwindowtest::screenSettles(window->frameGeometry())) << "the window keeps changing";
+    const QRect available = platform::WindowFrames::availableGeometryFor(window->frameGeometry());
+    if (syncPane->view()->minimumSizeHint().width() > available.width() - 16) {
+        controller->close();
+        QMXPrefsWC::setShared(nullptr);
+        delete controller;
+        GTEST_SKIP() << "the pane needs more than the screen's width at this font";
+    }
+    QStringList cut;
+    for (QAbstractButton* button : syncPane->view()->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && !button->text().isEmpty() && button->width() + 1 < button->minimumSizeHint().width())
+            cut.append(button->text());
+    }
+    EXPECT_TRUE(cut.isEmpty()) << "at " << window->width() << " px: " << cut.join(QStringLiteral(", ")).toStdString();
     controller->close();
     QMXPrefsWC::setShared(nullptr);
     delete controller;

@@ -288,6 +288,75 @@ TEST(QMXPrefsJournalsXvfb, the_journal_the_window_shows_deleted_from_the_pane_gi
     EXPECT_EQ(controller.selectedJournals(), QSet<QMJournal*> { work });
 }
 
+// The journal the window shows, opened from the pane by a double-click on
+// its row (and again by Return) and renamed there: the sidebar, the store
+// and the window's title all take the new name.
+TEST(QMXPrefsJournalsXvfb, a_double_click_opens_a_journals_settings_and_its_new_name_titles_the_window)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    insertJournal(store, QStringLiteral("Journal"), 0);
+    QMJournal* travel = insertJournal(store, QStringLiteral("Travel"), 1);
+    ASSERT_TRUE(store.context().save().ok());
+
+    MainWindowController controller(nullptr);
+    ASSERT_TRUE(showJournalWindow(controller));
+    QMXSideMenuViewController* sidebar = controller.rootViewController()->sideMenuViewController();
+    ASSERT_TRUE(waitUntil([&] { return sidebarJournalNames(*sidebar).size() == 2; }));
+    const int travelRow = QMXFirstRowOfJournal(sidebar->contents(), travel);
+    ASSERT_GE(travelRow, 0);
+    ASSERT_TRUE(clickAt(screenPointOfRow(*sidebar->sideMenuTableView(), travelRow)));
+    ASSERT_TRUE(waitUntil([&] { return controller.window()->windowTitle() == QStringLiteral("Travel"); }))
+        << controller.window()->windowTitle().toStdString();
+
+    QMXShowPreferencesWindow(QMXPrefsJournalsViewController::prefItemIdentifier());
+    QMXPrefsJournalsViewController* pane = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        pane = activeJournalsPane();
+        return pane && pane->view()->isVisible() && pane->journals().size() == 2;
+    }));
+    ASSERT_TRUE(showAndActivate(QMXPrefsWC::shared()->window()));
+    const int paneRow = int(pane->journals().indexOf(pane->journals().value(1)));
+    ASSERT_EQ(pane->journals().at(paneRow)->name(), QStringLiteral("Travel"));
+    const QPoint row = screenPointOfRow(*pane->tableView(), paneRow);
+    ASSERT_TRUE(journalwindowtest::xdotool(
+        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(row.x()), QString::number(row.y()) }));
+    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") }));
+    ASSERT_TRUE(waitUntil([&] { return pane->editSheet() && pane->editSheet()->window()->isVisible(); }))
+        << "a double-click on Travel's row opened no settings";
+    QMXEditJournalViewController* sheet = pane->editSheet();
+    EXPECT_EQ(sheet->journalNameField()->text().toStdString(), "Travel");
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
+    ASSERT_TRUE(clickOn(sheet->journalNameField()));
+    ASSERT_TRUE(waitUntil([&] { return sheet->journalNameField()->hasFocus(); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(typeText(QStringLiteral("Voyages")));
+    ASSERT_TRUE(waitUntil([&] { return sheet->journalNameField()->text() == QStringLiteral("Voyages"); }));
+    ASSERT_TRUE(clickOn(sheet->saveButton()));
+    ASSERT_TRUE(waitUntil([&] { return !pane->editSheet(); }));
+    EXPECT_TRUE(waitUntil([&] { return sidebarJournalNames(*sidebar).contains(QStringLiteral("Voyages")); }))
+        << sidebarJournalNames(*sidebar).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(storedJournalNames().contains(QStringLiteral("Voyages")))
+        << storedJournalNames().join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return controller.window()->windowTitle() == QStringLiteral("Voyages"); }))
+        << "the window is still titled " << controller.window()->windowTitle().toStdString();
+
+    // Return on the row, still chosen, opens its settings again, renamed.
+    ASSERT_TRUE(showAndActivate(QMXPrefsWC::shared()->window()));
+    pane->tableView()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return pane->tableView()->hasFocus(); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(waitUntil([&] { return pane->editSheet() && pane->editSheet()->window()->isVisible(); }))
+        << "Return on the row opened no settings";
+    EXPECT_EQ(pane->editSheet()->journalNameField()->text().toStdString(), "Voyages");
+    // The sheet comes down before its buttons are where they stay.
+    EXPECT_TRUE(journalwindowtest::screenSettles()) << "the screen keeps changing";
+    ASSERT_TRUE(clickOn(pane->editSheet()->cancelButton()));
+    ASSERT_TRUE(waitUntil([&] { return !pane->editSheet(); }));
+    QMXPrefsWC::shared()->close();
+}
+
 TEST(QMXPrefsJournalsXvfb, the_pane_and_its_sheet_read_well_dark_at_2x_and_with_a_large_font)
 {
     QM_REQUIRE_XVFB();

@@ -24,15 +24,12 @@
 
 namespace {
 
-// QMErrorDomain code of a sound that cannot be taken in: an unknown
-// extension, a source without audio, a conversion failing without an error
-// of its own.
-constexpr int kUnknownAudioFormatErrorCode = 16;
-
+// A sound that cannot be taken in: an unknown extension, a source without
+// audio, a conversion failing without an error of its own.
 QMError unknownAudioFormatError()
 {
     return QMError::withDescription(
-        QMErrorDomain, kUnknownAudioFormatErrorCode, QStringLiteral("The audio format is not supported."));
+        QMErrorDomain, QMUnknownAudioFormatError, QStringLiteral("The audio format is not supported."));
 }
 
 void callAudioCompletion(const std::function<void(std::optional<QMError>)>& completion, std::optional<QMError> error)

@@ -2,6 +2,7 @@
 // recordings and uploaded long-running ones polled to completion.
 #include "core/entities/Attachments/Audio/QMAudioTransciptionRequest.h"
 
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/model/HTTP/QMNetworkHTTPClient.h"
 #include "core/model/ClientConfiguration/Secrets.h"
 #include "core/foundation/Logging/QMLog.h"
@@ -87,7 +88,7 @@ std::optional<QMHTTPResponse> sendExpectingOK(
     const Transcription& transcription, QMHTTPRequest request, const QString& failure)
 {
     std::optional<QMHTTPResponse> response = send(transcription, std::move(request));
-    if (response && response->statusCode != 200) {
+    if (response && response->statusCode != QMHTTPStatusOK) {
         QMLogWarn("%@", failure + QString::number(response->statusCode));
         return std::nullopt;
     }
@@ -133,7 +134,7 @@ void pollOperation(const TranscriptionRef& transcription, const QMHTTPRequest& p
     const std::optional<QMHTTPResponse> response = send(*transcription, poll);
     if (!response)
         return transcription->finish(std::nullopt);
-    if (response->statusCode != 200) {
+    if (response->statusCode != QMHTTPStatusOK) {
         QMLogWarn("Response: %@", QString::number(response->statusCode) + QLatin1Char(' ') + loggableURL(poll.url));
         return transcription->finish(std::nullopt);
     }

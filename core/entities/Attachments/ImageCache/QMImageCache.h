@@ -91,7 +91,9 @@ public:
     // Calls `handler` at once with an image from memory (and then never
     // again), or at once with the thumbnail ("original") or placeholder,
     // and later, on the main queue, with the image made from the data. Call
-    // on the attachment's context queue.
+    // on the attachment's context queue. The end of the process's store
+    // work (QMStoreWork.h) waits for a fetch under way; one not begun by
+    // then never begins.
     void fetchImageForAttachment(QMAttachment* attachment, const QMCacheImageType& imageType, FetchHandler handler);
 
     QImage memCachedImageForIdentifier(const QString& identifier, const QMCacheImageType& imageType);

@@ -8,6 +8,7 @@
 #include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
 #include "core/entities/Attachments/Photos/QMThumbnailDataFixer.h"
 #include "core/model/Store/QMContextHelpers.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/foundation/Scheduling/QMStackController.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -108,7 +109,11 @@ void QMImageCache::fetchImageForAttachment(
     const platform::ManagedObjectContext::WeakRef weakContext = context->weakRef();
     const platform::ManagedObjectID attachmentID = attachment->objectID();
     std::weak_ptr<QMImageCache> weakSelf = weak_from_this();
-    m_stackController->addBlock([weakSelf, weakContext, attachmentID, imageType, handler] {
+    // The process's end waits for a fetch under way; one not begun by then
+    // does not begin (it reads the store and decodes pictures).
+    m_stackController->addBlock([weakSelf, weakContext, attachmentID, imageType, handler, hold = QMStoreWork::hold()] {
+        if (QMStoreWork::ending())
+            return;
         const std::shared_ptr<QMImageCache> self = weakSelf.lock();
         if (!self)
             return;

@@ -8,6 +8,7 @@
 #include "core/entities/Attachments/ImageCache/QMImageCache.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/foundation/Scheduling/QMStackController.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/dispatch/OperationQueue.h"
 
@@ -196,7 +197,12 @@ void QMImageCache::updateDiskCacheForIdentifier(
     if (wait)
         operation->startUnlessStarted();
     else
-        m_stackController->addBlock([operation] { operation->startUnlessStarted(); });
+        // The process's end waits for one under way; one not begun by then
+        // does not begin.
+        m_stackController->addBlock([operation, hold = QMStoreWork::hold()] {
+            if (!QMStoreWork::ending())
+                operation->startUnlessStarted();
+        });
 }
 
 void QMImageCache::removeFinishedOperation(

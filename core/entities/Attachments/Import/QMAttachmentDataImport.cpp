@@ -9,18 +9,11 @@
 
 #include <cerrno>
 
-namespace {
-
-// QMErrorDomain code of an import without bytes.
-constexpr int kNoBytesToImportErrorCode = 18;
-
-} // namespace
-
 QMStatus QMAttachment::importDataBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty()) {
         const QMError error
-            = QMError::withDescription(QMErrorDomain, kNoBytesToImportErrorCode, QStringLiteral("No data to import."));
+            = QMError::withDescription(QMErrorDomain, QMNoBytesToImportError, QStringLiteral("No data to import."));
         QMLogError("Cannot import data of attachment %@: %@", identifier(), error.description());
         return error;
     }

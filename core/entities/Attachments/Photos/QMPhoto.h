@@ -5,6 +5,7 @@
 #include "_QMPhoto.h"
 
 #include "core/entities/Attachments/QMAttachmentStorage.h"
+#include "core/entities/Journals/QMErrorDomain.h"
 
 #include <QUrl>
 
@@ -19,10 +20,7 @@ namespace platform {
 struct PhotoAsset;
 }
 
-// QMErrorDomain codes of a failed photo import.
-inline constexpr int QMPhotoImportErrorGIFTooLarge = 14;
-inline constexpr int QMPhotoImportErrorNoImageProperties = 17;
-inline constexpr int QMPhotoImportErrorNoData = 18;
+// A failed photo import: QMErrorDomain's QMPhotoImportError… codes.
 // The largest GIF a photo takes in: 50 MiB.
 inline constexpr qsizetype QMPhotoMaxGIFByteCount = 52428800;
 // A thumbnail wider than this may stand in for a missing original.

@@ -11,6 +11,7 @@
 #include "core/model/Store/QMContextMarks.h"
 
 #include "platform/foundation/Files/AtomicFile.h"
+#include "platform/foundation/Process/PrivateFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ QUrl QMPhotoThumbnail::thumbnailStorageDirectoryForContext(platform::ManagedObje
     });
     if (folder.isEmpty())
         return {};
-    QDir().mkpath(folder);
+    (void)platform::makePrivateFolder(folder);
     return QUrl::fromLocalFile(folder);
 }
 

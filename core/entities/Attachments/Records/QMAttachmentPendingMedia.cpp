@@ -11,6 +11,8 @@
 #include "core/foundation/Files/QMRegularFileOpen.h"
 #include "core/foundation/Logging/QMLog.h"
 
+#include "platform/foundation/Process/PrivateFolders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +27,7 @@ namespace {
 
 QMError pendingMediaError(const QString& description)
 {
-    return QMError::withDescription(QMCocoaErrorDomain, 512, description);
+    return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, description);
 }
 
 // Copies `source` to `target` whole or not at all, never replacing a file:
@@ -90,7 +92,7 @@ QMResult<QUrl> QMAttachment::addPendingMediaAtURL(const QUrl& url)
     const std::optional<QUrl> folder = QMURLUtilities::pendingMediaURL(managedObjectContext());
     if (identifier.isEmpty() || !folder)
         return pendingMediaError(QStringLiteral("No pending-media folder for this attachment"));
-    QDir().mkpath(folder->toLocalFile());
+    (void)platform::makePrivateFolder(folder->toLocalFile());
 
     const QFileInfo source(url.toLocalFile());
     QMResult<QUrl> result = pendingMediaError(QStringLiteral("No pending-media file name for ") + identifier);

@@ -57,6 +57,8 @@ void QMEntry::didTurnIntoFault()
 {
     _QMEntry::didTurnIntoFault();
     cachedCollapsedText.reset();
+    // A fault keeps none of its values' text alive.
+    m_readableJSON.clear();
     m_eventBaseline.reset();
     m_tombstonedUUID.clear();
 }

@@ -281,11 +281,14 @@ public:
 
     // Stores `value` unless it equals the current body as JSON. A non-null
     // value also refreshes markdownText with its markdown form when that
-    // differs; clearing the JSON leaves markdownText as it is.
+    // differs; clearing the JSON leaves markdownText as it is. Refused
+    // (logged) while bodyChangeRefusal() holds.
     void setRichTextJSON(const QString& value) override;
 
     // Stores both forms as given, without conversion; each only when it
-    // differs from the stored one (JSON by content, markdown as text).
+    // differs from the stored one (JSON by content, markdown as text). The
+    // whole body as another writer made it (a synced record): it replaces
+    // even a stored document this version cannot read.
     void setRichTextJSON(const QString& richTextJSON, const QString& markdownText);
 
     // Clears the collapsed-text cache, stores the text and recounts the
@@ -298,6 +301,15 @@ public:
     // newer version wrote, or a damaged one): the entry is shown from its
     // markdown, and nothing written here may replace either form.
     bool hasUnreadableRichText();
+    // Why the body may not change: while hasUnreadableRichText() holds, any
+    // body written here would be built without what the stored document
+    // holds. The error (QMEntryBodyErrorDomain, QMEntryBodyUnreadableError)
+    // carries the sentence a window or a shortcut tells.
+    // Every write of the document (setRichTextJSON(value), the editor's
+    // save, the appends, attachments, merges) is refused while there is
+    // one; the entry's other values (date, tags, star, place) still change.
+    // None when the body may change.
+    std::optional<QMError> bodyChangeRefusal();
     bool hasChecklist();
 
     // Whether the markdown without embedded moments has a character other
@@ -402,7 +414,8 @@ public:
     QMEditorRichTextExporter richTextExporter();
 
     // The first line (up to any newline character) of the plain text of at
-    // most the first 80 UTF-16 units of the body.
+    // most the first 80 UTF-16 units of the body; of the markdown while
+    // hasUnreadableRichText() holds, as the entry is shown from it.
     QString title();
 
     // `text` with each embedded moment, image, audio, video and PDF replaced
@@ -624,9 +637,10 @@ public:
     // end of the body in list order (a rich-text entry below its last
     // paragraph, a markdown entry as "![](<url>)" lines after an empty line)
     // and renumbers orderInEntry by position in the text. An empty list does
-    // nothing.
-    void appendAttachments(const QList<QMAttachment*>& attachments);
-    void appendAudios(const QList<QMAudio*>& audios);
+    // nothing. False, with nothing attached, while bodyChangeRefusal()
+    // holds: the caller keeps (or deletes) the attachments it made.
+    bool appendAttachments(const QList<QMAttachment*>& attachments);
+    bool appendAudios(const QList<QMAudio*>& audios);
 
     // Records "mac_attachment_delete", then detaches `attachment` and removes
     // its embeds from the body; a markdown body also loses embeds whose
@@ -857,7 +871,10 @@ public:
     // embedded identifiers are renewed. Every given entry is deleted, then
     // the context is saved when it has changes. A failed save rolls the
     // context back and answers the save's error. Null for an empty list, and
-    // null with nothing changed when the earliest entry is in no context.
+    // null with nothing changed when the earliest entry is in no context. An
+    // entry whose body may not change (bodyChangeRefusal()) answers that
+    // refusal with nothing changed: its body could be neither copied nor
+    // appended, and the merge deletes the sources.
     static QMResult<QMEntry*> mergeEntries(const QList<QMEntry*>& entries);
 
     // tags <- tags ∪ `tags`. Does not save.
@@ -1006,6 +1023,16 @@ private:
     QMJournal* journalForTombstone();
     QMJournal* effectiveJournalForTombstone();
 
+    // ---- Body text — QMEntryText.cpp ----
+
+    // The last stored JSON seen to decode: the guard of every body write
+    // asks whether the stored one decodes, and a body just written (or
+    // already asked about) needs no second decoding.
+    QString m_readableJSON;
+    // Logs and answers true when a body write named `operation` must be
+    // refused.
+    bool refusesBodyChange(const char* operation);
+
     // ---- Dates — QMEntryDates.cpp ----
 
     std::optional<qint64> m_cachedDayOfMonth;
@@ -1025,6 +1052,11 @@ Q_DECLARE_METATYPE(QMEntry::EntryCreationError)
 
 // The error domain of QMEntry::EntryCreationError.
 inline const QString QMEntryCreationErrorDomain = QStringLiteral("QMEntry.EntryCreationError");
+
+// The error domain of QMEntry::bodyChangeRefusal(), and its one code: the
+// stored document is one this version cannot read.
+inline const QString QMEntryBodyErrorDomain = QStringLiteral("QMEntry.BodyError");
+inline constexpr int QMEntryBodyUnreadableError = 1;
 
 // The entry identifier of a legacy entry identifier: a UUID (dashed, or 32
 // digits) keeps its value; any other text maps to the UUID of its UTF-8

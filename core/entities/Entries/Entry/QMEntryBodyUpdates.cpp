@@ -151,15 +151,12 @@ void QMEntry::updateRichTextJSON(QMRichTextStorage& textStorage)
         return;
     // What the editor holds of such a body is only its markdown: saving it
     // would throw away what the stored document has beyond that.
-    if (hasUnreadableRichText()) {
-        QMLogError("Can't save the editor's text for entry (%@): its rich text JSON does not decode; the body is left "
-                   "as it is.",
-            uuid());
+    if (refusesBodyChange("save the editor's text"))
         return;
-    }
     // Bypasses setRichTextJSON(), which would derive the markdown from the
     // JSON; the markdown comes from the editor's own text instead.
     setValueViaOriginalCoreDataMethod(json, QMEntryAttributes::richTextJSON());
+    m_readableJSON = json;
     setMarkdownText(QMRichTextJSONToMarkdownConverter::markdownTextFromTextStorage(textStorage));
 }
 

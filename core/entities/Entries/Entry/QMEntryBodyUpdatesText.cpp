@@ -34,13 +34,15 @@ qsizetype firstNewlineIndex(const QString& text)
 // An exporter over the entry's body (at most `characterLimit` units of it).
 // `plain`: attachments the text lacks are not embedded, styling is off and
 // moments stay unresolved; otherwise moments resolve in the entry's context.
-static QMEditorRichTextExporter bodyExporter(QMEntry& entry, bool plain, std::optional<qint64> characterLimit)
+// `fromMarkdown`: the markdown is read even where there is a document.
+static QMEditorRichTextExporter bodyExporter(
+    QMEntry& entry, bool plain, std::optional<qint64> characterLimit, bool fromMarkdown = false)
 {
     if (!plain)
         entry.embedAllNonEmbeddedAttachmentsInText();
 
     platform::AttributedString body;
-    if (entry.usingRichText()) {
+    if (entry.usingRichText() && !fromMarkdown) {
         const QString json = entry.richTextJSON();
         if (!json.isEmpty()) {
             if (std::optional<platform::AttributedString> text
@@ -85,8 +87,11 @@ QString QMEntry::plainText()
 
 QString QMEntry::title()
 {
-    const QString text
-        = bodyExporter(*this, true, titleCharacterLimit).exportText(QMEditorRichTextExporter::noOptions).string();
+    // A document this version cannot read is shown from its markdown, in the
+    // lists as in the editor: its title is read from there too.
+    const QString text = bodyExporter(*this, true, titleCharacterLimit, hasUnreadableRichText())
+                             .exportText(QMEditorRichTextExporter::noOptions)
+                             .string();
     const qsizetype newline = firstNewlineIndex(text);
     return newline < 0 ? text : text.left(newline);
 }

@@ -11,6 +11,12 @@ QMResult<QMEntry*> QMEntry::mergeEntries(const QList<QMEntry*>& entries)
 {
     if (entries.isEmpty())
         return static_cast<QMEntry*>(nullptr);
+    for (QMEntry* entry : entries) {
+        if (const std::optional<QMError> refusal = entry->bodyChangeRefusal()) {
+            QMLogError("Unable to merge entries: the text of entry (%@) cannot be read", entry->uuid());
+            return *refusal;
+        }
+    }
 
     // Undated entries count as dated at the moment of the merge.
     const QDateTime now = QMClock::currentDateUtc();

@@ -10,6 +10,7 @@
 #include "core/entities/Body/QMRichTextJSONDocument.h"
 #include "core/entities/Body/QMRichTextJSONToMarkdownConverter.h"
 #include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/foundation/Localization/QMLocalizedString.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/foundation/JSON/QMJSONEquality.h"
 
@@ -35,6 +36,8 @@ void QMEntry::setRichTextJSON(const QString& value)
     if (value.isNull() ? current.isNull()
                        : isEqualToJSON(value, current.isNull() ? std::nullopt : std::optional(current)))
         return;
+    if (refusesBodyChange("set rich text JSON"))
+        return;
     // Text that is no document would turn into an empty markdown body and
     // erase the entry's text; it is refused instead.
     std::optional<QMRichTextJSONDocument> document;
@@ -53,6 +56,8 @@ void QMEntry::setRichTextJSON(const QString& value)
     // The markdown follows the stored text: the document decoded above
     // serves when the store kept the text as given.
     const QString stored = richTextJSON();
+    if (document && stored == value)
+        m_readableJSON = stored;
     const QString markdown = document && stored == value
         ? QMRichTextJSONToMarkdownConverter::markdownTextFromDocument(*document)
         : QMRichTextJSONToMarkdownConverter::markdownTextFromRichTextJSON(stored);
@@ -88,7 +93,32 @@ bool QMEntry::usingRichText()
 bool QMEntry::hasUnreadableRichText()
 {
     const QString json = richTextJSON();
-    return !json.isEmpty() && !QMRichTextJSONDocument::document(json);
+    if (json.isEmpty() || json == m_readableJSON)
+        return false;
+    if (!QMRichTextJSONDocument::document(json))
+        return true;
+    m_readableJSON = json;
+    return false;
+}
+
+std::optional<QMError> QMEntry::bodyChangeRefusal()
+{
+    if (!hasUnreadableRichText())
+        return std::nullopt;
+    return QMError::withDescription(QMEntryBodyErrorDomain, QMEntryBodyUnreadableError,
+        QMCoreLocalizedString(QStringLiteral("This entry\u2019s text was saved in a form this version of Quillmark "
+                                             "can\u2019t read, perhaps by a newer version. Nothing is added to it "
+                                             "here, so that what is stored is kept as it is."),
+            QStringLiteral("Why an entry whose stored text cannot be read takes no additions")));
+}
+
+bool QMEntry::refusesBodyChange(const char* operation)
+{
+    if (!hasUnreadableRichText())
+        return false;
+    QMLogError("Can't %@ for entry (%@): its stored rich text JSON does not decode; the body is left as it is.",
+        QString::fromLatin1(operation), uuid());
+    return true;
 }
 
 bool QMEntry::hasChecklist()

@@ -122,10 +122,14 @@ QList<QMAttachment*> QMEntry::orderedAttachmentsWithFavoritePriority()
     return ordered;
 }
 
-void QMEntry::appendAttachments(const QList<QMAttachment*>& attachments)
+bool QMEntry::appendAttachments(const QList<QMAttachment*>& attachments)
 {
     if (attachments.isEmpty())
-        return;
+        return true;
+    // Attached but never embedded, they would be media of the entry that
+    // its text does not show.
+    if (refusesBodyChange("append attachments"))
+        return false;
     for (QMAttachment* attachment : attachments)
         attachment->setEntry(this);
     if (usingRichText())
@@ -133,15 +137,16 @@ void QMEntry::appendAttachments(const QList<QMAttachment*>& attachments)
     else
         appendEmbedsToMarkdown(*this, attachments);
     updateAttachmentOrdering();
+    return true;
 }
 
-void QMEntry::appendAudios(const QList<QMAudio*>& audios)
+bool QMEntry::appendAudios(const QList<QMAudio*>& audios)
 {
     QList<QMAttachment*> attachments;
     attachments.reserve(audios.size());
     for (QMAudio* audio : audios)
         attachments.append(audio);
-    appendAttachments(attachments);
+    return appendAttachments(attachments);
 }
 
 void QMEntry::removeAttachment(QMAttachment* attachment)

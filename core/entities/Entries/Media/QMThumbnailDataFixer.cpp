@@ -8,6 +8,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/model/Store/QMContextSaving.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include <QFile>
 
@@ -75,6 +76,9 @@ void generateThumbnailForVideo(QMVideo& video)
 
 template <typename Kind> void generateMissingThumbnailsOfKind(platform::ManagedObjectContext& context)
 {
+    // The process ends: what is left is made at the next start.
+    if (QMStoreWork::ending())
+        return;
     platform::FetchRequest request = Kind::fetchRequest();
     request.predicate = missingThumbnailPredicate();
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
@@ -84,8 +88,11 @@ template <typename Kind> void generateMissingThumbnailsOfKind(platform::ManagedO
                 + fetched.error().localizedDescription());
     } else if (const QList<Kind*> attachments = objectsAs<Kind>(fetched->objects); !attachments.isEmpty()) {
         QMLogInfo("%@", QStringLiteral("Generating %1 missing attachment thumbnails.").arg(attachments.size()));
-        for (Kind* attachment : attachments)
+        for (Kind* attachment : attachments) {
+            if (QMStoreWork::ending())
+                break;
             QMThumbnailDataFixer::generateMissingThumbnail(*attachment);
+        }
     }
     saveIfPossible(context);
 }

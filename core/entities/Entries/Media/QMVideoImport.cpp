@@ -25,13 +25,10 @@
 
 namespace {
 
-// QMErrorDomain code of an attachment over a size or length limit.
-constexpr int kVideoTooLongErrorCode = 14;
-
 QMError videoTooLongError()
 {
     return QMError::withDescription(
-        QMErrorDomain, kVideoTooLongErrorCode, QStringLiteral("The video is longer than allowed."));
+        QMErrorDomain, QMVideoTooLongError, QStringLiteral("The video is longer than allowed."));
 }
 
 void callVideoCompletion(const std::function<void(std::optional<QMError>)>& completion, std::optional<QMError> error)

@@ -24,6 +24,7 @@ void QMEntry::didReleaseValues()
     std::shared_ptr<QMEntryMetadataFetcher>().swap(m_metadataFetcher);
     m_eventBaseline.reset();
     m_tombstonedUUID = QString();
+    m_readableJSON = QString();
 }
 
 void QMEntry::fetchReverseGeoLocationAndWeatherForLocation(

@@ -317,11 +317,15 @@ TEST_F(QMEntryAttachmentsTest, rich_text_that_does_not_decode_is_not_replaced_by
     QMPhoto* photo = newAttachment<QMPhoto>(store, QStringLiteral("P1"), nullptr);
     storeside::LogCapture log;
 
-    entry->appendAttachments({ photo });
+    EXPECT_FALSE(entry->appendAttachments({ photo }));
 
     EXPECT_EQ(entry->richTextJSON(), broken);
     EXPECT_EQ(entry->markdownText(), QStringLiteral("kept"));
-    EXPECT_EQ(photo->entry(), entry) << "the attachment is still the entry's";
+    // Refused whole: attached but never embedded, it was media the text did
+    // not show, and the next embedding of such media wrote a body of the
+    // media alone over the stored one.
+    EXPECT_EQ(photo->entry(), nullptr) << "the attachment is not the entry's";
+    EXPECT_TRUE(log.messages().join(u'\n').contains(QStringLiteral("Can't append attachments")));
 }
 
 // ---- Removing and replacing ----

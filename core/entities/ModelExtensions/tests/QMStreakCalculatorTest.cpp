@@ -9,6 +9,7 @@
 #include "core/entities/ModelExtensions/QMStreakCalculator.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/testsupport/ProcessTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,41 @@ TEST(QMStreakCalculatorTest, streak_lengths)
     };
     for (const StreakCase& c : cases)
         EXPECT_EQ(streakForCase(c), c.expected) << c.name;
+}
+
+// Asked in the hour whose next day's same time the clocks skip or show
+// twice, in the device's own zone: the days written still count.
+TEST(QMStreakCalculatorTest, a_streak_asked_the_day_before_a_change_of_the_clocks_counts_its_days)
+{
+    const struct {
+        const char* zone;
+        QDate asked;
+        QTime askedTime;
+    } cases[] = {
+        { "Europe/Paris", QDate(2024, 3, 30), QTime(2, 30) }, // 31 March 02:30 is skipped
+        { "America/Santiago", QDate(2024, 9, 7), QTime(0, 0) }, // 8 September 00:00 is skipped
+        { "Europe/Paris", QDate(2024, 10, 26), QTime(2, 30) }, // 27 October 02:30 comes twice
+        { "America/Santiago", QDate(2024, 4, 5), QTime(23, 30) }, // 6 April 23:30 comes twice
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.asked.toString(Qt::ISODate).toStdString());
+        const testsupport::ScopedProcessTimeZone processZone(c.zone);
+        const QTimeZone zone(c.zone);
+        QMTestStore store;
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
+        journal->setShouldBeIncludedInStreaksValue(true);
+        for (int back = 0; back < 3; ++back) {
+            QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+            entry->setUuid(QStringLiteral("G%1").arg(back));
+            entry->setJournal(journal);
+            entry->setCreationDate(QDateTime(c.asked.addDays(-back), c.askedTime, zone), zone);
+        }
+        QMTestStore::save(store.mainContext());
+        std::unique_ptr<QMManagedObjectContext> background = store.newPrivateContext();
+        QMStreakCalculator calculator(*background);
+        ASSERT_EQ(calculator.timeZone().id(), zone.id());
+        EXPECT_EQ(calculator.calculateStreakAndWait(std::nullopt, QDateTime(c.asked, c.askedTime, zone)), 3);
+    }
 }
 
 TEST(QMStreakCalculatorTest, every_day_of_december_counts_into_january)

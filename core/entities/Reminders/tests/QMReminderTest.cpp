@@ -6,38 +6,15 @@
 
 #include "platform/foundation/Archives/KeyedArchive.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/testsupport/ProcessTimeZone.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
 
-#include <ctime>
-
 namespace {
 
-// Sets the process's time zone for the life of the object.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone)
-        : m_previous(qgetenv("TZ"))
-        , m_hadPrevious(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (m_hadPrevious)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_previous;
-    bool m_hadPrevious;
-};
+using ScopedTimeZone = testsupport::ScopedProcessTimeZone;
 
 QDateTime zonedTime(const char* zone, int y, int m, int d, int h, int min, int s = 0)
 {
@@ -98,8 +75,8 @@ TEST(QMReminder, next_occurrence_cases)
             zonedTime(z, 2024, 1, 31, 9, 0) },
         { "start of month", QMReminderRecurrenceStartOfMonth, 9, 0, zonedTime(z, 2024, 4, 1, 10, 0),
             zonedTime(z, 2024, 5, 1, 9, 0) },
-        { "time skipped by daylight saving moves to the next day", QMReminderRecurrenceEveryDay, 2, 30,
-            zonedTime(z, 2024, 3, 30, 12, 0), zonedTime(z, 2024, 4, 1, 2, 30) },
+        { "time skipped by daylight saving comes as far past the jump", QMReminderRecurrenceEveryDay, 2, 30,
+            zonedTime(z, 2024, 3, 30, 12, 0), zonedTime(z, 2024, 3, 31, 3, 30) },
         { "across the start of summer time", QMReminderRecurrenceEveryDay, 9, 0, zonedTime(z, 2024, 3, 30, 12, 0),
             zonedTime(z, 2024, 3, 31, 9, 0) },
         { "across the end of summer time", QMReminderRecurrenceEveryDay, 9, 0, zonedTime(z, 2024, 10, 26, 12, 0),
@@ -115,6 +92,50 @@ TEST(QMReminder, next_occurrence_cases)
             EXPECT_EQ(next->toMSecsSinceEpoch(), c.expected->toMSecsSinceEpoch())
                 << next->toString(Qt::ISODate).toStdString();
         }
+    }
+}
+
+// The helper asks for the next alarm after the one it just rang: across a
+// change of the clocks a daily reminder rings once a day, in a skipped hour
+// as far past the jump, in a doubled hour at the first of the two.
+TEST(QMReminder, a_daily_reminder_rings_once_a_day_across_the_changes_of_the_clocks)
+{
+    const auto utc = [](int y, int m, int d, int h, int min) {
+        return QDateTime(QDate(y, m, d), QTime(h, min), QTimeZone::utc());
+    };
+    const struct {
+        const char* zone;
+        int hour, minute;
+        QDateTime after;
+        QList<QDateTime> rings; // as instants
+    } cases[] = {
+        // 02:00-03:00 skipped on 31 March: 03:30 summer time.
+        { "Europe/Paris", 2, 30, zonedTime("Europe/Paris", 2024, 3, 30, 12, 0),
+            { utc(2024, 3, 31, 1, 30), utc(2024, 4, 1, 0, 30), utc(2024, 4, 2, 0, 30) } },
+        // 02:00-03:00 twice on 27 October: only the first, in summer time.
+        { "Europe/Paris", 2, 30, zonedTime("Europe/Paris", 2024, 10, 26, 12, 0),
+            { utc(2024, 10, 27, 0, 30), utc(2024, 10, 28, 1, 30), utc(2024, 10, 29, 1, 30) } },
+        // Midnight skipped on 8 September: 01:00 summer time.
+        { "America/Santiago", 0, 0, zonedTime("America/Santiago", 2024, 9, 7, 12, 0),
+            { utc(2024, 9, 8, 4, 0), utc(2024, 9, 9, 3, 0), utc(2024, 9, 10, 3, 0) } },
+        // 23:00-24:00 twice on 6 April: only the first, in summer time.
+        { "America/Santiago", 23, 30, zonedTime("America/Santiago", 2024, 4, 6, 12, 0),
+            { utc(2024, 4, 7, 2, 30), utc(2024, 4, 8, 3, 30), utc(2024, 4, 9, 3, 30) } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.after.toString(Qt::ISODate).toStdString());
+        ScopedTimeZone zone(c.zone);
+        const auto r = reminder(QMReminderRecurrenceEveryDay, c.hour, c.minute);
+        QList<QDateTime> rung;
+        QDateTime from = c.after;
+        for (qsizetype ring = 0; ring < c.rings.size(); ++ring) {
+            const std::optional<QDateTime> next = r->nextOccurrenceAfterDate(from);
+            ASSERT_TRUE(next.has_value()) << "no next time after " << from.toString(Qt::ISODate).toStdString();
+            EXPECT_TRUE(r->matchesDate(*next));
+            rung.append(next->toUTC());
+            from = *next;
+        }
+        EXPECT_EQ(rung, c.rings);
     }
 }
 

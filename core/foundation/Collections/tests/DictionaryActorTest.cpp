@@ -1,7 +1,6 @@
-// The shared dictionary's read-or-set, removals, and the offline-error test.
+// The shared dictionary's read-or-set and removals.
 
 #include "core/foundation/Collections/DictionaryActor.h"
-#include "core/foundation/Support/QMOfflineError.h"
 
 #include <gtest/gtest.h>
 
@@ -59,21 +58,4 @@ TEST(DictionaryActor, remove_values_takes_listed_keys_once_and_skips_unknown_one
         map.removeValues(c.removed);
         EXPECT_EQ(map.count(), c.left) << c.removed.join(QLatin1Char(',')).toStdString();
     }
-}
-
-TEST(OfflineError, only_the_url_loading_not_connected_error_counts)
-{
-    const struct {
-        const char* domain;
-        int code;
-        bool offline;
-    } cases[] = {
-        { "NSURLErrorDomain", -1009, true },
-        { "NSURLErrorDomain", -1001, false },
-        { "NSPOSIXErrorDomain", -1009, false },
-        { "QMWebErrorDomain", -1009, false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(isNotConnectedToInternet(QMError(QString::fromLatin1(c.domain), c.code)), c.offline)
-            << c.domain << " " << c.code;
 }

@@ -3,6 +3,8 @@
 #include "core/foundation/Dates/QMCalendar.h"
 #include "core/foundation/Dates/QMTimeZoneGMT.h"
 
+#include "platform/testsupport/ProcessTimeZone.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +119,76 @@ TEST(QMCalendar, adding_units_carries_and_keeps_wall_clock_time)
     }
     EXPECT_FALSE(calendar.dateByAdding(QMCalendarUnit::day, 1, QDateTime()).has_value());
     EXPECT_FALSE(calendar.dateByAdding(QMCalendarUnit::year, qint64(1) << 40, inParis(2024, 1, 1)).has_value());
+}
+
+// Paris skips 02:00-03:00 on 2024-03-31 and shows it twice on 2024-10-27;
+// Santiago skips 00:00-01:00 on 2024-09-08 and shows 23:00-24:00 twice on
+// 2024-04-06. A step landing in a skipped hour moves on by the hour, one
+// landing in a doubled hour keeps the first, for the zone given and for
+// the process's own.
+TEST(QMCalendar, steps_into_a_skipped_or_doubled_hour_land_as_the_clocks_do)
+{
+    const struct {
+        const char* zone;
+        QDate from;
+        QTime fromTime;
+        QMCalendarUnit unit;
+        qint64 value;
+        QDateTime expectedUtc;
+        QTime expectedClock;
+    } cases[] = {
+        { "Europe/Paris", QDate(2024, 3, 30), QTime(2, 30), QMCalendarUnit::day, 1,
+            QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC), QTime(3, 30) },
+        { "Europe/Paris", QDate(2024, 1, 31), QTime(2, 30), QMCalendarUnit::month, 2,
+            QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC), QTime(3, 30) },
+        { "Europe/Paris", QDate(2023, 3, 31), QTime(2, 30), QMCalendarUnit::year, 1,
+            QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC), QTime(3, 30) },
+        { "Europe/Paris", QDate(2024, 4, 1), QTime(2, 30), QMCalendarUnit::day, -1,
+            QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC), QTime(3, 30) },
+        { "Europe/Paris", QDate(2024, 3, 24), QTime(2, 59, 59), QMCalendarUnit::weekOfYear, 1,
+            QDateTime(QDate(2024, 3, 31), QTime(1, 59, 59), Qt::UTC), QTime(3, 59, 59) },
+        { "Europe/Paris", QDate(2024, 10, 26), QTime(2, 30), QMCalendarUnit::day, 1,
+            QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC), QTime(2, 30) },
+        { "Europe/Paris", QDate(2024, 9, 27), QTime(2, 30), QMCalendarUnit::month, 1,
+            QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC), QTime(2, 30) },
+        { "Europe/Paris", QDate(2023, 10, 27), QTime(2, 0), QMCalendarUnit::year, 1,
+            QDateTime(QDate(2024, 10, 27), QTime(0, 0), Qt::UTC), QTime(2, 0) },
+        { "America/Santiago", QDate(2024, 9, 7), QTime(0, 0), QMCalendarUnit::day, 1,
+            QDateTime(QDate(2024, 9, 8), QTime(4, 0), Qt::UTC), QTime(1, 0) },
+        { "America/Santiago", QDate(2024, 8, 8), QTime(0, 30), QMCalendarUnit::month, 1,
+            QDateTime(QDate(2024, 9, 8), QTime(4, 30), Qt::UTC), QTime(1, 30) },
+        { "America/Santiago", QDate(2023, 9, 8), QTime(0, 0), QMCalendarUnit::year, 1,
+            QDateTime(QDate(2024, 9, 8), QTime(4, 0), Qt::UTC), QTime(1, 0) },
+        { "America/Santiago", QDate(2024, 4, 5), QTime(23, 30), QMCalendarUnit::day, 1,
+            QDateTime(QDate(2024, 4, 7), QTime(2, 30), Qt::UTC), QTime(23, 30) },
+        { "America/Santiago", QDate(2024, 3, 6), QTime(23, 30), QMCalendarUnit::month, 1,
+            QDateTime(QDate(2024, 4, 7), QTime(2, 30), Qt::UTC), QTime(23, 30) },
+        { "America/Santiago", QDate(2023, 4, 6), QTime(23, 0), QMCalendarUnit::year, 1,
+            QDateTime(QDate(2024, 4, 7), QTime(2, 0), Qt::UTC), QTime(23, 0) },
+        // Beside the changes nothing moves.
+        { "America/Santiago", QDate(2024, 9, 7), QTime(1, 0), QMCalendarUnit::day, 1,
+            QDateTime(QDate(2024, 9, 8), QTime(4, 0), Qt::UTC), QTime(1, 0) },
+        { "Europe/Paris", QDate(2024, 10, 26), QTime(3, 0), QMCalendarUnit::day, 1,
+            QDateTime(QDate(2024, 10, 27), QTime(2, 0), Qt::UTC), QTime(3, 0) },
+    };
+    for (const auto& c : cases) {
+        const QTimeZone zone(c.zone);
+        ASSERT_TRUE(zone.isValid()) << c.zone;
+        const QDateTime from(c.from, c.fromTime, zone);
+        ASSERT_TRUE(from.isValid()) << c.zone << " " << c.from.toString(Qt::ISODate).toStdString();
+        const testsupport::ScopedProcessTimeZone processZone(c.zone);
+        for (const QMCalendar& calendar :
+            { QMCalendar(QCalendar::System::Gregorian, QLocale::c(), zone), QMCalendar::current() }) {
+            SCOPED_TRACE(std::string(c.zone) + " " + from.toString(Qt::ISODate).toStdString() + " + "
+                + std::to_string(c.value) + " unit " + std::to_string(int(c.unit)));
+            ASSERT_EQ(calendar.timeZone().id(), zone.id());
+            const std::optional<QDateTime> result = calendar.dateByAdding(c.unit, c.value, from);
+            ASSERT_TRUE(result.has_value()) << "no date";
+            EXPECT_EQ(result->toUTC(), c.expectedUtc) << result->toUTC().toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(result->toTimeZone(zone).time(), c.expectedClock);
+            EXPECT_EQ(calendar.dateAtWallClock(result->toTimeZone(zone).date(), c.expectedClock), *result);
+        }
+    }
 }
 
 TEST(QMCalendar, dates_at_interval_end_at_first_date_not_before_till)

@@ -30,7 +30,7 @@ TEST(QMLogArgument, object_placeholder_writes_each_type_description)
 {
     const journal_test::Place place { QStringLiteral("Oslo") };
     const char* nullText = nullptr;
-    const QMError error = QMError::withDescription(QStringLiteral("QMWebErrorDomain"), 404, QStringLiteral("Gone"));
+    const QMError error = QMError::withDescription(QStringLiteral("QMExampleErrorDomain"), 404, QStringLiteral("Gone"));
     const QDateTime date(QDate(2024, 3, 7), QTime(9, 5, 2), Qt::UTC);
     const struct {
         QString formatted;
@@ -46,8 +46,8 @@ TEST(QMLogArgument, object_placeholder_writes_each_type_description)
         { QMLogFormatValues("%@", QVariant()), "(null)" },
         { QMLogFormatValues("%@", QUrl(QStringLiteral("https://example.org/a?b=1"))), "https://example.org/a?b=1" },
         { QMLogFormatValues("%@", date), "2024-03-07 09:05:02 +0000" },
-        { QMLogFormatValues("%@", error), "Error Domain=QMWebErrorDomain Code=404 \"Gone\"" },
-        { QMLogFormatValues("%@", QVariant::fromValue(error)), "Error Domain=QMWebErrorDomain Code=404 \"Gone\"" },
+        { QMLogFormatValues("%@", error), "Error Domain=QMExampleErrorDomain Code=404 \"Gone\"" },
+        { QMLogFormatValues("%@", QVariant::fromValue(error)), "Error Domain=QMExampleErrorDomain Code=404 \"Gone\"" },
         { QMLogFormatValues("%@", -17), "-17" },
         { QMLogFormatValues("%@", 2.5), "2.5" },
         { QMLogFormatValues("%@", true), "1" },

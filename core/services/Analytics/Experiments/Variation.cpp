@@ -11,11 +11,9 @@
 
 namespace {
 
-inline const QString kDecodingErrorDomain = QStringLiteral("VarioraDecodingErrorDomain");
-
 QMError decodingError(const QString& description)
 {
-    return QMError::withDescription(kDecodingErrorDomain, 1, description);
+    return QMError::withDescription(kDecodingErrorDomain, VariationDecodingFailedError, description);
 }
 
 } // namespace

@@ -11,6 +11,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+// A variation or an assignments reply that does not decode.
+inline const QString kDecodingErrorDomain = QStringLiteral("VarioraDecodingErrorDomain");
+enum VariationDecodingErrorCode : int {
+    VariationDecodingFailedError = 1,
+};
+
 class QMCORESERVICES_EXPORT Variation {
 public:
     enum class Case { control, treatment, customTreatment };

@@ -1,9 +1,10 @@
 #pragma once
 // One analytics event in memory, its validation rules and the error values
-// of the analytics package.
+// of the analytics package (its error domain and codes: PathlogErrors.h).
 
 #include "qmcoreservices_export.h"
 #include "core/services/Analytics/Pathlog/PathlogProperties.h"
+#include "core/sync/EncryptedLogs/PathlogErrors.h"
 #include "core/foundation/Scheduling/QMClock.h"
 
 #include "platform/foundation/QMError.h"
@@ -15,23 +16,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-
-inline const QString PathlogErrorDomain = QStringLiteral("PathlogErrorDomain");
-
-enum PathlogErrorCode : int {
-    PathlogErrorEventNameEmpty = 0,
-    PathlogErrorEventNameDash = 1,
-    PathlogErrorEventNameWhitespace = 2,
-    PathlogErrorEventNamePattern = 3,
-    PathlogErrorCustomPropertyKeyType = 4,
-    PathlogErrorCustomPropertyKeyPattern = 5,
-    PathlogErrorUserPropertyKeyType = 6,
-    PathlogErrorUserPropertyKeyPattern = 7,
-    PathlogErrorDevicePropertyKeyType = 8,
-    PathlogErrorDevicePropertyKeyPattern = 9,
-    PathlogErrorInvalidResponse = 10,
-    PathlogErrorInvalidHTTPResponse = 11,
-};
 
 // The error of `code` with its fixed message (through the core's string
 // table) as description.

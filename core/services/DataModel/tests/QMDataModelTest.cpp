@@ -11,6 +11,7 @@
 #include "core/entities/Places/Positioning/QMMissingMetadataFetcher.h"
 #include "core/foundation/Preferences/QMPrefs.h"
 #include "core/services/Search/QMSearchMaintainer.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/model/Store/tests/LogCapture.h"
 #include "core/sync/Sync/CleanUp/QMSanitationEngineer.h"
 #include "core/model/SyncRecords/Stored/QMRemoteJournal.h"
@@ -23,6 +24,7 @@
 #include "platform/testsupport/SelfProcess.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/testsupport/LetTimePass.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,7 @@ protected:
         QMDataModel::setTestingProcessCheck({});
         QMDataModel::setMigrationRunner({});
         QMSetStoresWatchOtherProcesses(true);
+        QMStoreWork::finishEnd();
         DispatchQueue::drainMainQueue();
     }
 
@@ -477,4 +480,67 @@ TEST_F(DataModelTest, the_core_build_is_recorded_only_once_the_version_based_lis
     QMPrefs::shared().setPreviousCoreBundleVersion(saved);
     if (!installedBefore)
         QMPrefs::setSharedPrefs(nullptr);
+}
+
+// The process ends while its store is being prepared (a long migration
+// runs): the preparation stops at its next step, and the end waits until its
+// completion has run and its data model has gone. What is asked during the
+// end opens nothing; once it is over the store opens again.
+TEST_F(DataModelTest, an_end_of_the_store_work_stops_a_preparation_part_way_and_waits_until_it_is_gone)
+{
+    const QUrl url = storeURLIn(QStringLiteral("ending"));
+    std::atomic<bool> migrating { false };
+    QMDataModel::setMigrationRunner([&](PersistentStoreCoordinator*, std::function<void()> callback) {
+        migrating = true;
+        // Long enough to be under way when the end begins.
+        EXPECT_TRUE(testsupport::waitUntil([] { return QMStoreWork::ending(); }));
+        callback();
+    });
+    std::mutex madeMutex;
+    std::weak_ptr<QMDataModel> made;
+    Outcomes outcomes;
+    QMDataModel::prepareDataModelWithStoreURL(url, outcomes.completion(), [&](const QUrl& storeURL) {
+        auto dataModel = std::make_shared<QMDataModel>(storeURL);
+        std::lock_guard lock(madeMutex);
+        made = dataModel;
+        return dataModel;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return migrating.load(); }));
+
+    QMStoreWork::beginEnd();
+    ASSERT_TRUE(QMStoreWork::waitForHolds(std::chrono::minutes(1)));
+    {
+        std::lock_guard lock(outcomes.mutex);
+        EXPECT_EQ(outcomes.calls, 1);
+        EXPECT_EQ(outcomes.dataModel, nullptr);
+        ASSERT_TRUE(outcomes.error.has_value());
+        EXPECT_TRUE(QMStoreWork::isEndedError(*outcomes.error)) << outcomes.error->description().toStdString();
+    }
+    {
+        std::lock_guard lock(madeMutex);
+        EXPECT_TRUE(made.expired()) << "the data model outlived the end";
+    }
+    EXPECT_EQ(QMStoreWork::heldCount(), 0);
+
+    Outcomes refused;
+    QMDataModel::prepareDataModelWithStoreURL(url, refused.completion());
+    ASSERT_TRUE(refused.waitForCalls(1));
+    ASSERT_TRUE(QMStoreWork::waitForHolds(std::chrono::minutes(1)));
+    {
+        std::lock_guard lock(refused.mutex);
+        EXPECT_EQ(refused.dataModel, nullptr);
+        ASSERT_TRUE(refused.error.has_value());
+        EXPECT_TRUE(QMStoreWork::isEndedError(*refused.error));
+    }
+
+    QMStoreWork::finishEnd();
+    QMDataModel::setMigrationRunner([](PersistentStoreCoordinator*, std::function<void()> callback) { callback(); });
+    Outcomes next;
+    QMDataModel::prepareDataModelWithStoreURL(url, next.completion());
+    ASSERT_TRUE(next.waitForCalls(1));
+    std::lock_guard lock(next.mutex);
+    EXPECT_FALSE(next.error.has_value());
+    ASSERT_NE(next.dataModel, nullptr);
+    EXPECT_EQ(next.dataModel->coordinator().persistentStores().size(), 1);
+    next.dataModel.reset();
 }

@@ -36,8 +36,13 @@ inline const QString kWorkUUID = QStringLiteral("3333333333333333333333333333333
 inline const QString kTrashUUID = QStringLiteral("44444444444444444444444444444444");
 inline const QString kPhotoIdentifier = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
 inline const QString kAudioIdentifier = QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
-inline const QByteArray kPhotoBytes = QByteArrayLiteral("photo bytes of the fixture");
-inline const QByteArray kAudioBytes = QByteArrayLiteral("audio bytes of the fixture");
+// The media of the fixture begin as their kinds do, as an import checks:
+// the picture with a JPEG's signature, the sound is a whole WAV file
+// (eight silent samples, 16-bit mono at 8 kHz).
+inline const QByteArray kPhotoBytes = QByteArrayLiteral("\xFF\xD8\xFF\xE0photo bytes of the fixture");
+inline const QByteArray kAudioBytes = QByteArrayLiteral("RIFF\x34\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1F\0\0"
+                                                        "\x80\x3E\0\0\x02\0\x10\0data\x10\0\0\0")
+    + QByteArray(16, '\0');
 
 inline QString md5(const QByteArray& bytes)
 {

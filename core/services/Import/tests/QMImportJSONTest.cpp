@@ -13,6 +13,7 @@
 
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/objectstore/context/FetchedResultsController.h"
+#include "platform/objectstore/sql/SQLiteConnection.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
@@ -367,6 +368,98 @@ TEST_F(ImportJSON, an_attachment_whose_file_was_not_in_the_archive_stays_without
     ASSERT_EQ(entries[0]->photos().size(), 1);
     QMPhoto* photo = entries[0]->photos().values().first();
     EXPECT_FALSE(photo->hasDataValue());
+}
+
+// The entries of the store without a stored date, read from its file.
+qint64 storedEntriesWithoutDate(const QString& storeFile)
+{
+    QMResult<std::unique_ptr<platform::SQLiteConnection>> connection
+        = platform::SQLiteConnection::open(storeFile, platform::SQLiteConnection::OpenMode::ReadOnly);
+    EXPECT_TRUE(connection.ok());
+    if (!connection)
+        return -1;
+    QMResult<platform::SQLiteStatement> count
+        = (*connection)->prepare(QStringLiteral("SELECT COUNT(*) FROM ZENTRY WHERE ZCREATIONDATE IS NULL"));
+    EXPECT_TRUE(count.ok());
+    if (!count || !count->step().valueOr(false))
+        return -1;
+    return count->columnInt64(0);
+}
+
+TEST_F(ImportJSON, an_entry_whose_date_is_missing_or_unreadable_is_dated_at_its_import_and_named)
+{
+    struct Case {
+        const char* text;
+        std::optional<QJsonValue> date; // none: no "creationDate" key
+        bool keepsItsDate;
+    };
+    const Case cases[] = {
+        { "A dated day", QJsonValue("2021-03-04T05:06:07Z"), true },
+        { "A number", QJsonValue(1617000000), false },
+        { "A null", QJsonValue(QJsonValue::Null), false },
+        { "An empty text", QJsonValue(""), false },
+        { "A five-digit year", QJsonValue("99999-12-31T23:59:59Z"), false },
+        { "A day no calendar has", QJsonValue("2026-13-45T25:61:61Z"), false },
+        { "A huge number", QJsonValue(1e308), false },
+        { "A flag", QJsonValue(true), false },
+        { "An object", QJsonValue(QJsonObject { { "date", "2021-03-04T05:06:07Z" } }), false },
+        { "No date at all", std::nullopt, false },
+        { "", QJsonValue("2021-13-01T00:00:00Z"), false },
+    };
+    QList<QJsonObject> objects;
+    for (const Case& c : cases) {
+        QJsonObject object { { "text", QString::fromUtf8(c.text) } };
+        if (c.date)
+            object["creationDate"] = *c.date;
+        objects.append(object);
+    }
+    writeImportArchive(store.path("export.zip"), { { "Dates.json", exportDocument(objects) } });
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(store.path("export.zip")));
+    ASSERT_FALSE(runImport(importer).has_value());
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+
+    EXPECT_EQ(storedEntriesWithoutDate(store.path("Quillmark.sqlite")), 0);
+    EXPECT_EQ(importer->totalEntryCount(), qint64(std::size(cases)));
+    QStringList redated;
+    for (const Case& c : cases) {
+        if (!c.keepsItsDate)
+            redated.append(QString::fromUtf8(c.text));
+    }
+    EXPECT_EQ(importer->redatedEntryCount(), redated.size());
+    EXPECT_EQ(importer->redatedEntryTitles(), redated);
+
+    const QList<QMEntry*> entries = store.entriesOf("Dates");
+    ASSERT_EQ(entries.size(), qsizetype(std::size(cases)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto found = std::find_if(entries.begin(), entries.end(),
+            [&](QMEntry* entry) { return entry->markdownText().trimmed() == QString::fromUtf8(c.text); });
+        ASSERT_NE(found, entries.end());
+        const QDateTime date = (*found)->creationDate();
+        ASSERT_TRUE(date.isValid());
+        if (c.keepsItsDate) {
+            EXPECT_EQ(date, QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), QTimeZone::utc()));
+        } else {
+            EXPECT_GE(date, before);
+            EXPECT_LE(date, after);
+        }
+        // Filed under the day of its date, as every entry is.
+        EXPECT_EQ((*found)->gregorianDayValue(), date.toTimeZone((*found)->timeZone()).date().day());
+    }
+}
+
+TEST_F(ImportJSON, a_document_of_many_undated_entries_counts_them_all_and_keeps_the_first_titles)
+{
+    QList<QJsonObject> objects;
+    for (int i = 0; i < 30; ++i)
+        objects.append(QJsonObject { { "text", QStringLiteral("Undated %1").arg(i) }, { "creationDate", 5 } });
+    auto importer = importDocument("Undated.json", exportDocument(objects));
+    EXPECT_EQ(importer->redatedEntryCount(), 30);
+    ASSERT_EQ(importer->redatedEntryTitles().size(), QMImporter::redatedTitlesKept);
+    EXPECT_EQ(importer->redatedEntryTitles().first(), QStringLiteral("Undated 0"));
+    EXPECT_EQ(importer->redatedEntryTitles().last(), QStringLiteral("Undated 19"));
+    EXPECT_EQ(storedEntriesWithoutDate(store.path("Quillmark.sqlite")), 0);
 }
 
 // Counts the entries made at each save, and can fail one save. Batches

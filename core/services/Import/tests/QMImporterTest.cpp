@@ -6,6 +6,14 @@
 #include "core/services/Import/QMImportJSON.h"
 #include "core/services/Import/QMImporterError.h"
 
+#include "platform/av/tests/AVFixtures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QScopeGuard>
+
+#include <cerrno>
+
 #include <mutex>
 
 using namespace importtest;
@@ -104,6 +112,96 @@ TEST_F(Importer, media_enter_storage_only_under_the_digest_of_their_bytes_and_an
     }
 }
 
+// The bytes of a file `write` makes at `path`.
+QByteArray madeFile(const QString& path, const std::function<bool(const QString&)>& write)
+{
+    EXPECT_TRUE(write(path)) << path.toStdString();
+    return readImportFile(path);
+}
+
+TEST_F(Importer, a_media_file_whose_bytes_are_of_another_kind_stays_out_and_is_named)
+{
+    const QByteArray html = "<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body>"
+                            "<form action=\"https://example.org/\"><input name=\"password\"></form></body></html>\n";
+    // The start of an x86-64 program: its signature, class, data and version.
+    QByteArray program("\x7F"
+                       "ELF\x02\x01\x01\0",
+        8);
+    program += QByteArray(8, '\0') + QByteArray("\x02\0\x3E\0\x01\0\0\0", 8) + QByteArray(200, '\x90');
+    const QByteArray text = "Shopping: bread, milk, apples.\nCall the garage about the brakes.\n";
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                           "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    const QByteArray jpeg = smallJPEG(qRgb(10, 80, 160));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+    }
+    const QByteArray wav = madeFile(store.path("tone.wav"),
+        [](const QString& path) { return avfixtures::writeSound(path, avfixtures::tone(0.2, 8000, 1)); });
+    const QByteArray m4a = madeFile(store.path("tone.m4a"),
+        [](const QString& path) { return avfixtures::writeSound(path, avfixtures::tone(0.2, 44100, 1, "ipod")); });
+    const QByteArray mp4 = madeFile(store.path("clip.mp4"),
+        [](const QString& path) { return avfixtures::writeMovie(path, avfixtures::movie(32, 16, 5)); });
+
+    struct Case {
+        const char* folder;
+        const char* extension;
+        QByteArray content;
+        const char* storage; // empty when the file stays out
+    };
+    const Case cases[] = {
+        { "photos", "jpeg", html, "" },
+        { "photos", "png", program, "" },
+        { "photos", "jpg", text, "" },
+        { "pdfs", "pdf", jpeg, "" },
+        { "audios", "m4a", text, "" },
+        { "audios", "wav", html, "" },
+        { "videos", "mov", text, "" },
+        { "videos", "mp4", wav, "" }, // a sound, no pictures
+        { "photos", "jpeg", jpeg, "QuillmarkPhotos" },
+        { "photos", "png", png, "QuillmarkPhotos" },
+        { "pdfs", "pdf", pdf, "QuillmarkPDFAttachments" },
+        { "audios", "wav", wav, "QuillmarkAudios" },
+        { "audios", "m4a", m4a, "QuillmarkAudios" },
+        { "videos", "mp4", mp4, "QuillmarkVideos" },
+    };
+    std::vector<ArchiveEntry> members { { "Empty.json", exportDocument({}) } };
+    QStringList refused;
+    for (const Case& c : cases) {
+        const QByteArray member = QByteArray(c.folder) + '/' + qm_MD5(c.content).toUtf8() + '.' + c.extension;
+        members.push_back({ member, c.content });
+        if (!*c.storage)
+            refused.append(QString::fromUtf8(member));
+    }
+    writeImportArchive(archivePath(), members);
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    ASSERT_FALSE(runImport(importer).has_value());
+
+    QStringList skipped = importer->skippedMediaFiles();
+    skipped.sort();
+    refused.sort();
+    EXPECT_EQ(skipped, refused);
+    EXPECT_EQ(importer->mediaMovedCount(), qint64(std::size(cases)) - refused.size());
+    for (const Case& c : cases) {
+        const QString name = qm_MD5(c.content) + QLatin1Char('.')
+            + (QByteArray(c.extension) == "jpg" ? QStringLiteral("jpeg") : QString::fromLatin1(c.extension));
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(QString::fromLatin1(c.folder), name).toStdString());
+        bool anywhere = false;
+        for (const char* storage :
+            { "QuillmarkPhotos", "QuillmarkPDFAttachments", "QuillmarkAudios", "QuillmarkVideos" }) {
+            const QString stored = store.path(QString::fromLatin1(storage) + QLatin1Char('/') + name);
+            if (!QFileInfo::exists(stored))
+                continue;
+            anywhere = true;
+            EXPECT_STREQ(storage, c.storage);
+            EXPECT_EQ(readImportFile(stored), c.content);
+        }
+        EXPECT_EQ(anywhere, *c.storage != 0);
+    }
+}
+
 TEST_F(Importer, a_media_file_already_in_storage_stays_as_it_is_and_still_counts)
 {
     const QByteArray photo = smallJPEG();
@@ -149,6 +247,29 @@ TEST_F(Importer, a_member_repeated_in_the_archive_is_named_and_only_its_last_cop
     auto plain = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
     ASSERT_FALSE(runImport(plain).has_value());
     EXPECT_TRUE(plain->replacedArchiveMembers().isEmpty());
+}
+
+TEST_F(Importer, a_disk_that_fills_while_the_archive_unpacks_ends_the_run_saying_so_and_where)
+{
+    // The disk fills once the document is out, at the first media file.
+    QMZipSetExtractionHooks({ [](const QString& path) { return path.contains("/photos/") ? ENOSPC : 0; } });
+    const auto clearHooks = qScopeGuard([] { QMZipSetExtractionHooks({}); });
+    const QByteArray photo = smallJPEG();
+    writeImportArchive(archivePath(),
+        { { "Trip.json", exportDocument({ QJsonObject { { "text", "a" } } }) },
+            { "photos/" + qm_MD5(photo).toUtf8() + ".jpeg", photo } });
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archivePath()));
+    const std::optional<QMError> error = runImport(importer);
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(QMImporterDiskIsFull(*error)) << error->description().toStdString();
+    EXPECT_FALSE(QMImporterErrorIs(*error, QMImporterError::noJSONFilesFound));
+    const QString folder = QFileInfo(importer->workingDirURL().toLocalFile()).absolutePath();
+    EXPECT_EQ(error->userInfo().value(QMFilePathErrorKey).toString(), folder);
+    EXPECT_TRUE(importer->journalNamesCompleted().isEmpty());
+    EXPECT_TRUE(store.journalNames().isEmpty()) << store.journalNames().join(", ").toStdString();
+    EXPECT_TRUE(store.storedPhotos().isEmpty());
+    EXPECT_TRUE(QDir(importer->workingDirURL().toLocalFile()).isEmpty()) << "what was unpacked is gone";
 }
 
 TEST_F(Importer, a_folder_name_outside_the_media_folders_is_an_unknown_directory)

@@ -200,4 +200,29 @@ TEST(QMStrings, count_phrases_fall_back_to_the_english_plural)
     EXPECT_EQ(QMStrings::nDays(2), QStringLiteral("2 Days"));
 }
 
+TEST(QMStrings, a_count_of_one_takes_the_singular_and_every_other_count_the_plural)
+{
+    const LocaleScope locale { QLocale(QStringLiteral("en_US")) };
+    struct Case {
+        qint64 count;
+        const char* days;
+        const char* yearsAgo;
+        const char* entries;
+    };
+    const Case cases[] = {
+        { 0, "0 Days", "0 Years Ago", "0 entries" },
+        { 1, "1 Day", "1 Year Ago", "1 entry" },
+        { 2, "2 Days", "2 Years Ago", "2 entries" },
+        { 11, "11 Days", "11 Years Ago", "11 entries" },
+        { 21, "21 Days", "21 Years Ago", "21 entries" },
+        { 1000, "1,000 Days", "1,000 Years Ago", "1,000 entries" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(QMStrings::nDays(c.count), QString::fromUtf8(c.days));
+        EXPECT_EQ(QMStrings::nYearsAgo(c.count), QString::fromUtf8(c.yearsAgo));
+        EXPECT_EQ(QMStrings::nEntries(c.count), QString::fromUtf8(c.entries));
+    }
+}
+
 } // namespace

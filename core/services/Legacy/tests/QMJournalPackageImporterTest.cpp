@@ -128,6 +128,7 @@ TEST_F(QMJournalPackageImporterTest, damaged_entry_files_are_collected_and_the_r
     const Outcome outcome = import(*importer, package);
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_TRUE(outcome.error->is(QMJournalPackageImporterDomain, 1));
+    EXPECT_EQ(QMJournalPackageImporterDomain, QStringLiteral("QMJournalPackageImporterDomain"));
     EXPECT_EQ(outcome.error->localizedDescription(), QStringLiteral("Some entries could not be imported"));
     const QMap<QString, QMError> byID = QMJournalPackageImporter::failingEntryIDsOfError(*outcome.error);
     EXPECT_EQ(byID.keys(), (QList<QString> { QStringLiteral("BROKEN"), QStringLiteral("NOTEXT") }));

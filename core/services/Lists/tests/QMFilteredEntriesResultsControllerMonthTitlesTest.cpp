@@ -4,6 +4,8 @@
 
 #include "core/services/Lists/QMFetchedResultsSection.h"
 
+#include "platform/testsupport/ProcessTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -36,4 +38,14 @@ TEST(QMFilteredEntriesResultsControllerMonthTitles, registered_transformer_title
     EXPECT_FALSE(dates->allowsReverseTransformation());
     EXPECT_TRUE(dates->transformedObject(QVariant()).isNull());
     EXPECT_TRUE(dates->transformedObject(QStringLiteral("March")).isNull()) << "only dates have a title";
+}
+
+TEST(QMFilteredEntriesResultsControllerMonthTitles, a_month_whose_first_midnight_the_clocks_skip_has_a_date)
+{
+    // Asunción's clocks went from 00:00 to 01:00 on 1 October 2017.
+    const testsupport::ScopedProcessTimeZone asuncion("America/Asuncion");
+    const QDateTime start = QMFetchedResultsSection::monthDateFromSectionKey({ 1, 2017, 10 });
+    ASSERT_TRUE(start.isValid());
+    EXPECT_EQ(start.date(), QDate(2017, 10, 1));
+    EXPECT_EQ(start.time(), QTime(1, 0));
 }

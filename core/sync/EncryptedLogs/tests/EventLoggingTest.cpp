@@ -295,7 +295,7 @@ TEST_F(EventLoggingTest, replies_become_success_or_the_matching_http_error)
         } else {
             ASSERT_EQ(delegate->count(QStringLiteral("failed")), failedBefore + 1);
             const QMError error = delegate->failures.last();
-            EXPECT_EQ(error.domain(), QStringLiteral("PathlogErrorDomain"));
+            EXPECT_EQ(error.domain(), EventLoggingFileUploadErrorDomain);
             EXPECT_EQ(error.code(), c.status);
             EXPECT_EQ(error.localizedDescription(), c.description);
             EXPECT_EQ(error.userInfo().value(EventLoggingFailureReasonKey).toString(), c.reason);

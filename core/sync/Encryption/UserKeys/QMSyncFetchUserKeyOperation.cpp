@@ -2,6 +2,7 @@
 // memory only.
 #include "core/sync/Encryption/UserKeys/QMSyncFetchUserKeyOperation.h"
 
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/sync/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "core/model/SyncRecords/QMSyncError.h"
 #include "core/sync/WebClient/QMResponseChecks.h"
@@ -81,7 +82,7 @@ void QMSyncFetchUserKeyOperation::main()
 QMResult<std::optional<QMWebUserKey>> QMSyncFetchUserKeyOperation::parseReply(
     const QMURLRequest& request, const QMDataTaskResult& reply)
 {
-    if (!reply.error && reply.response && reply.response->isHTTP && reply.response->statusCode == 404)
+    if (!reply.error && reply.response && reply.response->isHTTP && reply.response->statusCode == QMHTTPStatusNotFound)
         return std::optional<QMWebUserKey>();
     QMResult<QMWebUserKey> key
         = QMResponseChecks::standard<QMWebUserKey>(request, reply, QMJSONDecoder::basaltRecordDecoder());

@@ -4,6 +4,7 @@
 
 #include "core/foundation/BuildAndDevice/QMKeychain.h"
 #include "core/foundation/Logging/QMLog.h"
+#include "core/foundation/Preferences/QMWebBaseURLs.h"
 #include "core/model/Store/QMNotificationNames.h"
 #include "core/foundation/Support/QMTestingProcess.h"
 #include "core/sync/WebClient/QMWebSession.h"
@@ -262,7 +263,7 @@ std::optional<UserMasterKey> UserMasterKey::fromLegacyKeychainItem(const QString
 
 QStringList UserMasterKey::legacyHosts()
 {
-    return { QStringLiteral("quillmark.fernwright.com"), QStringLiteral("quillmarkapp.com") };
+    return { QStringLiteral("quillmark.fernwright.com"), QMLegacyServerDomain };
 }
 
 std::optional<UserMasterKey> UserMasterKey::fromKeychain(const QMWebSession& session)

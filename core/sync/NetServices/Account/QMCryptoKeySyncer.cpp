@@ -2,6 +2,7 @@
 // date.
 #include "core/sync/NetServices/Account/QMCryptoKeySyncer.h"
 
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/model/Store/QMContextMarks.h"
 #include "core/model/Store/QMContextSaving.h"
 #include "core/model/Store/QMManagedObjectContext.h"
@@ -264,7 +265,7 @@ void QMCryptoKeySyncer::handleKeyRecordFetch(
     const bool replaceAsked = m_replaceUnreadableRecord.exchange(false);
     setStatus(Status::idle(m_status->clock()->now()));
     if (!result) {
-        if (result.error().is(QMWebErrorDomain, 404)) {
+        if (result.error().is(QMWebErrorDomain, QMHTTPStatusNotFound)) {
             // The account has no key record yet.
             if (QMStatus pushed = pushKeysIfNeeded(std::nullopt, transfer); !pushed)
                 reportTransferError(pushed.error());

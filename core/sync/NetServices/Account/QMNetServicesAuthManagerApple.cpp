@@ -91,7 +91,7 @@ void QMNetServicesAuthManager::authenticateWithSIWACredential(
                 completeWith(completion, clientGone());
                 return;
             }
-            const bool noAccount = !reply && reply.error().domain() == QMWebErrorDomain && reply.error().code() == 404;
+            const bool noAccount = !reply && reply.error().is(QMWebErrorDomain, QMHTTPStatusNotFound);
             if (!noAccount) {
                 trackSIWA(QStringLiteral("mac_user_sign_in"));
                 self->handleLoginResult(std::move(reply), std::move(completion));

@@ -9,6 +9,7 @@
 // Deadlines and the cap on replies come from QMReplyGuard (replyLimits()).
 
 #include "core/model/HTTP/QMHTTPTransport.h"
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/sync/NetServices/Sessions/QMURLSession.h"
 #include "core/sync/NetServices/Sessions/QMURLSessionTaskTable.h"
 #include "core/foundation/Support/QMEventLoopThread.h"
@@ -434,7 +435,7 @@ private:
     {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // A redirect's response gives way to the one of the request it led to.
-        if (!status.isValid() || (task->response() && task->response()->statusCode / 100 != 3))
+        if (!status.isValid() || (task->response() && !QMHTTPStatusIsRedirection(task->response()->statusCode)))
             return;
         QMHTTPResponse response;
         response.statusCode = status.toInt();

@@ -13,7 +13,7 @@
 #include "qmcoresync_export.h"
 #include "core/model/HTTP/QMHTTPClient.h"
 #include "core/sync/NetServices/Sessions/QMNSProgress.h"
-#include "core/model/Store/QMBundleDecoding.h"
+#include "core/foundation/Support/QMURLError.h"
 #include "core/sync/WebClient/QMHTTPErrors.h"
 #include "core/sync/WebClient/QMNetwork.h"
 
@@ -31,12 +31,6 @@
 #include <optional>
 #include <vector>
 
-// Transport failures share the web client's URL error codes; the few more
-// that sessions report follow the same numbering.
-inline const QString& QMURLErrorDomain = NSURLErrorDomain;
-inline constexpr int QMURLErrorNotConnectedToInternet = -1009;
-inline constexpr int QMURLErrorBadServerResponse = -1011;
-inline constexpr int QMURLErrorFileDoesNotExist = NSURLErrorFileDoesNotExist;
 // Where an error of QMURLErrorDomain names the URL it concerned.
 inline const QString& QMURLErrorFailingURLStringKey = QMURLErrorFailingURLStringErrorKey;
 

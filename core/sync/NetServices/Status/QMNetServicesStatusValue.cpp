@@ -84,9 +84,9 @@ bool QMNetServicesStatusValue::isFatalError() const
     if (e.is(QMURLErrorDomain, QMURLErrorNotConnectedToInternet))
         return true;
     const bool httpOrWeb = e.domain() == QMHTTPErrorDomain || e.domain() == QMWebErrorDomain;
-    if (httpOrWeb && (e.code() == 401 || e.code() == 403))
+    if (httpOrWeb && (e.code() == QMHTTPStatusUnauthorized || e.code() == QMHTTPStatusForbidden))
         return true;
-    return e.domain() == QMWebErrorDomain && e.code() < 0;
+    return e.domain() == QMWebErrorDomain && QMWebErrorCodeIsClientSide(e.code());
 }
 
 QString QMNetServicesStatusValue::description(const QDateTime& now) const

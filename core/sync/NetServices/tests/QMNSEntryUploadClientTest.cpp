@@ -165,7 +165,7 @@ TEST(QMNSEntryUploadClient, replies_and_their_reports)
         EXPECT_EQ(reports[1].kind, c.kind) << c.name;
         if (c.kind == "fail") {
             EXPECT_EQ(reports[1].error->code(), c.errorCode) << c.name;
-            EXPECT_EQ(reports[1].error->domain(), "QMWebErrorDomain") << c.name;
+            EXPECT_EQ(reports[1].error->domain(), QMWebErrorDomain) << c.name;
         } else {
             EXPECT_EQ(reports[1].response->revision->entry() != nullptr, c.hasEntry) << c.name;
         }

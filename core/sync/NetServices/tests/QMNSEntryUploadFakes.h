@@ -3,6 +3,7 @@
 // that the entry upload client works with.
 
 #include "core/sync/NetServices/Transfers/QMNSEntryUploadContent.h"
+#include "core/sync/WebClient/QMHTTPErrors.h"
 
 #include <QUrl>
 
@@ -104,8 +105,7 @@ public:
         const QMHTTPResponse& response, const QByteArray& body, const QMHTTPRequest&) override
     {
         if (response.statusCode < 200 || response.statusCode > 299)
-            return QMError(
-                QStringLiteral("QMWebErrorDomain"), response.statusCode, { { "QMWebErrorResponseBodyKey", body } });
+            return QMError(QMWebErrorDomain, response.statusCode, { { "QMWebErrorResponseBodyKey", body } });
         QMNSEntryReply reply;
         const qsizetype newline = body.indexOf('\n');
         const QByteArray head = newline < 0 ? body : body.left(newline);

@@ -204,7 +204,9 @@ TEST_F(QMNSMediaClientTest, the_journal_base_url_wins_and_the_copy_is_deleted_af
     EXPECT_EQ(server.requestCount(), 1) << "never retried";
     EXPECT_FALSE(QFile::exists(delegate->contents.sourcePath()));
 
-    // A new request for the same moment asks for the contents again.
+    // A new request for the same moment asks for the contents again, once the
+    // first one's end has been reported (a copy asked for meanwhile is refused).
+    client->delegateQueue()->waitUntilAllOperationsAreFinished();
     delegate->contents = copyOf("video bytes, again", QStringLiteral("video/mov"));
     server.enqueue(QMFakeReply::empty(200));
     ASSERT_TRUE(client->addRequest(uploadRequest(journalBase)));

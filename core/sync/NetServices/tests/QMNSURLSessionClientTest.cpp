@@ -177,9 +177,9 @@ TEST(QMNSURLSessionClient, outcomes_of_one_attempt_under_the_defaults)
     const std::vector<Case> cases = {
         { "200", 200, std::nullopt, {} },
         { "204", 204, std::nullopt, {} },
-        { "404 fatal", 404, 404, "QMHTTPErrorDomain" },
-        { "409 fatal", 409, 409, "QMHTTPErrorDomain" },
-        { "500 no retries by default", 500, 500, "QMHTTPErrorDomain" },
+        { "404 fatal", 404, 404, QMHTTPErrorDomain },
+        { "409 fatal", 409, 409, QMHTTPErrorDomain },
+        { "500 no retries by default", 500, 500, QMHTTPErrorDomain },
         { "time-out", 0, QMURLErrorTimedOut, QMURLErrorDomain },
     };
     for (const Case& c : cases) {

@@ -111,7 +111,7 @@ TEST(QMNSWebEntryUpload, uploads_over_verified_tls_through_the_web_client_and_ro
                 "{\"revision\":{\"revisionId\":3,\"type\":\"update\"},\"outcome\":\"updated\"}\n{\"id\":\"E1\"}",
                 "application/octet-stream"),
             {}, 0 },
-        { "conflict document", true, testsupport::QMFakeReply::errorDocument(409, 409, "conflict"), "QMWebErrorDomain",
+        { "conflict document", true, testsupport::QMFakeReply::errorDocument(409, 409, "conflict"), QMWebErrorDomain,
             409 },
         { "untrusted certificate", false, testsupport::QMFakeReply::empty(200), QMURLErrorDomain, 0 },
     };

@@ -65,7 +65,7 @@ private:
 
 QMError httpError(int code)
 {
-    return QMError(QStringLiteral("QMHTTPErrorDomain"), code);
+    return QMError(QMHTTPErrorDomain, code);
 }
 
 TEST(QMNetServicesStatus, fatal_errors)
@@ -80,8 +80,8 @@ TEST(QMNetServicesStatus, fatal_errors)
         { httpError(401), true },
         { httpError(403), true },
         { httpError(500), false },
-        { QMError(QStringLiteral("QMWebErrorDomain"), -101), true },
-        { QMError(QStringLiteral("QMWebErrorDomain"), 409), false },
+        { QMError(QMWebErrorDomain, -101), true },
+        { QMError(QMWebErrorDomain, 409), false },
     };
     for (const auto& [error, fatal] : cases)
         EXPECT_EQ(Status::error(error).isFatalError(), fatal) << error.description().toStdString();

@@ -661,7 +661,7 @@ TEST_F(QMWebClientSync, EntryResponseOnARouteWithoutEntryRepliesIsError17)
     const QMResult<QMWebEntryResponseV2> reply = client.executeForEntryResponse(
         client.buildRequest(HTTPMethod::Put, QStringLiteral("/api/media"), json::object()));
     ASSERT_FALSE(reply.ok());
-    EXPECT_EQ(reply.error().domain(), QStringLiteral("QMErrorDomain"));
+    EXPECT_EQ(reply.error().domain(), QMErrorDomain);
     EXPECT_EQ(reply.error().code(), 17);
     EXPECT_TRUE(reply.error().userInfo().isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "core/foundation/Logging/QMLog.h"
 #include "core/model/Store/QMContextMarks.h"
 #include "core/model/Store/QMStoreStack.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/foundation/Support/QMTestingProcess.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -40,7 +41,9 @@ void QMWallE::collectExistingTempFiles()
     if (isTestingProcess())
         return;
     QMLogInfo("Collecting all Quillmark_*.tmp files");
-    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([] {
+    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([hold = QMStoreWork::hold()] {
+        if (QMStoreWork::ending())
+            return;
         deleteQuillmarkTempFiles();
         // The unpacked copies and working folders of runs that were killed.
         deleteAbandonedTempDirectories();

@@ -50,7 +50,10 @@ public:
     // Every step, in order: the history purge (not waited for), hidden
     // journals, media (a failure ends collect() here), expired restricted
     // journals, visits, old notifications. Synchronous and long, so callers
-    // run it off the main thread. Fails only through the media step.
+    // run it off the main thread. Fails only through the media step. The
+    // end of the process's store work (QMStoreWork.h) stops it between two
+    // steps and between two removed files, leaving the rest to the next
+    // clean-up.
     QMStatus collect();
     // Deletes the persistent history up to now, asynchronously.
     void purgeOldHistory();

@@ -15,6 +15,7 @@
 #include "core/model/Store/QMContextMarks.h"
 #include "core/model/Store/QMContextSaving.h"
 #include "core/model/Store/QMStoreStack.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/model/SyncRecords/RecordSync/QMRecordFetching.h"
 #include "core/model/SyncRecords/Stored/QMRemoteMoment.h"
 
@@ -181,6 +182,9 @@ QMStatus QMWallE::collectUnreferencedMediaFiles(QMStoreStack& stack)
     const QString storePath = stores.isEmpty() ? QString() : stores.first()->URL().toLocalFile();
     const QDir storeFolder = QFileInfo(storePath).absoluteDir();
     for (const QFileInfo& file : std::as_const(collected)) {
+        // The process ends: the rest goes at the next pass.
+        if (QMStoreWork::ending())
+            break;
         const QDateTime added = file.metadataChangeTime();
         const QString dateText = added.isValid() ? wallEAddedDateText(added) : QStringLiteral("(no date available)");
         const QString shownPath

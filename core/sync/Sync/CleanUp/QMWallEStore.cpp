@@ -12,6 +12,7 @@
 #include "core/entities/Sharing/QMUserNotification.h"
 #include "core/model/Store/QMContextSaving.h"
 #include "core/model/Store/QMStoreStack.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/sync/Sync/Operations/QMSyncDirtyScanOperation.h"
 #include "core/sync/Sync/CleanUp/QMWallEWorkContext.h"
 #include "core/model/SyncRecords/Stored/QMRemoteJournal.h"
@@ -40,16 +41,26 @@ bool wallEHasStore(const std::shared_ptr<QMStoreStack>& stack)
 
 QMStatus QMWallE::collect()
 {
+    // The process's end stops the clean-up between two steps; the next
+    // start's clean-up does the rest.
+    const auto ending = [] { return QMStoreWork::ending(); };
+    if (ending())
+        return {};
     purgeOldHistory();
     collectEntriesFromHiddenJournals();
+    if (ending())
+        return {};
     if (QMStatus media = collectMedia(); !media)
         return media;
+    if (ending())
+        return {};
     collectExpiredRestrictedJournals();
-    if (const std::shared_ptr<QMStoreStack> stack = dataModel(); wallEHasStore(stack)) {
+    if (const std::shared_ptr<QMStoreStack> stack = dataModel(); wallEHasStore(stack) && !ending()) {
         std::unique_ptr<QMManagedObjectContext> context = wallEWorkContext(*stack);
         context->performAndWait([&] { collectInvalidVisits(*context); });
     }
-    collectOldNotifications();
+    if (!ending())
+        collectOldNotifications();
     return {};
 }
 
@@ -58,11 +69,16 @@ void QMWallE::purgeOldHistory()
     std::shared_ptr<QMStoreStack> stack = dataModel();
     if (!stack)
         return;
-    // Off the caller's thread; the context ends where it was made.
-    platform::DispatchQueue::global(platform::QualityOfService::Utility).async([stack] {
-        std::unique_ptr<QMManagedObjectContext> context = wallEWorkContext(*stack);
-        context->performAndWait([&] { purgeHistory(*context); });
-    });
+    // Off the caller's thread; the context ends where it was made, and the
+    // store stack before the process's end goes on.
+    platform::DispatchQueue::global(platform::QualityOfService::Utility)
+        .async([stack, hold = QMStoreWork::hold()]() mutable {
+            if (!QMStoreWork::ending()) {
+                std::unique_ptr<QMManagedObjectContext> context = wallEWorkContext(*stack);
+                context->performAndWait([&] { purgeHistory(*context); });
+            }
+            stack.reset();
+        });
 }
 
 void QMWallE::purgeHistory(platform::ManagedObjectContext& context)

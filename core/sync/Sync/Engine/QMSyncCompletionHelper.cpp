@@ -139,7 +139,7 @@ void QMSyncCompletionHelper::reportTimeout()
     std::vector<Callback> callbacks;
     {
         std::lock_guard lock(m_lock);
-        m_pullError = QMError(QMWebErrorDomain, -1);
+        m_pullError = QMError(QMWebErrorDomain, QMWebErrorSyncTimedOut);
         callbacks.swap(m_callbackBlocks);
     }
     for (const Callback& callback : callbacks)

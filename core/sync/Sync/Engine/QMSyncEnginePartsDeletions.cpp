@@ -15,7 +15,8 @@ namespace {
 // nothing of what the server holds: the deletion waits for a later check.
 bool fetchFailedInTransit(const QMError& error)
 {
-    return error.domain() == NSURLErrorDomain || (error.domain() == QMWebErrorDomain && error.code() >= 500);
+    return error.domain() == NSURLErrorDomain
+        || (error.domain() == QMWebErrorDomain && QMHTTPStatusIsServerError(error.code()));
 }
 
 } // namespace

@@ -176,7 +176,8 @@ void QMSyncEngineParts::handleEntryFetchResult(const QMSyncFetchEntryOperation::
             deleteStoredObject(*objectToDelete, false);
         return;
     }
-    if (result.kind == Kind::error && result.error && isWebError(*result.error) && result.error->code() == 404) {
+    if (result.kind == Kind::error && result.error && isWebError(*result.error)
+        && result.error->code() == QMHTTPStatusNotFound) {
         removeRemoteEntry(identifier);
         return;
     }
@@ -268,7 +269,7 @@ void QMSyncEngineParts::handleUnfulfillPromiseResult(const QMSyncUnfulfillPromis
         break;
     }
     const QMError error = result.error.value_or(QMError());
-    if (isWebError(error) && error.code() >= 400 && error.code() <= 499) {
+    if (isWebError(error) && QMHTTPStatusIsClientError(error.code())) {
         QMSyncEngineLogInfo("Tried to unfulfill promise %@/%@/%@, but the server said %@", identifier.journalID,
             identifier.entryID, identifier.attachmentID, error.localizedDescription());
         deleteStoredObject(storedRequest, true);

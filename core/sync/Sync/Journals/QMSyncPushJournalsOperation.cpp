@@ -28,8 +28,8 @@ QString orText(const QString& text, const char* absent)
 // journal counts as done.
 QSet<int> deleteSuccessCodes()
 {
-    QSet<int> codes { 404, 410 };
-    for (int code = 200; code <= 299; ++code)
+    QSet<int> codes { QMHTTPStatusNotFound, QMHTTPStatusGone };
+    for (int code = QMHTTPStatusOK; QMHTTPStatusIsSuccess(code); ++code)
         codes.insert(code);
     return codes;
 }
@@ -224,7 +224,7 @@ void QMSyncPushJournalsOperation::deleteJournals(const std::shared_ptr<QMWebClie
                 QMSyncEngineLogError("JOURNAL PUSH - Error deleting journal %@; received a non-HTTP response. %@", id,
                     reply.response ? reply.response->url.toString() : QStringLiteral("(nil)"));
             } else {
-                QMError rejection(QString(), 0);
+                QMError rejection;
                 if (QMHTTPValidateResponse(*reply.response, deleteSuccessCodes(), reply.data, &rejection)) {
                     context().performAndWait([&] {
                         QMSyncEngineLogInfo("JOURNAL PUSH - Deleted remote journal %@", id);

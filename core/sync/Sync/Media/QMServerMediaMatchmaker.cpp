@@ -79,11 +79,12 @@ QString QMServerMediaMatchmaker::unencryptedCacheFilePath(const QString& identif
 bool QMServerMediaMatchmaker::isTemporaryError(const QMError& error)
 {
     const int code = error.code();
-    const bool retryable = code == 400 || code == 401 || code == 403 || code == 480 || code >= 500;
+    const bool retryable = code == QMHTTPStatusBadRequest || code == QMHTTPStatusUnauthorized
+        || code == QMHTTPStatusForbidden || code == QMHTTPStatusRetryableMediaError || QMHTTPStatusIsServerError(code);
     if (error.domain() == QMHTTPErrorDomain)
         return retryable;
     if (error.domain() == QMWebErrorDomain)
-        return retryable || code < 0;
+        return retryable || QMWebErrorCodeIsClientSide(code);
     return false;
 }
 

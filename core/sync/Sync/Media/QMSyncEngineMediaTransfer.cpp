@@ -53,9 +53,9 @@ QString mediaKindName(QMNSMediaDownloadType type)
 
 bool isNotFound(const QMNSMediaClientResponse& response)
 {
-    if (response.error && response.error->is(QMWebErrorDomain, 404))
+    if (response.error && response.error->is(QMWebErrorDomain, QMHTTPStatusNotFound))
         return true;
-    return response.error && response.HTTPResponse && response.HTTPResponse->statusCode == 404;
+    return response.error && response.HTTPResponse && response.HTTPResponse->statusCode == QMHTTPStatusNotFound;
 }
 
 // Whether any record of `entity` with that digest still lacks its data (a

@@ -56,7 +56,7 @@ void QMSyncValidateAttachmentsOperation::main()
 void QMSyncValidateAttachmentsOperation::handleReply(const QMResult<QMWebMediaValidationInfoByMoment>& reply)
 {
     if (!reply) {
-        if (reply.error().is(QMWebErrorDomain, 404)) {
+        if (reply.error().is(QMWebErrorDomain, QMHTTPStatusNotFound)) {
             context().performAndWait([&] {
                 if (QMRemoteEntry* remote
                     = QMRemoteEntry::entryWithUUID(m_syncEntryID.UUID, m_syncEntryID.journalID, context()))

@@ -1,6 +1,7 @@
 // Sending pending unread-marker removals in one request and deleting those the server settled.
 #include "core/sync/Sync/Sharing/QMSyncPushUnreadMarkersOperation.h"
 
+#include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/model/ManagedObjects/QMObjectsAs.h"
 #include "core/model/Store/QMContextSaving.h"
 #include "core/model/SyncRecords/QMSyncError.h"
@@ -26,7 +27,7 @@ QMSyncPushUnreadMarkersOperation::QMSyncPushUnreadMarkersOperation(
 
 bool QMSyncPushUnreadMarkersOperation::serverSettled(const std::optional<int>& statusCode)
 {
-    return statusCode && ((*statusCode >= 200 && *statusCode <= 299) || (*statusCode >= 400 && *statusCode <= 499));
+    return statusCode && (QMHTTPStatusIsSuccess(*statusCode) || QMHTTPStatusIsClientError(*statusCode));
 }
 
 void QMSyncPushUnreadMarkersOperation::main()

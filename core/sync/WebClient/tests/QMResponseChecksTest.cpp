@@ -48,15 +48,15 @@ struct CheckCase {
 
 TEST(QMResponseChecks, StandardCheckOrderOfFailures)
 {
-    const QMError transport(QStringLiteral("NSURLErrorDomain"), -1001);
+    const QMError transport(QMURLErrorDomain, -1001);
     const std::vector<CheckCase> cases = {
-        { "transport error wins over a 200", { QByteArray("5"), http(200), transport }, "NSURLErrorDomain", -1001 },
+        { "transport error wins over a 200", { QByteArray("5"), http(200), transport }, QMURLErrorDomain, -1001 },
         { "no response", { QByteArray("5"), std::nullopt, std::nullopt }, QMSyncErrorDomain,
             int(QMSyncError::undefinedClientError) },
         { "not HTTP", { QByteArray("5"), http(200, false), std::nullopt }, QMSyncErrorDomain,
             int(QMSyncError::undefinedClientError) },
-        { "404 is a web error, not a decoding error", { QByteArray("nope"), http(404), std::nullopt },
-            "QMWebErrorDomain", 404 },
+        { "404 is a web error, not a decoding error", { QByteArray("nope"), http(404), std::nullopt }, QMWebErrorDomain,
+            404 },
         { "200 that does not decode", { QByteArray("x"), http(200), std::nullopt }, "IntDecoding", 1 },
         { "200 without body", { std::nullopt, http(200), std::nullopt }, "IntDecoding", 1 },
         { "200 decodes", { QByteArray("5"), http(200), std::nullopt }, "", 5 },

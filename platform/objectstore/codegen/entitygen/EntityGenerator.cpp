@@ -31,8 +31,8 @@ QMResult<QList<GeneratedFile>> generateEntityFiles(
 QMStatus writeGeneratedFiles(const QString& directory, const QList<GeneratedFile>& files)
 {
     if (!QDir().mkpath(directory))
-        return QMError::withDescription(QStringLiteral("EntityGeneratorErrorDomain"), 2,
-            QStringLiteral("cannot make the directory %1").arg(directory));
+        return QMError::withDescription(
+            errorDomain, cannotWriteFilesCode, QStringLiteral("cannot make the directory %1").arg(directory));
     const QDir dir(directory);
     for (const GeneratedFile& file : files) {
         const QString path = dir.filePath(file.name);
@@ -42,8 +42,8 @@ QMStatus writeGeneratedFiles(const QString& directory, const QList<GeneratedFile
         existing.close();
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(file.contents) != file.contents.size() || !out.commit())
-            return QMError::withDescription(QStringLiteral("EntityGeneratorErrorDomain"), 2,
-                QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
+            return QMError::withDescription(
+                errorDomain, cannotWriteFilesCode, QStringLiteral("cannot write %1: %2").arg(path, out.errorString()));
     }
     return {};
 }

@@ -15,9 +15,6 @@ namespace entitygen {
 
 namespace {
 
-const QString errorDomain = QStringLiteral("EntityGeneratorErrorDomain");
-constexpr int invalidModelForCode = 1;
-
 // Attribute user-information keys that give a transformable attribute's
 // accessors a C++ type (and the header declaring it) instead of QVariant.
 const QString cppTypeKey = QStringLiteral("cppType");

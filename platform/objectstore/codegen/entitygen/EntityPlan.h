@@ -14,6 +14,14 @@
 
 namespace entitygen {
 
+// The generator's failures: a model it cannot generate code for, or
+// generated files it cannot write.
+inline const QString errorDomain = QStringLiteral("EntityGeneratorErrorDomain");
+enum EntityGeneratorErrorCode : int {
+    invalidModelForCode = 1,
+    cannotWriteFilesCode = 2,
+};
+
 struct GeneratorOptions {
     // The class of entities without a parent class, and its header.
     QString baseClass = QStringLiteral("platform::ManagedObject");

@@ -1,8 +1,10 @@
 // The lock screen in a real window on an X server: a shown window hides at
 // the lock, a wrong password typed with real keys shows the hint, the right
 // one unlocks and brings the window back; a screen reader finds the
-// password field and the padlock by name. The screenshot goes to
-// docs/screenshots/prefs-helper/lock-screen.png.
+// password field and the padlock by name; in the toolkit's own light look,
+// a light and a dark desktop palette and the GTK theme's Adwaita-dark every
+// text, the quote and the hint included, reads at 4.5:1. The screenshots go
+// to docs/screenshots/prefs-helper/lock-screen*.png.
 
 #include "QMXKit/Locking/QMXAppLockingManager.h"
 #include "QMXKit/Locking/QMXLockScreenViewController.h"
@@ -14,11 +16,13 @@
 #include "platform/ui/testing/AccessibleTree.h"
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/TextContrast.h"
 #include "platform/ui/testing/TextFit.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -216,5 +220,54 @@ TEST_F(LockScreenWindowTest, at_a_large_font_the_messages_keep_their_room)
     ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
     EXPECT_TRUE(waitUntil([&] { return !locking->appLocked(); }));
 }
+
+class LockScreenLookTest : public LockScreenWindowTest, public testing::WithParamInterface<DesktopLook> { };
+
+TEST_P(LockScreenLookTest, the_quote_the_hint_and_every_other_text_read_at_four_and_a_half_to_one)
+{
+    QM_REQUIRE_XVFB();
+    const DesktopLookScope look(GetParam());
+    QMXPrefs::s().setShowInspirationalQuotes(true);
+    ASSERT_NO_FATAL_FAILURE(lockAJournal());
+    ASSERT_TRUE(lockTypeText(QStringLiteral("open sesam")));
+    ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+    ASSERT_TRUE(waitUntil([&] { return screen->wrongPasswordMessage()->isVisible(); }));
+    ASSERT_TRUE(screen->quoteMessage()->isVisible());
+    ASSERT_FALSE(screen->quoteMessage()->text().isEmpty());
+    // The caret blinks: the field without the focus for the picture.
+    screen->passwordTextField()->clearFocus();
+    const QImage picture = settledImage([&] { return grabWindowImage(lockWindow); });
+    ASSERT_FALSE(picture.isNull());
+    const qreal ratio = picture.devicePixelRatio();
+    const auto runsOf = [&](QWidget* widget) {
+        return textRunsIn(picture, QRect(widget->mapTo(lockWindow, QPoint()) * ratio, widget->size() * ratio));
+    };
+    const QList<TextRun> quote = runsOf(screen->quoteMessage());
+    ASSERT_FALSE(quote.isEmpty()) << "the quote shows";
+    QStringList weak;
+    for (const TextRun& run : textRunsIn(picture)) {
+        if (run.ratio < 4.5)
+            weak.append(describeRun(run));
+    }
+    EXPECT_TRUE(weak.isEmpty()) << weak.join(QLatin1Char('\n')).toStdString();
+    const Screenshot shot = saveScreenshot(
+        picture, QStringLiteral("prefs-helper"), QStringLiteral("lock-screen-look-") + QLatin1String(GetParam().name));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    // Back in the field, which lost the wrong password's selection with the focus.
+    screen->passwordTextField()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return screen->passwordTextField()->hasFocus(); }));
+    screen->passwordTextField()->selectAll();
+    ASSERT_TRUE(lockTypeText(QStringLiteral("open sesame")));
+    ASSERT_TRUE(lockXdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+    EXPECT_TRUE(waitUntil([&] { return !locking->appLocked(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, LockScreenLookTest,
+    testing::Values(toolkitLook, lightLook, otherLooks[0], adwaitaDarkLook),
+    [](const testing::TestParamInfo<DesktopLook>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace

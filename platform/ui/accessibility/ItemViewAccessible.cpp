@@ -1,0 +1,541 @@
+// Lists and tables of ours for screen readers: Qt's reading of their cells, the focus told truly.
+#include "platform/ui/accessibility/ItemViewAccessible.h"
+
+#include "platform/ui/accessibility/AccessibleFocus.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QListWidget>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <map>
+
+namespace platform::itemviewaccessible {
+
+namespace {
+
+constexpr const char* readsTrueFocus = "qmReadsTrueFocus";
+
+QHeaderView* verticalHeaderOf(const QAbstractItemView* view)
+{
+    const auto* table = qobject_cast<const QTableView*>(view);
+    return table ? table->verticalHeader() : nullptr;
+}
+
+QHeaderView* horizontalHeaderOf(const QAbstractItemView* view)
+{
+    const auto* table = qobject_cast<const QTableView*>(view);
+    return table ? table->horizontalHeader() : nullptr;
+}
+
+// The rows and columns of headers Qt counts before a view's cells.
+int headerRows(const QAbstractItemView* view)
+{
+    return horizontalHeaderOf(view) ? 1 : 0;
+}
+
+int headerColumns(const QAbstractItemView* view)
+{
+    return verticalHeaderOf(view) ? 1 : 0;
+}
+
+int columnsOf(const QAbstractItemView* view)
+{
+    return view->model() ? view->model()->columnCount(view->rootIndex()) : 0;
+}
+
+int childIndexOf(const QAbstractItemView* view, int row, int column)
+{
+    return (row + headerRows(view)) * (columnsOf(view) + headerColumns(view)) + column + headerColumns(view);
+}
+
+QRect onScreen(const QAbstractItemView* view, const QRect& inViewport)
+{
+    if (inViewport.isNull())
+        return {};
+    return QRect(view->viewport()->mapToGlobal(inViewport.topLeft()), inViewport.size());
+}
+
+class CellAccessible final : public QAccessibleInterface,
+                             public QAccessibleTableCellInterface,
+                             public QAccessibleActionInterface {
+public:
+    CellAccessible(QAbstractItemView* view, const QModelIndex& index)
+        : m_view(view)
+        , m_index(index)
+    {
+    }
+
+    bool isValid() const override { return m_view && m_view->model() && m_index.isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override
+    {
+        return qobject_cast<const QListView*>(m_view.data()) ? QAccessible::ListItem : QAccessible::Cell;
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return {};
+        if (kind == QAccessible::Name) {
+            const QString read = m_index.data(Qt::AccessibleTextRole).toString();
+            return read.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : read;
+        }
+        if (kind == QAccessible::Description)
+            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        return {};
+    }
+    void setText(QAccessible::Text kind, const QString& text) override
+    {
+        if (isValid() && kind == QAccessible::Name && (m_index.flags() & Qt::ItemIsEditable))
+            m_view->model()->setData(m_index, text);
+    }
+    QRect rect() const override { return isValid() ? onScreen(m_view, m_view->visualRect(m_index)) : QRect(); }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invalid = true;
+            return state;
+        }
+        const QRect shown = m_view->visualRect(m_index);
+        if (!m_view->isVisible() || !m_view->viewport()->rect().intersects(shown))
+            state.invisible = true;
+        QItemSelectionModel* selection = m_view->selectionModel();
+        if (selection && selection->isSelected(m_index))
+            state.selected = true;
+        // The view's current cell is focused only while the view has the keyboard.
+        if (selection && selection->currentIndex() == QModelIndex(m_index) && accessiblefocus::isFocusWidget(m_view))
+            state.focused = true;
+        if (m_index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            state.checked = true;
+        if (m_index.flags() & Qt::ItemIsSelectable) {
+            state.selectable = true;
+            state.focusable = true;
+            state.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
+            state.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
+        }
+        return state;
+    }
+
+    // QAccessibleTableCellInterface
+    bool isSelected() const override
+    {
+        return isValid() && m_view->selectionModel() && m_view->selectionModel()->isSelected(m_index);
+    }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return m_index.column(); }
+    int rowIndex() const override { return m_index.row(); }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    // QAccessibleActionInterface: "Toggle" selects the cell or lets it go.
+    QStringList actionNames() const override { return { toggleAction() }; }
+    void doAction(const QString& action) override
+    {
+        if (action != toggleAction() || !isValid())
+            return;
+        if (isSelected())
+            unselectCell();
+        else
+            selectCell();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    QModelIndex index() const { return m_index; }
+    QAbstractItemView* view() const { return m_view; }
+
+private:
+    void selectCell()
+    {
+        const QAbstractItemView::SelectionMode mode = m_view->selectionMode();
+        if (mode == QAbstractItemView::NoSelection || !m_view->selectionModel())
+            return;
+        if (m_view->selectionBehavior() == QAbstractItemView::SelectRows) {
+            if (QAccessibleInterface* view = parent())
+                view->tableInterface()->selectRow(m_index.row());
+            return;
+        }
+        if (m_view->selectionBehavior() == QAbstractItemView::SelectColumns) {
+            if (QAccessibleInterface* view = parent())
+                view->tableInterface()->selectColumn(m_index.column());
+            return;
+        }
+        if (mode == QAbstractItemView::SingleSelection)
+            m_view->clearSelection();
+        m_view->selectionModel()->select(m_index, QItemSelectionModel::Select);
+    }
+    void unselectCell()
+    {
+        const QAbstractItemView::SelectionMode mode = m_view->selectionMode();
+        if (mode == QAbstractItemView::NoSelection || !m_view->selectionModel())
+            return;
+        QAccessibleInterface* view = parent();
+        if (m_view->selectionBehavior() == QAbstractItemView::SelectRows) {
+            if (view)
+                view->tableInterface()->unselectRow(m_index.row());
+            return;
+        }
+        if (m_view->selectionBehavior() == QAbstractItemView::SelectColumns) {
+            if (view)
+                view->tableInterface()->unselectColumn(m_index.column());
+            return;
+        }
+        // The only selected cell of a single selection stays selected.
+        if (mode != QAbstractItemView::MultiSelection && mode != QAbstractItemView::ExtendedSelection
+            && m_view->selectionModel()->selectedIndexes().size() <= 1)
+            return;
+        m_view->selectionModel()->select(m_index, QItemSelectionModel::Deselect);
+    }
+
+    QPointer<QAbstractItemView> m_view;
+    QPersistentModelIndex m_index;
+};
+
+// A table's header cell, counted among the children as Qt counts it.
+class HeaderCellAccessible final : public QAccessibleInterface {
+public:
+    HeaderCellAccessible(QAbstractItemView* view, int section, Qt::Orientation orientation)
+        : m_view(view)
+        , m_section(section)
+        , m_orientation(orientation)
+    {
+    }
+    bool isValid() const override { return m_view && m_view->model() && header(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessible::Role role() const override
+    {
+        return m_orientation == Qt::Horizontal ? QAccessible::ColumnHeader : QAccessible::RowHeader;
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid() || kind != QAccessible::Name)
+            return {};
+        const QString read = m_view->model()->headerData(m_section, m_orientation, Qt::AccessibleTextRole).toString();
+        return read.isEmpty() ? m_view->model()->headerData(m_section, m_orientation).toString() : read;
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        QHeaderView* shown = header();
+        if (!shown || !shown->isVisible())
+            return {};
+        const QPoint origin = shown->mapToGlobal(QPoint(0, 0));
+        const int position = shown->sectionPosition(m_section);
+        const int size = shown->sectionSize(m_section);
+        return m_orientation == Qt::Horizontal ? QRect(origin.x() + position, origin.y(), size, shown->height())
+                                               : QRect(origin.x(), origin.y() + position, shown->width(), size);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        QHeaderView* shown = header();
+        state.invisible = !shown || !shown->isVisible();
+        state.disabled = shown && !shown->isEnabled();
+        return state;
+    }
+    int section() const { return m_section; }
+    Qt::Orientation orientation() const { return m_orientation; }
+
+private:
+    QHeaderView* header() const
+    {
+        return m_orientation == Qt::Horizontal ? horizontalHeaderOf(m_view) : verticalHeaderOf(m_view);
+    }
+
+    QPointer<QAbstractItemView> m_view;
+    int m_section = 0;
+    Qt::Orientation m_orientation = Qt::Horizontal;
+};
+
+class ItemViewAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit ItemViewAccessible(QAbstractItemView* view)
+        : QAccessibleWidget(view, qobject_cast<QListView*>(view) ? QAccessible::List : QAccessible::Table)
+    {
+    }
+    ~ItemViewAccessible() override { forgetChildren(); }
+
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        // The view is the focus while it has the keyboard and no current
+        // cell; with one, the cell is.
+        const bool current = view()->selectionModel() && view()->selectionModel()->currentIndex().isValid();
+        state.focused = accessiblefocus::isFocusWidget(view()) && !current;
+        return state;
+    }
+
+    int childCount() const override
+    {
+        const QAbstractItemModel* model = view()->model();
+        if (!model)
+            return 0;
+        return (model->rowCount(view()->rootIndex()) + headerRows(view()))
+            * (columnsOf(view()) + headerColumns(view()));
+    }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QAbstractItemModel* model = view()->model();
+        if (!model || index < 0 || index >= childCount())
+            return nullptr;
+        const int columns = columnsOf(view()) + headerColumns(view());
+        int row = index / columns;
+        int column = index % columns;
+        if (const auto known = m_children.find(index); known != m_children.end()) {
+            QAccessibleInterface* cached = QAccessible::accessibleInterface(known->second);
+            if (cached && standsAt(cached, index))
+                return cached;
+            QAccessible::deleteAccessibleInterface(known->second);
+            m_children.erase(known);
+        }
+        QAccessibleInterface* made = nullptr;
+        if (headerColumns(view())) {
+            if (column == 0) {
+                if (headerRows(view()) && row == 0)
+                    return nullptr; // the corner, which Qt leaves empty too
+                made = new HeaderCellAccessible(view(), row - headerRows(view()), Qt::Vertical);
+            }
+            --column;
+        }
+        if (!made && headerRows(view())) {
+            if (row == 0)
+                made = new HeaderCellAccessible(view(), column, Qt::Horizontal);
+            --row;
+        }
+        if (!made) {
+            const QModelIndex cell = model->index(row, column, view()->rootIndex());
+            if (!cell.isValid())
+                return nullptr;
+            made = new CellAccessible(view(), cell);
+        }
+        m_children[index] = QAccessible::registerAccessibleInterface(made);
+        return made;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (const auto* cell = dynamic_cast<const CellAccessible*>(child); cell && cell->view() == view())
+            return cell->isValid() ? childIndexOf(view(), cell->index().row(), cell->index().column()) : -1;
+        if (const auto* header = dynamic_cast<const HeaderCellAccessible*>(child)) {
+            if (header->orientation() == Qt::Horizontal)
+                return header->section() + headerColumns(view());
+            return (header->section() + headerRows(view())) * (columnsOf(view()) + headerColumns(view()));
+        }
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(childIndexOf(view(), index.row(), index.column())) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        const QModelIndex current = view()->currentIndex();
+        if (!current.isValid() || !accessiblefocus::isFocusWidget(view()))
+            return nullptr;
+        return child(childIndexOf(view(), current.row(), current.column()));
+    }
+
+    // QAccessibleTableInterface
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override
+    {
+        if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+            return nullptr;
+        return child(childIndexOf(view(), row, column));
+    }
+    int selectedCellCount() const override
+    {
+        return view()->selectionModel() ? int(view()->selectionModel()->selectedIndexes().size()) : 0;
+    }
+    QList<QAccessibleInterface*> selectedCells() const override
+    {
+        QList<QAccessibleInterface*> cells;
+        if (!view()->selectionModel())
+            return cells;
+        for (const QModelIndex& index : view()->selectionModel()->selectedIndexes()) {
+            if (QAccessibleInterface* cell = child(childIndexOf(view(), index.row(), index.column())))
+                cells.append(cell);
+        }
+        return cells;
+    }
+    QString columnDescription(int column) const override
+    {
+        return view()->model() ? view()->model()->headerData(column, Qt::Horizontal).toString() : QString();
+    }
+    QString rowDescription(int row) const override
+    {
+        return view()->model() ? view()->model()->headerData(row, Qt::Vertical).toString() : QString();
+    }
+    int selectedColumnCount() const override { return int(selectedColumns().size()); }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return columnsOf(view()); }
+    int rowCount() const override { return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0; }
+    QList<int> selectedColumns() const override
+    {
+        QList<int> columns;
+        if (view()->selectionModel()) {
+            for (const QModelIndex& index : view()->selectionModel()->selectedColumns())
+                columns.append(index.column());
+        }
+        return columns;
+    }
+    QList<int> selectedRows() const override
+    {
+        QList<int> rows;
+        if (view()->selectionModel()) {
+            for (const QModelIndex& index : view()->selectionModel()->selectedRows())
+                rows.append(index.row());
+        }
+        return rows;
+    }
+    bool isColumnSelected(int column) const override
+    {
+        return view()->selectionModel() && view()->selectionModel()->isColumnSelected(column, view()->rootIndex());
+    }
+    bool isRowSelected(int row) const override
+    {
+        return view()->selectionModel() && view()->selectionModel()->isRowSelected(row, view()->rootIndex());
+    }
+    bool selectRow(int row) override { return selectLine(row, Qt::Horizontal, true); }
+    bool selectColumn(int column) override { return selectLine(column, Qt::Vertical, true); }
+    bool unselectRow(int row) override { return selectLine(row, Qt::Horizontal, false); }
+    bool unselectColumn(int column) override { return selectLine(column, Qt::Vertical, false); }
+    void modelChange(QAccessibleTableModelChangeEvent* event) override
+    {
+        // A cell whose data changed is the same cell: a reader that holds it
+        // (and the event that tells its new description) must still find
+        // it. Rows or columns that come or go move the cells, so they are
+        // read again.
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            forgetChildren();
+    }
+
+private:
+    // A row (Horizontal) or column of cells selected or let go, as Qt's own
+    // reading does it: a single selection holds one line at most.
+    bool selectLine(int line, Qt::Orientation orientation, bool select)
+    {
+        QItemSelectionModel* selection = view()->selectionModel();
+        const QAbstractItemModel* model = view()->model();
+        if (!selection || !model || view()->selectionMode() == QAbstractItemView::NoSelection)
+            return false;
+        const bool rows = orientation == Qt::Horizontal;
+        const QModelIndex first
+            = rows ? model->index(line, 0, view()->rootIndex()) : model->index(0, line, view()->rootIndex());
+        if (!first.isValid())
+            return false;
+        if (rows && view()->selectionBehavior() == QAbstractItemView::SelectColumns)
+            return false;
+        if (!rows && view()->selectionBehavior() == QAbstractItemView::SelectRows)
+            return false;
+        if (select && view()->selectionMode() == QAbstractItemView::SingleSelection)
+            view()->clearSelection();
+        if (!select && view()->selectionMode() == QAbstractItemView::SingleSelection)
+            return false;
+        selection->select(first,
+            (select ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                | (rows ? QItemSelectionModel::Rows : QItemSelectionModel::Columns));
+        return true;
+    }
+
+    // Whether the cached child still stands for the cell at `index`.
+    bool standsAt(QAccessibleInterface* cached, int index) const
+    {
+        if (const auto* cell = dynamic_cast<const CellAccessible*>(cached))
+            return cell->isValid() && childIndexOf(view(), cell->index().row(), cell->index().column()) == index;
+        return cached->isValid() && indexOfChild(cached) == index;
+    }
+
+    void forgetChildren() const
+    {
+        for (const auto& [index, id] : m_children)
+            QAccessible::deleteAccessibleInterface(id);
+        m_children.clear();
+    }
+
+    mutable std::map<int, QAccessible::Id> m_children;
+};
+
+// Qt's own item views, whose reading Qt keeps (a view Qt is destroying is
+// by then of one of these classes).
+bool isQtClass(const QMetaObject* meta)
+{
+    for (const QMetaObject* qt : { &QAbstractItemView::staticMetaObject, &QListView::staticMetaObject,
+             &QTableView::staticMetaObject, &QTreeView::staticMetaObject, &QListWidget::staticMetaObject,
+             &QTableWidget::staticMetaObject, &QTreeWidget::staticMetaObject, &QHeaderView::staticMetaObject }) {
+        if (meta == qt)
+            return true;
+    }
+    return false;
+}
+
+QAccessibleInterface* itemViewFactory(const QString& className, QObject* object)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(object);
+    if (!view || className != QLatin1String(object->metaObject()->className()) || isQtClass(object->metaObject())
+        || !view->property(readsTrueFocus).toBool())
+        return nullptr;
+    if (!qobject_cast<QListView*>(view) && !qobject_cast<QTableView*>(view))
+        return nullptr;
+    return new ItemViewAccessible(view);
+}
+
+} // namespace
+
+void readTrueFocus(QAbstractItemView* view)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&itemViewFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    if (view)
+        view->setProperty(readsTrueFocus, true);
+}
+
+} // namespace platform::itemviewaccessible
