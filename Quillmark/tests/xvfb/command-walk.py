@@ -10,7 +10,7 @@ start), FOLDER the walk's own, FILE the fixture's entries, one a line
 is $DBUS_SESSION_BUS_ADDRESS, the display $DISPLAY. Prints a line per command
 tried, "FAILED<TAB>road<TAB>what" per failure and "commands tried: N" at the
 end; exits 1 when something failed, 0 otherwise. The walk runs as N shards
-at once (4 unless said), each on an X server of its own but the first
+at once (6 unless said), each on an X server of its own but the first
 (commandwalk/shards.py)."""
 
 import argparse
@@ -34,7 +34,7 @@ def main():
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--entries", required=True)
-    parser.add_argument("--shards", type=int, default=4)
+    parser.add_argument("--shards", type=int, default=6)
     # One shard's part, as the walk starts its shards.
     parser.add_argument("--shard", type=int)
     parser.add_argument("--of", type=int, default=1)

@@ -118,27 +118,26 @@ class Answerer:
         if NOT_AVAILABLE.search(title + " " + words):
             self.walk.fail(road, "a question says the command is not available: %s — %s" % (title, words))
         screen.activate(window)
-        if self.walk.mode == "escape":
-            screen.keys("Escape")
-            if self.gone(node, window):
-                return
-            self.walk.fail(road, "the question %r stays after Escape" % title)
-            for child, label in buttons_of(node):
-                if any(label.startswith(word) for word in CANCEL_WORDS):
-                    point = tree.centre(child)
-                    if point:
-                        screen.click(*point)
-                        if self.gone(node, window):
-                            return
-            screen.keys("Return")
-            self.gone(node, window)
-        else:
-            screen.keys("Return")
-            if self.gone(node, window):
-                return
-            self.walk.fail(road, "the question %r has no default button that Return presses" % title)
-            screen.keys("Escape")
-            self.gone(node, window)
+        # An alert without a Cancel button takes no Escape, and one whose
+        # buttons are all choices takes no Return: the user picks a button,
+        # as the walk does then (the one that declines, else the first).
+        first, then = ("Escape", "Return") if self.walk.mode == "escape" else ("Return", "Escape")
+        screen.keys(first)
+        if self.gone(node, window):
+            return
+        self.walk.report.note(label, "the question %r takes no %s; answered with its buttons" % (title, first))
+        buttons = buttons_of(node)
+        declining = [child for child, name in buttons if any(name.startswith(word) for word in CANCEL_WORDS)]
+        for child in declining + [child for child, _ in buttons[:1]]:
+            point = tree.centre(child)
+            if point:
+                screen.click(*point)
+                if self.gone(node, window):
+                    return
+        screen.keys(then)
+        if not self.gone(node, window):
+            self.walk.fail(road, "the question %r could not be answered with %s, %s or its buttons"
+                           % (title, first, then))
 
     def close_desktop_dialog(self, road, node, window):
         label = road.label if hasattr(road, "label") else road

@@ -113,10 +113,15 @@ def context_menu(pid, focus, opener, by_key=False, seconds=6):
     appeared = popup_windows_after(pid, before, seconds)
     if not appeared:
         return None, "no menu window appeared"
-    if not by_key:
+    def item(n):
+        return tree.role(n) in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM)
+
+    # The Menu key may open a menu with its first item chosen; a menu that
+    # opens with none (as after a right-click) takes Down, as a user's next key.
+    node = focus.wait_for(since, item, 1.5) if by_key else None
+    if node is None:
         screen.keys("Down")
-    node = focus.wait_for(since, lambda n: tree.role(n) in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
-                                                             pyatspi.ROLE_RADIO_MENU_ITEM), 4)
+        node = focus.wait_for(since, item, 4)
     if node is None:
         return None, "a window appeared but no menu item took the focus"
     popup = tree.parent(node)

@@ -56,6 +56,9 @@ class Program:
             "QUILLMARK_HOME": self.home,
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_QPA_PLATFORM": "xcb",
+            # The desktop's settings (the panel helper's autostart entry) are
+            # the run's own, not shared with the other shards' runs.
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
             # Links and mail go to stand-ins that write down what they were given.
             "BROWSER": os.path.join(self.stubs, "browser"),
             "PATH": self.stubs + os.pathsep + environment.get("PATH", ""),
@@ -145,7 +148,7 @@ class Program:
         lines = text.splitlines()
         for index, line in enumerate(lines):
             if any(marker in line for marker in SANITIZER_MARKERS):
-                reports.append(" | ".join(part.strip() for part in lines[index:index + 6]))
+                reports.append(" | ".join(part.strip() for part in lines[index:index + 12] if part.strip()))
         return reports
 
     def log_files(self):

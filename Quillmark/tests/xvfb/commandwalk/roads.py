@@ -18,6 +18,11 @@ class StepFailed(Exception):
     at = None
 
 
+class TargetMissing(StepFailed):
+    """The item to right-click was not on the screen (a media view's control
+    that shows only under the pointer): nothing to judge its menu by."""
+
+
 class Step:
     """One thing the user does. `expect` says what it must open for the next
     step: "menu", ("window", title) or None (the road's command)."""
@@ -110,7 +115,7 @@ class ContextMenu(Step):
     def perform(self, walk, context):
         point = self.target.locate(walk)
         if point is None:
-            raise StepFailed("%s is not on the screen" % self.target.label)
+            raise TargetMissing("%s is not on the screen" % self.target.label)
 
         def right_click():
             screen.click(point[0], point[1], button=3)

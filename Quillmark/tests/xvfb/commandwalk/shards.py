@@ -43,6 +43,19 @@ def start_display(folder):
     return display, [manager, server]
 
 
+def start_bus():
+    """A session bus of the shard's own: the panel helper one shard's program
+    starts registers its name there, which another shard's program must not
+    take for its own. Returns (address, its process)."""
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    address = daemon.stdout.readline().strip()
+    if not address:
+        daemon.terminate()
+        raise RuntimeError("dbus-daemon gave no address")
+    return address, daemon
+
+
 def stop(processes, seconds=70):
     for process in processes:
         if process.poll() is None:
@@ -68,6 +81,9 @@ def run(script, options, count):
                 display, processes = start_display(tempfile.mkdtemp(prefix="display-", dir=options.work))
                 extras.extend(processes)
                 environment["DISPLAY"] = display
+                address, bus = start_bus()
+                extras.append(bus)
+                environment["DBUS_SESSION_BUS_ADDRESS"] = address
             work = os.path.join(options.work, "shard-%d" % index)
             os.makedirs(work, exist_ok=True)
             summary = os.path.join(work, "summary.json")

@@ -3,6 +3,7 @@ integrity and the bodies of the fixture's entries (the rich-text document and
 the markdown, as stored), which only a command that edits an entry may
 change."""
 
+import json
 import sqlite3
 import zlib
 
@@ -50,3 +51,28 @@ def bodies(path, uuids):
     except sqlite3.Error:
         return None
     return found
+
+
+def _parsed(document):
+    try:
+        return json.loads(document) if isinstance(document, str) else document
+    except ValueError:
+        return document
+
+
+def _around(one, other):
+    """Where two texts first differ, with a little of each."""
+    at = next((i for i, (a, b) in enumerate(zip(one, other)) if a != b), min(len(one), len(other)))
+    return "at %d: %r -> %r" % (at, one[max(0, at - 20):at + 40], other[max(0, at - 20):at + 40])
+
+
+def difference(before, after):
+    """What changed between two (document, markdown) bodies, None when they
+    say the same: a document written again with its keys in another order or
+    other spacing is the same body."""
+    (document, markdown), (new_document, new_markdown) = before, after
+    if markdown != new_markdown:
+        return "its markdown changed %s" % _around(markdown or "", new_markdown or "")
+    if _parsed(document) != _parsed(new_document):
+        return "its document changed %s" % _around(str(document), str(new_document))
+    return None

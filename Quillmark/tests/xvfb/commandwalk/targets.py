@@ -135,17 +135,26 @@ class EmbeddedMedia(Target):
 
 
 def embedded_media(walk):
+    """The media embedded in the editor's text: the outermost named objects
+    inside it (a media view's own buttons, its play button or its length,
+    are part of it, not media of their own)."""
     text = entry_text(walk)
     if text is None:
         return []
     seen = {}
     found = []
-    for node, _ in tree.descendants(text, limit=300):
+    pending = tree.children(text)
+    while pending and len(found) < 40:
+        node = pending.pop(0)
+        if not tree.showing(node):
+            continue
         label = tree.name(node)
         if label and tree.extents(node) and tree.role(node) != pyatspi.ROLE_SCROLL_BAR:
             index = seen.get(label, 0)
             seen[label] = index + 1
             found.append(EmbeddedMedia(label, index))
+        else:
+            pending.extend(tree.children(node))
     return found
 
 

@@ -20,8 +20,8 @@ from . import menus, screen, store, targets, tree
 from .aftermath import Answerer, Files, Opened
 from .program import Program, write_stubs
 from .report import Report
-from .roads import (Cell, ContextMenu, Control, MenuItem, Road, StepFailed, Title, Typing, control_steps,
-                    controls_of, wait)
+from .roads import (Cell, ContextMenu, Control, MenuItem, Road, StepFailed, TargetMissing, Title, Typing,
+                    control_steps, controls_of, wait)
 
 # A command edits an entry's body when it is reached through the editor or
 # one of these words names it.
@@ -40,6 +40,8 @@ EXPECTED_LOG_ERRORS = [
      "logged at error level by design when a moved or copied entry's embeds are checked against its attachments"),
     (re.compile(r"^Error pulling suggested templates: The content service is not configured"),
      "no content service answers here"),
+    (re.compile(r"^Can't .* for entry \(\w+\): its stored rich text JSON does not decode; the body is left"),
+     "the fixture's damaged document, kept as it is when a command would rewrite it"),
     (re.compile(r"^Unable to fetch weather because we are missing a creation date or a location"),
      "a weather lookup for an entry without a place is refused with an error line by design"),
 ]
@@ -540,18 +542,21 @@ class Walk:
             return
         for uuid, before in list(self.baseline.items()):
             after = now.get(uuid)
-            if after is None or after == before:
+            if after is None:
+                continue
+            what = store.difference(before, after)
+            if what is None:
                 continue
             entry = next(e for e in self.entries if e.uuid == uuid)
             roads = [r.label for r in self.unchecked]
             editing = [r for r in self.unchecked if r.kind == entry.kind and EDITING.search(r.label)]
             document = after[0]
             if entry.kind == "unreadable":
-                self.fail(road, "the damaged document of the unreadable entry was replaced (commands since the "
-                          "last look: %s)" % "; ".join(roads))
+                self.fail(road, "the damaged document of the unreadable entry was replaced (%s; commands since "
+                          "the last look: %s)" % (what, "; ".join(roads)))
             elif not editing:
-                self.fail(road, "the body of the %s entry changed under commands that do not edit it: %s"
-                          % (entry.kind, "; ".join(roads)))
+                self.fail(road, "the body of the %s entry changed under commands that do not edit it (%s): %s"
+                          % (entry.kind, what, "; ".join(roads)))
             elif document is not None and (isinstance(document, bytes) or not self.parses(document)):
                 self.fail(road, "the %s entry's new document is not readable JSON" % entry.kind)
             self.baseline[uuid] = after
@@ -697,6 +702,8 @@ class Walk:
                 for path in leaves:
                     steps = right_click.steps + [MenuItem(n, submenu=True) for n in path[:-1]] + [MenuItem(path[-1])]
                     roads.append(Road(area, kind, steps))
+            except TargetMissing as missing:
+                self.report.skip(right_click.label, str(missing))
             except StepFailed as failed:
                 if has_menu:
                     self.fail(right_click, str(failed))
@@ -712,6 +719,8 @@ class Walk:
                 for step in probe.steps[:-1]:
                     context = step.perform(self, context)
                 probe.steps[-1].perform(self, context)
+            except TargetMissing as missing:
+                self.report.skip(probe.label, str(missing))
             except StepFailed as failed:
                 if opened or has_menu:
                     self.fail(probe, str(failed))
@@ -834,17 +843,19 @@ class Walk:
         """This shard's part of the walk: (parts of the no-entry walk, kinds
         of entry). One shard walks everything; with two the second takes the
         kinds; with more the first takes the menus and the window's controls,
-        the second the sidebar, the panes and two kinds, the others the rest
-        of the kinds in turn."""
+        the second the sidebar, the panes and the search, the others the
+        kinds of entry, dealt out in turn (the costly media kinds apart)."""
         if of == 1:
             return ("window", "sidebar"), self.entries
         if of == 2:
             return (("window", "sidebar"), []) if shard == 0 else ((), self.entries)
+        if of == 3:
+            return [(("window",), []), (("sidebar",), self.entries[:2]), ((), self.entries[2:])][shard]
         if shard == 0:
             return ("window",), []
         if shard == 1:
-            return ("sidebar",), self.entries[:2]
-        return (), self.entries[2:][shard - 2::of - 2]
+            return ("sidebar",), []
+        return (), self.entries[shard - 2::of - 2]
 
     def run(self, shard=0, of=1):
         """Walks this shard's part: with one shard everything; else the first
