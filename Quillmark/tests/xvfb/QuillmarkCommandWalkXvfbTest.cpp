@@ -75,9 +75,9 @@ TEST_F(CommandWalk, every_command_a_user_can_reach_leaves_the_program_and_its_st
     ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
 
     QProcess walk;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
-    walk.setProcessEnvironment(environment);
+    // The bus's runtime folder too: the accessibility bus it starts keeps its
+    // socket there, apart from the shards' own.
+    walk.setProcessEnvironment(bus.environment());
     walk.setProcessChannelMode(QProcess::MergedChannels);
     walk.start(QStringLiteral("/usr/bin/python3"),
         { walker, QStringLiteral("--program"), runningcopies::mainApplication, QStringLiteral("--fixture"), home,
@@ -93,8 +93,13 @@ TEST_F(CommandWalk, every_command_a_user_can_reach_leaves_the_program_and_its_st
         },
         walkTimeoutMs);
     if (!ended) {
-        walk.kill();
-        walk.waitForFinished();
+        // Told to end, the walk stops its shards, their programs, displays
+        // and buses; killed only when it does not.
+        walk.terminate();
+        if (!walk.waitForFinished(120000)) {
+            walk.kill();
+            walk.waitForFinished();
+        }
     }
     output += QString::fromUtf8(walk.readAll());
     ASSERT_TRUE(ended) << "the walk did not end in time";

@@ -154,6 +154,8 @@ class BodyJudge(unittest.TestCase):
             ("plain", "row menu", "plain", "Show in Calendar", '{"x": 1}', 1),
             # The same document written again with other spacing is the same body.
             ("plain", "row menu", "plain", "Show in Calendar", '{ }', 0),
+            ("plain", "row menu", "plain", "Show in Calendar", '{"meta": {"platform": "quillmark"}}', 0),
+            ("plain", "row menu", "plain", "Show in Calendar", '{"meta": {}, "a": [{"string": "x"}]}', 1),
             ("plain", "editor menu", "plain", "Paste", '{"x": 1}', 0),
             ("plain", "editor menu", "photo", "Paste", '{"x": 1}', 1),
             ("plain", "editor menu", "plain", "Paste", '{"x": ', 1),

@@ -43,17 +43,22 @@ def start_display(folder):
     return display, [manager, server]
 
 
-def start_bus():
+def start_bus(folder, display):
     """A session bus of the shard's own: the panel helper one shard's program
     starts registers its name there, which another shard's program must not
-    take for its own. Returns (address, its process)."""
+    take for its own. The accessibility bus it starts puts its socket in the
+    runtime folder and its address on the display, both the shard's.
+    Returns (address, runtime folder, its process)."""
+    runtime = os.path.join(folder, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    environment = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)
     daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True)
+                              stderr=subprocess.DEVNULL, text=True, env=environment)
     address = daemon.stdout.readline().strip()
     if not address:
         daemon.terminate()
         raise RuntimeError("dbus-daemon gave no address")
-    return address, daemon
+    return address, runtime, daemon
 
 
 def stop(processes, seconds=70):
@@ -78,12 +83,14 @@ def run(script, options, count):
         for index in range(count):
             environment = dict(os.environ)
             if index > 0:
-                display, processes = start_display(tempfile.mkdtemp(prefix="display-", dir=options.work))
+                folder = tempfile.mkdtemp(prefix="display-", dir=options.work)
+                display, processes = start_display(folder)
                 extras.extend(processes)
                 environment["DISPLAY"] = display
-                address, bus = start_bus()
+                address, runtime, bus = start_bus(folder, display)
                 extras.append(bus)
                 environment["DBUS_SESSION_BUS_ADDRESS"] = address
+                environment["XDG_RUNTIME_DIR"] = runtime
             work = os.path.join(options.work, "shard-%d" % index)
             os.makedirs(work, exist_ok=True)
             summary = os.path.join(work, "summary.json")

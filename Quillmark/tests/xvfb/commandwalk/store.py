@@ -53,9 +53,20 @@ def bodies(path, uuids):
     return found
 
 
+def _said(value):
+    """A document's words and their styles: the writer's notes ("meta": which
+    program wrote it, which clean-ups it made) and empty attributes left out,
+    as a program writes them anew each time it saves."""
+    if isinstance(value, dict):
+        return {key: _said(item) for key, item in value.items() if key != "meta" and item != {}}
+    if isinstance(value, list):
+        return [_said(item) for item in value]
+    return value
+
+
 def _parsed(document):
     try:
-        return json.loads(document) if isinstance(document, str) else document
+        return _said(json.loads(document)) if isinstance(document, str) else document
     except ValueError:
         return document
 
@@ -68,8 +79,8 @@ def _around(one, other):
 
 def difference(before, after):
     """What changed between two (document, markdown) bodies, None when they
-    say the same: a document written again with its keys in another order or
-    other spacing is the same body."""
+    say the same: a document written again with its keys in another order,
+    other spacing or other writer's notes is the same body."""
     (document, markdown), (new_document, new_markdown) = before, after
     if markdown != new_markdown:
         return "its markdown changed %s" % _around(markdown or "", new_markdown or "")
