@@ -117,7 +117,9 @@ QList<FixtureEntry> fillStore(QMManagedObjectContext& context, const QString& me
             const QString whole = richJSON(markdown + QStringLiteral("\n\nThe second paragraph."));
             entry->setRichTextJSON(whole.left(whole.size() / 2), markdown);
         } else {
-            entry->setRichTextJSON(richJSON(markdown), markdown);
+            // The markdown as the program derives it from the document, so
+            // that showing the entry has nothing to bring up to date.
+            entry->setRichTextJSON(richJSON(markdown));
         }
         QList<QMAttachment*> attachments;
         for (const QString& name : made.files) {

@@ -121,9 +121,14 @@ class ContextMenu(Step):
             screen.click(point[0], point[1], button=3)
 
         def menu_key():
-            screen.click(point[0], point[1])
-            walk.focus.pump(0.2)
             screen.keys("Menu")
+
+        if self.by_key:
+            # The click gives the item the keys; what it shows (a media
+            # view's buttons) is there before the key, not opened by it.
+            screen.click(point[0], point[1])
+            walk.answerer.settle(screen.windows(walk.program.pid))
+            walk.focus.pump(0.2)
 
         popup, why = menus.context_menu(walk.program.pid, walk.focus, menu_key if self.by_key else right_click,
                                         by_key=self.by_key)
