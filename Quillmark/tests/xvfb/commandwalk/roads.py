@@ -124,10 +124,13 @@ class ContextMenu(Step):
             screen.keys("Menu")
 
         if self.by_key:
-            # The click gives the item the keys; what it shows (a media
-            # view's buttons) is there before the key, not opened by it.
+            # The click gives the item the keys. What it opens (a photo's
+            # full-size view) is closed with Escape, which gives the keys back
+            # to the item, as a user who wanted its menu would.
+            before = screen.windows(walk.program.pid)
             screen.click(point[0], point[1])
-            walk.answerer.settle(screen.windows(walk.program.pid))
+            walk.answerer.settle(before)
+            menus.close_all(walk.program.pid, before)
             walk.focus.pump(0.2)
 
         popup, why = menus.context_menu(walk.program.pid, walk.focus, menu_key if self.by_key else right_click,
