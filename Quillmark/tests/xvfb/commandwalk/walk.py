@@ -116,6 +116,7 @@ class Walk:
         # for the next road that starts the same way: (labels, node, X
         # windows then).
         self.open_prefixes = []
+        self.run_why = None
 
     # ---- the program ----
 
@@ -129,6 +130,7 @@ class Walk:
         if self.program.process is not None:
             self.finish_run()
         pid = self.program.start(fresh)
+        self.run_why = why
         self.app = tree.application(pid, 90)
         if self.app is None:
             self.report.fail("start of the program", "the program never showed in the accessibility tree")
@@ -178,18 +180,21 @@ class Walk:
         self.check_program_log_at_end()
         text = self.program.new_output()
         for report in self.program.sanitizer_reports(text):
-            self.report.fail("end of the program's run %d" % self.program.runs, "sanitizer: " + report)
+            self.report.fail(self.run_label(), "sanitizer: " + report)
         path = self.program.store_path()
         if path:
             found = store.integrity(path)
             if found != "ok":
-                self.report.fail("end of the program's run %d" % self.program.runs,
-                                 "the store fails its integrity check: %s" % found)
+                self.report.fail(self.run_label(), "the store fails its integrity check: %s" % found)
+
+    def run_label(self):
+        """The road to what a run's end finds: the run and what it was for."""
+        return "end of the program's run %d (started for %s)" % (self.program.runs, self.run_why or "the walk")
 
     def check_program_log_at_end(self):
         for error in self.program.new_log_errors():
             if not expected_log_error(error):
-                self.pending_errors.append(("end of the program's run %d" % self.program.runs, error))
+                self.pending_errors.append((self.run_label(), error))
         self.settle_errors(False)
 
     def check_program(self, road):
