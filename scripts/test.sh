@@ -2,7 +2,8 @@
 # Installs everything, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs every test: first all but the window tests on the offscreen
 # platform, then the window tests (label "xvfb") under Xvfb and a window
-# manager, then the object store's tests in an optimised build.
+# manager, the walk over every command (label "command_walk") on its own,
+# then the object store's tests in an optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-sanitize
@@ -44,8 +45,12 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j "
 phase_took "the offscreen tests"
 # Then the tests in real windows, two at a time, each on an X server of its
 # own.
-bash scripts/xvfb-run-tests.sh "$build_dir" || status=$?
+bash scripts/xvfb-run-tests.sh "$build_dir" -LE command_walk || status=$?
 phase_took "the window tests"
+# The walk over every command runs alone after them: it starts displays and
+# copies of the program of its own and takes up to ten minutes.
+bash scripts/xvfb-run-tests.sh "$build_dir" -L command_walk || status=$?
+phase_took "the command walk"
 if ! wait "$beside_pid"; then
   tail -40 "$beside_log"
   echo "the build beside the tests (the optimised object store, the benchmarks) failed (log: $beside_log)" >&2

@@ -12,6 +12,7 @@
 #include "core/entities/Places/QMWallClockDate.h"
 #include "core/foundation/Scheduling/QMClock.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -330,6 +331,32 @@ void CalendarTableView::keyPressEvent(QKeyEvent* event)
     }
     handleArrowKeysForDirection(*found);
     event->accept();
+}
+
+void CalendarTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right-click opens the day's menu on its press; the keys open the
+    // same menu for the day they move through.
+    const QDate day = event->reason() == QContextMenuEvent::Keyboard ? keyboardDay() : QDate();
+    if (!day.isValid() || !m_delegate) {
+        QAbstractScrollArea::contextMenuEvent(event);
+        return;
+    }
+    const QPoint position = centreOfDay(day).value_or(viewport()->rect().center());
+    m_delegate->didSelectDate(*this, day, Qt::RightButton, Qt::NoModifier, position);
+    event->accept();
+}
+
+std::optional<QPoint> CalendarTableView::centreOfDay(const QDate& day) const
+{
+    for (QWidget* view : m_visible) {
+        auto* cell = qobject_cast<CalendarMonthViewCell*>(view);
+        CalendarMonthMatrix* matrix = cell ? cell->monthMatrix() : nullptr;
+        CalendarDayCell* dayCell = matrix ? matrix->cellForDate(day) : nullptr;
+        if (dayCell)
+            return matrix->mapTo(viewport(), matrix->frameOfCell(*dayCell).center().toPoint());
+    }
+    return std::nullopt;
 }
 
 QDate CalendarTableView::keyboardDay() const

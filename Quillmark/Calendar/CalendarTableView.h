@@ -24,6 +24,7 @@
 #include <QVariantAnimation>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CalendarTableView;
@@ -110,8 +111,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The Menu key and Shift+F10: the keys' day's menu, beside its cell.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The centre of the day's cell in the viewport; none while its month is
+    // out of view.
+    std::optional<QPoint> centreOfDay(const QDate& day) const;
     void recomputeHeights();
     void layoutRows();
     void recycle(int row);

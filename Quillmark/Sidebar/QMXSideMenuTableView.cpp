@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 
 #include <QLabel>
@@ -309,9 +310,14 @@ void QMXSideMenuTableView::focusOutEvent(QFocusEvent* event)
 
 void QMXSideMenuTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (event->reason() == QContextMenuEvent::Keyboard && platform::ContextMenuKeys::openOnCurrentRow(this)) {
-        event->accept();
-        return;
+    // A row without a menu (the Trash) leaves the keys' event to its
+    // parents, this view among them: it goes to the row once.
+    if (event->reason() == QContextMenuEvent::Keyboard && !m_openingRowMenu) {
+        const QScopedValueRollback<bool> opening(m_openingRowMenu, true);
+        if (platform::ContextMenuKeys::openOnCurrentRow(this)) {
+            event->accept();
+            return;
+        }
     }
     QTableView::contextMenuEvent(event);
 }

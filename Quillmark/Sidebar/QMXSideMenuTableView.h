@@ -100,4 +100,5 @@ private:
     std::optional<DropProposal> m_currentDrop;
     platform::DropTarget* m_dropTarget = nullptr;
     bool m_settingSelection = false;
+    bool m_openingRowMenu = false;
 };

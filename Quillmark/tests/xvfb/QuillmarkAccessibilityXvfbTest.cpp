@@ -7,7 +7,8 @@
 // its styles (a bold, larger title; bold words in the body). After
 // Ctrl+N the reader is told of the focus in the new entry's editor, and of
 // nothing after it (tests/xvfb/focus-events.py), while the keys go there.
-// In the calendar, each arrow is heard as the focus of the day it reached.
+// In the calendar, each arrow is heard as the focus of the day it reached,
+// and the Menu key opens the menu of that day.
 // The timeline's and the search's rows tell their star, tags and journal
 // (tests/xvfb/accessible-rows.py).
 
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using accessibilityprobe::ListeningProbe;
 using accessibilityprobe::PrivateSessionBus;
@@ -223,56 +225,115 @@ TEST_F(RunningCopies, after_ctrl_n_the_reader_hears_of_the_editor_once_and_the_k
     EXPECT_TRUE(typed) << "the typed words are in no entry";
 }
 
-TEST_F(RunningCopies, each_arrow_in_the_calendar_is_heard_as_the_focus_of_the_day_it_reached)
+// The program opened on its calendar, an entry written today, the reader
+// listening and the calendar taking the keys (they start on today).
+class CalendarByKeys : public RunningCopies {
+protected:
+    void startOnTheCalendar()
+    {
+        ASSERT_TRUE(QFileInfo::exists(focusProbe)) << focusProbe.toStdString();
+        bus = std::make_unique<PrivateSessionBus>();
+        ASSERT_FALSE(bus->address.isEmpty()) << "no private session bus";
+        ASSERT_TRUE(madeAndFilledStore(
+            start({}, quitAfterLaunch), [&] { return storePath(); },
+            [&](QMManagedObjectContext& context) {
+                QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+                entry->setJournal(QMJournal::defaultJournalInContext(context));
+                entry->setCreationDate(QDateTime(today, QTime(9, 0)), QTimeZone::systemTimeZone());
+                entry->setMarkdownText(QStringLiteral("Low tide"));
+            }));
+        // The window opens on the calendar, as after a session that left it there.
+        platform::detail::DomainFile suite(QDir(home).filePath(
+            QStringLiteral("Preferences/") + QMXGroupIdentifierQuillmarkV2 + QStringLiteral(".plist")));
+        QMStatus written;
+        suite.apply(
+            { { QStringLiteral("QMLastSelectedLeftPaneView"), QVariant(QStringLiteral("calendar")) } }, &written);
+        ASSERT_TRUE(static_cast<bool>(written));
+
+        running = start({}, bus->programEnvironment());
+        window = waitForJournalWindow(running);
+        ASSERT_FALSE(window.isEmpty()) << "no journal window";
+        listener = std::make_unique<ListeningProbe>(
+            *bus, focusProbe, QStringList { QString::number(running->processId()), QStringLiteral("120") });
+        ASSERT_TRUE(listener->waitUntilReady()) << listener->heard.toStdString();
+
+        const QRegularExpression calendar = focusOn(QStringLiteral("Entry Calendar"));
+        for (int step = 0; step < 16 && !listener->told().contains(calendar); ++step) {
+            ASSERT_TRUE(keysTo(window, { QStringLiteral("Tab") }));
+            (void)listener->waitFor(calendar, 1500);
+        }
+        ASSERT_TRUE(listener->told().contains(calendar)) << "Tab never reached the calendar:\n"
+                                                         << listener->told().toStdString();
+    }
+
+    // Presses `key` and waits until the reader hears `pattern` after it.
+    bool heardAfterKey(const QString& key, const QRegularExpression& pattern)
+    {
+        const qsizetype before = listener->told().size();
+        if (!keysTo(window, { key }))
+            return false;
+        return platform::uitest::waitUntil(
+            [&] {
+                (void)listener->waitFor(pattern, 100);
+                return listener->told().mid(before).contains(pattern);
+            },
+            20000);
+    }
+
+    const QDate today = QDate::currentDate();
+    std::unique_ptr<PrivateSessionBus> bus;
+    QProcess* running = nullptr;
+    QString window;
+    std::unique_ptr<ListeningProbe> listener;
+};
+
+TEST_F(CalendarByKeys, each_arrow_in_the_calendar_is_heard_as_the_focus_of_the_day_it_reached)
 {
     QM_REQUIRE_XVFB();
-    ASSERT_TRUE(QFileInfo::exists(focusProbe)) << focusProbe.toStdString();
-    PrivateSessionBus bus;
-    ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
-    const QDate today = QDate::currentDate();
-    ASSERT_TRUE(madeAndFilledStore(
-        start({}, quitAfterLaunch), [&] { return storePath(); },
-        [&](QMManagedObjectContext& context) {
-            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-            entry->setJournal(QMJournal::defaultJournalInContext(context));
-            entry->setCreationDate(QDateTime(today, QTime(9, 0)), QTimeZone::systemTimeZone());
-            entry->setMarkdownText(QStringLiteral("Low tide"));
-        }));
-    // The window opens on the calendar, as after a session that left it there.
-    platform::detail::DomainFile suite(
-        QDir(home).filePath(QStringLiteral("Preferences/") + QMXGroupIdentifierQuillmarkV2 + QStringLiteral(".plist")));
-    QMStatus written;
-    suite.apply({ { QStringLiteral("QMLastSelectedLeftPaneView"), QVariant(QStringLiteral("calendar")) } }, &written);
-    ASSERT_TRUE(static_cast<bool>(written));
-
-    QProcess* running = start({}, bus.programEnvironment());
-    const QString window = waitForJournalWindow(running);
-    ASSERT_FALSE(window.isEmpty()) << "no journal window";
-    ListeningProbe listener(bus, focusProbe, { QString::number(running->processId()), QStringLiteral("120") });
-    ASSERT_TRUE(listener.waitUntilReady()) << listener.heard.toStdString();
-
-    const QRegularExpression calendar = focusOn(QStringLiteral("Entry Calendar"));
-    for (int step = 0; step < 16 && !listener.told().contains(calendar); ++step) {
-        ASSERT_TRUE(keysTo(window, { QStringLiteral("Tab") }));
-        (void)listener.waitFor(calendar, 1500);
-    }
-    ASSERT_TRUE(listener.told().contains(calendar)) << "Tab never reached the calendar:\n"
-                                                    << listener.told().toStdString();
-
+    startOnTheCalendar();
+    if (HasFatalFailure())
+        return;
     // From today (where the keys start), a day right, then a week down.
     struct Move {
         const char* key;
         QDate reached;
     };
     for (const Move& move : { Move { "Right", today.addDays(1) }, Move { "Down", today.addDays(8) } }) {
-        const qsizetype before = listener.told().size();
-        ASSERT_TRUE(keysTo(window, { QString::fromLatin1(move.key) }));
         const QRegularExpression day = focusOn(QLocale().toString(move.reached, QLocale::LongFormat));
-        EXPECT_TRUE(listener.waitFor(day) && listener.told().mid(before).contains(day))
+        EXPECT_TRUE(heardAfterKey(QString::fromLatin1(move.key), day))
             << move.key << " was not heard as " << QLocale().toString(move.reached, QLocale::LongFormat).toStdString()
             << ":\n"
-            << listener.told().toStdString();
+            << listener->told().toStdString();
     }
+}
+
+TEST_F(CalendarByKeys, the_menu_key_opens_the_menu_of_the_day_the_arrows_reached_and_it_writes_an_entry_there)
+{
+    QM_REQUIRE_XVFB();
+    startOnTheCalendar();
+    if (HasFatalFailure())
+        return;
+    const QDate tomorrow = today.addDays(1);
+    ASSERT_TRUE(heardAfterKey(QStringLiteral("Right"), focusOn(QLocale().toString(tomorrow, QLocale::LongFormat))))
+        << listener->told().toStdString();
+    // The day's menu, its first item chosen, as a right-click on the day opens it.
+    ASSERT_TRUE(heardAfterKey(QStringLiteral("Menu"), focusOn(QStringLiteral("Create New Entry"))))
+        << "the Menu key opened no menu of the day:\n"
+        << listener->told().toStdString();
+    ASSERT_TRUE(heardAfterKey(QStringLiteral("Return"), focusOn(QStringLiteral("Entry Text"))))
+        << "Create New Entry opened no editor:\n"
+        << listener->told().toStdString();
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Spring tide")));
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
+    QList<QDate> written;
+    ASSERT_TRUE(readStore([&](QMManagedObjectContext& context) {
+        for (QMEntry* entry : entriesIn(context)) {
+            if (entry->markdownText().contains(QStringLiteral("Spring tide")))
+                written.append(entry->creationDate().toTimeZone(QTimeZone::systemTimeZone()).date());
+        }
+    }));
+    EXPECT_EQ(written, QList<QDate> { tomorrow }) << "the new entry is not on the day the keys chose";
 }
 
 TEST_F(RunningCopies, timeline_and_search_rows_tell_the_reader_their_star_tags_and_journal)

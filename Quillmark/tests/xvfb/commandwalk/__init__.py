@@ -1,0 +1,4 @@
+"""The command walk's parts: the program under the walk (program), its store
+(store), the X screen and real input (screen), the accessibility tree
+(tree), menus (menus), the windows a command opens and how they are answered
+(aftermath), the roads to every command (roads) and the report (report)."""

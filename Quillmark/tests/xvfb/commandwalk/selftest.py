@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""The command walk's own judges on small made-up inputs, without a display:
+a sanitizer report in the program's output, an error line in its log (a
+line still being written waits), an end by a signal, a store that fails its
+integrity check, a packed body read back, a body changed under a command
+that does not edit it, and the log errors the fixture makes by design. A
+walk whose judges miss these would pass over every fault it meets."""
+
+import os
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the probes
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from commandwalk import store  # noqa: E402
+from commandwalk.program import Program  # noqa: E402
+from commandwalk.report import Report  # noqa: E402
+from commandwalk.roads import Road, Step  # noqa: E402
+from commandwalk.walk import Entry, Walk, expected_log_error  # noqa: E402
+
+ASAN_OUTPUT = """some line of Qt
+=================================================================
+==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x602000000010
+READ of size 8 at 0x602000000010 thread T0
+    #0 0x55 in QMXSideMenuTableView::contextMenuEvent
+"""
+UBSAN_OUTPUT = "QMEntry.cpp:12:5: runtime error: signed integer overflow\n"
+
+
+# Every folder the judges write in, removed when they are done.
+SCRATCH = tempfile.TemporaryDirectory(prefix="command-walk-selftest-")
+
+
+def scratch():
+    return tempfile.mkdtemp(dir=SCRATCH.name)
+
+
+class Quiet(Report):
+    def say(self, text):
+        pass
+
+
+def program_on(home):
+    program = Program("/bin/true", home, home, home)
+    program.home = home
+    return program
+
+
+class ProgramJudges(unittest.TestCase):
+    def test_sanitizer_reports_are_found_and_clean_output_is_not(self):
+        program = program_on(scratch())
+        cases = [(ASAN_OUTPUT, 1), (UBSAN_OUTPUT, 1), ("qt.qpa.xcb: a warning\nall fine\n", 0)]
+        for text, count in cases:
+            reports = program.sanitizer_reports(text)
+            self.assertEqual(len(reports), count, text)
+        self.assertIn("heap-use-after-free", program.sanitizer_reports(ASAN_OUTPUT)[0])
+
+    def test_error_lines_of_the_log_are_read_once_and_a_line_being_written_waits(self):
+        home = scratch()
+        folder = os.path.join(home, ".state", "com.example", "Logs", "Main")
+        os.makedirs(folder)
+        path = os.path.join(folder, "main.log")
+        with open(path, "w") as log:
+            log.write("2027-01-02 11:19:54:869 [main            ] I <App>     started\n"
+                      "2027-01-02 11:19:55:001 [main            ] E <Store>   Could not save: disk full\n"
+                      "2027-01-02 11:19:55:002 [worker          ] W <Sync>    slow\n"
+                      "2027-01-02 11:19:55:003 [main            ] F <App>     Half a li")
+        program = program_on(home)
+        self.assertEqual(program.new_log_errors(), ["Could not save: disk full"])
+        with open(path, "a") as log:
+            log.write("ne, now whole\n")
+        self.assertEqual(program.new_log_errors(), ["Half a line, now whole"])
+        self.assertEqual(program.new_log_errors(), [])
+
+    def test_an_end_by_a_signal_is_a_crash_and_a_plain_quit_is_not(self):
+        program = program_on(scratch())
+        program.process = subprocess.Popen(["sleep", "30"])
+        program.process.send_signal(signal.SIGSEGV)
+        program.process.wait()
+        self.assertEqual(program.end_description(), "ended by SIGSEGV")
+        program.process = subprocess.Popen(["true"])
+        program.process.wait()
+        self.assertIsNone(program.end_description())
+
+
+def make_store(path, rows):
+    with sqlite3.connect(path) as connection:
+        connection.execute("create table ZENTRY (ZUUID text, ZRICHTEXTJSON blob, ZMARKDOWNTEXT text)")
+        connection.execute("create index ZENTRY_UUID on ZENTRY (ZUUID)")
+        connection.executemany("insert into ZENTRY values (?, ?, ?)", rows)
+    connection.close()
+
+
+def packed(text):
+    data = text.encode("utf-8")
+    squeeze = zlib.compressobj(wbits=-15)
+    return b"\x01" + len(data).to_bytes(4, "little") + squeeze.compress(data) + squeeze.flush()
+
+
+class StoreJudges(unittest.TestCase):
+    def test_a_damaged_store_fails_its_integrity_check_and_a_sound_one_passes(self):
+        folder = scratch()
+        path = os.path.join(folder, "store.sqlite")
+        make_store(path, [("uuid-%04d" % n, "{}", "text %d" % n) for n in range(2000)])
+        self.assertEqual(store.integrity(path), "ok")
+        # Every page after the first two overwritten, as a torn write leaves them.
+        size = os.path.getsize(path)
+        with open(path, "r+b") as damaged:
+            damaged.seek(8192)
+            damaged.write(b"\xa5" * (size - 8192))
+        self.assertNotEqual(store.integrity(path), "ok")
+
+    def test_bodies_read_packed_and_plain_texts_alike(self):
+        path = os.path.join(scratch(), "store.sqlite")
+        document = '{"string": "Plain kettle morning"}'
+        make_store(path, [("a", packed(document), "Plain kettle morning"), ("b", document, "B"), ("c", "{}", "C")])
+        self.assertEqual(store.bodies(path, {"a", "b"}),
+                         {"a": (document, "Plain kettle morning"), "b": (document, "B")})
+
+
+class BodyJudge(unittest.TestCase):
+    """Walk.check_bodies on a store beside it, the rest of the walk left out."""
+
+    def walk_on(self, path, kinds):
+        walk = Walk.__new__(Walk)
+        walk.report = Quiet()
+        walk.program = program_on(os.path.dirname(path))
+        walk.program.store_path = lambda: path
+        walk.entries = [Entry("%s\tuuid-%s\t%s\tJournal\t0\tday %d" % (kind, kind, kind, n))
+                        for n, kind in enumerate(kinds)]
+        walk.baseline = store.bodies(path, {entry.uuid for entry in walk.entries})
+        walk.unchecked = []
+        return walk
+
+    @staticmethod
+    def road(area, kind, label):
+        step = Step()
+        step.label = label
+        return Road(area, kind, [step])
+
+    def change(self, path, uuid, document):
+        with sqlite3.connect(path) as connection:
+            connection.execute("update ZENTRY set ZRICHTEXTJSON = ? where ZUUID = ?", (document, uuid))
+        connection.close()
+
+    def test_a_body_changed_under_a_command_that_does_not_edit_it_fails_that_command(self):
+        cases = [
+            # (kind changed, road's area, road's kind, road's label, new document, failures)
+            ("plain", "row menu", "plain", "Show in Calendar", '{"x": 1}', 1),
+            # The same document written again with other spacing is the same body.
+            ("plain", "row menu", "plain", "Show in Calendar", '{ }', 0),
+            ("plain", "row menu", "plain", "Show in Calendar", '{"meta": {"platform": "quillmark"}}', 0),
+            ("plain", "row menu", "plain", "Show in Calendar", '{"meta": {}, "a": [{"string": "x"}]}', 1),
+            ("plain", "editor menu", "plain", "Paste", '{"x": 1}', 0),
+            ("plain", "editor menu", "photo", "Paste", '{"x": 1}', 1),
+            ("plain", "editor menu", "plain", "Paste", '{"x": ', 1),
+            ("unreadable", "editor menu", "unreadable", "Paste", '{"x": 1}', 1),
+        ]
+        for kind, area, road_kind, label, document, failures in cases:
+            with self.subTest(kind=kind, label=label, road_kind=road_kind, document=document):
+                path = os.path.join(scratch(), "store.sqlite")
+                make_store(path, [("uuid-plain", "{}", "plain"), ("uuid-unreadable", '{"cut', "unreadable")])
+                walk = self.walk_on(path, ["plain", "unreadable"])
+                walk.check_bodies(self.road(area, road_kind, label))
+                self.assertEqual(walk.report.failures, [])
+                self.change(path, "uuid-" + kind, document)
+                walk.check_bodies(self.road(area, road_kind, label))
+                self.assertEqual(len(walk.report.failures), failures, walk.report.failures)
+
+
+class LogErrorsByDesign(unittest.TestCase):
+    def test_only_the_fixtures_own_errors_are_expected(self):
+        self.assertIsNotNone(expected_log_error("Error decoding rich text JSON: unterminated string"))
+        self.assertIsNotNone(expected_log_error("Can't get video device"))
+        self.assertIsNone(expected_log_error("Could not save the entry: disk full"))
+        self.assertIsNone(expected_log_error("Unhandled error in export: not available"))
+
+
+if __name__ == "__main__":
+    unittest.main()
