@@ -20,6 +20,13 @@ QMXShareCommandLine QMXShareCommandRequest::parseArguments(
         if (!optionsEnded && argument.startsWith(QStringLiteral("--"))) {
             const qsizetype equals = argument.indexOf(QLatin1Char('='));
             const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+            // A misspelt option would take the next word for its value and
+            // drop it: the share is refused before anything starts.
+            if (name != QStringLiteral("title") && name != QStringLiteral("url")
+                && name != QStringLiteral("selection")) {
+                commandLine.unknownOption = argument.left(equals < 0 ? -1 : equals);
+                return commandLine;
+            }
             QString value;
             if (equals >= 0)
                 value = argument.mid(equals + 1);

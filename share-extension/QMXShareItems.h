@@ -78,5 +78,7 @@ struct QMXShareCommandLine {
     QStringList arguments;
     QString standardInputText;
     std::optional<QVariantMap> webPage;
+    // The first option the share does not take; nothing else is read then.
+    std::optional<QString> unknownOption;
 };
 QMXShareInputItem QMXShareInputItemFromCommandLine(const QMXShareCommandLine& commandLine);

@@ -5,6 +5,9 @@
 //
 //   Quillmark_Share_Extension [--title T] [--url U] [--selection S] [FILE|URL]...
 //
+// Any other option ("--" ends them) is refused with a line on standard
+// error and status 2, before a window opens.
+//
 // QUILLMARK_QUIT_AFTER_LAUNCH=1 (tests) ends it with 0 once the window
 // holds what was shared.
 
@@ -29,6 +32,8 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -63,6 +68,13 @@ int main(int argc, char** argv)
 
     const QMXShareCommandLine commandLine = QMXShareCommandRequest::parseArguments(
         QMXArgumentsWithoutLoggingOptions(application.arguments().mid(1)), standardInputText());
+    if (commandLine.unknownOption) {
+        std::fputs(qPrintable(QStringLiteral("Quillmark_Share_Extension: unknown option \u201C%1\u201D; "
+                                             "the options are --title, --url and --selection.\n")
+                                  .arg(*commandLine.unknownOption)),
+            stderr);
+        return 2;
+    }
     int status = 0;
     QMXShareCommandRequest request(QMXShareInputItemFromCommandLine(commandLine), [&status](int finished) {
         status = finished;

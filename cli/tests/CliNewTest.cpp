@@ -221,6 +221,23 @@ TEST_F(CliNew, text_from_words_and_attachments_at_their_placeholders)
     }
 }
 
+TEST_F(CliNew, a_report_that_cannot_be_written_fails_the_run_and_keeps_the_entry)
+{
+    const QString text = QStringLiteral("Written while the disk was full");
+    const CliRun run
+        = runCli({ "new", text.toUtf8() }, home(), {}, clitest::kLauncher, std::nullopt, false, "/dev/full");
+    EXPECT_EQ(run.status, 74) << run.err.toStdString();
+    EXPECT_EQ(run.err,
+        QStringLiteral(
+            "\nError: The entry was saved, but its report could not be written (No space left on device).\n"));
+    qsizetype kept = 0;
+    inStore([&](platform::ManagedObjectContext& context) {
+        for (QMEntry* entry : allOf<QMEntry>(context))
+            kept += entry->markdownText() == text ? 1 : 0;
+    });
+    EXPECT_EQ(kept, 1);
+}
+
 TEST_F(CliNew, standard_input_is_read_to_its_end_unless_refused)
 {
     const struct {

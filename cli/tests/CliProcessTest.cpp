@@ -190,6 +190,26 @@ TEST_F(CliWithStore, version_lines_go_to_standard_output_and_win_over_everything
     EXPECT_EQ(run.err, QString());
 }
 
+TEST_F(CliWithStore, output_that_cannot_be_written_is_said_on_standard_error_with_status_74)
+{
+    const struct {
+        QList<QByteArray> words;
+        int status;
+        const char* errEnd;
+    } cases[] = {
+        { { "-v" }, 74, "\nError: Could not write the output (No space left on device).\n" },
+        { { "help" }, 74, "\nError: Could not write the output (No space left on device).\n" },
+        // A run that failed already keeps its own status and message.
+        { { "--bogus", "new" }, 64, "Use help command for more information on how use use the quillmark CLI." },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString());
+        const CliRun run = runCli(entry.words, home(), {}, kLauncher, std::nullopt, false, "/dev/full");
+        EXPECT_EQ(run.status, entry.status) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(QString::fromUtf8(entry.errEnd))) << run.err.toStdString();
+    }
+}
+
 TEST_F(CliWithStore, verbose_logs_to_standard_error_then_reports_the_missing_command)
 {
     const CliRun run = runCli({ "--verbose" }, home());

@@ -12,12 +12,13 @@
 
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace clitest {
 
 CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString& appPath, const QString& program,
-    const std::optional<QByteArray>& input, bool stdinClosed)
+    const std::optional<QByteArray>& input, bool stdinClosed, const char* standardOutputPath)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
@@ -49,6 +50,11 @@ CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString
     process.setChildProcessModifier([&] {
         if (stdinClosed)
             ::close(STDIN_FILENO);
+        if (standardOutputPath) {
+            const int output = ::open(standardOutputPath, O_WRONLY);
+            if (output < 0 || ::dup2(output, STDOUT_FILENO) < 0)
+                ::_exit(125);
+        }
         ::execve(path.constData(), argv.data(), envp.data());
     });
     process.start(program, arguments);

@@ -22,10 +22,12 @@ inline const QString kBuildApp = QStringLiteral(QM_CLI_APP_BUNDLE);
 
 // `input` goes to standard input, which is then closed (closed at once
 // without input). With `stdinClosed` the program starts with no standard
-// input at all, as `<&-` in a shell starts it.
+// input at all, as `<&-` in a shell starts it. With `standardOutputPath`
+// standard output goes to that file (as `> path` sends it) and `out` stays
+// empty.
 CliRun runCli(const QList<QByteArray>& words, const QString& home, const QString& appPath = {},
-    const QString& program = kLauncher, const std::optional<QByteArray>& input = std::nullopt,
-    bool stdinClosed = false);
+    const QString& program = kLauncher, const std::optional<QByteArray>& input = std::nullopt, bool stdinClosed = false,
+    const char* standardOutputPath = nullptr);
 
 QString freshContainer(const char* label);
 

@@ -264,6 +264,22 @@ TEST_F(QMXShareViewControllerTest, cancel_codes_become_exit_statuses)
     EXPECT_EQ(parsed.webPage->value(QStringLiteral("title")).toString(), QStringLiteral("T"));
     EXPECT_EQ(parsed.webPage->value(QStringLiteral("URL")).toString(), QStringLiteral("U"));
     EXPECT_EQ(parsed.standardInputText, QStringLiteral("stdin"));
+    EXPECT_FALSE(parsed.unknownOption.has_value());
+
+    // A misspelt option stops the reading: its next word is no value of it.
+    const struct {
+        QStringList arguments;
+        const char* unknown;
+    } misspelt[] = {
+        { { QStringLiteral("--titel"), QStringLiteral("Trip"), QStringLiteral("a.jpg") }, "--titel" },
+        { { QStringLiteral("a.jpg"), QStringLiteral("--link=U") }, "--link" },
+        { { QStringLiteral("--"), QStringLiteral("--titel") }, nullptr },
+    };
+    for (const auto& entry : misspelt) {
+        const QMXShareCommandLine read = QMXShareCommandRequest::parseArguments(entry.arguments, {});
+        EXPECT_EQ(read.unknownOption, entry.unknown ? std::optional(QString::fromUtf8(entry.unknown)) : std::nullopt)
+            << entry.arguments.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 } // namespace

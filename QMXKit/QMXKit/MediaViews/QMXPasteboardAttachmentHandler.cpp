@@ -3,6 +3,7 @@
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
 
 #include "QMXKit/MediaViews/QMXAttachmentAnalyticsSource.h"
+#include "QMXKit/Alerts/QMXAlert.h"
 #include "QMXKit/MediaViews/QMXAttachmentLimitAlerts.h"
 #include "QMXKit/MediaViews/QMXEntryBodyRefusalAlert.h"
 #include "QMXKit/MediaViews/QMXVideoProcessor.h"
@@ -105,6 +106,8 @@ struct QMXPasteboardAttachmentHandler::Insertion {
     QList<QMAttachment*> made;
     std::vector<std::shared_ptr<QMXVideoProcessor>> videoProcessors;
     bool cancelled = false;
+    // A movie that could not be read was left out: told at the end.
+    bool unreadableMovie = false;
 
     void step() const
     {
@@ -242,6 +245,8 @@ void QMXPasteboardAttachmentHandler::importVideo(
         platform::DispatchQueue::main().async([insertion, processed] {
             if (processed)
                 insertion->made.append(processed);
+            else
+                insertion->unreadableMovie = true;
             insertion->step();
             insertion->pending.leave();
         });
@@ -326,6 +331,12 @@ void QMXPasteboardAttachmentHandler::complete(const std::shared_ptr<Insertion>& 
         if (hasTooLarge(insertion->excluded, QMAttachmentType::pdfAttachment))
             QMXAttachmentLimitAlerts::maxPDFSizeAlert(
                 m_window, tooLargeNames(insertion->excluded, QMAttachmentType::pdfAttachment));
+        if (insertion->unreadableMovie && m_window) {
+            platform::Alert* alert = QMXAlert::alertForInvalidPhotoFile();
+            alert->setParent(m_window, alert->windowFlags());
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->displayForWindow(m_window);
+        }
         // Media over the entry's limit would otherwise vanish unseen.
         if (hasLimitReached(insertion->excluded) && m_window) {
             auto* alert = new platform::Alert(m_window);

@@ -75,4 +75,40 @@ TEST_F(RunningCopies, a_share_of_two_files_and_standard_input_leaves_an_entry)
     EXPECT_EQ(attachments, 2) << "no entry with the shared text and both pictures";
 }
 
+TEST_F(RunningCopies, a_misspelt_option_is_refused_before_a_window_opens)
+{
+    QM_REQUIRE_XVFB();
+    const QString photo = QDir(home).filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(
+        photofixtures::writePicture(photo, photofixtures::capturedAt(QDateTime(QDate(2024, 6, 2), QTime(10, 0)))));
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* refusal; // on standard error, or nothing
+    } cases[] = {
+        { { QStringLiteral("--titel"), QStringLiteral("Trip"), photo }, 2, "unknown option \u201C--titel\u201D" },
+        { { QStringLiteral("--link=https://example.org"), photo }, 2, "unknown option \u201C--link\u201D" },
+        { { QStringLiteral("--title"), QStringLiteral("Trip"), photo }, 0, nullptr },
+        { { QStringLiteral("--"), photo }, 0, nullptr },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess share;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
+        environment.insert(QStringLiteral("QUILLMARK_QUIT_AFTER_LAUNCH"), QStringLiteral("1"));
+        share.setProcessEnvironment(environment);
+        share.start(QStringLiteral(QM_SHARE_EXTENSION_PROGRAM), entry.arguments);
+        share.closeWriteChannel();
+        ASSERT_TRUE(platform::uitest::processEnds(share, 60000)) << "the share never ended";
+        EXPECT_EQ(share.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(share.exitCode(), entry.status);
+        const QString errors = QString::fromUtf8(share.readAllStandardError());
+        if (entry.refusal)
+            EXPECT_TRUE(errors.contains(QString::fromUtf8(entry.refusal))) << errors.toStdString();
+        else
+            EXPECT_FALSE(errors.contains(QStringLiteral("unknown option"))) << errors.toStdString();
+    }
+}
+
 } // namespace

@@ -4,7 +4,8 @@
 // and one dropped on its row are refused with a word on why, while a picture dropped on another
 // entry's row joins that entry; undo and a star change next leave the text as it is, and after
 // Quit and a new start the entry is still read so and opens with its notice and takes no keys.
-// The stored document stays byte for byte throughout.
+// The stored document stays byte for byte throughout. A movie that cannot be read, dropped on the
+// other entry's row, is named in an alert and leaves no record behind.
 
 #include "Quillmark/tests/xvfb/AccessibilityProbe.h"
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTimeZone>
 
@@ -213,6 +215,11 @@ protected:
         QImage picture(QSize(160, 120), QImage::Format_RGB32);
         picture.fill(QColor(0x4f, 0x8b, 0xe3));
         ASSERT_TRUE(picture.save(file, "JPEG"));
+        dragFile(file, to, via, status);
+    }
+    // The file dragged from another program as above.
+    void dragFile(const QString& file, const QPoint& to, const std::optional<QPoint>& via, int& status)
+    {
         const QPoint sourceAt(1100, 620);
         QProcess source;
         source.start(QStringLiteral(QM_DRAG_FILES_PROGRAM),
@@ -354,6 +361,53 @@ TEST_F(UnreadableEntry, a_picture_dropped_on_a_row_joins_that_entry_and_the_unre
     EXPECT_EQ(after.readablePhotos, 1);
     EXPECT_TRUE(after.readableMarkdown.contains(readableText)) << after.readableMarkdown.toStdString();
     expectKept("after Quit");
+}
+
+TEST_F(UnreadableEntry, a_movie_that_cannot_be_read_dropped_on_an_entry_s_row_is_told_and_adds_nothing)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
+    makeStoreWithUnreadableEntry();
+    addReadableEntry();
+
+    QProcess* running = start({}, environment());
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty());
+    const QRect list = placeOf(running, QStringLiteral("Timeline"));
+    ASSERT_FALSE(list.isEmpty());
+    const QPoint row = middleOfRow(running, readableRowName);
+    ASSERT_FALSE(row.isNull());
+
+    // A movie's opening box and then bytes that are no movie, as a cut-off
+    // download is: a movie by its name and its first bytes, unreadable.
+    const QString folder = testsupport::makeScratchDirectory(QStringLiteral("unreadable-movie"));
+    const QString movie = QDir(folder).filePath(QStringLiteral("harbour.mp4"));
+    QFile bytes(movie);
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+    bytes.write(QByteArray("\0\0\0\x18"
+                           "ftypmp42\0\0\0\0mp42isom",
+        24));
+    bytes.write(QByteArray(4000, '\x5a'));
+    bytes.close();
+    // The drag comes into the list below its rows, as in the picture's test.
+    int status = -1;
+    dragFile(movie, row, QPoint(row.x(), list.bottom() - list.height() / 10), status);
+    EXPECT_EQ(status, 0) << "the drop was refused before the movie was read";
+
+    const QString alert = waitForWindowNamed(running, QStringLiteral("Invalid media file"));
+    ASSERT_FALSE(alert.isEmpty()) << "the movie was left out without a word";
+    const platform::uitest::Screenshot picture = platform::uitest::saveScreenshot(
+        drawnWindowImage(alert), QStringLiteral("unreadable-entry"), QStringLiteral("unreadable-movie-dropped"));
+    EXPECT_TRUE(picture.ok()) << picture.problem.toStdString();
+    ASSERT_TRUE(keysTo(alert, { QStringLiteral("Return") }));
+
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
+    EXPECT_EQ(running->exitCode(), 0) << "something was left unsaved";
+    const Stored after = stored();
+    EXPECT_EQ(after.attachmentRows, 0) << "a record of the movie was left behind";
+    EXPECT_TRUE(after.readableMarkdown.contains(readableText)) << after.readableMarkdown.toStdString();
+    expectKept("after the movie was dropped on the other entry's row");
 }
 
 } // namespace unreadable_entry_test

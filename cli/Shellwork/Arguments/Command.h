@@ -30,6 +30,9 @@ public:
     virtual bool finished() const = 0;
     virtual bool needDataModel() const = 0;
     virtual void execute(CLIApp& app) = 0;
+    // What stays done when the report on standard output could not be
+    // written (empty: nothing worth saying).
+    virtual QString doneThoughOutputLost() const { return {}; }
 };
 
 } // namespace shellwork

@@ -137,6 +137,13 @@ void CommandNew::saveAndReport(CLIApp& app, platform::ManagedObjectContext& cont
     finish(std::nullopt);
 }
 
+QString CommandNew::doneThoughOutputLost() const
+{
+    if (!m_finished || m_error)
+        return {};
+    return QStringLiteral("The entry was saved, but its report could not be written");
+}
+
 void CommandNew::abandon(platform::ManagedObjectContext& context, const ShellworkError& error)
 {
     removePendingCopies();

@@ -30,6 +30,7 @@ public:
     bool finished() const override { return m_finished; }
     bool needDataModel() const override { return true; }
     void execute(CLIApp& app) override;
+    QString doneThoughOutputLost() const override;
 
 private:
     std::optional<ShellworkError> importAttachments(platform::ManagedObjectContext& context);

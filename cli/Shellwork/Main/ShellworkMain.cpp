@@ -24,16 +24,20 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace shellwork {
 
-static void writeShellworkOutput(FILE* stream, const QString& text)
+// False (errno kept) when the stream took less than all of `text`.
+static bool writeShellworkOutput(FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const size_t written = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    const bool flushed = std::fflush(stream) == 0;
+    return written == size_t(bytes.size()) && flushed;
 }
 
 int Main::mainWithArguments(const QStringList& arguments, bool argumentsAreText)
@@ -160,7 +164,16 @@ void Main::exit(int status)
         for (const std::shared_ptr<platform::PersistentStore>& store : m_model->coordinator().persistentStores())
             (void)store->truncateWriteAheadLog();
     }
-    writeShellworkOutput(stdout, QStringLiteral("\n"));
+    writeOutput(QStringLiteral("\n"));
+    if (m_outputFailure && status == 0) {
+        // A run whose results went nowhere is no success, though what the
+        // command did stays done.
+        const QString done = m_args.command ? m_args.command->doneThoughOutputLost() : QString();
+        writeShellworkOutput(stderr,
+            QStringLiteral("\nError: ") + (done.isEmpty() ? QStringLiteral("Could not write the output") : done)
+                + QStringLiteral(" (") + *m_outputFailure + QStringLiteral(").\n"));
+        status = 74;
+    }
     platform::Log::flush();
     std::fflush(nullptr);
     // Other threads (store, queues) may still run: end without unwinding them.
@@ -169,7 +182,13 @@ void Main::exit(int status)
 
 void Main::send(const std::optional<QString>& message)
 {
-    writeShellworkOutput(stdout, message.value_or(QString()) + QLatin1Char('\n'));
+    writeOutput(message.value_or(QString()) + QLatin1Char('\n'));
+}
+
+void Main::writeOutput(const QString& text)
+{
+    if (!writeShellworkOutput(stdout, text) && !m_outputFailure)
+        m_outputFailure = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("short write");
 }
 
 } // namespace shellwork

@@ -9,7 +9,8 @@
 //
 // Exit statuses: 0 done (or usage/version printed), 64 store, argument or
 // command failure (an argument that is not UTF-8 text included), 70 no date
-// detector, 71 the event loop returned.
+// detector, 71 the event loop returned, 74 standard output could not be
+// written (said on standard error; what the command did is kept).
 
 #include "Shellwork/Arguments/Arguments.h"
 
@@ -43,10 +44,14 @@ public:
 
 private:
     void failWithError(const ShellworkError& error);
+    // Every write to standard output goes through here; the first failure is
+    // kept for the exit.
+    void writeOutput(const QString& text);
 
     Arguments m_args;
     bool m_argumentsAreText;
     std::shared_ptr<QMXDataModel> m_model;
+    std::optional<QString> m_outputFailure;
 };
 
 } // namespace shellwork
