@@ -12,6 +12,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
 #include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/sync/Sync/QMNetServices.h"
@@ -343,12 +344,14 @@ void QMXEntryEditViewController::updateFromEntry(bool preservingSelection)
     if (m_entryBackstore) {
         m_editorView->setReadOnly(m_readOnly);
         m_editorView->loadEntry(m_entryBackstore);
+        m_editorJSONAsStored = QMEditorRichTextSerialization::JSONString(m_editorView->attributedString());
         m_startingHashtagSet = m_entryBackstore->hashtagsSet();
         if (preservingSelection)
             m_editorView->setSelectedRange(remembered);
         m_lastTextChangeDate.reset();
     } else {
         m_editorView->loadEntry(nullptr);
+        m_editorJSONAsStored.reset();
     }
     m_ignoreTextDidChangeNotifications = ignoring;
     updateUnreadableEntryNotice();

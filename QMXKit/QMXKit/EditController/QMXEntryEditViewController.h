@@ -310,6 +310,10 @@ private:
     QMEntry* m_entryBackstore = nullptr;
     std::optional<platform::UiClock::TimePoint> m_lastTextChangeDate;
     std::optional<platform::UiClock::TimePoint> m_editStartDate;
+    // The editor's text as a document when it was last loaded from or
+    // written to the entry: the editor's own form of a body another writer
+    // made differs from it in form only, and is no edit to write back.
+    std::optional<QString> m_editorJSONAsStored;
     QMTag* m_tagProposedForDeletion = nullptr;
     std::shared_ptr<QMEntryChangeHandler> m_changeHandler;
     std::unique_ptr<QMEntryObserver> m_entryObserver;

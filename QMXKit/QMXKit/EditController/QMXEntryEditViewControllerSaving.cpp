@@ -10,9 +10,11 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
 #include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/model/Store/QMEntryObserver.h"
+#include "core/foundation/JSON/QMJSONEquality.h"
 #include "core/foundation/Scheduling/QMBlockThrottle.h"
 #include "core/foundation/Scheduling/QMDeferredBlockThrottle.h"
 
@@ -78,7 +80,13 @@ void QMXEntryEditViewController::updateEntryTextFromEditor(bool processPendingCh
         return;
     if (m_entryObserver)
         m_entryObserver->setIgnoreChanges(true);
-    m_entryBackstore->updateRichTextJSONWithTextStorage(m_editorView->textStorage());
+    // Only a text that changed since it was loaded or last written is
+    // written: an entry merely opened keeps its stored body as it is.
+    const QString editorJSON = QMEditorRichTextSerialization::JSONString(m_editorView->attributedString());
+    if (!m_editorJSONAsStored || !isEqualToJSON(editorJSON, *m_editorJSONAsStored)) {
+        m_entryBackstore->updateRichTextJSONWithTextStorage(m_editorView->textStorage());
+        m_editorJSONAsStored = editorJSON;
+    }
     m_entryBackstore->removeAndAttachEmbeddedObjectsAsNeeded();
     if (processPendingChanges)
         m_entryBackstore->managedObjectContext()->processPendingChanges();

@@ -135,6 +135,7 @@ class BodyJudge(unittest.TestCase):
                         for n, kind in enumerate(kinds)]
         walk.baseline = store.bodies(path, {entry.uuid for entry in walk.entries})
         walk.unchecked = []
+        walk.checked_last = []
         return walk
 
     @staticmethod
@@ -170,6 +171,32 @@ class BodyJudge(unittest.TestCase):
                 self.assertEqual(walk.report.failures, [])
                 self.change(path, "uuid-" + kind, document)
                 walk.check_bodies(self.road(area, road_kind, label))
+                self.assertEqual(len(walk.report.failures), failures, walk.report.failures)
+
+    def test_an_edit_saved_after_its_commands_look_is_charged_to_that_command(self):
+        cases = [
+            # (the commands looked after in turn, the change landing after the last, failures)
+            # A confirmed delete of the entry's media, saved after the look
+            # that followed it, seen at the next command's look.
+            ([("embedded media menu", "plain", "Delete"), ("entry controls", "trash", "Empty Trash")], 0),
+            # A command that does not edit it before: the change is still a fault.
+            ([("row menu", "plain", "Show in Calendar"), ("entry controls", "trash", "Empty Trash")], 1),
+            # An edit two looks back does not cover it.
+            ([("embedded media menu", "plain", "Delete"), ("row menu", "trash", "Show in Calendar"),
+              ("entry controls", "trash", "Empty Trash")], 1),
+            # Another entry's edit does not cover it.
+            ([("embedded media menu", "photo", "Delete"), ("entry controls", "trash", "Empty Trash")], 1),
+        ]
+        for roads, failures in cases:
+            with self.subTest(roads=roads):
+                path = os.path.join(scratch(), "store.sqlite")
+                make_store(path, [("uuid-plain", "{}", "plain")])
+                walk = self.walk_on(path, ["plain"])
+                for area, road_kind, label in roads[:-1]:
+                    walk.check_bodies(self.road(area, road_kind, label))
+                self.assertEqual(walk.report.failures, [])
+                self.change(path, "uuid-plain", '{"x": 1}')
+                walk.check_bodies(self.road(*roads[-1]))
                 self.assertEqual(len(walk.report.failures), failures, walk.report.failures)
 
 

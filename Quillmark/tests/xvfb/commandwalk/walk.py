@@ -101,6 +101,7 @@ class Walk:
         self.cache = {}
         self.baseline = {}
         self.unchecked = []
+        self.checked_last = []
         self.queue = collections.deque()
         self.current_kind = None
         self.global_controls = set()
@@ -151,6 +152,7 @@ class Walk:
         uuids = {entry.uuid for entry in self.entries}
         self.baseline = store.bodies(self.program.store_path(), uuids) or {}
         self.unchecked = []
+        self.checked_last = []
         for error in self.program.new_log_errors():
             why = expected_log_error(error)
             if why:
@@ -554,7 +556,11 @@ class Walk:
                 continue
             entry = next(e for e in self.entries if e.uuid == uuid)
             roads = [r.label for r in self.unchecked]
-            editing = [r for r in self.unchecked if r.kind == entry.kind and EDITING.search(r.label)]
+            # An edit the program saves a moment later (after a question is
+            # answered, on its save timer) lands after its own command's
+            # look: the commands of the look before may have made it too.
+            editing = [r for r in self.checked_last + self.unchecked
+                       if r.kind == entry.kind and EDITING.search(r.label)]
             document = after[0]
             if entry.kind == "unreadable":
                 self.fail(road, "the damaged document of the unreadable entry was replaced (%s; commands since "
@@ -565,6 +571,7 @@ class Walk:
             elif document is not None and (isinstance(document, bytes) or not self.parses(document)):
                 self.fail(road, "the %s entry's new document is not readable JSON" % entry.kind)
             self.baseline[uuid] = after
+        self.checked_last = self.unchecked
         self.unchecked = []
 
     @staticmethod
