@@ -56,6 +56,13 @@ class Program:
             "QUILLMARK_HOME": self.home,
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_QPA_PLATFORM": "xcb",
+            # Xvfb has no GPU: without this, the media framework converts
+            # video frames through Mesa's software GL driver, which is
+            # unloaded at exit with three blocks of its own still held, and
+            # the leak checker, finding them in a module already gone, can
+            # neither name nor pass over them. Frames are then converted on
+            # the processor, through the same player code.
+            "QT_XCB_GL_INTEGRATION": "none",
             # The desktop's settings (the panel helper's autostart entry) are
             # the run's own, not shared with the other shards' runs.
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
