@@ -43,6 +43,18 @@ QString accessibleName(QObject* object)
     return face ? face->text(QAccessible::Name) : QString();
 }
 
+// A new entry of `journal` holding the tags of `names`, made where missing.
+QMEntry* entryWithTags(platform::ManagedObjectContext& context, QMJournal* journal, const QStringList& names)
+{
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+    entry->setJournal(journal);
+    for (const QString& name : names) {
+        QMTag* tag = QMTag::existingTagWithName(name, context);
+        entry->addTagsObject(tag ? tag : QMTag::createTagWithName(name, context));
+    }
+    return entry;
+}
+
 // What a reader reads for each row of a list.
 QStringList rowReadings(QListWidget* list)
 {
@@ -65,12 +77,7 @@ struct PickerFixture {
         QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
         journal->setName(QStringLiteral("Work"));
         const auto entryWith = [&](const QStringList& names) {
-            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-            entry->setJournal(journal);
-            for (const QString& name : names) {
-                QMTag* tag = QMTag::existingTagWithName(name, context);
-                entry->addTagsObject(tag ? tag : QMTag::createTagWithName(name, context));
-            }
+            QMEntry* entry = entryWithTags(context, journal, names);
             QMTestStore::save(context);
             return entry;
         };
@@ -145,15 +152,7 @@ TEST(QMXTagsPopoverReading, the_picker_and_the_buttons_of_its_chosen_rows_say_wh
         QMTestStore store;
         platform::ManagedObjectContext& context = store.mainContext();
         QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
-        const auto entryWith = [&](const QStringList& names) {
-            QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
-            entry->setJournal(journal);
-            for (const QString& name : names) {
-                QMTag* tag = QMTag::existingTagWithName(name, context);
-                entry->addTagsObject(tag ? tag : QMTag::createTagWithName(name, context));
-            }
-            return entry;
-        };
+        const auto entryWith = [&](const QStringList& names) { return entryWithTags(context, journal, names); };
         QList<QMEntry*> edited { entryWith({ QStringLiteral("harbour") }) };
         if (c.severalEntries)
             edited.append(entryWith({ QStringLiteral("harbour"), QStringLiteral("market") }));
