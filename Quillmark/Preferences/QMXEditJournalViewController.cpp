@@ -211,6 +211,12 @@ void QMXEditJournalViewController::load()
     m_journalIDField->setVisible(!m_journalIDField->text().isEmpty());
 
     m_journalNameField->setText(m_journal->name());
+    // A new journal's made-up name is there to be typed over: selected, with
+    // the keys in it, so the first letter typed replaces it.
+    if (!existing) {
+        m_journalNameField->selectAll();
+        m_journalNameField->setFocus(Qt::OtherFocusReason);
+    }
     QFont descriptionFont = QApplication::font();
     m_journalDescriptionField->setFont(descriptionFont);
     m_journalDescriptionField->setPlainText(m_journal->journalDescription());

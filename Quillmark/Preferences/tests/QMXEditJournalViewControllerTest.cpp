@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace journalsettingstest {
@@ -86,6 +87,18 @@ TEST_F(QMXEditJournalViewControllerTest,
     EXPECT_EQ(
         responses, (QList<platform::ModalResponse> { platform::ModalResponseAbort, platform::ModalResponseAbort }));
     EXPECT_EQ(storedJournals().size(), 1) << "cancelling leaves no journal behind";
+}
+
+TEST_F(QMXEditJournalViewControllerTest, the_first_name_typed_into_a_new_journal_replaces_the_made_up_one)
+{
+    makeJournal(QStringLiteral("Journal"), 0);
+    QMTestStore::save(context());
+    QMXEditJournalViewController& s = open();
+    ASSERT_EQ(s.journalNameField()->text(), QStringLiteral("Journal 2"));
+    QTest::keyClicks(s.journalNameField(), QStringLiteral("Travel"));
+    EXPECT_EQ(s.journalNameField()->text(), QStringLiteral("Travel"));
+    EXPECT_EQ(s.journalNameField()->window()->focusWidget(), s.journalNameField())
+        << "the sheet opens with the keys in the name";
 }
 
 TEST_F(QMXEditJournalViewControllerTest, create_journal_stores_every_field_of_the_sheet)
