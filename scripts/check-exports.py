@@ -28,6 +28,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 import cmake_files  # noqa: E402
+import cpp_sources  # noqa: E402
 
 LIBRARY_COMMANDS = {
     "qm_add_library": {"SOURCES", "LINKS", "INCLUDE_ROOT"},
@@ -131,11 +132,7 @@ def header_owners(repo, libs):
 
 
 def source_files(repo):
-    for directory, subdirs, files in os.walk(repo):
-        subdirs[:] = sorted(d for d in subdirs if d not in SKIPPED_FOLDERS and not d.startswith("build"))
-        for name in sorted(files):
-            if name.endswith((".h", ".cpp", ".cc", ".mm")):
-                yield os.path.relpath(os.path.join(directory, name), repo)
+    return cpp_sources.source_files(repo)
 
 
 def model_files(repo):
@@ -213,66 +210,7 @@ def includers(repo, libs, owners):
 def blank_comments_and_strings(text):
     """The text with comments, string and character literals and preprocessor
     lines turned into spaces, positions kept."""
-    out = list(text)
-    index, length = 0, len(text)
-    line_start = True
-    while index < length:
-        char = text[index]
-        if line_start and char == "#":
-            end = index
-            while True:
-                end = text.find("\n", end)
-                if end < 0:
-                    end = length
-                    break
-                if text[end - 1] == "\\":
-                    end += 1
-                    continue
-                break
-            for i in range(index, end):
-                out[i] = " "
-            index = end
-            continue
-        if char == "\n":
-            line_start = True
-            index += 1
-            continue
-        if not char.isspace():
-            line_start = False
-        if text.startswith("//", index):
-            end = text.find("\n", index)
-            end = length if end < 0 else end
-            for i in range(index, end):
-                out[i] = " "
-            index = end
-        elif text.startswith("/*", index):
-            end = text.find("*/", index + 2)
-            end = length if end < 0 else end + 2
-            for i in range(index, end):
-                if out[i] != "\n":
-                    out[i] = " "
-            index = end
-        elif char == 'R' and text.startswith('R"', index):
-            open_paren = text.find("(", index)
-            delimiter = text[index + 2:open_paren]
-            end = text.find(")" + delimiter + '"', open_paren)
-            end = length if end < 0 else end + len(delimiter) + 2
-            for i in range(index + 1, end):
-                if out[i] != "\n":
-                    out[i] = " "
-            index = end
-        elif char == "'" and index and text[index - 1].isalnum():
-            index += 1  # a digit separator
-        elif char in "\"'":
-            end = index + 1
-            while end < length and text[end] != char:
-                end += 2 if text[end] == "\\" else 1
-            for i in range(index + 1, min(end, length)):
-                out[i] = " "
-            index = end + 1
-        else:
-            index += 1
-    return "".join(out)
+    return cpp_sources.blank(text, preprocessor=True)
 
 
 def matching(text, index, opening="{", closing="}"):

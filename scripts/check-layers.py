@@ -55,6 +55,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 import cmake_files  # noqa: E402
+import cpp_sources  # noqa: E402
 
 # The trees that must have a table, as they are named in the section headings.
 TREES = ("core", "platform/objectstore", "QMXKit/QMXKit", "Quillmark")
@@ -80,7 +81,7 @@ INCLUDE_ROOTS = (("core/", ""), ("QMXKit/", "QMXKit/"),
 # Files at a tree's root (not in any sub-folder) belong to this pseudo-folder.
 ROOT_FOLDER = "."
 
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm")
+SOURCE_SUFFIXES = cpp_sources.SOURCE_SUFFIXES
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 HEADING_RE = re.compile(r"^###\s+.*`([^`]+?)/?`")
@@ -167,12 +168,7 @@ def _folders_in(repo, tree):
 
 
 def source_files(repo, tree):
-    base = os.path.join(repo, tree)
-    for directory, subdirs, files in os.walk(base):
-        subdirs.sort()
-        for name in sorted(files):
-            if name.endswith(SOURCE_SUFFIXES):
-                yield os.path.relpath(os.path.join(directory, name), repo)
+    return cpp_sources.source_files(repo, under=tree)
 
 
 def place_of(tree, path):

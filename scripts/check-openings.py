@@ -15,24 +15,8 @@ import re
 import sys
 import tempfile
 
-SOURCE_SUFFIXES = (".cpp", ".cc", ".mm", ".h", ".hpp")
-
-# Top folders that hold no source of the system.
-SKIPPED_TOP_FOLDERS = ("docs", "files", "scripts", "info", "translations")
-
-
-def sources(repo):
-    for directory, subdirs, files in os.walk(repo):
-        relative = os.path.relpath(directory, repo).replace(os.sep, "/")
-        parts = [] if relative == "." else relative.split("/")
-        if parts and (parts[0].startswith(("build", ".")) or parts[0] in SKIPPED_TOP_FOLDERS
-                      or "node_modules" in parts):
-            subdirs[:] = []
-            continue
-        subdirs.sort()
-        for name in sorted(files):
-            if name.endswith(SOURCE_SUFFIXES):
-                yield "/".join(parts + [name])
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+from cpp_sources import read, source_files  # noqa: E402
 
 
 def opening_lines(text):
@@ -47,18 +31,36 @@ def opening_lines(text):
 # Comment text that says nothing of the file: a tool's switch, a marker of
 # work left, an editor's mode line.
 PLACEHOLDER = re.compile(r"^(todo|fixme|xxx|tbd|clang-format\b|nolint|-\*-)", re.IGNORECASE)
+# A licence or copyright line: the terms of a file, not its job.
+LICENCE = re.compile(r"^(spdx-|copyright\b|\(c\)|©|licen[cs]ed under\b|this file is (part|licen))",
+                     re.IGNORECASE)
+
+
+def comment_lines(lines):
+    """The lines of words of the comment the lines open with: its `//`
+    lines, or a block comment's lines, each without its markers."""
+    if lines[0].startswith("//"):
+        for line in lines:
+            if not line.startswith("//"):
+                return
+            yield line.lstrip("/").strip()
+        return
+    for line in lines:
+        yield line.removeprefix("/*").split("*/", 1)[0].strip().lstrip("*").strip()
+        if "*/" in line:
+            return
 
 
 def comment_words(lines):
-    """The words of the comment the lines open with: the rest of a `//`
-    line, or of a block comment up to its first line with words."""
-    first = lines[0]
-    if first.startswith("//"):
-        return first.lstrip("/").strip()
-    for line in lines:
-        words = line.removeprefix("/*").split("*/", 1)[0].strip().lstrip("*").strip()
-        if words or "*/" in line:
-            return words
+    """The words of the comment the lines open with: its first line with
+    words that is no licence line (a licence line alone says nothing of
+    the file's job)."""
+    words = [line for line in comment_lines(lines) if line]
+    if lines[0].startswith("//") and lines[0].lstrip("/").strip() == "":
+        return ""
+    for line in words:
+        if not LICENCE.match(line):
+            return line
     return ""
 
 
@@ -68,9 +70,8 @@ def says_nothing(words):
 
 def check(repo):
     findings = []
-    for path in sources(repo):
-        with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
-            lines = opening_lines(handle.read())
+    for path in source_files(repo):
+        lines = opening_lines(read(repo, path))
         if not lines or not lines[0].startswith(("//", "/*")):
             findings.append(f"{path}: opens without a comment saying what it is for")
         elif says_nothing(comment_words(lines)):
@@ -106,10 +107,17 @@ SELF_TEST_CASES = [
         "platform/text/Fonts.cpp": "// clang-format off\n",
         "platform/text/Lines.cpp": "// Lines\n",
         "platform/text/Marks.cpp": "/* FIXME */\n",
+        "platform/text/Licence.cpp": "// SPDX-License-Identifier: GPL-3.0-or-later\n#include <QString>\n",
+        "platform/text/Owner.h": "#pragma once\n/*\n * Copyright (c) 2026 Someone\n */\nclass Owner;\n",
     }, [
         f"platform/text/{name}: opens with an empty or placeholder comment, not with what it is for"
-        for name in ("Layout.cpp", "Layout.h", "Runs.h", "Glyphs.cpp", "Fonts.cpp", "Lines.cpp", "Marks.cpp")
+        for name in ("Layout.cpp", "Layout.h", "Runs.h", "Glyphs.cpp", "Fonts.cpp", "Lines.cpp", "Marks.cpp",
+                     "Licence.cpp", "Owner.h")
     ]),
+    ("a licence line before the file's job", {
+        "platform/text/Licence.cpp": "// SPDX-License-Identifier: GPL-3.0-or-later\n// Lines of a licence-free job.\n",
+        "platform/text/Owner.h": "#pragma once\n/* Copyright (c) 2026 Someone\n * The owner of a text's runs. */\n",
+    }, []),
 ]
 
 

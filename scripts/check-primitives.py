@@ -35,10 +35,9 @@ import re
 import sys
 import tempfile
 
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm")
-
-# Folders at the top of the repository that hold no source of the system.
-SKIPPED_TOP_FOLDERS = ("docs", "files", "scripts", "cmake", "info")
+sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
+from cpp_sources import code_lines, source_files  # noqa: E402
+from cpp_sources import blank  # noqa: E402
 
 # (what, pattern, the files allowed to use it, what to use instead)
 PRIMITIVES = (
@@ -90,6 +89,10 @@ CODE_COMPARISON = re.compile(
     CODED + r"\)*\s*" + COMPARISON + r"\s*\(?\s*" + INTEGER + r"(?![\w.])"
     + r"|(?<![\w.'])" + INTEGER + r"\s*" + COMPARISON + r"\s*\*?(?:\w+(?:\(\))?\s*(?:\.|->)\s*)*" + CODED)
 
+# A switch over a code() or a statusCode, and the numbers of its cases.
+CODE_SWITCH = re.compile(r"\bswitch\s*\(")
+CASE_NUMBER = re.compile(r"\bcase\s+\(*\s*(" + INTEGER + r")\s*\)*\s*:(?!:)")
+
 # The window trees: their texts follow the desktop's font, so a font's size
 # there comes from the font (QMXScaledSystemFont, N * QMXFontScale(),
 # QMXScaled for pixels, a size relative to a widget's font) or the layout,
@@ -98,6 +101,9 @@ CODE_COMPARISON = re.compile(
 # points on purpose and are left out.
 WINDOW_TREES = ("Quillmark/", "QMXKit/", "helper/", "widgets/", "widgets-extension/", "share-extension/",
                 "Quillmark_Safari_Extension/", "platform/ui/", "platform/textview/")
+# A style sheet's font size as a number (points or pixels); a size relative
+# to the widget's font (em, %, larger) follows the desktop's.
+STYLE_FONT_SIZE = re.compile(r"font-size\s*:\s*\d[\d.]*\s*(?:pt|px)?\s*(?:[;}\"]|$)", re.IGNORECASE)
 # Calls whose first argument is a font size, and QFont(family, size).
 FONT_SIZE_CALL = re.compile(r"\b(?:setPixelSize|setPointSizeF?|systemFontOfSize|qmxSystemFontOfSize|QMXNewYorkFont)\s*\(")
 FONT_CONSTRUCTOR = re.compile(r"\bQFont(?:\s+\w+)?\s*[({]")
@@ -106,128 +112,13 @@ NUMBER = r"\d[\d']*(?:\.\d*)?(?:[eE][-+]?\d+)?[fFlL]?|\.\d+(?:[eE][-+]?\d+)?[fFl
 LITERAL_SIZE = re.compile(r"^\(*\s*(?:" + NUMBER + r")\s*\)*$|^[^?]*\?\s*\(*\s*(?:" + NUMBER
                           + r")\s*\)*\s*:\s*\(*\s*(?:" + NUMBER + r")\s*\)*$")
 
-IDENTIFIER_START = set("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_")
-IDENTIFIER_CHARS = IDENTIFIER_START | set("0123456789")
-# The prefixes a string or character literal may carry; an "R" among them
-# makes a raw string.
-LITERAL_PREFIXES = {"", "u8", "u", "U", "L"}
-
-
-def source_files(repo, with_tests=False):
-    for directory, subdirs, files in os.walk(repo):
-        relative = os.path.relpath(directory, repo)
-        parts = [] if relative == "." else relative.split(os.sep)
-        if parts and (parts[0].startswith(("build", ".")) or parts[0] in SKIPPED_TOP_FOLDERS):
-            subdirs[:] = []
-            continue
-        if "node_modules" in parts or ("tests" in parts and not with_tests):
-            subdirs[:] = []
-            continue
-        subdirs.sort()
-        for name in sorted(files):
-            if name.endswith(SOURCE_SUFFIXES):
-                yield os.path.join(*parts, name) if parts else name
-
-
-def strip_comments_and_literals(text, keep_literals=False):
-    """The text with comments and the contents of string and character
-    literals blanked (their quotes stay), and every newline kept, so a
-    marker or a name inside a literal is neither a comment nor a call.
-    With keep_literals, only the comments go and the literals stay whole."""
-    out = []
-    i, n = 0, len(text)
-
-    def keep_newlines(chunk):
-        out.append("\n" * chunk.count("\n"))
-
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            end = text.find("\n", i)
-            i = n if end < 0 else end
-            out.append(" ")
-        elif text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            keep_newlines(text[i:end])
-            out.append(" ")
-            i = end
-        elif c in IDENTIFIER_START:
-            start = i
-            while i < n and text[i] in IDENTIFIER_CHARS:
-                i += 1
-            word = text[start:i]
-            if i < n and text[i] == '"' and word.endswith("R") and word[:-1] in LITERAL_PREFIXES:
-                i = skip_raw_string(text, i, out, keep_newlines)
-            elif i < n and text[i] in "\"'" and word in LITERAL_PREFIXES:
-                i = keep_or_skip_quoted(text, i, out, keep_literals)
-            else:
-                out.append(word)
-        elif c.isdigit() or (c == "." and i + 1 < n and text[i + 1].isdigit()):
-            # A number, with its digit separators (1'000) and exponent signs.
-            start = i
-            i += 1
-            while i < n and (text[i] in IDENTIFIER_CHARS or text[i] in ".'"
-                             or (text[i] in "+-" and text[i - 1] in "eEpP")):
-                i += 1
-            out.append(text[start:i])
-        elif c in "\"'":
-            i = keep_or_skip_quoted(text, i, out, keep_literals)
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
-
-
-def skip_quoted(text, i, out):
-    """Skips the literal opening at text[i] (a quote); returns the index past it.
-    An unclosed literal ends at the end of its line, as the compiler reads it."""
-    quote = text[i]
-    j = i + 1
-    while j < len(text) and text[j] != quote and text[j] != "\n":
-        j += 2 if text[j] == "\\" else 1
-    out.append(quote + quote)
-    return j + 1 if j < len(text) and text[j] == quote else j
-
-
-def keep_or_skip_quoted(text, i, out, keep):
-    """skip_quoted, or with `keep` the literal as written ("strings": only
-    string literals, character literals blanked)."""
-    if not keep or (keep == "strings" and text[i] == "'"):
-        return skip_quoted(text, i, out)
-    blanked = []
-    end = skip_quoted(text, i, blanked)
-    out.append(text[i:end])
-    return end
-
-
-def skip_raw_string(text, i, out, keep_newlines):
-    """Skips R"delim(...)delim" from its opening quote at text[i]."""
-    paren = text.find("(", i)
-    if paren < 0:
-        return skip_quoted(text, i, out)
-    closing = ")" + text[i + 1:paren] + '"'
-    end = text.find(closing, paren + 1)
-    end = len(text) if end < 0 else end + len(closing)
-    out.append('""')
-    keep_newlines(text[i:end])
-    return end
-
-
-def code_lines(text, keep_literals=False):
-    """(number, code) of each line, comments and (unless kept) the insides of
-    literals left out."""
-    for number, line in enumerate(strip_comments_and_literals(text, keep_literals).split("\n"), start=1):
-        yield number, line
-
-
 def error_name_violations(repo):
     found = []
     for path in source_files(repo, with_tests=True):
         posix = path.replace(os.sep, "/")
         with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
             text = handle.read()
-        views = {"code": list(code_lines(text)), "literals": list(code_lines(text, keep_literals=True))}
+        views = {"code": list(code_lines(text)), "literals": list(code_lines(text, "keep"))}
         for what, pattern, view, owners, instead in ERROR_NAMES:
             if posix in owners:
                 continue
@@ -263,16 +154,17 @@ def error_code_violations(repo):
     """Integer literals as error codes or beside a code() or statusCode,
     outside tests."""
     found = []
-    for path in source_files(repo):
+    for path in source_files(repo, with_tests=False):
         posix = path.replace(os.sep, "/")
         with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
-            code = strip_comments_and_literals(handle.read())
+            code = blank(handle.read())
         for match in CODE_CALL.finditer(code):
             arguments = call_arguments(code, match.end())
             if len(arguments) >= 2 and INTEGER_ARGUMENT.match(arguments[1].strip()):
                 number = code.count("\n", 0, match.start()) + 1
                 found.append(f"{posix}:{number}: {arguments[1].strip()} is an error code by number in "
                              f"{match.group(0).strip()}...); name it beside its domain")
+        found += code_switch_cases(posix, code)
         for number, line in enumerate(code.split("\n"), start=1):
             for match in CODE_COMPARISON.finditer(line):
                 found.append(f"{posix}:{number}: {match.group(0)} compares a code with a number; use the "
@@ -280,15 +172,57 @@ def error_code_violations(repo):
     return found
 
 
+def closing_brace(code, opening):
+    """The index of the brace that closes the one at `opening`."""
+    depth = 0
+    for index in range(opening, len(code)):
+        if code[index] == "{":
+            depth += 1
+        elif code[index] == "}":
+            depth -= 1
+            if depth == 0:
+                return index
+    return len(code)
+
+
+def code_switch_cases(posix, code):
+    """Numbered cases of a switch over a code() or a statusCode (not those
+    of a switch inside it)."""
+    switches = []
+    for match in CODE_SWITCH.finditer(code):
+        condition = call_arguments(code, match.end())
+        body = code.find("{", match.end())
+        if condition and body >= 0:
+            switches.append((bool(re.search(CODED, condition[0])), body, closing_brace(code, body)))
+    found = []
+    for coded, body, end in switches:
+        if not coded:
+            continue
+        inner = [(start, stop) for _, start, stop in switches if body < start < end]
+        for case in CASE_NUMBER.finditer(code, body, end):
+            if any(start < case.start() < stop for start, stop in inner):
+                continue
+            number = code.count("\n", 0, case.start()) + 1
+            found.append(f"{posix}:{number}: {case.group(1).strip()} is a code by number in a case of a switch "
+                         "over a code; name it beside its domain, or use QMHTTPStatus for HTTP statuses")
+    return found
+
+
 def font_size_violations(repo):
     """Literal font sizes in the window trees, outside tests."""
     found = []
-    for path in source_files(repo):
+    for path in source_files(repo, with_tests=False):
         posix = path.replace(os.sep, "/")
         if not posix.startswith(WINDOW_TREES):
             continue
         with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
-            code = strip_comments_and_literals(handle.read())
+            text = handle.read()
+        code = blank(text)
+        for number, line in code_lines(text, "strings"):
+            for match in STYLE_FONT_SIZE.finditer(line):
+                size = match.group(0).rstrip(';}"')
+                found.append(f"{posix}:{number}: {size} is a literal font size in a style "
+                             "sheet; leave the size to the desktop's font, or size it relative to it (em, %)")
         for pattern, index in ((FONT_SIZE_CALL, 0), (FONT_CONSTRUCTOR, 1)):
             for match in pattern.finditer(code):
                 arguments = call_arguments(code, match.end())
@@ -320,7 +254,7 @@ def domain_text_violations(repo):
     for path in source_files(repo, with_tests=True):
         posix = path.replace(os.sep, "/")
         with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
-            text = strip_comments_and_literals(handle.read(), keep_literals="strings")
+            text = blank(handle.read(), "strings")
         literals[posix] = text
         for match in DOMAIN_DEFINITION.finditer(text):
             definitions.setdefault(match.group(2), []).append((posix, match.group(1)))
@@ -344,7 +278,7 @@ def domain_text_violations(repo):
 
 def violations(repo):
     found = []
-    for path in source_files(repo):
+    for path in source_files(repo, with_tests=False):
         posix = path.replace(os.sep, "/")
         with open(os.path.join(repo, path), encoding="utf-8", errors="replace") as handle:
             text = handle.read()
@@ -412,6 +346,9 @@ def self_test():
                           'r.statusCode = 200; int n = code() << 2; bool k = e.is(D, int(QMCase::a));\n'
                           'bool m = QMHTTPStatusIsSuccess(e.code()) && tries < 3; // e.code() == 1\n'
                           'log("e.code() == 404"); auto t = std::optional<QMError>(QMError(D, named));\n',
+        "code/Switch.cpp": 'switch (e.code()) {\ncase QMNamedError:\n    break;\ncase 512:\n    return;\n'
+                           'case (7): { switch (kind) { case 3: break; } }\n}\nswitch (reply.statusCode) { case 404: break; }\n'
+                           'switch (kind) { case 2: break; }\n',
         "code/tests/CodeTest.cpp": 'EXPECT_TRUE(e.is(D, 404)); EXPECT_EQ(e.code() == 17, true);\n',
         # A domain's text only in its definition and the definition's own
         # tests (beside or above it); a longer text or a comment is no
@@ -432,6 +369,10 @@ def self_test():
                                 'f.setPointSizeF(size);\nQFont b(QStringLiteral("Lato"));\nQFont c(family, points, 63);\n'
                                 '// f.setPixelSize(12) in a comment\nlog("setPointSize(16)");\n',
         "QMXKit/QMXKit/tests/FontTest.cpp": 'f.setPixelSize(12);\n',
+        "Quillmark/Cal/Sheet.cpp": 'w->setStyleSheet(QStringLiteral("QLabel { font-size: 13px; color: red }"));\n'
+                                   'w->setStyleSheet("QLabel { font-size:11pt }");\n'
+                                   'auto ok = QStringLiteral("QLabel { font-size: 1.2em; } b { font-size: 90% }");\n'
+                                   '// font-size: 12px in a comment\nauto a = QStringLiteral("font-size:%1pt").arg(p);\n',
         "core/Pdf/Page.cpp": 'f.setPointSizeF(12); auto a = systemFontOfSize(10);\n',
         "platform/text/Layout.cpp": 'f.setPixelSize(12);\n',
         "platform/ui/Bar.cpp": 'f.setPointSize(9);\n',
@@ -485,6 +426,11 @@ def self_test():
         ("Quillmark/Cal/Cell.cpp", 6, "13"),
         ("Quillmark/Cal/Cell.cpp", 7, "13"),
         ("platform/ui/Bar.cpp", 1, "9"),
+        ("code/Switch.cpp", 4, "512"),
+        ("code/Switch.cpp", 6, "7"),
+        ("code/Switch.cpp", 8, "404"),
+        ("Quillmark/Cal/Sheet.cpp", 1, "font-size:"),
+        ("Quillmark/Cal/Sheet.cpp", 2, "font-size:11pt"),
     }
     with tempfile.TemporaryDirectory() as repo:
         for path, text in files.items():

@@ -21,15 +21,13 @@ import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the scripts
 import cmake_files  # noqa: E402
+import cpp_sources  # noqa: E402
 
 # The trees whose CMake files still gather their sources with file(GLOB):
 # left out of both checks until they list them.
 GLOBBED_TREES = ()
 
 SOURCE_SUFFIXES = (".cpp", ".cc")
-
-# Top folders that hold no source of the system.
-SKIPPED_TOP_FOLDERS = ("docs", "files", "scripts", "info", "translations")
 
 TRANSLATIONS_CMAKE = "cmake/QuillmarkTranslations.cmake"
 TRANSLATION_RE = re.compile(r"^quillmark_(\w+)\.ts$")
@@ -45,18 +43,9 @@ def in_globbed_tree(path):
 
 
 def walk(repo):
-    """Yields the repository-relative paths of the files outside build
-    folders and the folders without sources."""
-    for directory, subdirs, files in os.walk(repo):
-        relative = os.path.relpath(directory, repo).replace(os.sep, "/")
-        parts = [] if relative == "." else relative.split("/")
-        if parts and (parts[0].startswith(("build", ".")) or parts[0] in SKIPPED_TOP_FOLDERS
-                      or "node_modules" in parts):
-            subdirs[:] = []
-            continue
-        subdirs.sort()
-        for name in sorted(files):
-            yield "/".join(parts + [name])
+    """Yields the repository-relative paths of the files outside the folders
+    without sources, the CMake modules' folder included."""
+    return cpp_sources.files(repo, walked=("cmake",))
 
 
 def named_file(cmake, word):

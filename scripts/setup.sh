@@ -22,7 +22,7 @@ PACKAGES=(
   libical-dev
   libxcb1-dev libxcb-keysyms1-dev
   libxss-dev libx11-dev
-  libqt6svg6 python3-pyatspi at-spi2-core
+  libqt6svg6 python3-pyatspi at-spi2-core python3-pyflakes
 )
 
 missing=()

@@ -3,7 +3,6 @@ to a command (a main menu's title and items, a right-click on an item and
 its context menu's items, a button of a window, popover or pane), each done
 with real input and checked to lead where it should before the next."""
 
-import re
 import time
 
 import pyatspi

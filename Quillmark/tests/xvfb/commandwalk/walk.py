@@ -21,7 +21,7 @@ from .aftermath import Answerer, Files, Opened
 from .program import Program, write_stubs
 from .report import Report
 from .roads import (Cell, ContextMenu, Control, MenuItem, Road, StepFailed, TargetMissing, Title, Typing,
-                    control_steps, controls_of, wait)
+                    control_steps, wait)
 
 # A command edits an entry's body when it is reached through the editor or
 # one of these words names it.
@@ -329,8 +329,7 @@ class Walk:
                 if wait(lambda: window not in screen.windows(self.program.pid), 1.5):
                     continue
                 # Closing may ask (discard the changes?); the answer closes it.
-                opened = self.answerer.after(road_label, [w for w in screen.windows(self.program.pid)])
-                del opened
+                self.answerer.after(road_label, [w for w in screen.windows(self.program.pid)])
             if not self.check_program(road_label):
                 return False
         return not self.extra_windows()
