@@ -1,8 +1,18 @@
-// Whether this process is a test runner, by its executable name or "XCTestConfigurationFilePath" in
-// its environment.
+// Whether this process is a test runner: a mark only a test program sets, and the rule that tells one by
+// its name or configuration key.
 #include "core/foundation/Support/QMTestingProcess.h"
 
-#include "platform/foundation/Process/ProcessInfo.h"
+#include <atomic>
+
+namespace {
+
+std::atomic<bool>& testingProcessMark()
+{
+    static std::atomic<bool> mark { false };
+    return mark;
+}
+
+} // namespace
 
 bool isTestingProcess(const QString& processName, const QMap<QString, QString>& environment)
 {
@@ -11,10 +21,10 @@ bool isTestingProcess(const QString& processName, const QMap<QString, QString>& 
 
 bool isTestingProcess()
 {
-    // Every throttled save asks this: the executable's name is read once (a
-    // running process keeps its executable), the one variable afresh,
-    // without a copy of the whole environment.
-    static const QString processName = platform::ProcessInfo::processInfo().processName();
-    static const QByteArray key = QMTestConfigurationEnvironmentKey.toUtf8();
-    return processName == QLatin1String("xctest") || qEnvironmentVariableIsSet(key.constData());
+    return testingProcessMark().load(std::memory_order_relaxed);
+}
+
+void setTestingProcess(bool testing)
+{
+    testingProcessMark().store(testing, std::memory_order_relaxed);
 }

@@ -1,4 +1,4 @@
-// Test runner detection by name or configuration key, read from the environment on every call.
+// Test runner detection: the rule by name or configuration key, and the mark only a test program sets.
 #include "core/foundation/Support/QMTestingProcess.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +31,24 @@ TEST(QMTestingProcess, a_runner_is_recognised_by_its_name_or_the_configuration_k
     }
 }
 
-TEST(QMTestingProcess, the_live_check_reads_the_environment_on_every_call)
+TEST(QMTestingProcess, only_a_test_program_marks_itself_and_no_environment_variable_does)
 {
     const QByteArray key = QMTestConfigurationEnvironmentKey.toUtf8();
     const bool hadKey = qEnvironmentVariableIsSet(key.constData());
     const QByteArray saved = qgetenv(key.constData());
+    const bool wasMarked = isTestingProcess();
+    setTestingProcess(false);
+    // The key that once turned the guards off, with a value or without one.
+    for (const QByteArray& value : { QByteArray("/tmp/config"), QByteArray() }) {
+        qputenv(key.constData(), value);
+        EXPECT_FALSE(isTestingProcess()) << "the environment made a shipped program a test runner";
+    }
     qunsetenv(key.constData());
-    EXPECT_FALSE(isTestingProcess());
-    qputenv(key.constData(), QByteArray("/tmp/config"));
+    setTestingProcess(true);
     EXPECT_TRUE(isTestingProcess());
-    qunsetenv(key.constData());
+    setTestingProcess(false);
     EXPECT_FALSE(isTestingProcess());
-    // Present with no value still counts, as for a given environment.
-    qputenv(key.constData(), QByteArray());
-    EXPECT_TRUE(isTestingProcess());
-    qunsetenv(key.constData());
-    EXPECT_FALSE(isTestingProcess());
+    setTestingProcess(wasMarked);
     if (hadKey)
         qputenv(key.constData(), saved);
 }

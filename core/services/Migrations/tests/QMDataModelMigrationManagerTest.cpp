@@ -2,6 +2,7 @@
 // "Migration" context, one at a time.
 #include "MigrationTestSupport.h"
 
+#include "core/foundation/Support/QMTestingProcess.h"
 #include "core/services/Migrations/QMDataModelMigrationErrors.h"
 #include "core/services/Migrations/QMDataModelMigrationManager.h"
 #include "core/services/Migrations/QMMigrationRecord.h"
@@ -301,15 +302,16 @@ TEST(QMDataModelMigrationManager, a_test_host_calls_back_at_once_and_runs_nothin
     EXPECT_EQ(recordCount(store), 0);
 }
 
-TEST(QMDataModelMigrationManager, the_default_test_host_check_follows_the_process_environment)
+TEST(QMDataModelMigrationManager, the_default_test_host_check_follows_the_mark_a_test_program_sets)
 {
     QMTestStore store;
     MigrationRunLog log;
     auto manager = QMDataModelMigrationManager::createForTesting({ loggingMigration("never", log) });
-    qputenv("XCTestConfigurationFilePath", "/dev/null");
+    const bool wasMarked = isTestingProcess();
+    setTestingProcess(true);
     bool calledBack = false;
     manager->performMigrationsIfNecessary(&store.coordinator(), [&calledBack] { calledBack = true; });
-    qunsetenv("XCTestConfigurationFilePath");
+    setTestingProcess(wasMarked);
 
     EXPECT_TRUE(calledBack);
     EXPECT_TRUE(log.calls().isEmpty());

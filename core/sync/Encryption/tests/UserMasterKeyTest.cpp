@@ -2,6 +2,8 @@
 // items.
 #include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 
+#include "core/foundation/Support/QMTestingProcess.h"
+
 #include "core/foundation/BuildAndDevice/QMKeychain.h"
 #include "core/sync/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "core/sync/Encryption/tests/KeychainTestSupport.h"
@@ -127,13 +129,12 @@ TEST(UserMasterKeyTest, the_master_key_cryptor_is_keyed_from_the_characters_and_
 
 TEST(UserMasterKeyTest, service_carries_the_test_suffix_in_a_test_run)
 {
-    const QByteArray saved = qgetenv("XCTestConfigurationFilePath");
-    qputenv("XCTestConfigurationFilePath", "/tmp/config");
+    const bool wasMarked = isTestingProcess();
+    setTestingProcess(true);
     EXPECT_EQ(UserMasterKey::keychainService(), QStringLiteral("Quillmark Master Encryption Key (Tests)"));
-    qunsetenv("XCTestConfigurationFilePath");
+    setTestingProcess(false);
     EXPECT_EQ(UserMasterKey::keychainService(), QStringLiteral("Quillmark Master Encryption Key"));
-    if (!saved.isNull())
-        qputenv("XCTestConfigurationFilePath", saved);
+    setTestingProcess(wasMarked);
 }
 
 TEST_F(UserMasterKeyKeychainTest, saving_writes_a_synchronizable_and_a_device_item_and_announces_it)
