@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPointer>
 #include <QSoundEffect>
 
 #include <cstdlib>
@@ -48,10 +49,17 @@ QString QuillmarkAgentAppDelegate::reminderNotificationTitle()
 
 void QuillmarkAgentAppDelegate::applicationDidFinishLaunching()
 {
-    auto completion = [this](std::optional<QMError> error) {
-        // The answer may come on any thread; everything after it runs on the main one.
+    // The answer may come on any thread, also after the helper has gone (an
+    // end during the start): it is taken on the main thread, by a helper
+    // that is still there.
+    auto completion = [self = QPointer<QuillmarkAgentAppDelegate>(this)](std::optional<QMError> error) {
         QMetaObject::invokeMethod(
-            this, [this, error] { dataModelPrepared(error); }, Qt::QueuedConnection);
+            qApp,
+            [self, error] {
+                if (self)
+                    self->dataModelPrepared(error);
+            },
+            Qt::QueuedConnection);
     };
     if (m_options.prepareDataModel)
         m_options.prepareDataModel(completion);

@@ -236,18 +236,18 @@ QMXMainToolbar::QMXMainToolbar(QObject* parent)
     m_criteriaObserver
         = platform::NotificationCenter::defaultCenter().addObserver(QMFilteredEntriesCriteriaChangedNotification,
             nullptr, {}, [self = QPointer<QMXMainToolbar>(this)](const platform::Notification& notification) {
-                // Another window's list says nothing about this bar (and its
-                // journals may belong to a context already gone).
-                if (self && self->m_filter && notification.object != self->m_filter->criteria().get())
-                    return;
-                if (self)
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self] {
-                            if (self)
-                                self->filterCriteriaWasChanged();
-                        },
-                        Qt::QueuedConnection);
+                // Setters may run off the main thread: the bar is read only
+                // on the main queue. Another window's list says nothing about
+                // this bar (and its journals may belong to a context already
+                // gone).
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, sender = notification.object] {
+                        if (!self || (self->m_filter && sender != self->m_filter->criteria().get()))
+                            return;
+                        self->filterCriteriaWasChanged();
+                    },
+                    Qt::QueuedConnection);
             });
 }
 

@@ -27,6 +27,7 @@
 #include "core/services/Search/QMSearchMaintainer.h"
 #include "core/entities/Tags/QMTag.h"
 #include "core/entities/Journals/QMJournalDisplayName.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Popover.h"
@@ -279,17 +280,19 @@ void SearchPopoverViewController::handOverFirstPage(const QPointer<SearchPopover
     // The rest of the run reads every match through the store's one
     // reading connection: the window reads its page's rows first, or it
     // waits for that read to draw them, the keys typed meanwhile unshown.
-    // A report that never runs (the program ending) breaks the promise.
+    // A report that never runs (the program ending) breaks the promise; a
+    // closed popover's search, cancelled, and the store's end wait no more.
     const auto deadline = std::chrono::steady_clock::now() + kFirstPageHandOver;
-    while (running && !running->isCancelled() && std::chrono::steady_clock::now() < deadline
+    const auto stopped = [&running] { return !running || running->isCancelled() || QMStoreWork::ending(); };
+    while (!stopped() && std::chrono::steady_clock::now() < deadline
         && shown.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) { }
     // The page's excerpts are read here, on the search's thread, and
     // follow the rows: read while the rows are drawn, the walk over a
-    // common word's matches held the window for as long as it took.
+    // common word's matches held the window for as long as it took. The
+    // store is the search's own: the popover's context may be gone.
     auto excerpts = std::make_shared<QHash<QString, QMSearchSnippet>>();
-    platform::PersistentStoreCoordinator* coordinator
-        = running ? running->context().persistentStoreCoordinator() : nullptr;
-    if (running && !running->isCancelled() && keepIndex && coordinator) {
+    platform::PersistentStoreCoordinator* coordinator = running ? running->coordinator() : nullptr;
+    if (!stopped() && keepIndex && coordinator) {
         // The index keeps no texts: the excerpts are made from the store's.
         const QMSearchEntryTexts texts = QMSearchEntryTextsFromStore(*coordinator, running->firstPageIdentifiers());
         keepIndex->inSearchIndex([&](QMSearchIndex* index) {

@@ -15,9 +15,11 @@
 // "handleReadForEntry:" and "handleReadWithoutDismissalForEntry:", each with
 // the entry as the sender's value (QMEntry*).
 //
-// Main thread only; the searches run on the serial queue, order their
-// matches on a reading context of their own, and report back to the main
-// queue.
+// Main thread only; the searches run on the serial queue, read the store
+// through a reading context of their own (never the popover's), and report
+// back to the main queue, where a report for a popover that is gone is
+// dropped. A popover may go, and its context with it, while its search
+// runs.
 
 #include "Quillmark/Toolbar/SearchPopoverResult.h"
 
@@ -169,6 +171,7 @@ private:
     void reportSearchToMainQueue(const std::shared_ptr<QMEntrySearchOperation>& operation, int generation);
     // On the search's thread: hands the first page to the main queue, waits
     // a while for it to be shown, then reads and hands over its excerpts.
+    // It reaches the popover only through the main queue's reports.
     static void handOverFirstPage(const QPointer<SearchPopoverViewController>& self,
         const std::shared_ptr<QMEntrySearchOperation>& running, const std::shared_ptr<QMSearchIndexQueue>& keepIndex,
         const QString& searchText, int generation);

@@ -9,6 +9,7 @@
 #include "core/entities/Journals/QMJournal.h"
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/entities/Tags/QMTag.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/testsupport/TestHome.h"
 
@@ -78,6 +79,11 @@ void SearchPopoverFixture::SetUp()
 
 void SearchPopoverFixture::TearDown()
 {
+    // As a program's end does: a search still running stops and is waited
+    // for before the store goes.
+    QMStoreWork::beginEnd();
+    EXPECT_TRUE(QMStoreWork::waitForHolds(std::chrono::minutes(1)));
+    QMStoreWork::finishEnd();
     indexQueue.reset();
     store.reset();
 }

@@ -369,8 +369,9 @@ void QMDataModel::generateMissingAttachmentThumbnails()
     if (qEnvironmentVariableIsSet(QMHoldThumbnailPassUntilTearDownVariable)) {
         const platform::DispatchSemaphore tornDown = m_services->tornDown;
         context->perform([tornDown] {
-            while (!tornDown.wait(std::chrono::milliseconds(5)) && !platform::Composition::processCompositionEnded()) {
-            }
+            // The passes behind it hold the store's work, whose end lets it go.
+            while (!tornDown.wait(std::chrono::milliseconds(5)) && !platform::Composition::processCompositionEnded()
+                && !QMStoreWork::ending()) { }
         });
     }
     QMThumbnailDataFixer::generateMissingThumbnailsIn(*context);

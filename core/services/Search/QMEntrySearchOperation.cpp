@@ -9,6 +9,7 @@
 #include "core/services/Search/QMSearchIndexQueue.h"
 #include "core/services/Search/QMSearchMetadataObjects.h"
 #include "core/model/Store/QMManagedObjectContext.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -27,6 +28,7 @@ QMEntrySearchOperation::QMEntrySearchOperation(
     const QString& searchString, platform::ManagedObjectContext& context, QMSearchIndexQueue& searchQueue)
     : m_searchString(searchString)
     , m_context(context)
+    , m_coordinator(context.persistentStoreCoordinator())
     , m_searchQueue(searchQueue)
 {
 }
@@ -145,14 +147,19 @@ void QMEntrySearchOperation::setAllEntriesResults(const QList<QMEntry*>& results
 
 QList<platform::ManagedObject*> QMEntrySearchOperation::metadataResults() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_metadataResults;
+    QList<platform::ManagedObjectID> ids;
+    {
+        std::lock_guard lock(m_mutex);
+        ids = m_metadataResults;
+    }
+    return objectsHere<platform::ManagedObject>(ids);
 }
 
 void QMEntrySearchOperation::setMetadataResults(const QList<platform::ManagedObject*>& results)
 {
+    QList<platform::ManagedObjectID> ids = idsOf(results);
     std::lock_guard lock(m_mutex);
-    m_metadataResults = results;
+    m_metadataResults = std::move(ids);
 }
 
 QList<QMSearchMetadataResult> QMEntrySearchOperation::unmappedMetadataResults() const
@@ -354,32 +361,23 @@ IndexHits searchIndexHits(QMSearchIndexQueue& searchQueue, const QString& search
     return hits;
 }
 
-// The metadata hits as objects of the context, and the entries of the
-// attachment hits.
+// The objects the metadata hits name, and the entries of the attachment
+// hits, as IDs: read on the run's own context, whose objects go with it.
 struct MetadataObjects {
-    QList<platform::ManagedObject*> objects;
+    QList<platform::ManagedObjectID> objects;
     QList<platform::ManagedObjectID> attachmentEntries;
 };
 
-// The metadata are a few rows; only they need the context's queue before
-// the first page. None when the operation is cancelled meanwhile.
-std::optional<MetadataObjects> metadataObjectsOf(const platform::Operation& operation,
-    const QList<QMSearchMetadataResult>& hits, platform::ManagedObjectContext& context)
+// On the queue of `reader`.
+MetadataObjects metadataObjectsOf(const QList<QMSearchMetadataResult>& hits, platform::ManagedObjectContext& reader)
 {
     MetadataObjects metadata;
-    if (hits.isEmpty())
-        return metadata;
-    bool cancelled = false;
-    context.performAndWait([&] {
-        if ((cancelled = operation.isCancelled()))
-            return;
-        QList<QMEntry*> entries;
-        for (const QMSearchMetadataResult& hit : hits)
-            metadata.objects.append(QMSearchMetadataObjects(hit, context, entries));
-        metadata.attachmentEntries = idsOf(entries);
-    });
-    if (cancelled)
-        return std::nullopt;
+    QList<platform::ManagedObject*> objects;
+    QList<QMEntry*> entries;
+    for (const QMSearchMetadataResult& hit : hits)
+        objects.append(QMSearchMetadataObjects(hit, reader, entries));
+    metadata.objects = idsOf(objects);
+    metadata.attachmentEntries = idsOf(entries);
     return metadata;
 }
 
@@ -408,31 +406,31 @@ void appendUnreported(QList<platform::ManagedObjectID>& shown, const QList<platf
 
 } // namespace
 
+bool QMEntrySearchOperation::stopped() const
+{
+    return isCancelled() || QMStoreWork::ending();
+}
+
 void QMEntrySearchOperation::main()
 {
-    if (isCancelled())
+    // The store's end waits for the run, which reads it until it returns.
+    const QMStoreWork::Hold hold = QMStoreWork::hold();
+    if (stopped() || !m_coordinator)
         return;
 
     const IndexHits hits = searchIndexHits(m_searchQueue, m_searchString);
     const QStringList& uuids = hits.uuids;
     setUnmappedMetadataResults(hits.metadata);
-    if (isCancelled())
+    if (stopped())
         return;
-    const std::optional<MetadataObjects> metadataObjects = metadataObjectsOf(*this, hits.metadata, m_context);
-    if (!metadataObjects)
-        return;
-    const QList<platform::ManagedObject*>& metadata = metadataObjects->objects;
-    const QList<platform::ManagedObjectID>& attachmentEntries = metadataObjects->attachmentEntries;
     const std::optional<platform::ManagedObjectID> restrictTo = journalID();
-    platform::PersistentStoreCoordinator* coordinator = m_context.persistentStoreCoordinator();
-    if (!coordinator)
-        return;
     QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    reader.setPersistentStoreCoordinator(coordinator);
+    reader.setPersistentStoreCoordinator(m_coordinator);
     // A journal gone from the store matches no entry: only the entries of
     // attachment hits remain. The first page needs only the newest matches;
     // the rest are ordered after it is reported.
     const int wanted = pageSize();
+    MetadataObjects metadata;
     QList<platform::ManagedObjectID> newest;
     bool complete = false;
     bool dense = false;
@@ -440,17 +438,21 @@ void QMEntrySearchOperation::main()
     QList<platform::ManagedObjectID> firstPage;
     QStringList firstPageIdentifiers;
     reader.performAndWait([&] {
+        metadata = metadataObjectsOf(hits.metadata, reader);
+        if (stopped())
+            return;
         newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense);
-        firstPage = firstPageOf(newest, attachmentEntries, complete, wanted);
-        if (!isCancelled())
+        firstPage = firstPageOf(newest, metadata.attachmentEntries, complete, wanted);
+        if (!stopped())
             firstPageIdentifiers = identifiersOf(firstPage, reader);
     });
-    if (isCancelled())
+    if (stopped())
         return;
-    setMetadataResults(metadata);
+    const QList<platform::ManagedObjectID>& attachmentEntries = metadata.attachmentEntries;
     std::function<void()> firstPageBlock;
     {
         std::lock_guard lock(m_mutex);
+        m_metadataResults = metadata.objects;
         m_firstPage = std::move(firstPage);
         m_firstPageIdentifiers = std::move(firstPageIdentifiers);
         firstPageBlock = m_firstPageBlock;
@@ -458,7 +460,7 @@ void QMEntrySearchOperation::main()
     if (firstPageBlock)
         firstPageBlock();
     // A newer search typed while the page was shown needs none of the rest.
-    if (isCancelled())
+    if (stopped())
         return;
 
     QList<platform::ManagedObjectID> shown = newest;
@@ -485,7 +487,7 @@ void QMEntrySearchOperation::main()
         addressIDs = idsOf(searchLocationsByAddress(reader));
         cityIDs = idsOf(searchLocationsByLocalityName(reader));
     });
-    if (isCancelled())
+    if (stopped())
         return;
     shown.append(attachmentEntries);
     std::lock_guard lock(m_mutex);

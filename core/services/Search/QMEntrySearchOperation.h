@@ -1,29 +1,32 @@
 #pragma once
 // One search of the user's entries: asks the full-text index for matching
 // entries and metadata (attachments, tags, journals, places), orders the
-// matching entries newest first, resolves the metadata hits into objects of
-// `context`, and finds the places whose address or locality name begins
-// with the search text.
+// matching entries newest first, resolves the metadata hits, and finds the
+// places whose address or locality name begins with the search text.
 //
 // The entry lists may run to tens of thousands, so they are kept as object
 // IDs, ordered on a reading context of its own (never on the caller's
 // queue), and only the entries a list shows need become objects: a list
 // takes firstPage() in the first page block, which runs (on the operation's
 // thread) before the rest of the work, and makes further rows from the IDs
-// as it scrolls. entryResults() and allEntriesResults() give the entries as
-// objects of `context`; call them on its queue. The places are found on a
-// reading context too and given as objects of `context` the same way, so
-// the run never waits for the context's queue unless there are metadata
-// hits to resolve.
+// as it scrolls. Every result is kept as IDs; entryResults(),
+// allEntriesResults(), metadataResults(), addresses() and cities() make them
+// objects of `context`: call them on its queue.
 //
-// Create it with std::make_shared, set `journal`, add it to an operation
-// queue and read the results in the blocks: firstPage and metadataResults
-// in the first page block, everything in the completion block. The index
-// is used on the index queue and, for metadata hits only, the context on
-// its queue, both synchronously, so the operation thread waits for them
-// (for the main context: for the main thread). Cancelling is honoured before the index
-// lookup, after it and between the later steps; a cancelled run reports
-// nothing more. An operation runs once.
+// The run never touches `context` or its objects and never waits for its
+// queue: it reads through a reading context of its own over the
+// coordinator `context` had when the operation was made, so a window may
+// close (its context freed) while its search runs; its reports must then be
+// dropped. The run holds the store's work (QMStoreWork.h): the store's end
+// stops it at its next step and waits for it, so the coordinator outlives
+// it.
+//
+// Create it with std::make_shared on `context`'s queue, set `journal`, add
+// it to an operation queue and read the results in the blocks: firstPage
+// and metadataResults in the first page block's report on `context`'s
+// queue, everything in the completion block's. Cancelling is honoured before
+// the index lookup, after it and between the later steps; a cancelled run
+// reports nothing more. An operation runs once.
 
 #include "qmcoreservices_export.h"
 #include "platform/dispatch/Operation.h"
@@ -43,6 +46,7 @@
 namespace platform {
 class ManagedObject;
 class ManagedObjectContext;
+class PersistentStoreCoordinator;
 }
 
 class QMEntry;
@@ -54,15 +58,18 @@ class QMCORESERVICES_EXPORT QMEntrySearchOperation : public platform::Operation 
 public:
     static constexpr int kDefaultPageSize = 50;
 
-    // `context` and `searchQueue` must outlive the operation. The search
-    // text goes to the index as is (an FTS5 query, possibly ending in "*").
+    // On `context`'s queue. `searchQueue` must outlive the operation,
+    // `context` every call of the object accessors. The search text goes to
+    // the index as is (an FTS5 query, possibly ending in "*").
     QMEntrySearchOperation(
         const QString& searchString, platform::ManagedObjectContext& context, QMSearchIndexQueue& searchQueue);
     ~QMEntrySearchOperation() override;
 
     const QString& searchString() const { return m_searchString; }
-    platform::ManagedObjectContext& context() const { return m_context; }
     QMSearchIndexQueue& searchQueue() const { return m_searchQueue; }
+    // The store the run reads, as `context` had it when the operation was
+    // made; any thread (the store's end waits for the run).
+    platform::PersistentStoreCoordinator* coordinator() const { return m_coordinator; }
 
     // Restricts the entries to show to one journal (of any context; only its
     // object ID is used). Set before the operation is queued.
@@ -93,7 +100,7 @@ public:
     virtual void setEntryResults(const QList<QMEntry*>& results);
     virtual QList<QMEntry*> allEntriesResults() const;
     virtual void setAllEntriesResults(const QList<QMEntry*>& results);
-    // The objects the metadata hits name, in hit order.
+    // The objects the metadata hits name, in hit order (on `context`'s queue).
     virtual QList<platform::ManagedObject*> metadataResults() const;
     virtual void setMetadataResults(const QList<platform::ManagedObject*>& results);
     // The metadata hits as the index gave them.
@@ -115,6 +122,8 @@ protected:
     virtual QList<QMLocation*> searchLocationsByAddress(platform::ManagedObjectContext& reader);
 
 private:
+    // Cancelled, or the store's work ends.
+    bool stopped() const;
     QList<QMLocation*> searchLocations(const QString& attribute, platform::ManagedObjectContext& reader);
     template <typename T> QList<T*> objectsHere(const QList<platform::ManagedObjectID>& ids) const;
     // The entries among the newest `limit` rows (0: every row) of every
@@ -141,6 +150,7 @@ private:
 
     const QString m_searchString;
     platform::ManagedObjectContext& m_context;
+    platform::PersistentStoreCoordinator* const m_coordinator;
     QMSearchIndexQueue& m_searchQueue;
 
     mutable std::mutex m_mutex;
@@ -152,7 +162,7 @@ private:
     QStringList m_firstPageIdentifiers;
     QList<platform::ManagedObjectID> m_entryResults;
     QList<platform::ManagedObjectID> m_allEntriesResults;
-    QList<platform::ManagedObject*> m_metadataResults;
+    QList<platform::ManagedObjectID> m_metadataResults;
     QList<QMSearchMetadataResult> m_unmappedMetadataResults;
     QList<platform::ManagedObjectID> m_addresses;
     QList<platform::ManagedObjectID> m_cities;

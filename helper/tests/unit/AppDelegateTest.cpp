@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using namespace agenttest;
@@ -43,7 +45,12 @@ protected:
         options.alarm.observeDistributedNotifications = false;
         options.status.useTray = false;
         options.status.screenGeometry = [] { return QRect(0, 0, 1280, 800); };
-        options.prepareDataModel = [preparation](auto completion) { completion(preparation); };
+        options.prepareDataModel = [this, preparation](auto completion) {
+            if (answerPreparationLater)
+                laterAnswer = completion;
+            else
+                completion(preparation);
+        };
         options.mainContext = [this] { return &store.mainContext(); };
         options.exit = [this](int status) { exits.append(status); };
         options.presentError = [this](const QMError& error) { presented.append(error); };
@@ -63,6 +70,9 @@ protected:
     QList<int> exits;
     QList<QMError> presented;
     int sounds = 0;
+    // The store's answer, kept to be given later when asked.
+    bool answerPreparationLater = false;
+    std::function<void(std::optional<QMError>)> laterAnswer;
 };
 
 TEST_F(AppDelegateTest, a_store_of_another_version_ends_quietly_and_other_errors_are_shown)
@@ -78,6 +88,19 @@ TEST_F(AppDelegateTest, a_store_of_another_version_ends_quietly_and_other_errors
     ASSERT_EQ(presented.size(), 1);
     EXPECT_EQ(presented.first().code(), 13);
     EXPECT_TRUE(missing->isStarted()) << "the tray icon shows all the same";
+}
+
+TEST_F(AppDelegateTest, the_stores_answer_after_the_helper_has_gone_is_dropped)
+{
+    answerPreparationLater = true;
+    auto delegate = makeDelegate();
+    ASSERT_TRUE(laterAnswer) << "the helper never asked for the store";
+    delegate.reset();
+    // The preparation answers on a queue of its own, as the program ends.
+    std::thread([answer = laterAnswer] { answer(QMError(QMErrorDomain, 13)); }).join();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(presented.isEmpty()) << "a gone helper showed the store's error";
+    EXPECT_TRUE(exits.isEmpty());
 }
 
 TEST(AgentStoreErrorTexts, a_missing_store_reads_as_a_sentence_and_other_errors_keep_their_description)

@@ -1,5 +1,6 @@
 // Thumbnails made for photos and videos of the user's own entries whose
-// media file is present but whose thumbnail is missing or has no data.
+// media file is present but whose thumbnail is missing or has no data; the
+// program's end waits for the passes, which stop there.
 
 #include "core/entities/Attachments/Photos/QMThumbnailDataFixer.h"
 #include "core/entities/Attachments/Audio/QMAudio.h"
@@ -9,9 +10,14 @@
 #include "core/entities/Attachments/tests/QMImageFixtures.h"
 #include "core/entities/Attachments/tests/QMMediaTestSupport.h"
 
+#include "core/model/Store/QMStoreWork.h"
+
 #include "platform/av/tests/AVFixtures.h"
 
 #include <QFile>
+
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -116,4 +122,39 @@ TEST_F(QMThumbnailDataFixerTest, one_attachment_at_a_time_and_audio_is_left_alon
     QMThumbnailDataFixer::generateMissingThumbnail(*photo);
     ASSERT_NE(photo->thumbnail(), nullptr);
     EXPECT_TRUE(photo->thumbnail()->hasThumbnailDataValue());
+}
+
+TEST_F(QMThumbnailDataFixerTest, the_end_of_the_store_work_waits_for_a_queued_pass_which_then_stops)
+{
+    QMPhoto* lacking = photo({}, std::nullopt, 600);
+    QMTestStore::save(context());
+    const platform::ManagedObjectID lackingID = lacking->objectID();
+    // The passes wait behind an earlier block on their context's queue, as
+    // behind a long pass, while the program's end begins.
+    QMManagedObjectContext passes(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    passes.setPersistentStoreCoordinator(context().persistentStoreCoordinator());
+    std::promise<void> busy;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    passes.perform([&busy, released] {
+        busy.set_value();
+        released.wait();
+    });
+    busy.get_future().wait();
+    const int heldBefore = QMStoreWork::heldCount();
+    QMThumbnailDataFixer::generateMissingThumbnailsIn(passes);
+
+    QMStoreWork::beginEnd();
+    EXPECT_GE(QMStoreWork::heldCount(), heldBefore + 2) << "the end knows nothing of the queued passes";
+    release.set_value();
+    EXPECT_TRUE(QMStoreWork::waitForHolds(std::chrono::minutes(1)));
+    QMStoreWork::finishEnd();
+
+    // Ended before their first attachment: the next start makes it.
+    bool made = true;
+    passes.performAndWait([&] {
+        auto* stored = dynamic_cast<QMPhoto*>(passes.objectWithID(lackingID));
+        made = !stored || stored->thumbnail() != nullptr;
+    });
+    EXPECT_FALSE(made);
 }

@@ -59,13 +59,14 @@ void generateThumbnailForVideo(QMVideo& video)
     platform::ManagedObjectContext* context = video.managedObjectContext();
     if (!context)
         return;
-    video.generateThumbnailIfNeeded([video = &video, weakContext = context->weakRef()] {
+    // The cover is made on the generator's threads: the end waits for it too.
+    video.generateThumbnailIfNeeded([video = &video, weakContext = context->weakRef(), hold = QMStoreWork::hold()] {
         const auto lock = weakContext.lock();
         if (!lock)
             return;
         platform::ManagedObjectContext* context = lock.get();
         // Reported from the cover generator's queue when no cover was made.
-        context->perform([video, context] {
+        context->perform([video, context, hold] {
             if (!context->registeredObjects().contains(video))
                 return;
             saveIfPossible(*context);
@@ -101,8 +102,11 @@ template <typename Kind> void generateMissingThumbnailsOfKind(platform::ManagedO
 
 void QMThumbnailDataFixer::generateMissingThumbnailsIn(platform::ManagedObjectContext& context)
 {
-    context.perform([&context] { generateMissingThumbnailsOfKind<QMPhoto>(context); });
-    context.perform([&context] { generateMissingThumbnailsOfKind<QMVideo>(context); });
+    // Each pass holds the store's work from now until it has run (or was
+    // dropped with its context), so the program's end waits for it before
+    // exit destroys the names and models it reads.
+    context.perform([&context, hold = QMStoreWork::hold()] { generateMissingThumbnailsOfKind<QMPhoto>(context); });
+    context.perform([&context, hold = QMStoreWork::hold()] { generateMissingThumbnailsOfKind<QMVideo>(context); });
 }
 
 void QMThumbnailDataFixer::generateMissingThumbnail(QMAttachment& attachment)
