@@ -1,12 +1,15 @@
 // A card dragged out of one entry and dropped into another editor: the
 // drop carries the card's forms, and the entry it lands in gets a medium of
-// its own where the card fell, as a paste of it would.
+// its own where the card fell, as a paste of it would. A photo copied with
+// its menu and pasted, or dragged out of a gallery, lands once.
 
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
 #include "QMXKit/MediaViews/QMXPasteboardAttachmentHandler.h"
+#include "QMXKit/MediaViews/QMXVisualMediaGroupView.h"
 #include "QMXKit/Pasteboard/QMXEmbeddedContentPasteboard.h"
 
 #include "core/entities/Attachments/Photos/QMPhoto.h"
+#include "core/entities/Attachments/tests/QMPhotoFixtures.h"
 #include "core/entities/Editor/Content/QMEditorContentAnalyzer.h"
 #include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
 #include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
@@ -97,4 +100,53 @@ TEST(QMXEntryEditViewControllerDrops, a_card_from_another_entry_lands_as_a_photo
     EXPECT_FALSE(w.editor().textStorage().string().contains(photo->dataURL().toLocalFile()))
         << "the file's address is not typed into the text";
     EXPECT_TRUE(w.editor().textStorage().string().contains(QStringLiteral("The harbour again"))) << "the text stays";
+}
+
+TEST(QMXEntryEditViewControllerDrops, a_photo_of_another_entry_copied_or_dragged_in_lands_once)
+{
+    struct Case {
+        const char* name;
+        bool dragged; // from the source entry's gallery, else copied with the photo's menu and pasted
+    };
+    for (const Case& c : { Case { "copied and pasted", false }, Case { "dragged from the gallery", true } }) {
+        SCOPED_TRACE(c.name);
+        ControllerWindow w(QStringLiteral("B\n"));
+        QMEntry* source = QMEntry::insertInManagedObjectContext(&w.store.mainContext());
+        auto* photo = QMPhoto::insertInManagedObjectContext(&w.store.mainContext());
+        photo->setEntry(source);
+        ASSERT_TRUE(photo->importPhotoData(phototest::encodedImage(phototest::bandedImage(60, 40), "JPEG")).ok());
+        source->setMarkdownText(QStringLiteral("A\n![](%1)\n").arg(photo->momentURL().toString()));
+        ASSERT_TRUE(w.store.mainContext().save().ok());
+
+        if (c.dragged) {
+            QMXVisualMediaGroupView gallery(&w.store.mainContext());
+            std::unique_ptr<QMimeData> data(
+                platform::Pasteboard::mimeDataForItems({ gallery.pasteboardItemForAttachment(photo) }));
+            ASSERT_TRUE(dropOn(w.textView().viewport(), *data, QPoint(40, 30)));
+        } else {
+            w.controller->copyAttachment(photo);
+            w.textView().doCommandBySelector(QStringLiteral("paste:"));
+        }
+        const auto settled = [&] {
+            ControllerWindow::settle();
+            return !w.entry->attachments().isEmpty() && QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(settled, 30000)) << "attachments: " << w.entry->attachments().size();
+        // A second copy would come through the main queue after the first.
+        ControllerWindow::settle();
+        ControllerWindow::settle();
+        QTest::keyClick(&w.textView(), Qt::Key_Escape);
+        w.tick(0ms);
+
+        EXPECT_EQ(w.entry->attachments().size(), 1);
+        auto* landed = dynamic_cast<QMPhoto*>(w.entry->attachments().first());
+        ASSERT_NE(landed, nullptr);
+        EXPECT_NE(landed->identifier(), photo->identifier()) << "the entry has a photo of its own";
+        EXPECT_EQ(landed->md5(), photo->md5());
+        const QString stored = w.entry->markdownText();
+        EXPECT_EQ(stored.count(QStringLiteral("![](")), 1) << stored.toStdString();
+        EXPECT_EQ(stored.count(landed->identifier(), Qt::CaseInsensitive), 1) << stored.toStdString();
+        EXPECT_EQ(source->attachments().size(), 1) << "the first entry keeps its own";
+    }
+    platform::Pasteboard::general().clearContents();
 }
