@@ -50,13 +50,13 @@ QByteArray itemLayout(const QList<PasteboardItem>& items, const QList<QUrl>& url
             out << type;
             const qsizetype urlIndex = isURLType(type) ? urls.indexOf(QUrl::fromEncoded(value)) : -1;
             const QString format = mimeFormatForPasteboardType(type);
-            if (urlIndex >= 0) {
+            if (urlIndex >= 0 && urls.at(urlIndex).toEncoded() == value) {
                 out << quint8(ValueSource::URLIndex) << quint32(urlIndex);
             } else if (!isURLType(type) && data.data(format) == value) {
                 out << quint8(ValueSource::Format) << format;
             } else {
-                // A value whose format an earlier item holds, or a URL Qt
-                // would not list.
+                // A value whose format an earlier item holds, or a URL the
+                // list does not give back byte for byte.
                 out << quint8(ValueSource::Inline) << value;
             }
         }

@@ -109,6 +109,9 @@ TEST(Pasteboard, what_is_written_as_items_reads_back_as_the_same_items_on_a_drag
     PasteboardItem linkAndFile;
     linkAndFile.setData(QByteArray("https://example.org/page"), TypeIdentifier::URL);
     linkAndFile.setData(QUrl::fromLocalFile(QStringLiteral("/tmp/page.html")).toEncoded(), TypeIdentifier::FileURL);
+    // A link as another writer spells it, not as Qt encodes it.
+    PasteboardItem spelledLink;
+    spelledLink.setData(QByteArray("https://example.org/a b"), TypeIdentifier::URL);
     PasteboardItem one;
     one.setString(QStringLiteral("one"), TypeIdentifier::UTF8PlainText);
     PasteboardItem two;
@@ -131,6 +134,7 @@ TEST(Pasteboard, what_is_written_as_items_reads_back_as_the_same_items_on_a_drag
             { PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"))),
                 PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"))) } },
         { "two texts, the second behind the first on the wire", { one, two } },
+        { "a link spelled unencoded", { spelledLink } },
         { "a photo beside a file",
             { photo, PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/d.pdf"))) } },
     };
