@@ -228,8 +228,8 @@ QFont LayoutManager::paragraphRunFont(const QFont& font) const
     return result;
 }
 
-// Formats: the font of each run, the colour, and a widened stand-in for
-// each attachment.
+// Formats: the font of each run, the colour, a line through struck text, and
+// a widened stand-in for each attachment.
 void LayoutManager::setParagraphFormats(
     QTextLayout& layout, const LayoutParagraph& paragraph, const ParagraphAttachmentBoxes& boxes) const
 {
@@ -248,6 +248,9 @@ void LayoutManager::setParagraphFormats(
             const QVariant color = attributes.value(AttributeName::foregroundColor);
             if (color.metaType() == QMetaType::fromType<QColor>())
                 format.format.setForeground(color.value<QColor>());
+            // Qt draws the line through in the run's colour.
+            if (attributes.value(AttributeName::strikethroughStyle).toInt() != UnderlineStyleNone)
+                format.format.setFontStrikeOut(true);
             formats.append(format);
         });
     for (const auto& [index, box] : boxes) {

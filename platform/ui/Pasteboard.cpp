@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDataStream>
 #include <QImage>
 #include <QMimeData>
 
@@ -19,6 +20,92 @@ int& clipboardChanges()
 {
     static int changes = 0;
     return changes;
+}
+
+// QMimeData is one flat set of formats: which of its values made which item
+// travels beside them, so that what was written as one item reads back as
+// one. A name without a dot is no pasteboard type (TypeIdentifiers.h), so
+// the layout never shows as a value itself.
+const QString itemLayoutFormat = QStringLiteral("application/x-quillmark-pasteboard-items");
+
+bool isURLType(const QString& type)
+{
+    return type == TypeIdentifier::FileURL || type == TypeIdentifier::URL;
+}
+
+// Where a value of the layout is found on the wire.
+enum class ValueSource : quint8 { URLIndex = 0, Format = 1, Inline = 2 };
+
+QByteArray itemLayout(const QList<PasteboardItem>& items, const QList<QUrl>& urls, const QMimeData& data)
+{
+    QByteArray layout;
+    QDataStream out(&layout, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << quint32(items.size());
+    for (const PasteboardItem& item : items) {
+        const QStringList types = item.types();
+        out << quint32(types.size());
+        for (const QString& type : types) {
+            const QByteArray value = item.dataForType(type);
+            out << type;
+            const qsizetype urlIndex = isURLType(type) ? urls.indexOf(QUrl::fromEncoded(value)) : -1;
+            const QString format = mimeFormatForPasteboardType(type);
+            if (urlIndex >= 0 && urls.at(urlIndex).toEncoded() == value) {
+                out << quint8(ValueSource::URLIndex) << quint32(urlIndex);
+            } else if (!isURLType(type) && data.data(format) == value) {
+                out << quint8(ValueSource::Format) << format;
+            } else {
+                // A value whose format an earlier item holds, or a URL the
+                // list does not give back byte for byte.
+                out << quint8(ValueSource::Inline) << value;
+            }
+        }
+    }
+    return layout;
+}
+
+// The items the layout names; nothing when it does not fit the wire.
+std::optional<QList<PasteboardItem>> itemsFromLayout(const QMimeData& data)
+{
+    QDataStream in(data.data(itemLayoutFormat));
+    in.setVersion(QDataStream::Qt_6_4);
+    const QList<QUrl> urls = data.urls();
+    quint32 itemCount = 0;
+    in >> itemCount;
+    QList<PasteboardItem> items;
+    for (quint32 i = 0; i < itemCount && in.status() == QDataStream::Ok; ++i) {
+        quint32 valueCount = 0;
+        in >> valueCount;
+        PasteboardItem item;
+        for (quint32 v = 0; v < valueCount && in.status() == QDataStream::Ok; ++v) {
+            QString type;
+            quint8 source = 0;
+            in >> type >> source;
+            if (source == quint8(ValueSource::URLIndex)) {
+                quint32 index = 0;
+                in >> index;
+                if (index >= quint32(urls.size()))
+                    return std::nullopt;
+                item.setData(urls.at(index).toEncoded(), type);
+            } else if (source == quint8(ValueSource::Format)) {
+                QString format;
+                in >> format;
+                if (!data.hasFormat(format))
+                    return std::nullopt;
+                item.setData(data.data(format), type);
+            } else if (source == quint8(ValueSource::Inline)) {
+                QByteArray value;
+                in >> value;
+                item.setData(value, type);
+            } else {
+                return std::nullopt;
+            }
+        }
+        items.append(item);
+    }
+    if (in.status() != QDataStream::Ok)
+        return std::nullopt;
+    return items;
 }
 
 } // namespace
@@ -267,7 +354,7 @@ QMimeData* Pasteboard::mimeDataForItems(const QList<PasteboardItem>& items)
     QList<QUrl> urls;
     for (const PasteboardItem& item : items) {
         for (const QString& type : item.types()) {
-            if (type == TypeIdentifier::FileURL || type == TypeIdentifier::URL) {
+            if (isURLType(type)) {
                 const QUrl url = QUrl::fromEncoded(item.dataForType(type));
                 if (url.isValid() && !urls.contains(url))
                     urls.append(url);
@@ -281,11 +368,17 @@ QMimeData* Pasteboard::mimeDataForItems(const QList<PasteboardItem>& items)
     }
     if (!urls.isEmpty())
         data->setUrls(urls);
+    data->setData(itemLayoutFormat, itemLayout(items, urls, *data));
     return data;
 }
 
 QList<PasteboardItem> Pasteboard::itemsFromMimeData(const QMimeData& data)
 {
+    if (data.hasFormat(itemLayoutFormat)) {
+        if (std::optional<QList<PasteboardItem>> written = itemsFromLayout(data))
+            return *written;
+    }
+    // Another program's data: one item per listed file or link, one for the rest.
     QList<PasteboardItem> items;
     for (const QUrl& url : data.urls()) {
         if (url.isValid())

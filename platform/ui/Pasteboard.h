@@ -2,8 +2,10 @@
 // Pasteboards over Qt's clipboard and drag data. A pasteboard holds items;
 // an item holds values by type identifier (TypeIdentifiers.h). On the wire
 // (QMimeData) every type travels as its MIME format, the system's private
-// types as "application/x-<type>"; reading gives one item per file or link
-// of the "text/uri-list" list plus one item for all the other formats.
+// types as "application/x-<type>", with a note of which values made which
+// item: what was written as items reads back as the same items. Another
+// program's data reads as one item per file or link of the "text/uri-list"
+// list plus one item for all the other formats.
 // Values are bytes: the system's archived rich text passes through
 // untouched, never decoded here.
 //

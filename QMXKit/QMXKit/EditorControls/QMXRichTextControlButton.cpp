@@ -72,6 +72,13 @@ QSize QMXRichTextControlButton::sizeHint() const
     return m_frame.size().toSize();
 }
 
+void QMXRichTextControlButton::setLineStyle(std::shared_ptr<const QMTextLineStyle> lineStyle)
+{
+    m_lineStyle = std::move(lineStyle);
+    showLineStyleState();
+    update();
+}
+
 void QMXRichTextControlButton::showLineStyleState()
 {
     setChecked(m_lineStyle && m_lineStyle->isChecked());

@@ -53,7 +53,8 @@ public:
 
     // ---- QMRichTextControl ----
     std::shared_ptr<const QMTextLineStyle> lineStyle() const override { return m_lineStyle; }
-    void setLineStyle(std::shared_ptr<const QMTextLineStyle> lineStyle) override { m_lineStyle = std::move(lineStyle); }
+    // Shows the new style's state at once (an undo hands a box its old line).
+    void setLineStyle(std::shared_ptr<const QMTextLineStyle> lineStyle) override;
     QMRichTextControlType type() const override { return m_type; }
     void setType(QMRichTextControlType type) override { m_type = type; }
     bool isEnabled() const override { return QWidget::isEnabled(); }

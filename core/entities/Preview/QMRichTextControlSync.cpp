@@ -61,8 +61,9 @@ std::shared_ptr<QMRichTextControl> QMRichLayoutManager::textControl(
                     const auto self = weakSelf.lock();
                     if (!self)
                         return;
-                    // The view keeps its state; the next synchronisation
-                    // hands it the rewritten line style.
+                    // The synchronisation that follows the edit hands the
+                    // view the rewritten line style, which it then shows;
+                    // an undo of the edit hands it the old one the same way.
                     if (const auto mutator = (*self)->m_mutator.lock())
                         mutator->changeCheckboxState(isChecked, toggled.lineStyle());
                 });

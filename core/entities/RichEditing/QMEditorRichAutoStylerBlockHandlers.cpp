@@ -114,11 +114,16 @@ BlockResult QMEditorRichAutoStylerBlockHandlers::checkbox(
     QMEditorRichAutoStyler& styler, platform::MutableAttributedString& captured, const Match& match)
 {
     const qsizetype location = match.range().location;
+    const bool checked = captured.string() == QStringLiteral("x") || captured.string() == QStringLiteral("X");
+    // A checked box typed on a task line (Return continues the list) checks
+    // that line; only the toggle would take its box away.
+    const auto line = styler.analyzer().lineStyleAtLocation(location);
+    const bool checksTaskLine = checked && line && line->listStyle() == QMTextLineListStyleChecked;
     removeStyledMatch(styler, match);
     QMEditorRichContentMutator& mutator = styler.mutator();
     mutator.beginEditing();
-    mutator.applyTask(TextRange(location, 0));
-    const bool checked = captured.string() == QStringLiteral("x") || captured.string() == QStringLiteral("X");
+    if (!checksTaskLine)
+        mutator.applyTask(TextRange(location, 0));
     mutator.setCheckedInRange(TextRange(location, 0), checked);
     mutator.safelySelectLocation(location);
     mutator.endEditing();

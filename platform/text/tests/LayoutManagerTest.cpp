@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <memory>
@@ -491,6 +492,53 @@ TEST(LayoutManager, paragraph_styles_and_spacing_hooks_shape_the_lines)
         EXPECT_DOUBLE_EQ(plain.lineFragmentRectForGlyphAtIndex(4).y(), first.bottom());
         // The hook adds 7 after each paragraph.
         EXPECT_DOUBLE_EQ(spaced.lineFragmentRectForGlyphAtIndex(4).y(), first.bottom() + 7);
+    });
+}
+
+// Struck text is drawn with a line through it: across letters and the spaces
+// between them, some row of the line is inked all along only where it is struck.
+TEST(LayoutManager, draws_a_line_through_struck_text)
+{
+    EXPECT_WITH_FONTS({
+        TextAttributes attributes = layoutTestFont(24);
+        attributes.insert(platform::AttributeName::foregroundColor, QColor(Qt::red));
+        struct Case {
+            const char* name;
+            bool struck;
+        };
+        for (const Case& c : { Case { "struck", true }, Case { "plain", false } }) {
+            SCOPED_TRACE(c.name);
+            TextStorage storage(QStringLiteral("o o o"), attributes);
+            if (c.struck)
+                storage.addAttribute(
+                    platform::AttributeName::strikethroughStyle, int(platform::UnderlineStyleSingle), TextRange(0, 5));
+            LayoutManager manager;
+            Attached attached(manager, storage, QSizeF(400, 200));
+            const QRectF line = manager.lineFragmentRectForGlyphAtIndex(0);
+            const int left = int(manager.locationForGlyphAtIndex(0).x()) + 2;
+            const int right = int(manager.locationForGlyphAtIndex(4).x()) - 1;
+            ASSERT_GT(right - left, 20);
+            QImage image(400, 100, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                manager.drawGlyphsForGlyphRange(painter, TextRange(0, 5), QPointF());
+            }
+            // Anything but white, also an edge the line only half covers.
+            const auto inkedAll = [&](int row) {
+                for (int x = left; x < right; ++x) {
+                    if (image.pixelColor(x, row).green() > 200)
+                        return false;
+                }
+                return true;
+            };
+            int inkedRows = 0;
+            for (int row = std::max(0, int(line.top())); row < int(line.bottom()) && row < image.height(); ++row) {
+                if (inkedAll(row))
+                    ++inkedRows;
+            }
+            EXPECT_EQ(inkedRows > 0, c.struck) << inkedRows << " rows inked from " << left << " to " << right;
+        }
     });
 }
 

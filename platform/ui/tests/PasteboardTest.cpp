@@ -1,5 +1,5 @@
-// Pasteboards: items per file or link, MIME round-trips, first value wins, images as PNG, the
-// clipboard, and limited file urls.
+// Pasteboards: other programs' items per file or link, our items read back as written, first
+// value wins, images as PNG, the clipboard, and limited file urls.
 #include "platform/ui/Pasteboard.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -74,11 +74,84 @@ TEST(Pasteboard, items_travel_as_mime_data_and_come_back_the_same)
     EXPECT_EQ(wire->urls(), QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/tmp/photo.heic")) });
 
     const QList<PasteboardItem> read = Pasteboard::itemsFromMimeData(*wire);
-    ASSERT_EQ(read.size(), 2) << "the file, then everything else in one item";
+    ASSERT_EQ(read.size(), 3) << "the items as written";
+    EXPECT_EQ(read.at(0).types(), QStringList { TypeIdentifier::FileURL });
     EXPECT_EQ(read.at(0).fileURL(), QUrl::fromLocalFile(QStringLiteral("/tmp/photo.heic")));
-    EXPECT_EQ(read.at(1).dataForType(archivedTextType), archiveBytes());
+    EXPECT_EQ(read.at(1).types(), QStringList { momentType });
     EXPECT_EQ(read.at(1).stringForType(momentType), QStringLiteral("quillmark://moment/123"));
-    EXPECT_EQ(read.at(1).stringForType(TypeIdentifier::UTF8PlainText), QStringLiteral("plain"));
+    EXPECT_EQ(read.at(2).types(), text.types());
+    EXPECT_EQ(read.at(2).dataForType(archivedTextType), archiveBytes());
+    EXPECT_EQ(read.at(2).stringForType(TypeIdentifier::UTF8PlainText), QStringLiteral("plain"));
+}
+
+namespace {
+
+// An item's values, type by type, in their order.
+std::vector<std::pair<QString, QByteArray>> valuesOf(const PasteboardItem& item)
+{
+    std::vector<std::pair<QString, QByteArray>> values;
+    for (const QString& type : item.types())
+        values.emplace_back(type, item.dataForType(type));
+    return values;
+}
+
+} // namespace
+
+TEST(Pasteboard, what_is_written_as_items_reads_back_as_the_same_items_on_a_drag_and_the_clipboard)
+{
+    // A copied photo: its bytes, its moment and its file in one item.
+    PasteboardItem photo;
+    photo.setData(QByteArray("\xff\xd8\xff\xe0 jpeg bytes"), TypeIdentifier::Image);
+    photo.setData(QByteArray("\xff\xd8\xff\xe0 jpeg bytes"), TypeIdentifier::JPEG);
+    photo.setData(QUrl::fromLocalFile(QStringLiteral("/tmp/p1.jpg")).toEncoded(), TypeIdentifier::FileURL);
+    photo.setString(QStringLiteral("quillmark://moment/ABC"), momentType);
+    // A link and a file in one item.
+    PasteboardItem linkAndFile;
+    linkAndFile.setData(QByteArray("https://example.org/page"), TypeIdentifier::URL);
+    linkAndFile.setData(QUrl::fromLocalFile(QStringLiteral("/tmp/page.html")).toEncoded(), TypeIdentifier::FileURL);
+    // A link as another writer spells it, not as Qt encodes it.
+    PasteboardItem spelledLink;
+    spelledLink.setData(QByteArray("https://example.org/a b"), TypeIdentifier::URL);
+    PasteboardItem one;
+    one.setString(QStringLiteral("one"), TypeIdentifier::UTF8PlainText);
+    PasteboardItem two;
+    two.setString(QStringLiteral("two"), TypeIdentifier::UTF8PlainText);
+    struct Case {
+        const char* name;
+        QList<PasteboardItem> written;
+    };
+    const Case cases[] = {
+        { "one item of bytes, a moment and a file", { photo } },
+        { "one item of a link and a file", { linkAndFile } },
+        { "three files",
+            { PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"))),
+                PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/b.png"))),
+                PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/c.mov"))) } },
+        { "a file and a link",
+            { PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"))),
+                PasteboardItem::forURL(QUrl(QStringLiteral("https://example.org/x"))) } },
+        { "the same file twice",
+            { PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"))),
+                PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpg"))) } },
+        { "two texts, the second behind the first on the wire", { one, two } },
+        { "a link spelled unencoded", { spelledLink } },
+        { "a photo beside a file",
+            { photo, PasteboardItem::forURL(QUrl::fromLocalFile(QStringLiteral("/tmp/d.pdf"))) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QMimeData> wire(Pasteboard::mimeDataForItems(c.written));
+        const Pasteboard drag = Pasteboard::forDrag(wire.get());
+        Pasteboard& general = Pasteboard::general();
+        general.clearContents();
+        general.writeItems(c.written);
+        for (const QList<PasteboardItem>& read : { drag.items(), general.items() }) {
+            ASSERT_EQ(read.size(), c.written.size());
+            for (qsizetype i = 0; i < read.size(); ++i)
+                EXPECT_EQ(valuesOf(read.at(i)), valuesOf(c.written.at(i))) << "item " << i;
+        }
+    }
+    Pasteboard::general().clearContents();
 }
 
 TEST(Pasteboard, the_first_value_of_a_type_wins_on_the_wire)

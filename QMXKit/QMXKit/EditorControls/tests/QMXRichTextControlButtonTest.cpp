@@ -1,5 +1,5 @@
-// The task checkboxes: clicks reaching the handler, moving between containers, and staying on their
-// lines.
+// The task checkboxes: clicks reaching the handler, drawn as stored after undo, moving between
+// containers, and staying on their lines.
 #include "QMXKit/EditorControls/QMXEditorHorizonalRuleLineView.h"
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
@@ -101,6 +101,47 @@ TEST(QMXCheckBoxButton, the_editor_shows_a_box_on_each_task_line_and_a_click_che
     boxes = checkboxesIn(w.textView());
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(boxes[0]->isChecked() && boxes[1]->isChecked());
+}
+
+// Undo takes a click back: the box is drawn as its line is stored, and the
+// next click changes the line again.
+TEST(QMXCheckBoxButton, after_a_click_and_undo_the_box_shows_the_stored_state_and_the_next_click_toggles)
+{
+    EditorWindow w;
+    w.editor->setString(QStringLiteral("Title\n- [ ] first\nplain"));
+    w.editor->forceLayout();
+    EditorWindow::settle();
+    const auto box = [&]() -> QMXCheckBoxButton* {
+        const std::vector<QMXCheckBoxButton*> boxes = checkboxesIn(w.textView());
+        return boxes.size() == 1 ? boxes.front() : nullptr;
+    };
+    const auto stored = [&] { return w.editor->string(); };
+    const auto settleLayout = [&] {
+        w.editor->forceLayout();
+        EditorWindow::settle();
+        EditorWindow::settle();
+    };
+    ASSERT_NE(box(), nullptr);
+    ASSERT_FALSE(box()->isChecked());
+
+    QTest::mouseClick(box(), Qt::LeftButton);
+    settleLayout();
+    ASSERT_TRUE(stored().contains(QStringLiteral("- [x] first"), Qt::CaseInsensitive)) << stored().toStdString();
+    ASSERT_NE(box(), nullptr);
+    EXPECT_TRUE(box()->isChecked());
+
+    QTest::keyClick(&w.textView(), Qt::Key_Z, Qt::ControlModifier);
+    settleLayout();
+    ASSERT_TRUE(stored().contains(QStringLiteral("- [ ] first"))) << stored().toStdString();
+    ASSERT_NE(box(), nullptr);
+    EXPECT_FALSE(box()->isChecked()) << "drawn as the line is stored";
+
+    QTest::mouseClick(box(), Qt::LeftButton);
+    settleLayout();
+    EXPECT_TRUE(stored().contains(QStringLiteral("- [x] first"), Qt::CaseInsensitive))
+        << "the next click checks the line again: " << stored().toStdString();
+    ASSERT_NE(box(), nullptr);
+    EXPECT_TRUE(box()->isChecked());
 }
 
 TEST(QMXCheckBoxButton, the_boxes_stay_on_their_lines_when_the_window_is_resized_without_an_edit)

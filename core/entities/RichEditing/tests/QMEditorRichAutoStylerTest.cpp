@@ -284,6 +284,47 @@ TEST(QMEditorRichAutoStyler, block_syntax_table_with_one_undo)
     }
 }
 
+// A box typed at the start of a line that already is a task line, as Return
+// leaves the next one: a checked box checks the line and keeps its box; the
+// unchecked box typed again toggles the task off, as a bullet does.
+TEST(QMEditorRichAutoStyler, a_box_typed_on_a_task_line)
+{
+    struct Case {
+        const char* name;
+        bool lineChecked;
+        QString typed;
+        bool expectTask;
+        bool expectChecked;
+    };
+    const Case cases[] = {
+        { "checked on an unchecked line", false, QStringLiteral("[x]"), true, true },
+        { "checked on a checked line", true, QStringLiteral("[X]"), true, true },
+        { "unchecked on an unchecked line", false, QStringLiteral("[ ]"), false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoStylerHarness harness;
+        harness.view.load(
+            editortest::TextBuilder()
+                .styled(QStringLiteral("a\n"), editortest::listStyle(QMTextLineListStyleChecked))
+                .styled(QStringLiteral("x"), editortest::listStyle(QMTextLineListStyleChecked, 0, c.lineChecked))
+                .build());
+        harness.view.setSelectedRange(TextRange(2, 0));
+        ASSERT_TRUE(harness.typeThenTrigger(c.typed, QStringLiteral(" ")));
+        EXPECT_EQ(harness.view.text(), QStringLiteral("a\nx"));
+        const auto style = blockStyleAt(harness, 2);
+        EXPECT_EQ(style && style->listStyle() == QMTextLineListStyleChecked, c.expectTask);
+        if (c.expectTask) {
+            ASSERT_TRUE(style);
+            EXPECT_EQ(style->isChecked(), c.expectChecked);
+        }
+        const auto first = blockStyleAt(harness, 0);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->listStyle(), QMTextLineListStyleChecked) << "the line above keeps its box";
+        EXPECT_FALSE(first->isChecked());
+    }
+}
+
 TEST(QMEditorRichAutoStyler, horizontal_rule_and_toggles)
 {
     AutoStylerHarness rule;
