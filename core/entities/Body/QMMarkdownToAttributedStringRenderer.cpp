@@ -15,10 +15,12 @@
 #include "core/foundation/Logging/QMLog.h"
 #include "core/foundation/Preferences/QMPrefs.h"
 #include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/EditorSupport/QMEditorContentFixerSteps.h"
 #include "core/foundation/Support/QMCoreBundle.h"
 #include "core/foundation/Text/QMLineBreaks.h"
 
 #include "platform/foundation/Process/Bundle.h"
+#include "platform/text/RegularExpression.h"
 
 #include <QColor>
 #include <QFile>
@@ -67,6 +69,22 @@ TextAttributes withLineStyle(TextAttributes attributes, const std::function<void
 std::shared_ptr<const QMTextLineStyle> lineStyleAt(const AttributedString& text, qsizetype index)
 {
     return platform::attributeObject<QMTextLineStyle>(text.attribute(QMTextAttributes::lineStyle(), index));
+}
+
+// Whether `shown`, left as bare text, is what the editor marks as an address
+// by itself and opens at `destination`: only such a link can do without its
+// destination, which the editor would otherwise drop on the first edit of
+// the line ("example.com/y") or open elsewhere ("www.x.org" opens over http).
+bool editorMarksAsAddress(const QString& shown, const QUrl& destination)
+{
+    const std::optional<platform::TextCheckingResult> found
+        = QMEditorContentFixerSteps::urlDetectionRegex().firstMatch(shown);
+    if (!found || found->range() != TextRange(0, shown.size()))
+        return false;
+    QUrl opened(shown);
+    if (opened.scheme().isEmpty())
+        opened = QUrl(QStringLiteral("http://") + shown);
+    return opened.toString(QUrl::FullyEncoded) == destination.toString(QUrl::FullyEncoded);
 }
 
 // The editor's highlight colour: the palette's, as it is now.
@@ -479,7 +497,7 @@ TextRef QMMarkdownToAttributedStringRenderer::renderLink(const MarkdownNode& lin
             absolute.remove(0, 2);
         automatic = absolute == shown;
     }
-    if (!automatic)
+    if (!automatic || !editorMarksAsAddress(shown, link.destination()))
         return rendered;
     rendered->removeAttribute(QMTextAttributes::linkURL(), TextRange(0, rendered->length()));
     rendered->addAttribute(QMTextAttributes::autoLinkURL(), true, TextRange(0, rendered->length()));

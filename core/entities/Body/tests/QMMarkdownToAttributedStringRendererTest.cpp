@@ -192,16 +192,21 @@ TEST(QMMarkdownToAttributedStringRenderer, a_further_paragraph_of_an_item_contin
 
 TEST(QMMarkdownToAttributedStringRenderer, links_and_automatic_links)
 {
+    // A link is automatic (no destination of its own) only where the editor
+    // marks its text as an address by itself and opens it at the same
+    // destination; any other link keeps its destination.
     const struct {
         const char* markdown;
         qsizetype index;
-        bool automatic;
+        const char* destination; // empty: automatic
     } cases[] = {
-        { "[a](https://example.com/p)", 0, false },
-        { "see <https://example.com/p>", 4, true },
-        { "[https://example.com/p](https://example.com/p)", 0, true },
-        { "[example.com/p](https://example.com/p)", 0, true },
-        { "[example.com/q](https://example.com/p)", 0, false },
+        { "[a](https://example.com/p)", 0, "https://example.com/p" },
+        { "see <https://example.com/p>", 4, "" },
+        { "[https://example.com/p](https://example.com/p)", 0, "" },
+        { "[example.com/p](https://example.com/p)", 0, "https://example.com/p" },
+        { "[example.com/q](https://example.com/p)", 0, "https://example.com/p" },
+        { "[www.example.com/p](http://www.example.com/p)", 0, "" },
+        { "[www.example.com/p](https://www.example.com/p)", 0, "https://www.example.com/p" },
     };
     auto renderer = rawRenderer();
     for (const auto& c : cases) {
@@ -209,11 +214,11 @@ TEST(QMMarkdownToAttributedStringRenderer, links_and_automatic_links)
         const AttributedString text = renderMarkdown(*renderer, QString::fromUtf8(c.markdown));
         const QVariant link = text.attribute(QMTextAttributes::linkURL(), c.index);
         const QVariant autoLink = text.attribute(QMTextAttributes::autoLinkURL(), c.index);
-        if (c.automatic) {
+        if (*c.destination == 0) {
             EXPECT_FALSE(link.isValid());
             EXPECT_EQ(autoLink, QVariant(true));
         } else {
-            EXPECT_EQ(link.toUrl(), QUrl(QStringLiteral("https://example.com/p")));
+            EXPECT_EQ(link.toUrl(), QUrl(QString::fromUtf8(c.destination)));
             EXPECT_FALSE(autoLink.isValid());
         }
     }
