@@ -71,6 +71,21 @@ std::shared_ptr<const QMTextLineStyle> lineStyleAt(const AttributedString& text,
     return platform::attributeObject<QMTextLineStyle>(text.attribute(QMTextAttributes::lineStyle(), index));
 }
 
+bool isBlankLine(QStringView line)
+{
+    for (const QChar character : line) {
+        if (!character.isSpace())
+            return false;
+    }
+    return true;
+}
+
+bool isCodeLineStyle(const QVariant& value)
+{
+    const auto style = platform::attributeObject<QMTextLineStyle>(value);
+    return style && style->isCodeBlock();
+}
+
 // Whether `shown`, left as bare text, is what the editor marks as an address
 // by itself and opens at `destination`: only such a link can do without its
 // destination, which the editor would otherwise drop on the first edit of
@@ -532,6 +547,7 @@ TextRef QMMarkdownToAttributedStringRenderer::renderListItem(const MarkdownNode&
     }
 
     bool firstLineStyled = false;
+    bool afterCode = false;
     const QMEditorContentAnalyzer analyzer(*content);
     analyzer.enumerateFullLineTextInRange(
         TextRange(0, content->length()), [&](TextRange line, const std::shared_ptr<const QMTextLineStyle>& lineStyle) {
@@ -549,21 +565,29 @@ TextRef QMMarkdownToAttributedStringRenderer::renderListItem(const MarkdownNode&
                 lineCopy->copyOnlyListInfoFromStyle(*style);
                 node->addAttribute(lineStyleKey, platform::attributeValue(lineCopy), line);
                 firstLineStyled = true;
-            } else if (line.location > 0 && content->string().at(line.location - 1) == u'\n') {
+            } else if (lineStyle && lineStyle->isCodeBlock()) {
+                // Code in an item stays lines of code: joined into the
+                // item's paragraph it would be saved as prose.
+                afterCode = true;
+            } else if (line.location > 0 && content->string().at(line.location - 1) == u'\n' && !afterCode) {
                 // A further paragraph of the item continues its paragraph.
                 const QVariant previous = content->attribute(lineStyleKey, line.location - 1);
                 if (platform::attributeObject<QMTextLineStyle>(previous))
                     node->addAttribute(lineStyleKey, previous, line);
                 node->replaceCharacters(TextRange(line.location - 1, 1), QString(QChar(0x2028)));
             } else {
+                // A line that cannot continue the item's paragraph (after
+                // code, say) is one of its own.
                 node->addAttribute(lineStyleKey, platform::attributeValue(lineCopy), line);
                 firstLineStyled = true;
+                afterCode = afterCode && isBlankLine(QStringView(content->string()).mid(line.location, line.length));
             }
             return true;
         });
 
+    // The line break to the next item is no code line of this one.
     const QVariant last = node->attribute(lineStyleKey, node->length() - 1);
-    if (platform::attributeObject<QMTextLineStyle>(last))
+    if (platform::attributeObject<QMTextLineStyle>(last) && !isCodeLineStyle(last))
         node->setJoiningLineSeparatorAttrs(TextAttributes { { lineStyleKey, last } });
     return node;
 }
