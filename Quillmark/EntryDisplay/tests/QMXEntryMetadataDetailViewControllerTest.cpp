@@ -179,6 +179,18 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, word_count_follows_the_preferen
     EXPECT_EQ(QMXWordCountPopover::view()->entry(), entry);
 }
 
+// The footer counts the words a reader sees (the count the book uses too):
+// no link address, no list number.
+TEST_F(QMXEntryMetadataDetailViewControllerTest, word_count_is_of_the_words_a_reader_sees)
+{
+    QMEntry* entry
+        = makeEntry(QStringLiteral("Read [the guide](https://example.org/guide) first.\n\n1. pack\n2. sleep"));
+    panel->setEntry(entry);
+    settle();
+    EXPECT_FALSE(panel->wordCountTextField()->isHidden());
+    EXPECT_EQ(panel->wordCountTextField()->text(), QStringLiteral("6 Words"));
+}
+
 TEST_F(QMXEntryMetadataDetailViewControllerTest, tags_show_sorted_at_most_twenty_and_the_rest_as_a_count)
 {
     struct Case {

@@ -15,10 +15,12 @@
 #include "core/foundation/Logging/QMLog.h"
 #include "core/foundation/Preferences/QMPrefs.h"
 #include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
+#include "core/entities/EditorSupport/QMEditorContentFixerSteps.h"
 #include "core/foundation/Support/QMCoreBundle.h"
 #include "core/foundation/Text/QMLineBreaks.h"
 
 #include "platform/foundation/Process/Bundle.h"
+#include "platform/text/RegularExpression.h"
 
 #include <QColor>
 #include <QFile>
@@ -67,6 +69,37 @@ TextAttributes withLineStyle(TextAttributes attributes, const std::function<void
 std::shared_ptr<const QMTextLineStyle> lineStyleAt(const AttributedString& text, qsizetype index)
 {
     return platform::attributeObject<QMTextLineStyle>(text.attribute(QMTextAttributes::lineStyle(), index));
+}
+
+bool isBlankLine(QStringView line)
+{
+    for (const QChar character : line) {
+        if (!character.isSpace())
+            return false;
+    }
+    return true;
+}
+
+bool isCodeLineStyle(const QVariant& value)
+{
+    const auto style = platform::attributeObject<QMTextLineStyle>(value);
+    return style && style->isCodeBlock();
+}
+
+// Whether `shown`, left as bare text, is what the editor marks as an address
+// by itself and opens at `destination`: only such a link can do without its
+// destination, which the editor would otherwise drop on the first edit of
+// the line ("example.com/y") or open elsewhere ("www.x.org" opens over http).
+bool editorMarksAsAddress(const QString& shown, const QUrl& destination)
+{
+    const std::optional<platform::TextCheckingResult> found
+        = QMEditorContentFixerSteps::urlDetectionRegex().firstMatch(shown);
+    if (!found || found->range() != TextRange(0, shown.size()))
+        return false;
+    QUrl opened(shown);
+    if (opened.scheme().isEmpty())
+        opened = QUrl(QStringLiteral("http://") + shown);
+    return opened.toString(QUrl::FullyEncoded) == destination.toString(QUrl::FullyEncoded);
 }
 
 // The editor's highlight colour: the palette's, as it is now.
@@ -479,7 +512,7 @@ TextRef QMMarkdownToAttributedStringRenderer::renderLink(const MarkdownNode& lin
             absolute.remove(0, 2);
         automatic = absolute == shown;
     }
-    if (!automatic)
+    if (!automatic || !editorMarksAsAddress(shown, link.destination()))
         return rendered;
     rendered->removeAttribute(QMTextAttributes::linkURL(), TextRange(0, rendered->length()));
     rendered->addAttribute(QMTextAttributes::autoLinkURL(), true, TextRange(0, rendered->length()));
@@ -514,6 +547,7 @@ TextRef QMMarkdownToAttributedStringRenderer::renderListItem(const MarkdownNode&
     }
 
     bool firstLineStyled = false;
+    bool afterCode = false;
     const QMEditorContentAnalyzer analyzer(*content);
     analyzer.enumerateFullLineTextInRange(
         TextRange(0, content->length()), [&](TextRange line, const std::shared_ptr<const QMTextLineStyle>& lineStyle) {
@@ -531,21 +565,29 @@ TextRef QMMarkdownToAttributedStringRenderer::renderListItem(const MarkdownNode&
                 lineCopy->copyOnlyListInfoFromStyle(*style);
                 node->addAttribute(lineStyleKey, platform::attributeValue(lineCopy), line);
                 firstLineStyled = true;
-            } else if (line.location > 0 && content->string().at(line.location - 1) == u'\n') {
+            } else if (lineStyle && lineStyle->isCodeBlock()) {
+                // Code in an item stays lines of code: joined into the
+                // item's paragraph it would be saved as prose.
+                afterCode = true;
+            } else if (line.location > 0 && content->string().at(line.location - 1) == u'\n' && !afterCode) {
                 // A further paragraph of the item continues its paragraph.
                 const QVariant previous = content->attribute(lineStyleKey, line.location - 1);
                 if (platform::attributeObject<QMTextLineStyle>(previous))
                     node->addAttribute(lineStyleKey, previous, line);
                 node->replaceCharacters(TextRange(line.location - 1, 1), QString(QChar(0x2028)));
             } else {
+                // A line that cannot continue the item's paragraph (after
+                // code, say) is one of its own.
                 node->addAttribute(lineStyleKey, platform::attributeValue(lineCopy), line);
                 firstLineStyled = true;
+                afterCode = afterCode && isBlankLine(QStringView(content->string()).mid(line.location, line.length));
             }
             return true;
         });
 
+    // The line break to the next item is no code line of this one.
     const QVariant last = node->attribute(lineStyleKey, node->length() - 1);
-    if (platform::attributeObject<QMTextLineStyle>(last))
+    if (platform::attributeObject<QMTextLineStyle>(last) && !isCodeLineStyle(last))
         node->setJoiningLineSeparatorAttrs(TextAttributes { { lineStyleKey, last } });
     return node;
 }

@@ -190,18 +190,47 @@ TEST(QMMarkdownToAttributedStringRenderer, a_further_paragraph_of_an_item_contin
     EXPECT_TRUE(styleAt(text, 1) && styleAt(text, 1)->isEqual(*styleAt(text, 0)));
 }
 
+// Code in an item stays lines of code; the item's text and the next item
+// keep their own styles, and a paragraph after the code is no code.
+TEST(QMMarkdownToAttributedStringRenderer, code_in_an_item_stays_lines_of_code)
+{
+    auto renderer = rawRenderer();
+    const AttributedString text
+        = renderMarkdown(*renderer, QStringLiteral("1. a\n\n   ```\n   x = 1\n   y\n   ```\n\n   after\n\n2. b"));
+    ASSERT_EQ(text.string(), QStringLiteral("a\nx = 1\ny\n\nafter\nb"));
+    const auto codeAt = [&](qsizetype index) { return styleAt(text, index) && styleAt(text, index)->isCodeBlock(); };
+    const auto numberAt = [&](qsizetype index) {
+        const auto style = styleAt(text, index);
+        return style && style->listStyle() == QMTextLineListStyleNumbered ? style->listNumber() : qint64(0);
+    };
+    EXPECT_EQ(numberAt(0), 1);
+    EXPECT_FALSE(codeAt(0));
+    for (qsizetype index = 2; index < 10; ++index) {
+        EXPECT_TRUE(codeAt(index)) << index;
+    }
+    EXPECT_FALSE(codeAt(11)) << "the paragraph after the code";
+    EXPECT_FALSE(codeAt(16)) << "the line break to the next item";
+    EXPECT_EQ(numberAt(17), 2);
+    EXPECT_FALSE(codeAt(17));
+}
+
 TEST(QMMarkdownToAttributedStringRenderer, links_and_automatic_links)
 {
+    // A link is automatic (no destination of its own) only where the editor
+    // marks its text as an address by itself and opens it at the same
+    // destination; any other link keeps its destination.
     const struct {
         const char* markdown;
         qsizetype index;
-        bool automatic;
+        const char* destination; // empty: automatic
     } cases[] = {
-        { "[a](https://example.com/p)", 0, false },
-        { "see <https://example.com/p>", 4, true },
-        { "[https://example.com/p](https://example.com/p)", 0, true },
-        { "[example.com/p](https://example.com/p)", 0, true },
-        { "[example.com/q](https://example.com/p)", 0, false },
+        { "[a](https://example.com/p)", 0, "https://example.com/p" },
+        { "see <https://example.com/p>", 4, "" },
+        { "[https://example.com/p](https://example.com/p)", 0, "" },
+        { "[example.com/p](https://example.com/p)", 0, "https://example.com/p" },
+        { "[example.com/q](https://example.com/p)", 0, "https://example.com/p" },
+        { "[www.example.com/p](http://www.example.com/p)", 0, "" },
+        { "[www.example.com/p](https://www.example.com/p)", 0, "https://www.example.com/p" },
     };
     auto renderer = rawRenderer();
     for (const auto& c : cases) {
@@ -209,11 +238,11 @@ TEST(QMMarkdownToAttributedStringRenderer, links_and_automatic_links)
         const AttributedString text = renderMarkdown(*renderer, QString::fromUtf8(c.markdown));
         const QVariant link = text.attribute(QMTextAttributes::linkURL(), c.index);
         const QVariant autoLink = text.attribute(QMTextAttributes::autoLinkURL(), c.index);
-        if (c.automatic) {
+        if (*c.destination == 0) {
             EXPECT_FALSE(link.isValid());
             EXPECT_EQ(autoLink, QVariant(true));
         } else {
-            EXPECT_EQ(link.toUrl(), QUrl(QStringLiteral("https://example.com/p")));
+            EXPECT_EQ(link.toUrl(), QUrl(QString::fromUtf8(c.destination)));
             EXPECT_FALSE(autoLink.isValid());
         }
     }

@@ -100,6 +100,58 @@ QUrl linkTarget(const QVariant& value)
     return QUrl();
 }
 
+bool isBlankLine(QStringView line)
+{
+    for (const QChar character : line) {
+        if (!character.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// The start of the nearest line before `location` (when `location` starts a
+// line) that holds more than white space, or -1.
+qsizetype previousTextLineStart(const QString& string, qsizetype location)
+{
+    qsizetype end = location - 1;
+    while (end >= 0) {
+        const qsizetype start = end > 0 ? string.lastIndexOf(u'\n', end - 1) + 1 : 0;
+        if (!isBlankLine(QStringView(string).mid(start, end - start)))
+            return start;
+        end = start - 1;
+    }
+    return -1;
+}
+
+// The start of the nearest line from `location` on that holds more than
+// white space, or -1.
+qsizetype nextTextLineStart(const QString& string, qsizetype location)
+{
+    qsizetype start = location;
+    while (start < string.size()) {
+        qsizetype end = string.indexOf(u'\n', start);
+        if (end < 0)
+            end = string.size();
+        if (!isBlankLine(QStringView(string).mid(start, end - start)))
+            return start;
+        start = end + 1;
+    }
+    return -1;
+}
+
+// `block` with every line that holds text put behind `indent`.
+QString indentedUnder(const QString& block, const QString& indent)
+{
+    if (indent.isEmpty())
+        return block;
+    QStringList lines = block.split(u'\n');
+    for (QString& line : lines) {
+        if (!line.isEmpty())
+            line.prepend(indent);
+    }
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 struct QMAttributedStringMarkdownConverter::Conversion {
@@ -169,7 +221,18 @@ QString QMAttributedStringMarkdownConverter::convertAttributedStringToMarkdown(c
             qsizetype end = run.range.end();
             while (index + 1 < runs.size() && inCodeBlock(runs[index + 1]))
                 end = runs[++index].range.end();
-            markdown += fencedCodeBlock(string.mid(run.range.location, end - run.range.location));
+            QString code = string.mid(run.range.location, end - run.range.location);
+            const QString indent = codeBlockItemIndent(TextRange(run.range.location, end - run.range.location));
+            if (indent.isEmpty()) {
+                markdown += fencedCodeBlock(code);
+                continue;
+            }
+            // The closing fence ends the last code line: its own line break
+            // would part the item from the next one by one more blank line
+            // on every save.
+            if (code.endsWith(u'\n'))
+                code.chop(1);
+            markdown += indentedUnder(fencedCodeBlock(code), indent);
             continue;
         }
         markdown += convertString(string.mid(run.range.location, run.range.length), run.range, run.attributes);
@@ -340,6 +403,31 @@ QString QMAttributedStringMarkdownConverter::convertString(
     if (startsLineStyle && (lineStyle->headerLevel() > 0 || lineStyle->isQuoted()))
         prependHeaderAndQuoteMarkers(result, *lineStyle, range.location);
     return result;
+}
+
+QString QMAttributedStringMarkdownConverter::codeBlockItemIndent(TextRange block) const
+{
+    // A code block between two items of one list belongs to the first: it is
+    // written under that item's text, so the list goes on after it with its
+    // numbers, as the editor shows it.
+    const QString& string = m_conversion->string;
+    const qsizetype before = previousTextLineStart(string, block.location);
+    const qsizetype after = nextTextLineStart(string, block.end());
+    if (before < 0 || after < 0)
+        return QString();
+    const auto item = m_conversion->analyzer.lineStyleAtLocation(before);
+    const auto next = m_conversion->analyzer.lineStyleAtLocation(after);
+    if (!item || !next || !item->isListItem() || !next->isListItem() || item->isCodeBlock() || next->isCodeBlock()
+        || item->listStyle() != next->listStyle() || item->indentLevel() != next->indentLevel())
+        return QString();
+    if (item->listStyle() == QMTextLineListStyleNumbered && next->listNumber() != item->listNumber() + 1)
+        return QString();
+    QString indent = listItemPrefix(*item);
+    for (QChar& character : indent) {
+        if (character != u'\t')
+            character = u' ';
+    }
+    return indent;
 }
 
 QString QMAttributedStringMarkdownConverter::escapedMarkdownSyntaxFromString(const QString& string, TextRange range)

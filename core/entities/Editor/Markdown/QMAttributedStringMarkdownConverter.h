@@ -65,6 +65,10 @@ public:
     bool position(qsizetype index, const QString& isStartOfAttribute) const;
 
 private:
+    // The indent that puts the code block at `block` under the list item
+    // it belongs to; empty when it stands on its own.
+    QString codeBlockItemIndent(platform::TextRange block) const;
+
     struct Conversion;
     // Null outside a conversion.
     std::unique_ptr<Conversion> m_conversion;

@@ -164,6 +164,43 @@ TEST(QMAttributedStringMarkdownConverter, codeIsWrittenAsItStandsWithOneFencePer
     EXPECT_EQ(AttributedMarkdown::fencedCodeBlock(QStringLiteral("a.b\n\n")), QStringLiteral("```\na.b\n```\n\n\n"));
 }
 
+// A code block between two items of one list is written under the first,
+// so the list and its numbers go on after it; anywhere else it stands alone.
+TEST(QMAttributedStringMarkdownConverter, codeBetweenItemsOfOneListIsWrittenUnderTheFirst)
+{
+    const auto numbered = [](qint64 number, qint64 indent = 1) {
+        return listStyle(QMTextLineListStyleNumbered, number, false, indent);
+    };
+    const ConversionCase cases[] = {
+        { "between numbered items",
+            TextBuilder()
+                .styled("one\n", numbered(1))
+                .text("\n")
+                .styled("x = 1\n", codeStyle())
+                .text("\n")
+                .styled("two", numbered(2))
+                .build(),
+            QStringLiteral("1. one\n\n   ```\n   x = 1\n   ```\n\n2. two") },
+        { "between nested bullets",
+            TextBuilder()
+                .styled("one\n", listStyle(QMTextLineListStyleBullet, 0, false, 2))
+                .styled("x\n", codeStyle())
+                .styled("two", listStyle(QMTextLineListStyleBullet, 0, false, 2))
+                .build(),
+            QStringLiteral("\t- one\n\t  ```\n\t  x\n\t  ```\n\t- two") },
+        { "after a list, before a paragraph",
+            TextBuilder().styled("one\n", numbered(1)).styled("x\n", codeStyle()).text("after").build(),
+            QStringLiteral("1. one\n```\nx\n```\n\nafter") },
+        { "between two lists",
+            TextBuilder().styled("one\n", numbered(1)).styled("x\n", codeStyle()).styled("one", numbered(1)).build(),
+            QStringLiteral("1. one\n```\nx\n```\n\n1. one") },
+    };
+    AttributedMarkdown converter;
+    for (const auto& c : cases)
+        EXPECT_EQ(converter.convertAttributedStringToMarkdown(c.text).toStdString(), c.expected.toStdString())
+            << c.name;
+}
+
 TEST(QMAttributedStringMarkdownConverter, blockMarksOfAWholeEntry)
 {
     const ConversionCase cases[] = {

@@ -9,6 +9,10 @@
 #include "core/entities/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "core/entities/Body/QMRichTextJSONDocument.h"
 #include "core/entities/Body/QMRichTextJSONToMarkdownConverter.h"
+#include "core/entities/Body/QMMarkdownToEditorText.h"
+#include "core/entities/Body/QMUnmarkedMarkdown.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "core/entities/Editor/Styles/QMTextAttributes.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 #include "core/foundation/Logging/QMLog.h"
@@ -18,6 +22,32 @@
 #include <QTextBoundaryFinder>
 
 namespace {
+
+// The text of an editor body as a reader sees it: media and other embedded
+// objects show no words, a table or an HTML block those of its source.
+QString readerTextOf(const platform::AttributedString& body)
+{
+    const QString& string = body.string();
+    QString text;
+    qsizetype from = 0;
+    body.enumerateAttribute(QMTextAttributes::embeddedContent(), platform::TextRange(0, body.length()),
+        platform::EnumerationOptions::Forward, [&](const QVariant& value, platform::TextRange run, bool&) {
+            const auto content = platform::attributeObject<QMTextEmbeddedContent>(value);
+            if (!content)
+                return;
+            text += QStringView(string).mid(from, run.location - from);
+            for (const QMEmbeddedURLRef& url : content->embeddedURLs()) {
+                if (!url || url->urlType() != QMEmbeddedURLTypeRenderableCodeBlock)
+                    continue;
+                const QString source = url->embeddableMarkdownString();
+                if (!source.startsWith(QStringLiteral("![")))
+                    text += u'\n' + source + u'\n';
+            }
+            from = run.end();
+        });
+    text += QStringView(string).mid(from);
+    return text;
+}
 
 bool isBlank(const QString& text)
 {
@@ -174,7 +204,20 @@ qsizetype QMEntry::characterCount()
 
 qsizetype QMEntry::wordCount()
 {
-    return qsizetype(wordCountAfterRemovingEmbeddedMomentsForString(markdownText()));
+    // The words a reader sees: link addresses, list numbers, image
+    // references and the other marks of the markdown are no words of the
+    // entry. Most bodies are prose without marks, which reads as itself.
+    const QString markdown = markdownText();
+    if (!usingRichText()) {
+        if (std::optional<QString> plain = QMPlainTextOfUnmarkedMarkdown(markdown))
+            return qsizetype(wordCountAfterRemovingEmbeddedMomentsForString(*plain));
+    }
+    std::optional<platform::AttributedString> body;
+    if (const QString json = richTextJSON(); !json.isEmpty())
+        body = QMEditorRichTextSerialization::attributedString(json);
+    if (!body)
+        body = *QMMarkdownToEditorText::textStorageString(markdown);
+    return qsizetype(wordCountAfterRemovingEmbeddedMomentsForString(readerTextOf(*body)));
 }
 
 std::optional<QString> QMEntry::extractTitleFromText(const QString& text)

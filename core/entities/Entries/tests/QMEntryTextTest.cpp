@@ -139,6 +139,33 @@ TEST_F(QMEntryTextTest, rich_text_character_count_leaves_out_embedded_objects)
     EXPECT_EQ(entry->characterCount(), 5);
 }
 
+// The words a reader sees: no link addresses, list markers or image
+// references of the markdown.
+TEST_F(QMEntryTextTest, word_count_counts_the_words_a_reader_sees)
+{
+    const struct {
+        const char* markdown;
+        qsizetype words;
+    } cases[] = {
+        { "Read [the guide](https://example.org/guide) first.\n\n1. pack\n2. sleep", 6 },
+        { "Read [the guide](https://example.org/guide) first.\n\n1. pack the bag\n2. sleep well tonight", 10 },
+        { "- [ ] buy milk\n- [x] call mum\n\t- at six", 6 },
+        { "# Trip\n\nSome **bold** and *italic* ~~words~~", 6 },
+        { "![a cat on a mat](https://example.org/cat.png)\n\nIt sat", 2 },
+        { "A view\n\n![](quillmark-moment://0123456789ABCDEF0123456789ABCDEF)", 2 },
+        { "Say `hello there` and\n\n```\nlet x = 1\n```", 7 },
+        { "| Day | Miles |\n| --- | --- |\n| Mon | 3 |", 4 },
+        { "> quoted words here", 3 },
+        { "plain words only", 3 },
+        { "", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markdown);
+        QMEntry* entry = newEntry(store, QString::fromUtf8(c.markdown));
+        EXPECT_EQ(entry->wordCount(), c.words) << "plain text: " << entry->plainText().toStdString();
+    }
+}
+
 TEST_F(QMEntryTextTest, prepend_goes_to_the_start_of_either_body)
 {
     QMEntry* markdown = newEntry(store, QStringLiteral("body"));

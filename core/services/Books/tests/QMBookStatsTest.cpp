@@ -207,6 +207,23 @@ TEST_F(QMBookStatsTest, explicit_entries_in_waiting_mode)
     EXPECT_EQ(stats.estimatedNumberOfPages(), QMBookStats::estimatedPages(stats.textHeight(), 2, 3, 1, false));
 }
 
+// The book counts the words a reader sees, as the entry's own count does:
+// no link address, no list number.
+TEST_F(QMBookStatsTest, words_are_those_a_reader_sees)
+{
+    QMEntry* marked = QMEntry::insertInManagedObjectContext(&context());
+    marked->setJournal(work);
+    marked->setCreationDate(utc(2021, 6, 2), QTimeZone::utc());
+    marked->setMarkdownText(
+        QStringLiteral("Read [the guide](https://example.org/guide) first.\n\n1. pack the bag\n2. sleep well tonight"));
+    QMTestStore::save(context());
+    ASSERT_EQ(marked->wordCount(), 10);
+    bool completed = false;
+    QMBookStats stats(context(), { marked->objectID(), may1->objectID() }, true, [&] { completed = true; });
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(stats.wordCount(), 10 + 4);
+}
+
 TEST_F(QMBookStatsTest, common_places_keep_the_twelve_most_frequent)
 {
     QList<QMEntry*> entries;
