@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-namespace {
+namespace weather_token_fetcher_test {
 
 using fake_sync_server_test::Device;
 using fakeplaces::spinUntil;
@@ -73,4 +73,4 @@ TEST_F(QMWeatherTokenFetcherTest, signed_out_a_lookup_fails_without_asking_anyon
     EXPECT_TRUE(weatherService.requests().isEmpty());
 }
 
-} // namespace
+} // namespace weather_token_fetcher_test
