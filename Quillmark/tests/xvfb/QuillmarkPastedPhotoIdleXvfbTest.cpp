@@ -141,7 +141,7 @@ TEST_F(PastedPhotoIdle, the_program_goes_idle_once_a_pasted_jpeg_is_shown_while_
         },
         30000))
         << "stored body: " << body.toStdString();
-    const Settling editing = settles(running->processId(), 10000);
+    const Settling editing = settles(running->processId());
     EXPECT_TRUE(editing.settled) << "while editing: " << told(editing);
 
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
@@ -156,7 +156,7 @@ TEST_F(PastedPhotoIdle, the_program_goes_idle_once_a_pasted_jpeg_is_shown_while_
     // The new entry is the timeline's first row, shown at start.
     const QRect frame = windowGeometry(reopened);
     ASSERT_TRUE(journalwindowtest::clickAt(QPoint(frame.x() + 295, frame.y() + 120)));
-    const Settling shown = settles(again->processId(), 10000);
+    const Settling shown = settles(again->processId());
     EXPECT_TRUE(shown.settled) << "after a restart: " << told(shown);
 }
 
