@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -238,8 +239,23 @@ void TextView::updateContainerWidth()
 {
     if (!m_container || !m_container->widthTracksTextView())
         return;
-    const double width = std::max(1.0, double(viewport()->width()) - 2 * m_textContainerInset.width());
+    const double width = std::max(1.0, wrappingWidth() - 2 * m_textContainerInset.width());
     m_container->setSize(QSizeF(width, m_container->size().height()));
+}
+
+double TextView::wrappingWidth() const
+{
+    // The text keeps the room of a vertical scroll bar that comes and goes
+    // while the bar is away: were the text rewrapped when it came, a text
+    // whose height follows its width (a picture drawn at the text's width)
+    // could need the bar at the wider width and not at the narrower one, and
+    // the bar would come and go without end.
+    double width = viewport()->width();
+    const QScrollBar* vertical = verticalScrollBar();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !vertical->isVisibleTo(this)
+        && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, vertical))
+        width -= vertical->sizeHint().width();
+    return width;
 }
 
 QPointF TextView::contentOffset() const

@@ -491,6 +491,10 @@ private:
     void setUpView();
     void connectContainer();
     void updateContainerWidth();
+    // The viewport's width less the room of a vertical scroll bar that may
+    // come while it is away: the width the text wraps at, the same with the
+    // bar and without it.
+    double wrappingWidth() const;
     void scheduleGeometryUpdate();
     void updateGeometryNow();
     void updateScrollBars();

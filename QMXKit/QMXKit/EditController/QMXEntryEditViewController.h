@@ -191,6 +191,9 @@ public:
     // Replaces the photo by a copy turned a quarter to the left.
     void rotatePhoto(QMPhoto* photo);
     void insertTextBelow(const QMEmbeddedURLRef& url);
+    // The editor's text takes the keys: after a command of a medium's menu,
+    // whose view had them and may be gone.
+    void giveKeysToEditor();
     // The attachment's place and date become the entry's.
     void useAttachmentInformationForEntry(QMAttachment* attachment);
     int attachmentCount() const;

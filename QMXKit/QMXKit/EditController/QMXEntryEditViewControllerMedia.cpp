@@ -281,6 +281,7 @@ void QMXEntryEditViewController::deleteAttachment(QMAttachment* attachment)
         if (weak->m_editorView)
             weak->m_editorView->removeMomentURL(attachment->momentURL());
         attachment->setEntry(nullptr);
+        weak->giveKeysToEditor();
     });
 }
 
@@ -332,6 +333,13 @@ void QMXEntryEditViewController::insertTextBelow(const QMEmbeddedURLRef& url)
         return;
     m_editorView->splitEmbeddedContentBelowEmbeddedURL(url);
     m_editorView->setReadOnly(false);
+    giveKeysToEditor();
+}
+
+void QMXEntryEditViewController::giveKeysToEditor()
+{
+    if (!m_editorView)
+        return;
     if (platform::Window* window = hostWindow())
         window->makeFirstResponder(m_editorView->textView());
 }

@@ -182,6 +182,17 @@ QMenu* QMXMakeMediaContextMenu(QMXEntryEditViewController& controller, const QME
     if (informationLine)
         addUseInformationItem(menu, target, attachment, type);
     addDeleteItem(menu, target, attachment);
+    // The medium's view took the keys with the click that opened the menu;
+    // a command may replace or remove it, and the keys would go to the next
+    // widget of the window. They stay with the editor instead.
+    // Connected after each command's own slot, so it runs once the command has.
+    const QPointer<QMXEntryEditViewController> weakTarget(target);
+    for (QAction* item : menu->actions()) {
+        QObject::connect(item, &QAction::triggered, menu, [weakTarget] {
+            if (weakTarget)
+                weakTarget->giveKeysToEditor();
+        });
+    }
     platform::keepMenuMnemonics(menu);
     return menu;
 }

@@ -6,6 +6,7 @@
 // and Delete in red after two separators. The actions are the edit
 // controller's. Built anew for every right click; none for other kinds of
 // embedded content or an attachment the entry's context does not hold.
+// After any of its commands the editor's text has the keys.
 //
 // Main thread only.
 

@@ -1,5 +1,6 @@
 // The context menu of a photo or a video inside an entry's text: which
-// lines and items it holds for which attachment, and how its end is drawn.
+// lines and items it holds for which attachment, how its end is drawn, and
+// that the editor keeps the keys after its commands.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 
@@ -260,3 +262,59 @@ TEST(QMXMediaContextMenu, copy_puts_the_picture_file_on_the_clipboard_under_its_
 }
 
 } // namespace
+
+TEST(QMXMediaContextMenu, the_editor_keeps_the_keys_after_each_command_of_the_menu)
+{
+    const struct {
+        const char* item;
+    } cases[] = { { "Rotate Left" }, { "Favorite" }, { "Copy" }, { "Cut" }, { "Insert Text Below" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        MediaMenuFixture f;
+        QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.w.store.mainContext());
+        photo->setEntry(f.w.entry);
+        ASSERT_TRUE(photo->importPhotoData(phototest::encodedImage(phototest::bandedImage(240, 160), "PNG")).ok());
+        f.w.entry->setMarkdownText(QStringLiteral("Title\n![](%1)\nThe body").arg(photo->momentURL().toString()));
+        ASSERT_TRUE(f.w.store.mainContext().save().ok());
+        f.w.controller->setEntry(nullptr);
+        f.w.controller->setEntry(f.w.entry);
+        ControllerWindow::settle();
+        f.w.textView().setSelectedRange(platform::TextRange(f.w.editor().textStorage().length(), 0));
+        // The window's next widget in the focus chain, as the journal
+        // window's sidebar is.
+        QListWidget sidebar(&f.w.window);
+        sidebar.addItem(QStringLiteral("Journal"));
+        sidebar.setGeometry(0, 0, 80, 40);
+        sidebar.show();
+        // The right click that opens the menu gives the photo's view the keys.
+        QWidget* photoView = nullptr;
+        for (QWidget* child : f.w.textView().documentSurface()->findChildren<QWidget*>()) {
+            if (child->focusPolicy() == Qt::ClickFocus && child->isVisible())
+                photoView = child;
+        }
+        ASSERT_NE(photoView, nullptr) << "the photo is not shown";
+        photoView->setFocus(Qt::MouseFocusReason);
+        ControllerWindow::settle();
+        ASSERT_EQ(QApplication::focusWidget(), photoView);
+
+        std::unique_ptr<QMenu> menu(f.menuFor(photo));
+        ASSERT_TRUE(menu);
+        QAction* command = itemTitled(menu.get(), QString::fromLatin1(c.item));
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        ControllerWindow::settle();
+
+        // Typed where the keys are, as a user types.
+        QWidget* keys = QApplication::focusWidget();
+        ASSERT_NE(keys, nullptr) << "no widget has the keys";
+        QTest::keyClicks(keys, QStringLiteral(" gulls"));
+        f.w.tick(0ms);
+        for (int second = 0; second < 15 && f.w.store.mainContext().hasChanges(); ++second)
+            f.w.tick(1s);
+        EXPECT_FALSE(f.w.store.mainContext().hasChanges()) << "never saved";
+        const QString body = f.w.entry->plainText();
+        EXPECT_TRUE(body.contains(QStringLiteral("gulls")))
+            << "typed with the keys at " << keys->metaObject()->className() << "; stored body:\n"
+            << body.toStdString();
+    }
+}
