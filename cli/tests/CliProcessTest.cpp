@@ -6,6 +6,7 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
+#include "platform/testsupport/ProcessTimeZone.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,17 @@ TEST_F(CliWithStore, statuses_and_the_split_of_standard_output_and_error)
         EXPECT_EQ(run.out, QString::fromUtf8(entry.out));
         EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(entry.errStart))) << run.err.toStdString();
     }
+}
+
+TEST_F(CliWithStore, a_date_the_clocks_skip_is_refused_with_the_reason)
+{
+    const testsupport::ScopedProcessTimeZone newYork("America/New_York");
+    const CliRun run = runCli({ "-d", "2027-03-14 02:30", "new", "Hello" }, home());
+    EXPECT_EQ(run.status, 64);
+    const QString said = QStringLiteral("\nError: Invalid value(s) for option -d, --date: 2027-03-14 02:30, new, Hello "
+                                        "(2027-03-14 02:30 does not exist in time zone America/New_York: the clocks "
+                                        "skip it)\n");
+    EXPECT_TRUE(run.err.startsWith(said)) << run.err.toStdString();
 }
 
 TEST_F(CliWithStore, the_help_asked_for_goes_to_standard_output)
