@@ -4,6 +4,8 @@
 // changes only while a reader listens: the fields are typed into by a
 // second run of this program on a session bus of the test's own with the
 // accessibility bus, as the program runs for a user with a screen reader.
+// A reader on that bus (tests/xvfb/text-changes.py) hears bullets from the
+// lock screen's field.
 
 #include "Quillmark/Lock/PrefsPasswordSheetController.h"
 #include "Quillmark/Lock/PrefsPasswordUnlockSheetController.h"
@@ -22,7 +24,11 @@
 #include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -205,6 +211,89 @@ TEST(PasswordFieldsReading, readers_hear_bullets_in_every_password_field)
     EXPECT_TRUE(
         run.succeeded() && run.output.contains(QStringLiteral("[  PASSED  ] %1 tests.").arg(std::size(fieldCases))))
         << run.output.toStdString();
+}
+
+const QString primed = QStringLiteral("primed");
+const QString primedAgain = QStringLiteral("primed again");
+
+// Runs only as the second process: the lock screen as the program shows
+// it, typed into once the reader listens.
+TEST(PasswordFieldOnTheBus, DISABLED_types_into_the_lock_screen)
+{
+    QM_REQUIRE_XVFB();
+    QDBusConnection::sessionBus().interface()->startService(QStringLiteral("org.a11y.Bus"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 20000))
+        << "the accessibility bus never listened";
+    QMXLockScreenViewController controller;
+    QWidget* view = controller.view();
+    auto* plain = new QLineEdit(view);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    // Qt learns of the reader's listening from the bus: the plain field
+    // changes until the reader has heard it.
+    const QString ready = qEnvironmentVariable("QM_READER_READY");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            plain->setText(plain->text() == primed ? primedAgain : primed);
+            return QFileInfo::exists(ready);
+        },
+        120000))
+        << "no reader listened";
+    auto* field = view->findChild<QLineEdit*>(QStringLiteral("passwordTextField"));
+    ASSERT_TRUE(field);
+    field->setFocus();
+    QTest::keyClicks(field, password);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    field->setText(password);
+    field->clear();
+    // The end, told by a field that shows its text.
+    plain->setText(QStringLiteral("over"));
+    const QString heard = qEnvironmentVariable("QM_READER_DONE");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(heard); }, 120000)) << "the reader never heard the end";
+}
+
+bool touched(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+TEST(PasswordFieldOnTheBus, a_reader_hears_bullets_from_the_lock_screen)
+{
+    QM_REQUIRE_XVFB();
+    const accessibilityprobe::PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no session bus";
+    QTemporaryDir signs;
+    QMap<QString, QString> environment = bus.programEnvironment();
+    environment.insert(QStringLiteral("QM_READER_READY"), signs.filePath(QStringLiteral("ready")));
+    environment.insert(QStringLiteral("QM_READER_DONE"), signs.filePath(QStringLiteral("done")));
+    const std::unique_ptr<QProcess> typing
+        = testsupport::startSelf(QStringLiteral("PasswordFieldOnTheBus.DISABLED_*"), environment);
+    ASSERT_TRUE(typing->waitForStarted());
+    accessibilityprobe::ListeningProbe reader(
+        bus, QStringLiteral(QM_TEXT_CHANGES_PROBE), { QString::number(typing->processId()), QStringLiteral("150") });
+    ASSERT_TRUE(reader.waitUntilReady()) << reader.heard.toStdString();
+    ASSERT_TRUE(reader.waitFor(QRegularExpression(QStringLiteral("(^|\n)insert\t[^\t\n]*\tprimed\n")), 90000))
+        << reader.told().toStdString();
+    ASSERT_TRUE(touched(signs.filePath(QStringLiteral("ready"))));
+    const bool ended = reader.waitFor(QRegularExpression(QStringLiteral("(^|\n)insert\t[^\t\n]*\tover\n")), 90000);
+    ASSERT_TRUE(touched(signs.filePath(QStringLiteral("done"))));
+    const testsupport::SelfRun run = testsupport::finishSelf(*typing, 60000);
+    ASSERT_TRUE(ended) << "heard: " << reader.told().toStdString() << "\ntyping: " << run.output.toStdString();
+    EXPECT_TRUE(run.succeeded()) << run.output.toStdString();
+
+    qsizetype bulletsTyped = 0;
+    for (const QString& line : reader.told().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString text = line.section(QLatin1Char('\t'), 2);
+        if (text == QLatin1String("over") || text == primed || text == primedAgain)
+            continue;
+        EXPECT_FALSE(tellsCharacters(text)) << "a reader heard \"" << line.toStdString() << "\"";
+        if (line.startsWith(QLatin1String("insert\t")))
+            bulletsTyped += text.size();
+    }
+    // The bus passes on some of the keys one by one; the password set is
+    // heard whole, as bullets.
+    EXPECT_GE(bulletsTyped, password.size()) << reader.told().toStdString();
 }
 
 } // namespace
