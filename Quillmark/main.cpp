@@ -14,6 +14,9 @@
 // kept in a recovery file by an end that cannot ask (QMXUnsavedWords.h).
 // QUILLMARK_PAINT_MARKS=1 (the window benchmark) marks the lists' first
 // drawings with rows on standard error (platform/ui/PaintMarks.h).
+//
+// "--help" (or "-h") and "--version" (or "-v") print their text and end
+// with 0 before anything starts: no window, no store, no display needed.
 
 #include "Quillmark/EntryDisplay/QMXOpenedFiles.h"
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
@@ -42,6 +45,7 @@
 #include "core/sync/Sync/CleanUp/QMWallE.h"
 
 #include "platform/foundation/Process/HeapRetention.h"
+#include "platform/foundation/Process/HelpAndVersion.h"
 #include "platform/logging/Log.h"
 #include "platform/ui/PaintMarks.h"
 #include "platform/ui/ResponderChain.h"
@@ -53,9 +57,25 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
+
+namespace {
+
+constexpr const char* kHelp = "Usage: Quillmark [--verbose] [FILE...]\n"
+                              "\n"
+                              "Opens the journal window. Each file given becomes the media of a new entry,\n"
+                              "in the running copy when there is one.\n"
+                              "\n"
+                              "  --verbose      logs every level, in the log file and on the terminal\n"
+                              "  -h, --help     shows this help\n"
+                              "  -v, --version  shows the version\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = platform::answerHelpOrVersion(argc, argv, "Quillmark", kHelp))
+        return *answered;
     // Before any thread starts: the start's workers free most of what they
     // allocate, and in arenas of their own that memory stayed resident.
     platform::shareOneHeapArena();

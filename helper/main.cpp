@@ -1,7 +1,8 @@
 // QuillmarkAgent: the panel helper. One copy per session and container,
 // with or without a session bus: a later start hands "--toggle" (show or
 // hide the quick entry) to the running copy and ends. QUILLMARK_QUIT_AFTER_LAUNCH=1 quits once the launch is done
-// (tests).
+// (tests). "--help" (or "-h") and "--version" (or "-v") print their text
+// and end with 0 before anything starts.
 #include "AgentComposition.h"
 #include "AgentKitReminderSchedule.h"
 #include "AgentLinuxSystemEvents.h"
@@ -14,13 +15,32 @@
 
 #include "core/foundation/Logging/QMQtMessages.h"
 
+#include "platform/foundation/Process/HelpAndVersion.h"
 #include "platform/logging/Log.h"
 
 #include <QApplication>
 #include <QTimer>
 
+#include <optional>
+
+namespace {
+
+constexpr const char* kHelp = "Usage: QuillmarkAgent [--toggle] [--verbose]\n"
+                              "\n"
+                              "The Quillmark helper in the panel: the quick entry, reminders and the global\n"
+                              "shortcut. One copy runs per session; a later start hands its request to it.\n"
+                              "\n"
+                              "  --toggle       shows or hides the quick entry\n"
+                              "  --verbose      logs every level, in the log file and on the terminal\n"
+                              "  -h, --help     shows this help\n"
+                              "  -v, --version  shows the version\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answered = platform::answerHelpOrVersion(argc, argv, "QuillmarkAgent", kHelp))
+        return *answered;
     QMInstallQtMessageHandler();
     QApplication application(argc, argv);
     // It lives in the tray: closing the quick entry's window is no reason to end.

@@ -131,24 +131,31 @@ TEST(ArgumentsParse, attachments_claim_every_word_up_to_a_double_dash)
 
 TEST(ArgumentsParse, usage_and_version_end_the_run_without_a_command)
 {
+    // The usage asked for is the run's output; without a command it goes
+    // with the errors.
     const struct {
         QStringList words;
-        bool usage;
+        bool usageOnError;
+        bool usageOnOutput;
         bool version;
     } cases[] = {
-        { {}, true, false },
-        { { "-h", "new", "Hello" }, true, false },
-        { { "-sh" }, true, false },
-        { { "-v", "new", "Hello" }, false, true },
-        { { "-hv", "--verbose", "bogus" }, false, true },
+        { {}, true, false, false },
+        { { "-h", "new", "Hello" }, false, true, false },
+        { { "-sh" }, false, true, false },
+        { { "-v", "new", "Hello" }, false, false, true },
+        { { "-hv", "--verbose", "bogus" }, false, false, true },
     };
+    const QString usageStart = QStringLiteral("Usage: quillmark2 [options] command\n");
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.words.join(QLatin1Char(' ')).toStdString());
         ParsedLine line(entry.words);
         ASSERT_FALSE(line.error) << line.error->description().toStdString();
         EXPECT_FALSE(line.args.command);
-        EXPECT_EQ(line.errorOutput.startsWith(QStringLiteral("Usage: quillmark2 [options] command\n")), entry.usage);
-        EXPECT_EQ(line.app.lines.size(), entry.version ? 2 : 0);
+        EXPECT_EQ(line.errorOutput.startsWith(usageStart), entry.usageOnError);
+        EXPECT_EQ(line.app.lines.size(), entry.version ? 2 : entry.usageOnOutput ? 1 : 0);
+        if (entry.usageOnOutput && !line.app.lines.isEmpty()) {
+            EXPECT_TRUE(line.app.lines.front().startsWith(usageStart));
+        }
         if (entry.version) {
             EXPECT_TRUE(line.app.lines.at(0).startsWith(QStringLiteral("    Version: ")));
             EXPECT_TRUE(line.app.lines.at(1).startsWith(QStringLiteral("Loaded From: /")));
@@ -158,7 +165,7 @@ TEST(ArgumentsParse, usage_and_version_end_the_run_without_a_command)
 
 TEST(ArgumentsUsage, options_in_table_order_with_help_indented_six_spaces)
 {
-    ParsedLine line({ QStringLiteral("--help") });
+    ParsedLine line({});
     const QString usage = line.errorOutput;
     const QStringList flagLines = {
         "  -a, --attachments; -p, --photos:\n",

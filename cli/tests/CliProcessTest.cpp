@@ -6,6 +6,7 @@
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
+#include "platform/testsupport/ProcessTimeZone.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -63,12 +64,11 @@ const QString kHint = QStringLiteral("\n\nUse help command for more information 
 
 } // namespace
 
+// The help and the version excepted (Quillmark/tests/HelpAndVersionTest.cpp).
 TEST(CliWithoutStore, every_invocation_fails_with_code_13_and_creates_no_store)
 {
     const QList<QList<QByteArray>> invocations = {
         {},
-        { "--help" },
-        { "-v" },
         { "help" },
         { "new", "Hello" },
         { "--bogus" },
@@ -157,8 +157,6 @@ TEST_F(CliWithStore, statuses_and_the_split_of_standard_output_and_error)
         const char* errStart; // the beginning of standard error
     } cases[] = {
         { {}, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
-        { { "-h", "new", "Hello" }, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
-        { { "-sh" }, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
         { { "help" }, 0, "\n", "Usage: " QM_CLI_LAUNCHER " [options] command\n" },
         { { "New", "Hello" }, 64, "\n",
             "\nError: Invalid command: You must provide a valid command, `New` was invalid. Available commands: " },
@@ -177,6 +175,29 @@ TEST_F(CliWithStore, statuses_and_the_split_of_standard_output_and_error)
         EXPECT_EQ(run.status, entry.status) << run.err.toStdString();
         EXPECT_EQ(run.out, QString::fromUtf8(entry.out));
         EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(entry.errStart))) << run.err.toStdString();
+    }
+}
+
+TEST_F(CliWithStore, a_date_the_clocks_skip_is_refused_with_the_reason)
+{
+    const testsupport::ScopedProcessTimeZone newYork("America/New_York");
+    const CliRun run = runCli({ "-d", "2027-03-14 02:30", "new", "Hello" }, home());
+    EXPECT_EQ(run.status, 64);
+    const QString said = QStringLiteral("\nError: Invalid value(s) for option -d, --date: 2027-03-14 02:30, new, Hello "
+                                        "(2027-03-14 02:30 does not exist in time zone America/New_York: the clocks "
+                                        "skip it)\n");
+    EXPECT_TRUE(run.err.startsWith(said)) << run.err.toStdString();
+}
+
+TEST_F(CliWithStore, the_help_asked_for_goes_to_standard_output)
+{
+    for (const QList<QByteArray>& words : QList<QList<QByteArray>> { { "-h", "new", "Hello" }, { "-sh" } }) {
+        SCOPED_TRACE(words.join(' ').toStdString());
+        const CliRun run = runCli(words, home());
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: " QM_CLI_LAUNCHER " [options] command\n")))
+            << run.out.toStdString();
+        EXPECT_EQ(run.err, QString());
     }
 }
 

@@ -195,6 +195,45 @@ TEST(DateDetectorText, finds_the_first_date_in_the_zones_wall_clock)
     EXPECT_FALSE(DateDetector::createInZone(QStringLiteral("Nowhere/Special")));
 }
 
+TEST(DateDetectorText, a_time_the_clocks_skip_is_refused_and_said_why)
+{
+    QMResult<std::shared_ptr<DateDetector>> detector = DateDetector::createInZone(QStringLiteral("America/New_York"));
+    ASSERT_TRUE(detector) << detector.error().description().toStdString();
+    const QDateTime now = utc(2027, 3, 1, 12, 0, 0);
+    // New York moves its clocks from 2:00 to 3:00 on 14 March 2027 and back
+    // from 2:00 to 1:00 on 7 November.
+    const QString skipped = QStringLiteral(" does not exist in time zone America/New_York: the clocks skip it");
+    const struct {
+        const char* text;
+        std::optional<QDateTime> instant;
+        const char* refusedText; // nullptr: no reason given
+    } cases[] = {
+        { "2027-03-14 02:30", std::nullopt, "2027-03-14 02:30" },
+        { "2027-03-14 2:30 am", std::nullopt, "2027-03-14 2:30 am" },
+        { "breakfast 2027-03-14 at 2:00", std::nullopt, "2027-03-14 at 2:00" },
+        { "2027-03-14 03:30", utc(2027, 3, 14, 7, 30, 0), nullptr },
+        { "2027-03-14 01:59", utc(2027, 3, 14, 6, 59, 0), nullptr },
+        // Shown twice that night: the second time, as ICU reads it.
+        { "2027-11-07 01:30", utc(2027, 11, 7, 6, 30, 0), nullptr },
+        { "2027-03-14 02:30 then 2027-03-15", utc(2027, 3, 15, 16, 0, 0), nullptr },
+        { "2015-02-30", std::nullopt, nullptr },
+        { "2015-06-01 25:00", std::nullopt, nullptr },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        QString refusal;
+        const std::optional<QDateTime> found = (*detector)->firstDate(QString::fromUtf8(entry.text), now, &refusal);
+        ASSERT_EQ(found.has_value(), entry.instant.has_value())
+            << (found ? found->toString(Qt::ISODate).toStdString() : "");
+        if (found) {
+            EXPECT_EQ(found->toMSecsSinceEpoch(), entry.instant->toMSecsSinceEpoch())
+                << found->toString(Qt::ISODate).toStdString();
+        } else {
+            EXPECT_EQ(refusal, entry.refusedText ? QString::fromUtf8(entry.refusedText) + skipped : QString());
+        }
+    }
+}
+
 TEST(OptionAttachmentsValues, existing_paths_up_to_ten)
 {
     const QString folder = testsupport::makeScratchDirectory(QStringLiteral("attachments"));

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/UndoManager.h"
 #include "platform/ui/accessibility/AccessibleFocus.h"
+#include "platform/ui/accessibility/PasswordText.h"
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/CommandStrip.h"
@@ -61,6 +62,7 @@ Window::Window(QWidget* parent, Qt::WindowFlags flags)
     ContextMenuKeys::install();
     keepSecondaryTextReadable();
     accessiblefocus::install();
+    passwordtext::install();
 }
 
 Window::~Window() = default;

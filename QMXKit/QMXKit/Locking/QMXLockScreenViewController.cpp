@@ -8,6 +8,8 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "platform/ui/accessibility/PasswordText.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +91,8 @@ void QMXLockScreenViewController::setPasscodeManager(QMXAppPasscodeManager* mana
 
 QWidget* QMXLockScreenViewController::loadView()
 {
+    // The lock can show before any window of the program.
+    platform::passwordtext::install();
     auto* view = new QWidget;
     view->setObjectName(QStringLiteral("lockScreenBackground"));
     view->setAutoFillBackground(true);

@@ -70,6 +70,18 @@ private:
     int m_row;
 };
 
+// Puts `rowViews` on the rows of `list`, one per row in order, once every
+// row is in: a view added with its row has the list lay out all the rows
+// it has so far again, a fill of many rows one layout per row.
+void showRowViews(QListWidget* list, const QList<QWidget*>& rowViews)
+{
+    const bool updates = list->updatesEnabled();
+    list->setUpdatesEnabled(false);
+    for (int row = 0; row < rowViews.size(); ++row)
+        list->setItemWidget(list->item(row), rowViews.at(row));
+    list->setUpdatesEnabled(updates);
+}
+
 QString countText(qint64 count)
 {
     return count > 0 ? QLocale().toString(count) : QString();
@@ -309,6 +321,8 @@ void QMXTagsPopoverViewController::reloadUpperList()
     if (!m_upperList)
         return;
     m_upperList->clear();
+    QList<QWidget*> rowViews;
+    rowViews.reserve(m_upperTableTags.size());
     for (int row = 0; row < m_upperTableTags.size(); ++row) {
         const auto& item = m_upperTableTags.at(row);
         auto* cell = new QMXTagCellSelectedView;
@@ -331,13 +345,15 @@ void QMXTagsPopoverViewController::reloadUpperList()
         }
         auto* rowView = new QMXTagRowView(cell);
         rowView->setObjectName(QStringLiteral("TagRowView"));
-        auto* listItem = new QListWidgetItem(m_upperList);
+        auto* listItem = new QListWidgetItem;
         listItem->setSizeHint(QSize(0, kUpperRowHeight));
         listItem->setFlags(Qt::ItemIsEnabled);
         listItem->setData(Qt::AccessibleTextRole,
             rowReading(item->popoverTagDisplayName(), subtitle, cell->countTextField()->text()));
-        m_upperList->setItemWidget(listItem, rowView);
+        m_upperList->addItem(listItem);
+        rowViews.append(rowView);
     }
+    showRowViews(m_upperList, rowViews);
     m_upperList->scrollToBottom();
 }
 
@@ -346,6 +362,8 @@ void QMXTagsPopoverViewController::reloadLowerList()
     if (!m_lowerList)
         return;
     m_lowerList->clear();
+    QList<QWidget*> rowViews;
+    rowViews.reserve(m_filteredTags.size());
     for (int row = 0; row < m_filteredTags.size(); ++row) {
         const auto& item = m_filteredTags.at(row);
         auto* cell = new QMXTagCellView;
@@ -359,12 +377,14 @@ void QMXTagsPopoverViewController::reloadLowerList()
         rowView->setObjectName(QStringLiteral("TagRowView"));
         rowView->setSelected(row == m_selectedLowerRow);
         cell->setAlreadyChosen(indexOfPopoverItem(m_upperTableTags, item) >= 0);
-        auto* listItem = new QListWidgetItem(m_lowerList);
+        auto* listItem = new QListWidgetItem;
         listItem->setSizeHint(QSize(0, subtitle && !subtitle->isEmpty() ? 44 : 32));
         listItem->setData(Qt::AccessibleTextRole,
             rowReading(item->popoverTagDisplayName(), subtitle, cell->countTextField()->text()));
-        m_lowerList->setItemWidget(listItem, rowView);
+        m_lowerList->addItem(listItem);
+        rowViews.append(rowView);
     }
+    showRowViews(m_lowerList, rowViews);
     if (m_selectedLowerRow >= 0 && m_selectedLowerRow < m_lowerList->count())
         m_lowerList->scrollToItem(m_lowerList->item(m_selectedLowerRow));
 }

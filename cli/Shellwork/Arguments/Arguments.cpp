@@ -69,6 +69,40 @@ void Arguments::printUsage(const ShellworkError& error)
     writeError(error.description() + QStringLiteral("\n\n") + usageText());
 }
 
+bool Arguments::asksForHelpOrVersion() const
+{
+    const auto flagNamed = [this](const QString& name) {
+        for (const Option* option : options()) {
+            if (option->matchesName(name))
+                return option;
+        }
+        return static_cast<const Option*>(nullptr);
+    };
+    const auto asks = [this](const Option* option) { return option == &help || option == &version; };
+    for (const QString& word : arguments.mid(1)) {
+        if (word == QLatin1String("--"))
+            break;
+        if (!word.startsWith(QLatin1Char('-')))
+            continue;
+        const bool doubleDash = word.startsWith(QLatin1String("--"));
+        const QString body = word.mid(doubleDash ? 2 : 1);
+        const QString name = body.section(QLatin1Char('='), 0, 0);
+        if (const Option* option = flagNamed(name)) {
+            if (asks(option))
+                return true;
+            continue;
+        }
+        // A cluster of one-letter flags ("-sh").
+        if (!doubleDash) {
+            for (const QChar letter : name) {
+                if (asks(flagNamed(QString(letter))))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::optional<ShellworkError> Arguments::parse()
 {
     if (std::optional<OptionParserError> error = m_cli.parse())
@@ -85,6 +119,12 @@ std::optional<ShellworkError> Arguments::parse()
                 + text("CFBundleVersion"));
             app->send(QStringLiteral("Loaded From: ") + shellworkBundlePath());
         }
+        return std::nullopt;
+    }
+    // Asked for, the usage is the run's output; else it goes with the
+    // errors.
+    if (help.value() && app) {
+        app->send(usageText().chopped(1));
         return std::nullopt;
     }
     if (arguments.size() < 2 || help.value()) {

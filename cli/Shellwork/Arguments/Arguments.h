@@ -26,6 +26,10 @@ public:
     // Afterwards `command` holds the command to run, or is empty because the
     // version or the usage was printed.
     std::optional<ShellworkError> parse();
+    // Whether the options before a "--" ask for the help or the version,
+    // which need no store: read from the words alone, as parse() reads them,
+    // without reading any option's value.
+    bool asksForHelpOrVersion() const;
     void printUsage(const ShellworkError& error);
     void printUsage();
     QString usageText() const;

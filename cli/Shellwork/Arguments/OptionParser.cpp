@@ -40,8 +40,10 @@ std::optional<OptionParserError> OptionParser::offerValues(
     for (qsizetype next = index + 1; next < m_arguments.size() && isValueWord(m_arguments.at(next)); ++next)
         values.append(m_arguments.at(next));
     if (!option->acceptValues(values)) {
+        const std::optional<QString> why = option->refusal();
         return OptionParserError { QStringLiteral("Invalid value(s) for option ") + option->flagDescription()
-            + QStringLiteral(": ") + values.join(QStringLiteral(", ")) };
+            + QStringLiteral(": ") + values.join(QStringLiteral(", "))
+            + (why ? QStringLiteral(" (") + *why + QLatin1Char(')') : QString()) };
     }
     consumedAfter = std::max<qsizetype>(0, option->claimedValuesCount() - (attached ? 1 : 0));
     return std::nullopt;

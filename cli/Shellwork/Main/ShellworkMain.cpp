@@ -40,6 +40,13 @@ static bool writeShellworkOutput(FILE* stream, const QString& text)
     return written == size_t(bytes.size()) && flushed;
 }
 
+// An error's lines, then where to read how the tool is used.
+static QString errorWithHelpHint(const QString& description)
+{
+    return QStringLiteral("\nError: ") + description
+        + QStringLiteral("\n\nUse help command for more information on how use use the quillmark CLI.");
+}
+
 int Main::mainWithArguments(const QStringList& arguments, bool argumentsAreText)
 {
     QMInstallQtMessageHandler();
@@ -50,6 +57,12 @@ int Main::mainWithArguments(const QStringList& arguments, bool argumentsAreText)
     std::unique_ptr<QCoreApplication> application;
     if (!QCoreApplication::instance())
         application = std::make_unique<QCoreApplication>(applicationArgc, applicationArgv);
+    // Before anything is set up: the help and the version write no file.
+    if (argumentsAreText) {
+        Main asked(arguments, argumentsAreText);
+        if (asked.args().asksForHelpOrVersion())
+            return asked.answerHelpOrVersion();
+    }
     // Every shared object is installed before anything reaches one. The
     // process ends inside the loop: they go in reverse order at its exit.
     static const ShellworkComposition composition;
@@ -76,6 +89,23 @@ void Main::applicationDidFinishLaunching()
     formatter->setLogLevel(0);
     QMXSetupLoggingForConsoleWithFormatter(formatter);
     main();
+}
+
+int Main::answerHelpOrVersion()
+{
+    m_args.app = this;
+    if (std::optional<ShellworkError> error = m_args.parse()) {
+        writeShellworkOutput(stderr, errorWithHelpHint(error->description()));
+        return 64;
+    }
+    // The last line, as every run ends.
+    writeOutput(QStringLiteral("\n"));
+    if (m_outputFailure) {
+        writeShellworkOutput(stderr,
+            QStringLiteral("\nError: Could not write the output (") + *m_outputFailure + QStringLiteral(").\n"));
+        return 74;
+    }
+    return 0;
 }
 
 void Main::main()
@@ -128,10 +158,7 @@ void Main::failWithError(const ShellworkError& error)
             = QMXDescribeStoreOpenFailure(*platformError, QMXDataModel::dataStoreURL().toLocalFile());
         writeShellworkOutput(stderr, QStringLiteral("\nError: ") + failure.line + QLatin1Char('\n'));
     } else {
-        writeShellworkOutput(stderr,
-            QStringLiteral("\nError: ") + error.description()
-                + QStringLiteral("\n\nUse help command for more information on how use use "
-                                 "the quillmark CLI."));
+        writeShellworkOutput(stderr, errorWithHelpHint(error.description()));
     }
     exit(64);
 }

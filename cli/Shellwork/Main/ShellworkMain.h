@@ -37,6 +37,10 @@ public:
     const std::shared_ptr<QMXDataModel>& model() const { return m_model; }
 
     void applicationDidFinishLaunching();
+    // The help or the version alone (Arguments::asksForHelpOrVersion): the
+    // status to end with. Needs no store and nothing of the composition, so
+    // a machine where the application never started gets them too.
+    int answerHelpOrVersion();
     void main();
     std::optional<ShellworkError> prepDataModel();
     [[noreturn]] void exit(int status);

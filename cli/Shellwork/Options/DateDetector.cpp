@@ -168,30 +168,63 @@ void findWeekdays(const QString& text, int todayWeekday, EarliestCandidate& earl
     }
 }
 
-// The moment `candidate` names on `calendar`; none when the calendar
-// rejects the day (30 February).
-std::optional<QDateTime> calendarMoment(icu::Calendar& calendar, const DateCandidate& candidate, const QDateTime& now)
+struct CalendarDay {
+    int year = 0, month = 0, day = 0; // month from 0, as ICU counts
+};
+
+// Sets `calendar` to the wall time `candidate` names; the day it set.
+CalendarDay setCandidate(icu::Calendar& calendar, const DateCandidate& candidate, const QDateTime& now)
 {
     UErrorCode status = U_ZERO_ERROR;
     calendar.clear();
+    CalendarDay set { candidate.day.year, candidate.day.month - 1, candidate.day.day };
     if (candidate.day.relative) {
         calendar.setTime(UDate(now.toMSecsSinceEpoch()), status);
         calendar.add(UCAL_DATE, candidate.day.dayOffset, status);
-        const int year = calendar.get(UCAL_YEAR, status);
         const int era = calendar.get(UCAL_ERA, status);
-        const int month = calendar.get(UCAL_MONTH, status);
-        const int day = calendar.get(UCAL_DATE, status);
+        set = { calendar.get(UCAL_YEAR, status), calendar.get(UCAL_MONTH, status), calendar.get(UCAL_DATE, status) };
         calendar.clear();
         calendar.set(UCAL_ERA, era);
-        calendar.set(year, month, day, candidate.time.hour, candidate.time.minute, candidate.time.second);
-    } else {
-        calendar.set(candidate.day.year, candidate.day.month - 1, candidate.day.day, candidate.time.hour,
-            candidate.time.minute, candidate.time.second);
     }
+    calendar.set(set.year, set.month, set.day, candidate.time.hour, candidate.time.minute, candidate.time.second);
+    return set;
+}
+
+// The moment `candidate` names on `calendar`; none when the calendar
+// rejects the day (30 February) or the time (one the clocks skip).
+std::optional<QDateTime> calendarMoment(icu::Calendar& calendar, const DateCandidate& candidate, const QDateTime& now)
+{
+    setCandidate(calendar, candidate, now);
+    UErrorCode status = U_ZERO_ERROR;
     const UDate instant = calendar.getTime(status);
     if (U_FAILURE(status))
         return std::nullopt;
     return QDateTime::fromMSecsSinceEpoch(qint64(instant), Qt::UTC);
+}
+
+// Whether the strict `calendar` refused `candidate` for its time alone: a
+// day that exists, at a time its zone's clocks skip (moved forward).
+bool skippedByTheClocks(const icu::Calendar& calendar, const DateCandidate& candidate, const QDateTime& now)
+{
+    std::unique_ptr<icu::Calendar> lenient(calendar.clone());
+    lenient->setLenient(true);
+    lenient->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    const CalendarDay asked = setCandidate(*lenient, candidate, now);
+    UErrorCode status = U_ZERO_ERROR;
+    lenient->getTime(status);
+    const CalendarDay got { lenient->get(UCAL_YEAR, status), lenient->get(UCAL_MONTH, status),
+        lenient->get(UCAL_DATE, status) };
+    const int hour = lenient->get(UCAL_HOUR_OF_DAY, status);
+    const int minute = lenient->get(UCAL_MINUTE, status);
+    return U_SUCCESS(status) && got.year == asked.year && got.month == asked.month && got.day == asked.day
+        && (hour != candidate.time.hour || minute != candidate.time.minute);
+}
+
+QString zoneName(const icu::Calendar& calendar)
+{
+    icu::UnicodeString id;
+    calendar.getTimeZone().getID(id);
+    return QString(reinterpret_cast<const QChar*>(id.getBuffer()), id.length());
 }
 
 } // namespace
@@ -231,7 +264,7 @@ QMResult<std::shared_ptr<DateDetector>> DateDetector::createInZone(const QString
     return withZone(zone);
 }
 
-std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDateTime& now) const
+std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDateTime& now, QString* refusal) const
 {
     std::unique_ptr<icu::Calendar> calendar(m_calendar->clone());
     UErrorCode status = U_ZERO_ERROR;
@@ -255,10 +288,14 @@ std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QDat
         return now;
     if (std::optional<QDateTime> moment = calendarMoment(*calendar, candidate, now))
         return moment;
+    if (refusal && refusal->isEmpty() && skippedByTheClocks(*m_calendar, candidate, now)) {
+        *refusal = QStringLiteral("%1 does not exist in time zone %2: the clocks skip it")
+                       .arg(text.mid(candidate.start, candidate.length).trimmed(), zoneName(*m_calendar));
+    }
     // Blank the rejected text so that no part of it is read again.
     QString rest = text;
     rest.replace(candidate.start, candidate.length, QString(candidate.length, QLatin1Char(' ')));
-    return firstDate(rest, now);
+    return firstDate(rest, now, refusal);
 }
 
 } // namespace shellwork

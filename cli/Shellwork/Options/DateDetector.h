@@ -40,7 +40,10 @@ public:
     static QMResult<std::shared_ptr<DateDetector>> createInZone(const QString& zoneID);
     ~DateDetector();
 
-    std::optional<QDateTime> firstDate(const QString& text, const QDateTime& now) const;
+    // With `refusal` (empty on the call), why the first date refused for
+    // its time was refused: "2027-03-14 02:30 does not exist in time zone
+    // America/New_York: the clocks skip it"; left empty otherwise.
+    std::optional<QDateTime> firstDate(const QString& text, const QDateTime& now, QString* refusal = nullptr) const;
 
 private:
     explicit DateDetector(std::unique_ptr<icu::Calendar> calendar);

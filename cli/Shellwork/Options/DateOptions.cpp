@@ -97,12 +97,17 @@ static std::shared_ptr<DateDetector> sharedDateDetectorOrExit()
 
 bool OptionDateDetector::acceptValues(const QStringList& words)
 {
+    m_refusal.reset();
     if (words.isEmpty())
         return false;
+    QString refused;
     const std::optional<QDateTime> date
-        = sharedDateDetectorOrExit()->firstDate(words.first(), QMClock::currentDateUtc());
-    if (!date)
+        = sharedDateDetectorOrExit()->firstDate(words.first(), QMClock::currentDateUtc(), &refused);
+    if (!date) {
+        if (!refused.isEmpty())
+            m_refusal = refused;
         return false;
+    }
     m_value = *date;
     return true;
 }

@@ -30,6 +30,11 @@ class SHELLWORK_TESTING_EXPORT OptionDateDetector : public OptionSingular<QDateT
 public:
     using OptionSingular::OptionSingular;
     bool acceptValues(const QStringList& words) override;
+    // A date refused for a time the clocks skip says so.
+    std::optional<QString> refusal() const override { return m_refusal; }
+
+private:
+    std::optional<QString> m_refusal;
 };
 
 class SHELLWORK_TESTING_EXPORT OptionDateISO : public OptionSingular<QDateTime> {

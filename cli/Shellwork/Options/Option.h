@@ -38,6 +38,9 @@ public:
     // Replaces the value on acceptance; words beyond those an option reads
     // are ignored and left unclaimed.
     virtual bool acceptValues(const QStringList& words) = 0;
+    // Why the words last offered were refused, when the option can say more
+    // than that they were: a sentence without a full stop; none otherwise.
+    virtual std::optional<QString> refusal() const { return std::nullopt; }
     virtual int claimedValuesCount() const = 0;
     virtual bool wasSet() const = 0;
 

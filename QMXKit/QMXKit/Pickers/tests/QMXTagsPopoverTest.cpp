@@ -28,6 +28,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 
@@ -418,6 +419,91 @@ TEST_F(QMXTagsPopoverTest, upper_rows_show_state_and_remove_from_the_selection)
     QCoreApplication::processEvents();
     QTest::mouseClick(cellAt(0)->deselectButton(), Qt::LeftButton);
     EXPECT_EQ(names(controller.selectedTags()), QStringList { "x" });
+}
+
+// Counts a list's layouts: each one measures every row through the delegate.
+class RowMeasuringDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
+
+// A picker over thousands of tags opens at once: each list is filled in one
+// step, laid out a few times whatever its length, not once per row.
+TEST_F(QMXTagsPopoverTest, long_lists_are_laid_out_a_few_times_whatever_their_length)
+{
+    for (const int count : { 160, 480 }) {
+        SCOPED_TRACE(count);
+        store = std::make_unique<QMTestStore>();
+        QMJournal* shelf = QMJournal::insertInManagedObjectContext(&context());
+        shelf->setName(QStringLiteral("Shelf"));
+        // Every tag on one entry; the picker's two entries carry the first
+        // half (a quarter on both, the next quarter on one only).
+        QMEntry* everything = QMEntry::insertInManagedObjectContext(&context());
+        QMEntry* both = QMEntry::insertInManagedObjectContext(&context());
+        QMEntry* quarter = QMEntry::insertInManagedObjectContext(&context());
+        for (QMEntry* entry : { everything, both, quarter })
+            entry->setJournal(shelf);
+        for (int index = 0; index < count; ++index) {
+            QMTag* tag
+                = QMTag::createTagWithName(QStringLiteral("tag %1").arg(index, 4, 10, QLatin1Char('0')), context());
+            everything->addTagsObject(tag);
+            if (index < count / 2)
+                both->addTagsObject(tag);
+            if (index < count / 4)
+                quarter->addTagsObject(tag);
+        }
+        QMTestStore::save(context());
+
+        QMXTagsPopoverViewController controller(&context(), nullptr);
+        controller.showStateButton = true;
+        controller.configureForTagsFromEntries({ both, quarter });
+        controller.view()->show();
+        QCoreApplication::processEvents();
+        QListWidget* upper = controller.selectedTagsTableView();
+        QListWidget* lower = controller.allTagsTableView();
+        RowMeasuringDelegate upperRows;
+        RowMeasuringDelegate lowerRows;
+        upper->setItemDelegate(&upperRows);
+        lower->setItemDelegate(&lowerRows);
+        // Filled again, as the picker does on every change.
+        controller.configureForTagsFromEntries({ both, quarter });
+        QCoreApplication::processEvents();
+        ASSERT_EQ(upper->count(), count / 2);
+        ASSERT_EQ(lower->count(), count);
+        // The last layout, done now if it is still to come.
+        upper->visualRect(upper->model()->index(upper->count() - 1, 0));
+        lower->visualRect(lower->model()->index(lower->count() - 1, 0));
+        // A few fills of each list follow one change; a row's own layouts
+        // would grow with the rows.
+        EXPECT_LE(upperRows.measured, 8 * upper->count())
+            << "the chosen list was laid out about " << upperRows.measured / upper->count() << " times";
+        EXPECT_LE(lowerRows.measured, 8 * lower->count())
+            << "the list of all tags was laid out about " << lowerRows.measured / lower->count() << " times";
+
+        for (int row = 0; row < lower->count(); ++row) {
+            QWidget* shown = lower->itemWidget(lower->item(row));
+            auto* cell = shown ? shown->findChild<QMXTagCellView*>() : nullptr;
+            ASSERT_TRUE(cell) << "row " << row;
+            EXPECT_EQ(cell->tagNameTextField()->text(), controller.filteredTags().at(row)->popoverTagDisplayName());
+        }
+        QSet<QString> chosen;
+        for (int row = 0; row < upper->count(); ++row) {
+            QWidget* shown = upper->itemWidget(upper->item(row));
+            auto* cell = shown ? shown->findChild<QMXTagCellSelectedView*>() : nullptr;
+            ASSERT_TRUE(cell) << "row " << row;
+            const QString name = cell->tagTitleTextField()->text();
+            chosen.insert(name);
+            const bool onBoth = name.mid(4).toInt() < count / 4;
+            EXPECT_EQ(cell->state() == QMXTagCellSelectedView::kStateMixed, !onBoth) << name.toStdString();
+        }
+        EXPECT_EQ(chosen.size(), count / 2);
+    }
 }
 
 // The chosen row titled `title`, or null.
