@@ -3,6 +3,8 @@
 
 #include "core/services/Import/QMImporter.h"
 
+#include "core/foundation/Files/QMDiskFull.h"
+
 #include "core/foundation/Files/QMTemporaryPaths.h"
 #include "core/services/Import/QMExportMediaFolders.h"
 #include "core/services/Import/QMImporterError.h"
@@ -402,7 +404,7 @@ void QMImporter::resetWorkingDirectory(bool create)
 
 bool QMImporterDiskIsFull(const QMError& error)
 {
-    return error.domain() == QMPOSIXErrorDomain && (error.code() == ENOSPC || error.code() == EDQUOT);
+    return QMErrorIsDiskFull(error);
 }
 
 QMStatus QMImporter::prepareImportFiles()
