@@ -202,7 +202,7 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
                     status = importEntry(std::move(waiting.front()), *m_batchJournal);
                     waiting.pop_front();
                     frontTimed = false;
-                    if (status && (++made % m_entriesPerSave == 0 || madeUnits >= unitsPerSave)) {
+                    if (status && (++made % m_entriesPerSave == 0 || madeUnits >= m_unitsPerSave)) {
                         QMLogInfo("Created %@ entries via JSON Import", made);
                         status = saveBatch();
                         madeUnits = 0;
@@ -224,8 +224,8 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
                   return cancelledError();
               waitingUnits += textUnits(object);
               waiting.push_back(std::move(object));
-              return qsizetype(waiting.size()) < m_entriesPerSave && waitingUnits < unitsPerSave ? QMStatus()
-                                                                                                 : makeWaiting();
+              return qsizetype(waiting.size()) < m_entriesPerSave && waitingUnits < m_unitsPerSave ? QMStatus()
+                                                                                                   : makeWaiting();
           });
     if (!read)
         return read;

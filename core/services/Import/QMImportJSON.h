@@ -14,7 +14,7 @@
 // (QMImportJSONReader::maximumStringUnits) is cut and its entry listed in
 // cutEntryTitles(). A
 // document is saved every entriesPerSave() entries (1,000 unless set, and
-// sooner once their texts hold unitsPerSave units),
+// sooner once their texts hold unitsPerSave() units),
 // before an entry once 0.75 s have passed since the last timed save, and at
 // its end; a document that fails leaves no journal. Each save is one
 // transaction, synced to disk as it commits: batches of this size keep the
@@ -81,8 +81,11 @@ public:
     int entriesPerSave() const { return m_entriesPerSave; }
     void setEntriesPerSave(int entries) { m_entriesPerSave = std::max(entries, 1); }
     // A batch is saved early once its entries' texts and rich texts hold
-    // this many UTF-16 units, so that long entries keep memory in bounds.
-    static constexpr qint64 unitsPerSave = qint64(64) * 1024 * 1024;
+    // this many UTF-16 units (64 Mi unless set), so that long entries keep
+    // memory in bounds.
+    static constexpr qint64 defaultUnitsPerSave = qint64(64) * 1024 * 1024;
+    qint64 unitsPerSave() const { return m_unitsPerSave; }
+    void setUnitsPerSave(qint64 units) { m_unitsPerSave = std::max<qint64>(units, 1); }
 
 protected:
     // The document's context: private queue, no undo, author "JSON import",
@@ -120,6 +123,7 @@ private:
 
     Clock m_clock;
     int m_entriesPerSave = defaultEntriesPerSave;
+    qint64 m_unitsPerSave = defaultUnitsPerSave;
     // Old identifier -> new one, for every entry this importer made.
     QHash<QString, QString> m_newEntryIDs;
     QSet<QString> m_storedEntryIDs;

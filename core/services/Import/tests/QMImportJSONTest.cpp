@@ -572,6 +572,30 @@ TEST_F(ImportJSON, saves_come_every_hundred_entries_after_the_interval_and_at_th
     EXPECT_EQ(store.entriesOf("Many").size(), 250);
 }
 
+TEST_F(ImportJSON, long_entries_end_a_batch_early_and_come_in_whole)
+{
+    // Ten entries of 1,000 characters, batches of at most 2,500: three
+    // entries a batch, however many a batch may count.
+    QList<QJsonObject> objects;
+    for (int i = 0; i < 10; ++i)
+        objects.append(QJsonObject { { "text", QString(1000, QChar(u'a' + i)) } });
+    writeImportFile(store.path("Long.json"), exportDocument(objects));
+    auto importer = std::make_shared<RecordingImport>(QUrl::fromLocalFile(store.path("Long.json")));
+    importer->setClock([] { return std::chrono::steady_clock::time_point(); }); // no timed saves
+    importer->setUnitsPerSave(2500);
+    ASSERT_FALSE(runImport(importer).has_value());
+    ASSERT_GE(importer->savedAtCounts.size(), 4);
+    EXPECT_EQ(importer->savedAtCounts.mid(0, 4), (QList<qint64> { 3, 6, 9, 10 }));
+    const QList<QMEntry*> entries = store.entriesOf("Long");
+    ASSERT_EQ(entries.size(), 10);
+    QStringList texts;
+    for (QMEntry* entry : entries)
+        texts.append(entry->markdownText());
+    texts.sort();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(texts[i], QString(1000, QChar(u'a' + i))) << i;
+}
+
 TEST_F(ImportJSON, a_failed_save_removes_the_journal_and_its_saved_entries)
 {
     writeImportFile(store.path("Doomed.json"), importDocumentOf(150));
