@@ -144,7 +144,8 @@ struct PageMedia {
 QString pageFailureText(const QString& path, const std::optional<QMError>& error, const QString& reason)
 {
     if (error && QMErrorIsDiskFull(*error))
-        return ExportUtils::diskFullText(QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
+        return ExportUtils::diskFullText(
+            QFileInfo(path).fileName(), QMDiskFullFolder(*error, QFileInfo(path).absolutePath()));
     return writeFailureText(path, reason);
 }
 
@@ -203,6 +204,7 @@ void QMXExportFiles::writeHTMLPage(platform::ManagedObjectContext* context,
                 media->removeMade();
                 QString text;
                 if (media->failureError && QMErrorIsDiskFull(*media->failureError))
+                    // The media folder is gone again: the page's folder is on that disk.
                     text = ExportUtils::diskFullText(QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
                 else if (media->failureError)
                     text = writeFailureText(media->folder, media->failure);

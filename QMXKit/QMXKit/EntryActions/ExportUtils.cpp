@@ -194,7 +194,7 @@ platform::Alert* ExportUtils::alertForExportFailure(const QMError& error, const 
     QString text;
     // A full disk takes no probe either: it is told as what it is.
     if (QMErrorIsDiskFull(error)) {
-        text = diskFullText(destination.fileName(), folder);
+        text = diskFullText(destination.fileName(), QMDiskFullFolder(error, folder));
     } else if (!folderTakesFiles) {
         text = QMXKitLocalizedString(QStringLiteral("\u201C%1\u201D could not be saved, because the folder "
                                                     "\u201C%2\u201D cannot be written to. Choose a folder you "

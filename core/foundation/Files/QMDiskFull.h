@@ -7,3 +7,6 @@
 #include "platform/foundation/QMError.h"
 
 QMCOREFOUNDATION_EXPORT bool QMErrorIsDiskFull(const QMError& error);
+// The folder on the full disk that such an error names (its path, or the
+// folder of the file it names), else `otherwise`.
+QMCOREFOUNDATION_EXPORT QString QMDiskFullFolder(const QMError& error, const QString& otherwise);
