@@ -22,6 +22,7 @@
 #include "Quillmark/Import/QMXJournalAutoImporter.h"
 #include "Quillmark/Launch/QMXDataModelExit.h"
 #include "Quillmark/Launch/QMXPendingSaves.h"
+#include "Quillmark/Launch/QMXRecoveryRoom.h"
 #include "Quillmark/Launch/QMXTerminationSignals.h"
 #include "Quillmark/Launch/QMXUnsavedWords.h"
 #include "Quillmark/Shell/QMXAppCommands.h"
@@ -34,6 +35,7 @@
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
+#include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Logging/QMXProcessCrashReporting.h"
 #include "QMXKit/Logging/QMXProcessLogging.h"
@@ -53,6 +55,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -131,9 +134,15 @@ int main(int argc, char** argv)
     // An end that cannot ask keeps the refused words in a recovery file;
     // after Quit Without Saving they are let go, as chosen.
     bool leftUnsaved = false;
-    const auto savePendingWork = [&leftUnsaved] {
+    // Before the disk can fill: the room the recovery file would need.
+    QMXRecoveryRoom::reserve(QMXUnsavedWords::recoveryFolders(true));
+    // Whether words of the editors were among what stayed unsaved: a store
+    // that took them but refused something else lost no words.
+    bool wordsUnsaved = false;
+    const auto savePendingWork = [&leftUnsaved, &wordsUnsaved] {
         if (QMXUnsavedWords::lossAccepted() || !QMXSavePendingWork()) {
             leftUnsaved = true;
+            wordsUnsaved = !QMXEntryEditViewController::unsavedTextsOfAllEditors().isEmpty();
             if (!QMXUnsavedWords::lossAccepted())
                 QMXUnsavedWords::keepInRecoveryFile();
         }
@@ -178,9 +187,26 @@ int main(int argc, char** argv)
     // Its pass writes to the store: it ends before the store does.
     QMXJournalAutoImporter::stopForApplication();
     QMXEndSharedDataModel();
+    QMXRecoveryRoom::release();
     if (leftUnsaved && status == 0) {
-        QMXLogError("Quitting with changes the store refused; they are lost");
-        std::fputs("Quillmark: what was written last could not be saved to the store; see the log.\n", stderr);
+        // Words in a recovery file are not lost, nor those let go as chosen.
+        const QString kept = QMXUnsavedWords::keptRecoveryFile();
+        if (!kept.isEmpty()) {
+            QMXLogError("Quitting with changes the store refused; they are kept in %@", kept);
+            std::fprintf(stderr,
+                "Quillmark: what was written last could not be saved to the store; it is kept in %s.\n",
+                QFile::encodeName(kept).constData());
+        } else if (QMXUnsavedWords::lossAccepted()) {
+            QMXLogError("Quitting without the changes the store refused, as chosen");
+        } else if (!wordsUnsaved) {
+            QMXLogError("Quitting with changes the store refused; what was written in the editors reached it");
+            std::fputs("Quillmark: some changes could not be saved to the store (what was written reached it); see "
+                       "the log.\n",
+                stderr);
+        } else {
+            QMXLogError("Quitting with changes the store refused; they are lost");
+            std::fputs("Quillmark: what was written last could not be saved to the store; see the log.\n", stderr);
+        }
         platform::Log::flush();
         return 1;
     }

@@ -1,7 +1,10 @@
 // Writing entries for File > Export: one plain-text file or one HTML page with a media folder.
 #include "Quillmark/Export/QMXExportFiles.h"
 
+#include "QMXKit/EntryActions/ExportUtils.h"
+
 #include "core/entities/Body/QMMarkdownParser.h"
+#include "core/foundation/Files/QMDiskFull.h"
 #include "core/entities/Entries/Queries/QMEntryQueries.h"
 #include "core/services/Export/QMExportHTMLAttachmentBlock.h"
 #include "core/services/Export/QMExportHTMLGenerator.h"
@@ -17,7 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
 
@@ -94,24 +96,58 @@ struct PageMedia {
         // Only the folder beside the page: a page that cannot be written
         // makes no folders on its way.
         const QFileInfo place(folder);
-        const bool folderReady = place.isDir() || place.dir().mkdir(place.fileName());
+        const bool existed = place.isDir();
+        const bool folderReady = existed || place.dir().mkdir(place.fileName());
+        madeFolder = madeFolder || (!existed && folderReady);
         // A page exported again over an earlier one takes the files anew,
         // each replacing the earlier copy only once complete.
+        const bool replaces = QFileInfo::exists(target);
         const QMStatus copiedWhole = folderReady ? platform::AtomicFile::copy(stored, target, 0600) : QMStatus();
         if (!folderReady || !copiedWhole) {
-            if (failure.isEmpty())
+            if (failure.isEmpty()) {
                 failure = folderReady ? copiedWhole.error().localizedDescription()
                                       : QStringLiteral("a media file could not be copied");
+                if (folderReady)
+                    failureError = copiedWhole.error();
+            }
             return QString();
         }
         copied.insert(name);
+        if (!replaces)
+            made.insert(name);
         return link;
+    }
+
+    // A page that failed leaves nothing half-made: the files this run
+    // added go (those of an earlier page stay), and the folder when this
+    // run made it.
+    void removeMade()
+    {
+        for (const QString& name : std::as_const(made))
+            QFile::remove(QDir(folder).filePath(name));
+        made.clear();
+        copied.clear();
+        if (madeFolder)
+            QDir().rmdir(folder);
+        madeFolder = false;
     }
 
     const QString folder;
     QSet<QString> copied;
+    QSet<QString> made;
+    bool madeFolder = false;
     QString failure;
+    std::optional<QMError> failureError;
 };
+
+// The words for a page or file that could not be written at `path`.
+QString pageFailureText(const QString& path, const std::optional<QMError>& error, const QString& reason)
+{
+    if (error && QMErrorIsDiskFull(*error))
+        return ExportUtils::diskFullText(
+            QFileInfo(path).fileName(), QMDiskFullFolder(*error, QFileInfo(path).absolutePath()));
+    return writeFailureText(path, reason);
+}
 
 } // namespace
 
@@ -133,7 +169,7 @@ void QMXExportFiles::writePlainText(
     auto exporter = std::make_shared<QMPlainTextExporter>(entryIDs);
     exporter->exportToSingleFile(QUrl::fromLocalFile(path), [exporter, path, completion](bool success) {
         const std::optional<QMError> error = exporter->error();
-        onMain(completion, success, success ? QString() : writeFailureText(path, reasonOf(error)));
+        onMain(completion, success, success ? QString() : pageFailureText(path, error, reasonOf(error)));
     });
 }
 
@@ -159,17 +195,31 @@ void QMXExportFiles::writeHTMLPage(platform::ManagedObjectContext* context,
         entryIDs, [] { return false; },
         [generator, path, title, media, completion](const QString& generated) {
             const QString document = withTitle(generated, title);
-            QSaveFile file(path);
-            const QByteArray bytes = document.toUtf8();
-            if (document.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-                || !file.commit()) {
-                onMain(completion, false,
-                    writeFailureText(
-                        path, document.isEmpty() ? QStringLiteral("the page is empty") : file.errorString()));
+            if (document.isEmpty()) {
+                media->removeMade();
+                onMain(completion, false, writeFailureText(path, QStringLiteral("the page is empty")));
                 return;
             }
             if (!media->failure.isEmpty()) {
-                onMain(completion, false, writeFailureText(media->folder, media->failure));
+                media->removeMade();
+                QString text;
+                if (media->failureError && QMErrorIsDiskFull(*media->failureError))
+                    // The media folder is gone again: the page's folder is on that disk.
+                    text = ExportUtils::diskFullText(QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
+                else if (media->failureError)
+                    text = writeFailureText(media->folder, media->failure);
+                else // no media folder could be made: the page's place is what refuses
+                    text = writeFailureText(path, media->failure);
+                onMain(completion, false, text);
+                return;
+            }
+            // Written whole or not at all, keeping the mode of a page written over.
+            const QMStatus written = platform::AtomicFile::write(
+                path, document.toUtf8(), platform::AtomicFile::permissionsToKeep(path, 0644));
+            if (!written) {
+                media->removeMade();
+                onMain(
+                    completion, false, pageFailureText(path, written.error(), written.error().localizedDescription()));
                 return;
             }
             onMain(completion, true, QString());

@@ -81,6 +81,10 @@ QString QMXImportErrorText(const QMError& error, const QString& fileName)
                           "it, then import the file again.")
             .arg(fileWords(fileName), QDir::toNativeSeparators(folder));
     }
+    if (error.domain() == QMImportJSONErrorDomain && error.code() == QMImportJSONTooDeepError)
+        return importText("%1 could not be read: its JSON text nests values more than %2 deep, which no journal "
+                          "export does. Export the journal again and import the new file.")
+            .arg(fileWords(fileName), QLocale().toString(QMImportJSONReader::maximumDepth));
     if (error.domain() == QMImportJSONErrorDomain)
         return importText("%1 could not be read: its JSON text is damaged or incomplete. Export the journal again "
                           "and import the new file.")

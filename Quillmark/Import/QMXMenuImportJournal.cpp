@@ -274,7 +274,8 @@ QString QMXMenuImportJournal::importedInformativeText(qint64 entries, qint64 med
 }
 
 QString QMXMenuImportJournal::skippedInformativeText(const QStringList& replacedMembers,
-    const QStringList& refusedMedia, const QStringList& redatedEntryTitles, qint64 redatedEntryCount)
+    const QStringList& refusedMedia, const QStringList& redatedEntryTitles, qint64 redatedEntryCount,
+    const QStringList& cutEntryTitles, qint64 cutEntryCount)
 {
     const QString comment = QStringLiteral("What an import left out");
     // A long list would hide the alert's buttons.
@@ -313,6 +314,12 @@ QString QMXMenuImportJournal::skippedInformativeText(const QStringList& replaced
             QStringLiteral("%d entries had no date that could be read and are dated at the time of the import: %1"),
             comment)
                               .arg(quotedNames(redatedEntryTitles, redatedEntryCount)));
+    cutEntryCount = std::max<qint64>(cutEntryCount, cutEntryTitles.size());
+    if (cutEntryCount > 0)
+        paragraphs.append(QMMainLocalizedCount(cutEntryCount,
+            QStringLiteral("%d entry was too long to be kept whole and lost the end of its text: %1"),
+            QStringLiteral("%d entries were too long to be kept whole and lost the end of their text: %1"), comment)
+                              .arg(quotedNames(cutEntryTitles, cutEntryCount)));
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
@@ -371,7 +378,8 @@ void QMXMenuImportJournal::finishJSONImport(const std::shared_ptr<QMImporter>& i
     // Only what came in is counted; what was left out is named below.
     QString informative = importedInformativeText(importer->totalEntryCount(), importer->mediaMovedCount());
     if (const QString skipped = skippedInformativeText(importer->replacedArchiveMembers(),
-            importer->skippedMediaFiles(), importer->redatedEntryTitles(), importer->redatedEntryCount());
+            importer->skippedMediaFiles(), importer->redatedEntryTitles(), importer->redatedEntryCount(),
+            importer->cutEntryTitles(), importer->cutEntryCount());
         !skipped.isEmpty())
         informative += QStringLiteral("\n\n") + skipped;
     if (error && !cancelled)

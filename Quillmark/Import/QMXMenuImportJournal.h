@@ -68,9 +68,11 @@ public:
     // archive members another of the same path replaced, media files
     // refused ("<folder>/<name>"), and the entries dated at the import
     // because their date could not be read: `redatedEntryCount` of them,
-    // the first named by `redatedEntryTitles`.
+    // the first named by `redatedEntryTitles`; and those too long to be
+    // kept whole, likewise.
     static QString skippedInformativeText(const QStringList& replacedMembers, const QStringList& refusedMedia,
-        const QStringList& redatedEntryTitles = {}, qint64 redatedEntryCount = 0);
+        const QStringList& redatedEntryTitles = {}, qint64 redatedEntryCount = 0,
+        const QStringList& cutEntryTitles = {}, qint64 cutEntryCount = 0);
     // The question before an archive makes more than a handful of journals
     // (QMImporter::journalCountNeedingConfirmation): "Import 1,285 journals?".
     static QString manyJournalsMessageText(qint64 journals);

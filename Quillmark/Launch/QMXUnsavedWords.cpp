@@ -3,6 +3,7 @@
 #include "Quillmark/Launch/QMXUnsavedWords.h"
 
 #include "Quillmark/Launch/QMXPendingSaves.h"
+#include "Quillmark/Launch/QMXRecoveryRoom.h"
 
 #include "QMXKit/DataModel/QMXDataModel.h"
 #include "QMXKit/Logging/QMXLog.h"
@@ -31,6 +32,7 @@ const QString kAnnouncedKey = QStringLiteral("QMXAnnouncedUnsavedWordsFiles");
 bool g_lossAccepted = false;
 // This process's recovery file, once written.
 QString g_recoveryFile;
+FileWriter g_fileWriter;
 
 QString text(const char* key, const char* comment)
 {
@@ -121,17 +123,23 @@ QString keepInRecoveryFile()
     const QList<UnsavedText> texts = QMXEntryEditViewController::unsavedTextsOfAllEditors();
     if (texts.isEmpty())
         return {};
-    const QDateTime ended = QMClock::currentDateUtc();
+    return keepTextsInRecoveryFile(texts, QMClock::currentDateUtc(), recoveryFolders(true));
+}
+
+QString keepTextsInRecoveryFile(const QList<UnsavedText>& texts, const QDateTime& ended, const QStringList& folders)
+{
     const QByteArray bytes = recoveryText(texts, ended).toUtf8();
     QStringList candidates;
     if (!g_recoveryFile.isEmpty())
         candidates.append(g_recoveryFile);
-    for (const QString& folder : recoveryFolders(true))
+    for (const QString& folder : folders)
         candidates.append(QDir(folder).filePath(recoveryFileName(ended)));
     for (const QString& path : std::as_const(candidates)) {
         if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
             continue;
-        if (const QMStatus written = platform::AtomicFile::write(path, bytes, 0600); !written) {
+        const QMStatus written
+            = g_fileWriter ? g_fileWriter(path, bytes) : platform::AtomicFile::write(path, bytes, 0600);
+        if (!written) {
             QMXLogError("Could not keep the unsaved words in %@: %@", path, written.error().description());
             continue;
         }
@@ -139,8 +147,31 @@ QString keepInRecoveryFile()
         QMXLogError("The words the store refused are kept in %@", path);
         return path;
     }
+    // A full disk takes no new file: the room kept since the start takes them.
+    bool cut = false;
+    if (const QMResult<QString> kept = QMXRecoveryRoom::use(bytes, recoveryFileName(ended), &cut)) {
+        g_recoveryFile = *kept;
+        if (cut)
+            QMXLogError("The words the store refused are kept in %@, their first %@ bytes only", *kept,
+                QMXRecoveryRoom::reservedBytes);
+        else
+            QMXLogError("The words the store refused are kept in %@", *kept);
+        return *kept;
+    } else if (!QMXRecoveryRoom::path().isEmpty()) {
+        QMXLogError("Could not keep the unsaved words in %@: %@", QMXRecoveryRoom::path(), kept.error().description());
+    }
     QMXLogError("The words the store refused could be kept in no file; they are lost");
     return {};
+}
+
+QString keptRecoveryFile()
+{
+    return g_recoveryFile;
+}
+
+void setFileWriterForTesting(FileWriter writer)
+{
+    g_fileWriter = std::move(writer);
 }
 
 QStringList recoveryFiles(const QStringList& folders)
@@ -149,13 +180,22 @@ QStringList recoveryFiles(const QStringList& folders)
     for (const QString& folder : folders) {
         found += QDir(folder).entryInfoList(
             { kFilePrefix + QStringLiteral("*") + kFileSuffix }, QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+        // A room that took words but not its name.
+        for (const QFileInfo& room : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (QMXRecoveryRoom::isRoomName(room.fileName()) && room.size() > 0
+                && room.fileName() != QFileInfo(QMXRecoveryRoom::path()).fileName())
+                found.append(room);
+        }
     }
     // The name carries the moment, so the name orders them.
     std::stable_sort(
         found.begin(), found.end(), [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
     QStringList paths;
-    for (const QFileInfo& file : std::as_const(found))
-        paths.append(file.absoluteFilePath());
+    // An empty file holds no words (a room left unused).
+    for (const QFileInfo& file : std::as_const(found)) {
+        if (file.size() > 0)
+            paths.append(file.absoluteFilePath());
+    }
     return paths;
 }
 

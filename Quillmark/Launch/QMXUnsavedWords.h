@@ -4,7 +4,8 @@
 // seconds) or quit and lose them. An end that cannot ask (a termination
 // signal, the end of the desktop session) writes them to a recovery file
 // beside the store instead, owner-only, and the next start names that file
-// once.
+// once. Room for that file is kept from the start, so that a disk that
+// filled meanwhile still takes the words.
 //
 // Main thread.
 
@@ -41,6 +42,16 @@ bool lossAccepted();
 // the application's own documents folder. Its path; empty when there was
 // nothing to keep or no file could be written (logged).
 QString keepInRecoveryFile();
+// The same for `texts` ended at `ended`, into the first of `folders` that
+// takes a new file, else into the room kept since the start
+// (QMXRecoveryRoom), which a full disk still lets write.
+QString keepTextsInRecoveryFile(const QList<UnsavedText>& texts, const QDateTime& ended, const QStringList& folders);
+// The recovery file this process wrote, or empty.
+QString keptRecoveryFile();
+// How a new recovery file is written: platform::AtomicFile::write until
+// set (a test makes the disk full here).
+using FileWriter = std::function<QMStatus(const QString& path, const QByteArray& bytes)>;
+void setFileWriterForTesting(FileWriter writer);
 
 // The file's text: what it is, then each entry's identifier, date and text.
 QString recoveryText(const QList<UnsavedText>& texts, const QDateTime& ended);

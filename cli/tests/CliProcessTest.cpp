@@ -7,15 +7,19 @@
 #include "QMXKit/DataModel/tests/KitDataModelTestSupport.h"
 
 #include "platform/testsupport/ProcessTimeZone.h"
+#include "platform/foundation/Archives/PropertyList.h"
+#include "platform/objectstore/model/VersionHash.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <sodium.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 
@@ -199,6 +203,53 @@ TEST_F(CliWithStore, the_help_asked_for_goes_to_standard_output)
             << run.out.toStdString();
         EXPECT_EQ(run.err, QString());
     }
+}
+
+// A store that a later version of the model made: no model this version
+// knows matches it, so the application refuses it too; the command line
+// says a newer version made it instead of sending the person to upgrade it.
+TEST_F(CliWithStore, a_store_of_a_newer_model_is_said_to_be_made_by_a_newer_version)
+{
+    const QString relative = QStringLiteral("/Group Containers/") + QMXGroupIdentifierQuillmarkV2
+        + QStringLiteral("/Data/Documents/Quillmark.sqlite");
+    const QString newer = freshContainer("cli-newer-store");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(newer + relative).absolutePath()));
+    ASSERT_TRUE(QFile::copy(home() + relative, newer + relative));
+    const QString path = newer + relative;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        sqlite3_stmt* read = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT Z_PLIST FROM Z_METADATA", -1, &read, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(read), SQLITE_ROW);
+        const QByteArray plist(static_cast<const char*>(sqlite3_column_blob(read, 0)), sqlite3_column_bytes(read, 0));
+        sqlite3_finalize(read);
+        QMResult<QVariant> metadata = platform::PropertyList::read(plist);
+        ASSERT_TRUE(metadata.ok());
+        QVariantMap map = metadata->toMap();
+        // An entity this version has never heard of.
+        QVariantMap hashes = map.value(platform::NSStoreModelVersionHashesKey).toMap();
+        ASSERT_FALSE(hashes.isEmpty());
+        hashes.insert(QStringLiteral("FutureThing"), QByteArray(32, '\x7f'));
+        map.insert(platform::NSStoreModelVersionHashesKey, hashes);
+        const QMResult<QByteArray> written = platform::PropertyList::write(map, platform::PropertyListFormat::Binary);
+        ASSERT_TRUE(written.ok());
+        sqlite3_stmt* update = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE Z_METADATA SET Z_PLIST = ?1", -1, &update, nullptr), SQLITE_OK);
+        sqlite3_bind_blob(update, 1, written->constData(), int(written->size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(update), SQLITE_DONE);
+        sqlite3_finalize(update);
+        sqlite3_close(db);
+    }
+    const QByteArray before = readBytes(path);
+    const CliRun run = runCli({ "new", "Hello" }, newer);
+    EXPECT_EQ(run.status, 64);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("\nError: Quillmark’s store “") + path
+        + QStringLiteral("” was made by a newer version of Quillmark")))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("upgrade"))) << run.err.toStdString();
+    EXPECT_EQ(run.err.count(QLatin1Char('\n')), 2) << "one line: " << run.err.toStdString();
+    EXPECT_EQ(readBytes(path), before) << "the store was left as it is";
 }
 
 TEST_F(CliWithStore, version_lines_go_to_standard_output_and_win_over_everything)

@@ -6,14 +6,26 @@
 #include "platform/objectstore/store/StoreConstants.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
 // SQLite's primary result codes (sqlite3.h) of a damaged file and of a file
-// that is no database.
+// that is no database; of a write refused, of a file it may not open, and of
+// an access the system denied.
 constexpr int sqliteCorrupt = 11;
 constexpr int sqliteNotADatabase = 26;
+constexpr int sqliteReadOnly = 8;
+constexpr int sqliteCantOpen = 14;
+constexpr int sqlitePermission = 3;
+
+bool mayWrite(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
 
 // SQLite's own words for a file that is no database or a damaged one.
 bool isUnreadableDatabase(const QMError& error)
@@ -54,6 +66,34 @@ bool QMXStoreWasBusy(const QMError& error)
     return error.is(QMCocoaErrorDomain, platform::NSPersistentStoreTimeoutError);
 }
 
+bool QMXStoreIsOfNewerVersion(const QMError& error)
+{
+    // Every known older model migrates: a store no model of this version
+    // matches was made by a later one.
+    return error.is(QMCocoaErrorDomain, platform::NSPersistentStoreIncompatibleVersionHashError);
+}
+
+std::optional<QString> QMXUnwritableStoreFolder(const QMError& error, const QString& storePath)
+{
+    if (error.domain() != QMCocoaErrorDomain || error.code() != platform::NSPersistentStoreOpenError)
+        return std::nullopt;
+    const QString path = QDir::cleanPath(error.userInfo().value(QMFilePathErrorKey).toString().isEmpty()
+            ? storePath
+            : error.userInfo().value(QMFilePathErrorKey).toString());
+    if (path.isEmpty())
+        return std::nullopt;
+    const QString folder = QFileInfo(path).absolutePath();
+    const int code = platform::sqlitePrimaryResultCode(error);
+    // Opening a store writes beside it (its journal, its lock): a folder or
+    // file that refuses writes keeps it shut, however readable it is.
+    const bool refused = code == sqliteReadOnly
+        || ((code == sqliteCantOpen || code == sqlitePermission) && QFileInfo::exists(path)
+            && (!mayWrite(folder) || !mayWrite(path)));
+    if (!refused)
+        return std::nullopt;
+    return folder;
+}
+
 QMXStoreOpenFailure QMXDescribeStoreOpenFailure(const QMError& error, const QString& storePath)
 {
     QMXStoreOpenFailure failure;
@@ -86,6 +126,41 @@ QMXStoreOpenFailure QMXDescribeStoreOpenFailure(const QMError& error, const QStr
     }
     const QString path = error.userInfo().value(QMFilePathErrorKey).toString();
     const QString named = path.isEmpty() ? storePath : path;
+    if (QMXStoreIsOfNewerVersion(error)) {
+        const QString store = QDir::cleanPath(named);
+        failure.title = QStringLiteral("Quillmark’s store was made by a newer version");
+        failure.explanation
+            = QStringLiteral("The store “%1” was made by a newer version of Quillmark, which this version cannot "
+                             "open. It has been left as it is: nothing was changed.\n\nInstall the newest version "
+                             "of Quillmark, then open it again.")
+                  .arg(store);
+        failure.line = QStringLiteral("Quillmark’s store “%1” was made by a newer version of Quillmark, which this "
+                                      "version cannot open; it has been left as it is. Install the newest version "
+                                      "of Quillmark and try again.")
+                           .arg(store);
+        return failure;
+    }
+    if (const std::optional<QString> folder = QMXUnwritableStoreFolder(error, storePath)) {
+        const QString store = QDir::cleanPath(named);
+        // The store's own wrapper speaks of reading; the system's words are
+        // underneath.
+        QMError innermost = error;
+        for (int depth = 0; depth < 8 && innermost.underlyingError(); ++depth)
+            innermost = *innermost.underlyingError();
+        const QString systemReason = reasonOf(innermost);
+        failure.title = QStringLiteral("Quillmark cannot write to its store");
+        failure.explanation
+            = QStringLiteral("The store “%1” cannot be written: its folder “%2” or the file itself does not let "
+                             "Quillmark write (%3). Nothing in it was changed.\n\nGive yourself permission to "
+                             "write to the folder and the store, or make the disk writable, then open Quillmark "
+                             "again.")
+                  .arg(store, *folder, systemReason);
+        failure.line = QStringLiteral("Quillmark’s store “%1” cannot be written: its folder “%2” or the file itself "
+                                      "does not let it write (%3). Give yourself permission to write there and try "
+                                      "again.")
+                           .arg(store, *folder, systemReason);
+        return failure;
+    }
     failure.title = QStringLiteral("Quillmark could not open its store");
     failure.explanation = named.isEmpty()
         ? reason

@@ -8,6 +8,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 
+#include "core/foundation/Files/QMDiskFull.h"
 #include "core/services/DataModel/QMDataModel.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
@@ -169,6 +170,16 @@ void ExportUtils::runExporter(const std::shared_ptr<QMXJournalExporter>& exporte
     });
 }
 
+QString ExportUtils::diskFullText(const QString& fileName, const QString& folder)
+{
+    return QMXKitLocalizedString(QStringLiteral("\u201C%1\u201D could not be saved, because the disk that holds the "
+                                                "folder \u201C%2\u201D is full. Nothing of it was left there. Make "
+                                                "room on that disk, or choose a folder on another disk, and export "
+                                                "again."),
+        QStringLiteral("Why an export failed and what to do"))
+        .arg(fileName, QDir::toNativeSeparators(folder));
+}
+
 platform::Alert* ExportUtils::alertForExportFailure(const QMError& error, const QUrl& url, QWidget* window)
 {
     const QFileInfo destination(url.toLocalFile());
@@ -181,7 +192,10 @@ platform::Alert* ExportUtils::alertForExportFailure(const QMError& error, const 
     probe.close();
     const QString comment = QStringLiteral("Why an export failed and what to do");
     QString text;
-    if (!folderTakesFiles) {
+    // A full disk takes no probe either: it is told as what it is.
+    if (QMErrorIsDiskFull(error)) {
+        text = diskFullText(destination.fileName(), QMDiskFullFolder(error, folder));
+    } else if (!folderTakesFiles) {
         text = QMXKitLocalizedString(QStringLiteral("\u201C%1\u201D could not be saved, because the folder "
                                                     "\u201C%2\u201D cannot be written to. Choose a folder you "
                                                     "can write to, or change the folder\u2019s permissions in the "

@@ -47,6 +47,9 @@ public:
     // alert's title, and a text naming the file and its folder and saying
     // what to do; the error itself goes to the log.
     static platform::Alert* alertForExportFailure(const QMError& error, const QUrl& url, QWidget* window);
+    // What to do when the disk that holds `folder` filled while `fileName`
+    // was written.
+    static QString diskFullText(const QString& fileName, const QString& folder);
     // Runs the chosen exporter of a sheet answered OK with `url`.
     static void runExporter(const std::shared_ptr<QMXJournalExporter>& exporter, const QList<QMEntry*>& entries,
         const QUrl& url, bool filePerJournal, QWidget* window);

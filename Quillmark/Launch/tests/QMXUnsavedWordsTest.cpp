@@ -1,6 +1,7 @@
 // The words an end keeps when the store refuses them: the recovery file's text and name, which
 // files a start still has to name, and the question Quit asks with its answers in order.
 
+#include "Quillmark/Launch/QMXRecoveryRoom.h"
 #include "Quillmark/Launch/QMXUnsavedWords.h"
 
 #include "platform/testsupport/TestHome.h"
@@ -80,4 +81,53 @@ TEST(QMXUnsavedWords, the_question_at_quit_offers_keeping_the_window_first_and_n
     QMXUnsavedWords::fillRecoveryNotice(notice, files);
     for (const QString& file : files)
         EXPECT_TRUE(notice.informativeText().contains(file)) << notice.informativeText().toStdString();
+}
+
+TEST(QMXUnsavedWords, words_refused_on_a_full_disk_go_into_the_room_kept_since_the_start)
+{
+    const QDir folder(testsupport::makeScratchDirectory(QStringLiteral("unsaved-words-full-disk")));
+    ASSERT_TRUE(QMXRecoveryRoom::reserve({ folder.path() }));
+    const QString room = QMXRecoveryRoom::path();
+    ASSERT_TRUE(QFileInfo(room).isFile());
+    EXPECT_EQ(QFileInfo(room).size(), 0) << "an unused room reads as empty";
+    EXPECT_TRUE(QMXUnsavedWords::recoveryFiles({ folder.path() }).isEmpty()) << "and is no recovery file";
+
+    // The disk is full: no new file can be written.
+    QStringList tried;
+    QMXUnsavedWords::setFileWriterForTesting([&tried](const QString& path, const QByteArray&) -> QMStatus {
+        tried.append(path);
+        return QMError::fromErrno(ENOSPC, path);
+    });
+    const QDateTime ended(QDate(2025, 5, 1), QTime(10, 15, 30), QTimeZone::systemTimeZone());
+    const QList<QMXUnsavedWords::UnsavedText> texts {
+        { QStringLiteral("5C1E0F2A9B7D4E3F8A6B5C4D3E2F1A0B"), ended.addSecs(-60), QStringLiteral("LOST") },
+    };
+    const QString kept = QMXUnsavedWords::keepTextsInRecoveryFile(texts, ended, { folder.path() });
+    QMXUnsavedWords::setFileWriterForTesting({});
+
+    EXPECT_EQ(tried, QStringList { folder.filePath(QMXUnsavedWords::recoveryFileName(ended)) });
+    EXPECT_EQ(kept, folder.filePath(QMXUnsavedWords::recoveryFileName(ended)));
+    EXPECT_EQ(QMXUnsavedWords::keptRecoveryFile(), kept);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << kept.toStdString();
+    EXPECT_EQ(file.readAll(), QMXUnsavedWords::recoveryText(texts, ended).toUtf8());
+    EXPECT_FALSE(QFileInfo::exists(room)) << "the room became the recovery file";
+    EXPECT_TRUE(QMXRecoveryRoom::path().isEmpty());
+    EXPECT_EQ(QMXUnsavedWords::recoveryFiles({ folder.path() }), QStringList { kept });
+}
+
+TEST(QMXUnsavedWords, an_unused_room_goes_at_the_end_and_a_dead_processs_empty_room_at_the_next_start)
+{
+    const QDir folder(testsupport::makeScratchDirectory(QStringLiteral("unsaved-words-room")));
+    // Left by a process that ended without using it (no such process).
+    const QString left = folder.filePath(QStringLiteral(".Quillmark unsaved words room 999999999"));
+    QFile(left).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFileInfo::exists(left));
+    ASSERT_TRUE(QMXRecoveryRoom::reserve({ folder.path() }));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    const QString room = QMXRecoveryRoom::path();
+    EXPECT_TRUE(QFileInfo::exists(room));
+    QMXRecoveryRoom::release();
+    EXPECT_FALSE(QFileInfo::exists(room));
+    EXPECT_TRUE(QMXRecoveryRoom::path().isEmpty());
 }

@@ -14,6 +14,7 @@
 #include "core/entities/Tags/QMTag.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/foundation/Files/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
+
+#include <cerrno>
 
 namespace {
 
@@ -187,6 +190,33 @@ TEST_F(ExportFiles, a_journal_exports_to_plain_text_and_to_a_page_with_only_its_
         << plainFailure.toStdString();
     for (const char* internal : { "Domain", "QMCore", "error ", "(" })
         EXPECT_FALSE(plainFailure.contains(QLatin1String(internal))) << plainFailure.toStdString();
+}
+
+TEST_F(ExportFiles, a_page_or_text_onto_a_full_disk_says_the_disk_is_full_and_leaves_nothing)
+{
+    buildJournals();
+    const QList<platform::ManagedObjectID> ids = QMXExportFiles::entryIDs(context(), QList<QMJournal*> { daily });
+    // The disk fills as each finished file would take its name.
+    platform::AtomicFile::setHooks({ .beforeRename = [](const QString&) { return ENOSPC; } });
+    const QString folder = scratch.filePath(QStringLiteral("full"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pagePath = QDir(folder).filePath(QStringLiteral("Daily.html"));
+    const auto [pageOK, pageFailure] = wait(
+        [&](auto done) { QMXExportFiles::writeHTMLPage(&context(), ids, pagePath, QStringLiteral("Daily"), done); });
+    const QString textPath = QDir(folder).filePath(QStringLiteral("Daily.txt"));
+    const auto [textOK, textFailure] = wait([&](auto done) { QMXExportFiles::writePlainText(ids, textPath, done); });
+    platform::AtomicFile::setHooks({});
+
+    const QString full = QString::fromUtf8("because the disk that holds the folder \u201C%1\u201D is full")
+                             .arg(QDir::toNativeSeparators(folder));
+    EXPECT_FALSE(pageOK);
+    EXPECT_TRUE(pageFailure.contains(full)) << pageFailure.toStdString();
+    EXPECT_TRUE(pageFailure.contains(QStringLiteral("Daily.html"))) << pageFailure.toStdString();
+    EXPECT_FALSE(textOK);
+    EXPECT_TRUE(textFailure.contains(full)) << textFailure.toStdString();
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList())
+        << "no page, no media folder, no half-written file";
 }
 
 TEST_F(ExportFiles, the_menu_exports_every_journal_outside_the_trash_whatever_the_window_shows)

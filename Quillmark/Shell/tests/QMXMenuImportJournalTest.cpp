@@ -16,6 +16,7 @@
 #include "core/services/Import/QMCSVError.h"
 #include "core/services/Import/tests/ImportTestSupport.h"
 #include "core/services/Import/QMImportJSON.h"
+#include "core/services/Import/QMImportJSONReader.h"
 #include "core/services/Import/QMImporterError.h"
 
 #include "platform/testsupport/WaitUntil.h"
@@ -436,6 +437,20 @@ TEST(ImportMenuTexts, what_was_left_out_is_named_and_a_long_list_is_cut_short)
     EXPECT_TRUE(text.startsWith(QStringLiteral("7 media files were left out"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QString::fromUtf8("\u201Cphotos/5.jpeg\u201D, and 2 more"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("photos/6.jpeg")));
+}
+
+TEST(ImportMenuTexts, entries_cut_short_and_a_document_nested_too_deep_are_told)
+{
+    const QString cut = QMXMenuImportJournal::skippedInformativeText({}, {}, {}, 0, { "Long day", "" }, 3);
+    EXPECT_EQ(cut,
+        QString::fromUtf8("3 entries were too long to be kept whole and lost the end of their text: \u201CLong "
+                          "day\u201D, an entry without text, and 1 more"));
+    const QString deep = QMXImportErrorText(
+        QMError::withDescription(QMImportJSONErrorDomain, QMImportJSONTooDeepError, QStringLiteral("deep")),
+        QStringLiteral("Deep.zip"));
+    EXPECT_EQ(deep,
+        QString::fromUtf8("\u201CDeep.zip\u201D could not be read: its JSON text nests values more than 256 deep, "
+                          "which no journal export does. Export the journal again and import the new file."));
 }
 
 TEST_F(ImportMenu, the_csv_item_asks_for_a_csv_file_and_its_import_opens_the_new_journal)

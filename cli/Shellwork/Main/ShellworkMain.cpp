@@ -19,7 +19,6 @@
 #include "platform/logging/Log.h"
 #include "platform/objectstore/store/PersistentStore.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
-#include "platform/objectstore/store/StoreConstants.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -147,15 +146,12 @@ void Main::failWithError(const ShellworkError& error)
 {
     platform::Log::flush();
     const QMError* platformError = error.platformError();
-    if (platformError && platformError->domain() == QMCocoaErrorDomain
-        && platformError->code() == platform::NSPersistentStoreIncompatibleVersionHashError) {
-        writeShellworkOutput(stderr,
-            QStringLiteral("\nError: Quillmark database needs to be upgraded. Please launch "
-                           "Quillmark to upgrade the database, then try again."));
-    } else if (platformError && (QMXUnreadableStorePath(*platformError) || QMXStoreWasBusy(*platformError))) {
+    const QString storePath = QMXDataModel::dataStoreURL().toLocalFile();
+    if (platformError
+        && (QMXUnreadableStorePath(*platformError) || QMXStoreWasBusy(*platformError)
+            || QMXStoreIsOfNewerVersion(*platformError) || QMXUnwritableStoreFolder(*platformError, storePath))) {
         // One line: what happened to the store, and what to do.
-        const QMXStoreOpenFailure failure
-            = QMXDescribeStoreOpenFailure(*platformError, QMXDataModel::dataStoreURL().toLocalFile());
+        const QMXStoreOpenFailure failure = QMXDescribeStoreOpenFailure(*platformError, storePath);
         writeShellworkOutput(stderr, QStringLiteral("\nError: ") + failure.line + QLatin1Char('\n'));
     } else {
         writeShellworkOutput(stderr, errorWithHelpHint(error.description()));

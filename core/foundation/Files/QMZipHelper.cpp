@@ -236,7 +236,15 @@ void QMZipHelper::commenceZipping(Completion completion)
         // export still yields a valid (empty) archive file.
         const bool empty = zip_get_num_entries(archive, 0) == 0;
         if (zip_close(archive) != 0) {
+            // The system's reason (a full disk above all) is what the person
+            // can act on; libzip has removed its half-written file.
+            zip_error_t* failure = zip_get_error(archive);
+            const int systemCode = zip_error_system_type(failure) == ZIP_ET_SYS ? zip_error_code_system(failure) : 0;
             zip_discard(archive);
+            if (systemCode == ENOSPC || systemCode == EDQUOT) {
+                completion(QMError::fromErrno(systemCode, QFileInfo(destination).absolutePath()));
+                return;
+            }
             completion(self->stepError(QMZipHelperStep::ClosingArchive));
             return;
         }

@@ -125,6 +125,8 @@ public:
     // - the destination exists and overwritesExistingFile() is false: domain
     //   QMZipHelperErrorDomain, code 0, no user information (the file stays);
     // - deleting an existing destination failed: that error;
+    // - the disk filled while the archive was written: QMPOSIXErrorDomain,
+    //   ENOSPC or EDQUOT, the destination's folder as QMFilePathErrorKey;
     // - a step failed: code 0, "Unable to make archive", failure reason
     //   "Error code: <step>";
     // - external or queued files could not be read, or special files (FIFOs,

@@ -14,10 +14,67 @@
 
 namespace {
 
+// A value as a log line shows it: an imported document may nest its
+// values thousands deep or hold millions of them, so containers are
+// followed only so deep and the text is cut at a length.
+constexpr int describedDepth = 4;
+constexpr qsizetype describedLength = 300;
+
+void describeInto(const QVariant& value, int depth, QString& text)
+{
+    if (text.size() > describedLength)
+        return;
+    const bool isList = value.metaType() == QMetaType::fromType<QVariantList>();
+    const bool isMap = value.metaType() == QMetaType::fromType<QVariantMap>();
+    if (value.metaType() == QMetaType::fromType<QString>()) {
+        text += QLatin1Char('"') + static_cast<const QString*>(value.constData())->left(describedLength)
+            + QLatin1Char('"');
+        return;
+    }
+    if (!isList && !isMap) {
+        QString scalar;
+        QDebug(&scalar).noquote() << value;
+        text += scalar.left(describedLength);
+        return;
+    }
+    if (depth >= describedDepth) {
+        text += isList ? QStringLiteral("[…]") : QStringLiteral("{…}");
+        return;
+    }
+    text += isList ? QLatin1Char('[') : QLatin1Char('{');
+    bool first = true;
+    const auto member = [&](const QString* key, const QVariant& element) {
+        if (!first)
+            text += QStringLiteral(", ");
+        first = false;
+        if (key)
+            text += *key + QStringLiteral(": ");
+        describeInto(element, depth + 1, text);
+        return text.size() <= describedLength;
+    };
+    if (isList) {
+        for (const QVariant& element : *static_cast<const QVariantList*>(value.constData())) {
+            if (!member(nullptr, element))
+                break;
+        }
+    } else {
+        const auto& map = *static_cast<const QVariantMap*>(value.constData());
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!member(&it.key(), it.value()))
+                break;
+        }
+    }
+    text += isList ? QLatin1Char(']') : QLatin1Char('}');
+}
+
 QString describe(const QVariant& value)
 {
     QString text;
-    QDebug(&text).noquote() << value;
+    describeInto(value, 0, text);
+    if (text.size() > describedLength) {
+        text.truncate(describedLength);
+        text += QStringLiteral("…");
+    }
     return text;
 }
 

@@ -69,11 +69,25 @@ QMStatus QMExportFileOutputStream::openDevice()
     return {};
 }
 
+namespace {
+
+// A full disk keeps the system's reason and the file, so that it is told as
+// such; anything else is the file's own words.
+QMError writeError(int systemCode, const QString& path, const QString& reason)
+{
+    if (systemCode == ENOSPC || systemCode == EDQUOT)
+        return QMError::fromErrno(systemCode, path);
+    return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, reason);
+}
+
+} // namespace
+
 QMResult<qint64> QMExportFileOutputStream::writeDevice(const QByteArray& bytes)
 {
+    errno = 0;
     const qint64 written = m_file.write(bytes);
     if (written < 0)
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, m_file.errorString());
+        return writeError(errno, m_path, m_file.errorString());
     return written;
 }
 
@@ -81,10 +95,12 @@ QMStatus QMExportFileOutputStream::closeDevice()
 {
     if (!m_file.isOpen())
         return {};
+    errno = 0;
     const bool flushed = m_file.flush();
+    const int systemCode = errno;
     const QString reason = m_file.errorString();
     m_file.close();
     if (!flushed)
-        return QMError::withDescription(QMCocoaErrorDomain, QMFileWriteUnknownError, reason);
+        return writeError(systemCode, m_path, reason);
     return {};
 }

@@ -4,7 +4,6 @@
 #include "core/services/Import/QMImportJSON.h"
 
 #include "core/sync/Encryption/UserKeys/UserMasterKey.h"
-#include "core/entities/Editor/Editing/QMEditorEditingDelegate.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/foundation/Text/QMTextPrefix.h"
 #include "core/services/Import/QMImportJSONReader.h"
@@ -178,6 +177,10 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
     // The clock was read for the first waiting entry (its timed save done).
     bool frontTimed = false;
     qint64 made = 0;
+    // Characters of the waiting entries, and of the entries made since the
+    // last save: long entries end a batch early.
+    qint64 waitingUnits = 0;
+    qint64 madeUnits = 0;
     const auto makeWaiting = [&]() -> QMStatus {
         while (!waiting.empty()) {
             QMStatus status;
@@ -189,15 +192,20 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
                         if (now - lastSave >= saveInterval) {
                             status = saveBatch();
                             lastSave = now;
+                            madeUnits = 0;
                             continue;
                         }
                     }
+                    const qint64 units = textUnits(waiting.front());
+                    waitingUnits -= units;
+                    madeUnits += units;
                     status = importEntry(std::move(waiting.front()), *m_batchJournal);
                     waiting.pop_front();
                     frontTimed = false;
-                    if (status && ++made % m_entriesPerSave == 0) {
+                    if (status && (++made % m_entriesPerSave == 0 || madeUnits >= m_unitsPerSave)) {
                         QMLogInfo("Created %@ entries via JSON Import", made);
                         status = saveBatch();
+                        madeUnits = 0;
                     }
                 }
             });
@@ -214,8 +222,10 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
         = QMImportJSONReader::readEntries(*source, start, *survey, [&](QVariantMap&& object) -> QMStatus {
               if (isCancelled())
                   return cancelledError();
+              waitingUnits += textUnits(object);
               waiting.push_back(std::move(object));
-              return qsizetype(waiting.size()) < m_entriesPerSave ? QMStatus() : makeWaiting();
+              return qsizetype(waiting.size()) < m_entriesPerSave && waitingUnits < m_unitsPerSave ? QMStatus()
+                                                                                                   : makeWaiting();
           });
     if (!read)
         return read;
@@ -230,6 +240,12 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
         saved = saveImportContext(*m_batchContext);
     });
     return saved;
+}
+
+qint64 QMImportJSON::textUnits(const QVariantMap& object)
+{
+    return object.value(QStringLiteral("text")).toString().size()
+        + object.value(QStringLiteral("richText")).toString().size();
 }
 
 QMStatus QMImportJSON::saveBatch()
@@ -278,20 +294,22 @@ void QMImportJSON::endBatches()
     m_batchSaved = false;
 }
 
-void QMImportJSON::cutToEntryLength(QVariantMap& object)
+bool QMImportJSON::keepWhatTheReaderKept(QVariantMap& object)
 {
     const QString textKey = QStringLiteral("text");
     const QString richTextKey = QStringLiteral("richText");
-    const QString text = object.value(textKey).toString();
-    // A rich text the reader had to cut is no document any more.
-    bool dropRichText = object.value(richTextKey).toString().size() >= QMImportJSONReader::maximumStringUnits;
-    if (text.size() > QMEditorEditingDelegate::maximumTextLength) {
-        object.insert(textKey, QMTextPrefixOfUnits(text, QMEditorEditingDelegate::maximumTextLength));
-        // The rich text would bring the whole text back.
-        dropRichText = true;
+    bool whole = true;
+    if (const QString text = object.value(textKey).toString(); QMImportJSONReader::wasCut(text)) {
+        object.insert(textKey, QMTextPrefixOfUnits(text, QMImportJSONReader::maximumStringUnits));
+        whole = false;
     }
-    if (dropRichText)
+    // A cut rich text is no document any more, and a whole one would show
+    // what the cut text no longer holds.
+    if (!whole || QMImportJSONReader::wasCut(object.value(richTextKey).toString())) {
         object.remove(richTextKey);
+        whole = false;
+    }
+    return whole;
 }
 
 QMStatus QMImportJSON::importEntry(QVariantMap object, QMJournal& journal)
@@ -299,7 +317,7 @@ QMStatus QMImportJSON::importEntry(QVariantMap object, QMJournal& journal)
     platform::ManagedObjectContext& context = *journal.managedObjectContext();
     // Tags come through the document's cache rather than a fetch per name.
     const QVariant tagNames = object.take(QMEntryRelationships::tags());
-    cutToEntryLength(object);
+    const bool whole = keepWhatTheReaderKept(object);
     const bool namesDate = object.contains(QStringLiteral("creationDate"));
     QMEntry* entry = QMManagedObject::insertUsingJSONDictionary<QMEntry>(object, &context);
     if (!entry)
@@ -315,6 +333,8 @@ QMStatus QMImportJSON::importEntry(QVariantMap object, QMJournal& journal)
     }
     if (std::optional<QList<QMTag*>> tags = m_tags.tagsOfJSONValue(tagNames, context))
         entry->setTags(*tags);
+    if (!whole)
+        addCutEntry([entry] { return entry->title(); });
     entry->setJournal(&journal);
     entry->embedAllNonEmbeddedAttachmentsInText();
     giveNewIdentifier(*entry);

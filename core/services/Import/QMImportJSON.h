@@ -9,8 +9,12 @@
 // Entry objects are read through the entities' JSON property tables. Links
 // between imported entries follow them to their new identifiers. An entry
 // whose date is missing or cannot be read is dated at its import and listed
-// in redatedEntryTitles(). A
-// document is saved every entriesPerSave() entries (1,000 unless set),
+// in redatedEntryTitles(). Texts are kept whole however long (an export
+// holds what the command line stored); one longer than a document may hold
+// (QMImportJSONReader::maximumStringUnits) is cut and its entry listed in
+// cutEntryTitles(). A
+// document is saved every entriesPerSave() entries (1,000 unless set, and
+// sooner once their texts hold unitsPerSave() units),
 // before an entry once 0.75 s have passed since the last timed save, and at
 // its end; a document that fails leaves no journal. Each save is one
 // transaction, synced to disk as it commits: batches of this size keep the
@@ -76,6 +80,12 @@ public:
     static constexpr int defaultEntriesPerSave = 1000;
     int entriesPerSave() const { return m_entriesPerSave; }
     void setEntriesPerSave(int entries) { m_entriesPerSave = std::max(entries, 1); }
+    // A batch is saved early once its entries' texts and rich texts hold
+    // this many UTF-16 units (64 Mi unless set), so that long entries keep
+    // memory in bounds.
+    static constexpr qint64 defaultUnitsPerSave = qint64(64) * 1024 * 1024;
+    qint64 unitsPerSave() const { return m_unitsPerSave; }
+    void setUnitsPerSave(qint64 units) { m_unitsPerSave = std::max<qint64>(units, 1); }
 
 protected:
     // The document's context: private queue, no undo, author "JSON import",
@@ -87,9 +97,13 @@ protected:
 private:
     // Makes one entry of `object` in the current batch.
     QMStatus importEntry(QVariantMap object, QMJournal& journal);
-    // Cuts the text of an entry object to what the editor holds, dropping
-    // a rich text that was cut or that would bring the whole text back.
-    static void cutToEntryLength(QVariantMap& object);
+    // Keeps an entry object's text and rich text whole, as long as they
+    // are; the longest string a document may hold is kept of a text the
+    // reader had to cut, and a cut rich text is dropped. False when either
+    // was cut.
+    static bool keepWhatTheReaderKept(QVariantMap& object);
+    // The UTF-16 units of an entry object's text and rich text.
+    static qint64 textUnits(const QVariantMap& object);
     // Which identifiers of the document stored entries hold, and which
     // stored links name; one fetch each.
     void findStoredIdentifiers(platform::ManagedObjectContext& context, const QStringList& identifiers);
@@ -109,6 +123,7 @@ private:
 
     Clock m_clock;
     int m_entriesPerSave = defaultEntriesPerSave;
+    qint64 m_unitsPerSave = defaultUnitsPerSave;
     // Old identifier -> new one, for every entry this importer made.
     QHash<QString, QString> m_newEntryIDs;
     QSet<QString> m_storedEntryIDs;

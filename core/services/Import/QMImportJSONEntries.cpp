@@ -14,6 +14,7 @@
 #include "core/foundation/Types/QMUUID.h"
 #include "core/entities/Entries/Entry/QMEntryReference.h"
 
+#include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/predicate/Expression.h"
 
 #include <QFileInfo>
@@ -139,7 +140,16 @@ void QMImportJSON::takeMediaFiles(QMEntry& entry)
     for (QMAttachment* attachment : entry.attachmentsArray()) {
         attachment->setMediaSource(QMLoggedMediaSource::jsonImport());
         const QUrl file = attachment->dataURL();
-        if (file.isEmpty() || !QFileInfo(file.toLocalFile()).isFile())
+        const bool present = !file.isEmpty() && QFileInfo(file.toLocalFile()).isFile();
+        // The file the archive gave was refused: the attachment goes with it,
+        // rather than stay a row that names a file nobody has.
+        if (!present && refusedMediaDigest(attachment->md5())) {
+            entry.leaveOutAttachment(attachment);
+            if (platform::ManagedObjectContext* context = attachment->managedObjectContext())
+                context->deleteObject(attachment);
+            continue;
+        }
+        if (!present)
             continue;
         if (auto* photo = dynamic_cast<QMPhoto*>(attachment))
             photo->processFileDataFromJSONImportWithURL(file);

@@ -140,6 +140,12 @@ private:
 
     bool open(bool isObject)
     {
+        if (m_depth >= QMImportJSONReader::maximumDepth) {
+            error = QMError::withDescription(QMImportJSONErrorDomain, QMImportJSONTooDeepError,
+                QStringLiteral("The document nests its values more than %1 deep.")
+                    .arg(QMImportJSONReader::maximumDepth));
+            return false;
+        }
         beginValue(isObject, !isObject);
         const bool entryBegins = m_depth == 2 && m_inEntries && isObject && m_deliver && m_entriesKeys == m_targetKey;
         ++m_depth;
@@ -197,7 +203,7 @@ private:
 // stopped early (`events.error` says why).
 bool importParse(QIODevice& input, ImportJSONEvents& events)
 {
-    QMImportJSONStringCap buffer(input, QMImportJSONReader::maximumStringUnits);
+    QMImportJSONStringCap buffer(input, QMImportJSONReader::maximumStringUnits + 1);
     std::istream stream(&buffer);
     return ImportJSON::sax_parse(stream, &events);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Reads an export document while it streams in, one entry object at a time
 // (nlohmann/json's event parser), so a document of any length is never
-// held in memory whole, nor any string longer than maximumStringUnits.
+// held in memory whole, nor any string much longer than maximumStringUnits.
 //
 // The document is read twice: survey() checks all of it and counts its
 // entries before anything is made from it, readEntries() then hands over
@@ -31,6 +31,9 @@
 inline const QString QMImportJSONErrorDomain = QStringLiteral("QMCore.QMImportJSON");
 // The parser stopped without an error of its own.
 inline constexpr int QMImportJSONUnknownError = 0;
+// The document nests deeper than QMImportJSONReader::maximumDepth (the
+// parser's own codes are 101 and up).
+inline constexpr int QMImportJSONTooDeepError = 1;
 
 class QMCORESERVICES_EXPORT QMImportJSONReader {
 public:
@@ -38,6 +41,14 @@ public:
     // units; what lies beyond is dropped as it streams in. Room for the
     // rich text of the longest entry the editor takes, many times over.
     static constexpr qint64 maximumStringUnits = qint64(16) * 409600;
+    // A string the reader had to cut reaches the handler one unit longer
+    // than maximumStringUnits, so that it is told from a whole one.
+    static bool wasCut(const QString& text) { return text.size() > maximumStringUnits; }
+    // No document nests its objects and arrays deeper than this: an export
+    // goes five deep, and the values made from a document are taken apart
+    // and printed level by level on the stack. survey() fails with
+    // QMImportJSONTooDeepError past it.
+    static constexpr int maximumDepth = 256;
 
     struct Survey {
         qint64 entryCount = 0;

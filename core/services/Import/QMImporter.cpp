@@ -3,6 +3,8 @@
 
 #include "core/services/Import/QMImporter.h"
 
+#include "core/foundation/Files/QMDiskFull.h"
+
 #include "core/foundation/Files/QMTemporaryPaths.h"
 #include "core/services/Import/QMExportMediaFolders.h"
 #include "core/services/Import/QMImporterError.h"
@@ -115,6 +117,12 @@ QStringList QMImporter::replacedArchiveMembers() const
     return m_replacedArchiveMembers;
 }
 
+bool QMImporter::refusedMediaDigest(const QString& md5) const
+{
+    std::lock_guard lock(m_mutex);
+    return !md5.isEmpty() && m_refusedMediaDigests.contains(md5);
+}
+
 qint64 QMImporter::redatedEntryCount() const
 {
     std::lock_guard lock(m_mutex);
@@ -125,6 +133,18 @@ QStringList QMImporter::redatedEntryTitles() const
 {
     std::lock_guard lock(m_mutex);
     return m_redatedEntryTitles;
+}
+
+qint64 QMImporter::cutEntryCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cutEntryCount;
+}
+
+QStringList QMImporter::cutEntryTitles() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cutEntryTitles;
 }
 
 std::optional<QMError> QMImporter::error() const
@@ -242,16 +262,26 @@ void QMImporter::addEntries(qint64 created)
 
 void QMImporter::addRedatedEntry(const std::function<QString()>& title)
 {
+    addNamedEntry(m_redatedEntryCount, m_redatedEntryTitles, title);
+}
+
+void QMImporter::addCutEntry(const std::function<QString()>& title)
+{
+    addNamedEntry(m_cutEntryCount, m_cutEntryTitles, title);
+}
+
+void QMImporter::addNamedEntry(qint64& count, QStringList& titles, const std::function<QString()>& title)
+{
     {
         std::lock_guard lock(m_mutex);
-        ++m_redatedEntryCount;
-        if (m_redatedEntryTitles.size() >= redatedTitlesKept)
+        ++count;
+        if (titles.size() >= redatedTitlesKept)
             return;
     }
     // Read outside the lock: a title renders the entry's body.
     const QString kept = title();
     std::lock_guard lock(m_mutex);
-    m_redatedEntryTitles.append(kept);
+    titles.append(kept);
 }
 
 void QMImporter::addMediaAttached(qint64 attached)
@@ -374,7 +404,7 @@ void QMImporter::resetWorkingDirectory(bool create)
 
 bool QMImporterDiskIsFull(const QMError& error)
 {
-    return error.domain() == QMPOSIXErrorDomain && (error.code() == ENOSPC || error.code() == EDQUOT);
+    return QMErrorIsDiskFull(error);
 }
 
 QMStatus QMImporter::prepareImportFiles()

@@ -30,6 +30,7 @@
 #include "platform/foundation/QMError.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -72,6 +73,8 @@ public:
     // media extension of its folder, bytes of another digest or of another
     // kind, or not a regular file.
     QStringList skippedMediaFiles() const;
+    // Whether a media file named by `md5` was refused and left out.
+    bool refusedMediaDigest(const QString& md5) const;
     // The paths of archive members that a later member of the same path
     // replaced (only the last copy of each is imported), once each.
     QStringList replacedArchiveMembers() const;
@@ -82,6 +85,11 @@ public:
     qint64 redatedEntryCount() const;
     QStringList redatedEntryTitles() const;
     static constexpr qsizetype redatedTitlesKept = 20;
+    // The entries that could not be kept whole (a text or rich text longer
+    // than a document may hold): how many, and the titles of the first
+    // redatedTitlesKept of them, in import order.
+    qint64 cutEntryCount() const;
+    QStringList cutEntryTitles() const;
     // The last error recorded by the run.
     std::optional<QMError> error() const;
 
@@ -186,12 +194,16 @@ protected:
     // Counts an entry dated at its import; `title` is asked only while
     // titles are kept.
     void addRedatedEntry(const std::function<QString()>& title);
+    // Counts an entry that was not kept whole, likewise.
+    void addCutEntry(const std::function<QString()>& title);
     void recordError(const QMError& error);
     // The run's steps after the pause and before the resume; synchronous.
     void runImport();
 
 private:
     static void setIndexingPaused(bool paused);
+    // Counts an entry into `count` and, while titles are kept, its title into `titles`.
+    void addNamedEntry(qint64& count, QStringList& titles, const std::function<QString()>& title);
     void finishRun(const Completion& completion);
     qint64 countMediaFiles() const;
     // The storage name of the media file `name` of kind folder `folder`,
@@ -210,9 +222,12 @@ private:
     qint64 m_totalEntryCount = 0;
     qint64 m_mediaMovedCount = 0;
     QStringList m_skippedMediaFiles;
+    QSet<QString> m_refusedMediaDigests;
     QStringList m_replacedArchiveMembers;
     qint64 m_redatedEntryCount = 0;
     QStringList m_redatedEntryTitles;
+    qint64 m_cutEntryCount = 0;
+    QStringList m_cutEntryTitles;
     std::optional<QMError> m_error;
     std::shared_ptr<QMNSProgress> m_entryProgress;
     std::shared_ptr<QMNSProgress> m_attachmentFileProgress;

@@ -160,6 +160,7 @@ QMStatus QMImporter::moveMedia(const QString& directoryName)
                 name);
             std::lock_guard lock(m_mutex);
             m_skippedMediaFiles.append(directoryName + QLatin1Char('/') + name);
+            m_refusedMediaDigests.insert(QFileInfo(name).completeBaseName());
             continue;
         }
         {

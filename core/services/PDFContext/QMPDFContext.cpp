@@ -218,7 +218,11 @@ QMPDFStatus QMPDFContext::closeDocument()
     if (m_pdf) {
         debugLog(QStringLiteral("Closing PDF"));
         const bool written = m_pdf->close();
+        const std::optional<QMError> reason = m_pdf->closeError();
         m_pdf.reset();
+        // The system's reason travels along: a full disk is no drawing fault.
+        if (!written && reason)
+            return Error::unknown(*reason);
         if (!written)
             return Error::dataConsumer(QStringLiteral("The PDF document could not be written to its output."));
     }

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -242,17 +243,24 @@ bool QMPDFDocument::close()
         QMLogError("Could not take the document information out of a rendered PDF.");
     m_writer.reset();
     if (m_device) {
-        if (auto* file = qobject_cast<QFile*>(m_device.get()))
-            written = file->flush() && written;
+        if (auto* file = qobject_cast<QFile*>(m_device.get())) {
+            errno = 0;
+            const bool flushed = file->flush();
+            if (!flushed && errno != 0)
+                m_closeError = QMError::fromErrno(errno, file->fileName());
+            written = flushed && written;
+        }
         m_device->close();
     }
     if (m_temporaryPath) {
         const QString destination = m_consumer->m_path;
-        if (written)
-            written = platform::AtomicFile::commit(
-                *m_temporaryPath, destination, platform::AtomicFile::permissionsToKeep(destination, 0644))
-                          .ok();
-        else
+        if (written) {
+            const QMStatus committed = platform::AtomicFile::commit(
+                *m_temporaryPath, destination, platform::AtomicFile::permissionsToKeep(destination, 0644));
+            if (!committed)
+                m_closeError = committed.error();
+            written = committed.ok();
+        } else
             QFile::remove(*m_temporaryPath);
         m_temporaryPath.reset();
     }

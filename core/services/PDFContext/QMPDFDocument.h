@@ -16,6 +16,7 @@
 // Thread: the main thread.
 
 #include "qmcoreservices_export.h"
+#include "platform/foundation/QMError.h"
 #include <QByteArray>
 #include <QPainter>
 #include <QSizeF>
@@ -81,6 +82,9 @@ public:
     // Writes the rest of the document (a document without pages too); false
     // when the destination could not be written.
     bool close();
+    // Why close() could not write a file destination, when the system said
+    // (a full disk above all).
+    const std::optional<QMError>& closeError() const { return m_closeError; }
 
 private:
     QMPDFDocument() = default;
@@ -97,4 +101,5 @@ private:
     bool m_pageOpen = false;
     int m_pagesBegun = 0;
     bool m_closed = false;
+    std::optional<QMError> m_closeError;
 };

@@ -75,7 +75,8 @@ void QMBaseNetServices::startIfSignedIn(Completion completion)
             completion(error);
     } else {
         // Shared journals belong to the signed-in account: left in a store
-        // nobody is signed in to (a sign-out that ended early), they go.
+        // nobody is signed in to (a sign-out that ended early), they go,
+        // but not one holding entries the server does not have yet.
         QMSharedJournalCleanupManager(work).removeSharedJournalsIfNeeded();
         // A token without a user in the store is left in the keychain.
         const QMError error = QMSyncErrorMake(QMSyncError::notSignedIn);

@@ -1,7 +1,9 @@
 #pragma once
 // Shared journals belong to the signed-in account: with nobody signed in,
 // the shared journals left in a store belong to nobody on this device, and
-// this removes them.
+// this removes them, except those that hold entries not uploaded yet (a
+// store that lost its user row would lose them for good): those stay until
+// an account takes them up.
 
 #include "qmcoresync_export.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -14,11 +16,13 @@ public:
     }
     QMSharedJournalCleanupManager() = delete;
 
-    // No signed-in user in the context and at least one shared journal.
-    // Runs on the context's queue; the caller waits.
+    // No signed-in user in the context and at least one shared journal
+    // whose entries are all uploaded. Runs on the context's queue; the
+    // caller waits.
     bool shouldRemoveSharedJournals();
-    // When shouldRemoveSharedJournals: deletes every shared journal and
-    // saves (a failed save is logged, the deletions stay pending). Otherwise
+    // With no signed-in user: deletes every shared journal whose entries
+    // are all uploaded and saves (a failed save is logged, the deletions
+    // stay pending); the log names each journal removed or kept. Otherwise
     // nothing. Runs on the context's queue; the caller waits.
     void removeSharedJournalsIfNeeded();
 

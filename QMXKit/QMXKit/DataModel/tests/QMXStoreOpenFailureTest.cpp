@@ -103,3 +103,47 @@ TEST(QMXStoreOpenFailure, a_store_in_use_by_another_program_is_told_as_busy_and_
         }
     }
 }
+
+TEST(QMXStoreOpenFailure, a_store_that_cannot_be_written_or_that_a_newer_version_made_is_told_so)
+{
+    const QString folder = testsupport::makeScratchDirectory(QStringLiteral("store-not-writable"));
+    const QString there = QDir(folder).filePath(QStringLiteral("Quillmark.sqlite"));
+    ASSERT_TRUE(QFile(there).open(QIODevice::WriteOnly));
+    // The store's own wording of a folder it may read but not write.
+    const QMError readOnly = platform::persistentStoreError(
+        platform::NSPersistentStoreOpenError, QStringLiteral("The store cannot be read."), there);
+    QMError readOnlyFolder = readOnly;
+    readOnlyFolder.setUnderlyingError(sqliteError(8 | (5 << 8)));
+    const struct {
+        const char* name;
+        QMError error;
+        const char* title;
+        const char* says;
+    } cases[] = {
+        { "a read-only folder", readOnlyFolder, "Quillmark cannot write to its store",
+            "cannot be written: its folder \u201C%2\u201D" },
+        { "a newer version", storeError(platform::NSPersistentStoreIncompatibleVersionHashError, there),
+            "Quillmark\u2019s store was made by a newer version", "was made by a newer version of Quillmark" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMXStoreOpenFailure words = QMXDescribeStoreOpenFailure(c.error, there);
+        EXPECT_EQ(words.title, QString::fromUtf8(c.title));
+        const QString says = QString::fromUtf8(c.says).replace(QStringLiteral("%2"), folder);
+        EXPECT_TRUE(words.line.contains(says)) << words.line.toStdString();
+        EXPECT_TRUE(words.explanation.contains(says)) << words.explanation.toStdString();
+        EXPECT_TRUE(words.line.contains(there)) << words.line.toStdString();
+        EXPECT_FALSE(words.line.contains(QLatin1Char('\n'))) << "one line";
+        for (const char* wrong : { "cannot be read", "upgrade", "backup" }) {
+            EXPECT_FALSE(words.line.contains(QLatin1String(wrong))) << words.line.toStdString();
+            EXPECT_FALSE(words.explanation.contains(QLatin1String(wrong))) << words.explanation.toStdString();
+        }
+        EXPECT_FALSE(QMXUnreadableStorePath(c.error).has_value());
+    }
+    EXPECT_TRUE(QMXStoreIsOfNewerVersion(cases[1].error));
+    EXPECT_FALSE(QMXStoreIsOfNewerVersion(cases[0].error));
+    EXPECT_EQ(QMXUnwritableStoreFolder(cases[0].error, there), std::optional<QString>(folder));
+    EXPECT_FALSE(
+        QMXUnwritableStoreFolder(storeError(platform::NSPersistentStoreOpenError, there, sqliteError(5)), there))
+        << "a locked store is no unwritable one";
+}

@@ -19,6 +19,8 @@
 #include "core/services/PDFContext/QMPDFContext.h"
 #include "core/entities/Tags/QMTag.h"
 
+#include "platform/foundation/Files/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -29,6 +31,7 @@
 
 #include <poppler/qt6/poppler-qt6.h>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -307,6 +310,46 @@ TEST_F(QMXExportersTest, an_export_into_a_folder_that_cannot_be_written_names_th
     }
     QFile::setPermissions(
         path(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(QMXExportersTest, an_export_onto_a_full_disk_says_the_disk_is_full_and_leaves_nothing)
+{
+    QMEntry* one = entry(travel, day(3, 1), QStringLiteral("A day by the sea"));
+    QMEntry* two = entry(home, day(3, 2), QStringLiteral("Baked bread"));
+    // The disk fills as the finished file would take its name.
+    platform::AtomicFile::setHooks({ .beforeRename = [](const QString&) { return ENOSPC; } });
+    const struct {
+        QMXExportFormat format;
+        const char* file;
+    } cases[] = {
+        { QMXExportFormat::json, "entries.zip" },
+        { QMXExportFormat::csv, "table.zip" },
+        { QMXExportFormat::txt, "text.zip" },
+        { QMXExportFormat::pdf, "entries.pdf" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString folder = path(QStringLiteral("full-") + QString::fromLatin1(c.file));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QUrl url = QUrl::fromLocalFile(QDir(folder).filePath(QString::fromLatin1(c.file)));
+        ExportUtils::runExporter(QMXMakeExporter(c.format), { one, two }, url, false, &window);
+        ASSERT_TRUE(waitFor([] { return shownAlert(QStringLiteral("ExportErrorAlert")) != nullptr; }));
+        platform::Alert* alert = shownAlert(QStringLiteral("ExportErrorAlert"));
+        const QString text = alert->informativeText();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("because the disk that holds the folder \u201C%1\u201D is full")
+                                      .arg(QDir::toNativeSeparators(folder))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.file))) << text.toStdString();
+        for (const char* wrong :
+            { "fewer entries", "could not be drawn", "Unable to make archive", "cannot be written" })
+            EXPECT_FALSE(text.contains(QLatin1String(wrong))) << text.toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList())
+            << "nothing half-made is left";
+        alert->buttons().first()->click();
+        ASSERT_TRUE(waitFor([] { return shownAlert(QStringLiteral("ExportErrorAlert")) == nullptr; }));
+    }
+    platform::AtomicFile::setHooks({});
 }
 
 TEST(QMXPresswickPDFExporterRules, a_cancelled_render_reports_no_error_and_any_other_failure_does)

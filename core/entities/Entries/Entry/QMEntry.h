@@ -651,6 +651,9 @@ public:
     // attachment no longer exists. An attachment of another entry (or none)
     // is refused with a warning and nothing changes.
     void removeAttachment(QMAttachment* attachment);
+    // The same without the record: for an attachment the system leaves
+    // out (an import whose file was refused), not one the user deleted.
+    void leaveOutAttachment(QMAttachment* attachment);
 
     // Puts `newAttachment` where `oldAttachment` is embedded and in the
     // relationship; the old one is detached. Refused with a warning when

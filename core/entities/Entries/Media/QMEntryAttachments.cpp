@@ -155,6 +155,13 @@ void QMEntry::removeAttachment(QMAttachment* attachment)
         return;
     QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_delete"),
         { { QStringLiteral("attachment_type"), analyticsAttachmentType(attachment) } });
+    leaveOutAttachment(attachment);
+}
+
+void QMEntry::leaveOutAttachment(QMAttachment* attachment)
+{
+    if (!attachment)
+        return;
     if (attachment->entry() != this) {
         QMLogWarn("Attempted to remove an attachment that belongs to another entry.");
         return;

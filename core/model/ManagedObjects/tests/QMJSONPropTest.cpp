@@ -6,6 +6,7 @@
 #include "core/model/ManagedObjects/QMJSONProp.h"
 #include "core/model/ManagedObjects/QMJSONPropManaged.h"
 #include "core/model/ManagedObjects/QMManagedObject.h"
+#include "core/model/Store/tests/LogCapture.h"
 
 #include "platform/objectstore/codegen/GeneratedAccessors.h"
 
@@ -305,6 +306,29 @@ TEST_F(QMJSONPropTest, managed_descriptors_import_objects_and_reject_wrong_shape
     EXPECT_FALSE(set->realValueFromJSONValue(QVariantMap {}, entry).isValid());
     EXPECT_FALSE(set->jsonExportValueFromObj(entry)) << "a to-one value is no set";
     EXPECT_EQ(detachable->jsonExportValueFromObj(entry), QVariant(QVariantMap {}));
+}
+
+TEST_F(QMJSONPropTest, a_value_of_the_wrong_shape_is_logged_short_however_deep_or_long)
+{
+    // Nested deeper than a log line follows, and a list longer than it shows.
+    QVariant deep = QVariantList { QStringLiteral("bottom") };
+    for (int i = 0; i < 2000; ++i)
+        deep = QVariantList { deep };
+    QVariantList wide;
+    for (int i = 0; i < 100000; ++i)
+        wide.append(i);
+    const QVariant longText = QString(100000, u'x');
+    const auto prop = QMJSONPropManaged::propWithKeyPath(locationKey, QStringLiteral("Location"));
+    for (const QVariant& value : { deep, QVariant(wide), longText }) {
+        storeside::LogCapture log;
+        prop->jsonImportIntoObj(newEntry(), value);
+        const QStringList messages = log.messages().filter(QStringLiteral("While importing JSON"));
+        ASSERT_EQ(messages.size(), 1) << messages.join('\n').left(2000).toStdString();
+        for (const QString& message : messages) {
+            EXPECT_LT(message.size(), 1000) << message.left(2000).toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("\u2026"))) << message.left(2000).toStdString();
+        }
+    }
 }
 
 TEST_F(QMJSONPropTest, persistent_values_are_the_last_saved_ones)

@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <limits>
 
 using namespace qm_export_test;
@@ -342,6 +343,21 @@ TEST_F(QMExporterTest, an_export_that_cannot_write_an_entry_fails)
         }
         QFile::remove(single);
     }
+}
+
+TEST(QMExportFileOutputStreamTest, a_full_disk_keeps_the_systems_reason_and_the_file)
+{
+    // Every write to this device finds the disk full.
+    QMExportFileOutputStream stream(QStringLiteral("/dev/full"));
+    stream.open();
+    ASSERT_EQ(stream.status(), QMExportOutputStream::Status::open);
+    stream.write(QByteArray(256 * 1024, 'x'));
+    stream.close();
+    ASSERT_EQ(stream.status(), QMExportOutputStream::Status::error);
+    ASSERT_TRUE(stream.streamError().has_value());
+    EXPECT_EQ(stream.streamError()->domain(), QMPOSIXErrorDomain);
+    EXPECT_EQ(stream.streamError()->code(), ENOSPC) << stream.streamError()->description().toStdString();
+    EXPECT_EQ(stream.streamError()->userInfo().value(QMFilePathErrorKey).toString(), QStringLiteral("/dev/full"));
 }
 
 TEST_F(QMExporterTest, blocking_zip_export_of_chosen_entries)

@@ -105,4 +105,32 @@ TEST_F(QMExportImportRoundTrip, exported_entries_come_back_under_new_identifiers
     EXPECT_FALSE(after->markdownText().contains(kPersonalFirstUUID));
 }
 
+TEST_F(QMExportImportRoundTrip, an_entry_longer_than_the_editor_takes_comes_back_whole)
+{
+    // Longer than the editor lets one type, as the command line stores it;
+    // a character beyond the first plane straddles the editor's limit.
+    const QString text = QString(409599, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(600000 - 409601, u'b')
+        + QStringLiteral("\nTHE END");
+    QMJournal* longJournal = journal(QStringLiteral("Long"));
+    entry(longJournal, kPersonalFirstUUID, "2021-05-06T07:08:09Z", text);
+    entry(longJournal, kPersonalSecondUUID, "2021-05-07T07:08:09Z", QStringLiteral("short"));
+    QMTestStore::save(context());
+
+    const QString zip = scratchPath(QStringLiteral("long.zip"));
+    const QMStatus exported = QMExportEntriesToZipFile(allEntryIDs(), zip);
+    ASSERT_TRUE(exported.ok()) << exported.error().description().toStdString();
+
+    importtest::ImportStore store(QStringLiteral("round-trip-long"));
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(zip));
+    const std::optional<QMError> error = importtest::runImport(importer);
+    ASSERT_FALSE(error.has_value()) << error->description().toStdString();
+    EXPECT_EQ(importer->totalEntryCount(), 2);
+    EXPECT_EQ(importer->cutEntryCount(), 0);
+    const QList<QMEntry*> entries = store.entriesOf(QStringLiteral("Long"));
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->markdownText().size(), text.size());
+    EXPECT_EQ(entries[0]->markdownText(), text);
+    EXPECT_EQ(entries[1]->markdownText(), QStringLiteral("short"));
+}
+
 } // namespace

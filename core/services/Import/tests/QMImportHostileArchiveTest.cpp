@@ -115,8 +115,7 @@ TEST(ImportHostileArchive, an_archive_over_the_entry_limit_is_refused_before_any
     EXPECT_TRUE(QDir(store.path("QuillmarkPDFAttachments")).isEmpty());
 }
 
-TEST(
-    ImportHostileArchive, media_that_do_not_match_their_digest_name_are_skipped_and_their_attachments_stay_without_data)
+TEST(ImportHostileArchive, media_that_do_not_match_their_digest_name_are_skipped_and_their_own_attachments_go)
 {
     ImportStore store(QStringLiteral("import-media-names"));
     const QByteArray photo = smallJPEG();
@@ -152,10 +151,15 @@ TEST(
         EXPECT_EQ(importer->mediaMovedCount(), 0);
         EXPECT_TRUE(store.storedPhotos().isEmpty()) << store.storedPhotos().join(", ").toStdString();
 
+        // The file refused under the attachment's own name takes its row
+        // along; one under another name was never its file.
         const QList<QMEntry*> imported = store.entriesOf(journal);
         ASSERT_EQ(imported.size(), 1);
-        ASSERT_EQ(imported[0]->photos().size(), 1);
-        EXPECT_FALSE(imported[0]->photos().values().first()->hasDataValue());
+        const bool underItsName = c.entry.contains(digest.toUtf8());
+        ASSERT_EQ(imported[0]->photos().size(), underItsName ? 0 : 1);
+        if (!underItsName) {
+            EXPECT_FALSE(imported[0]->photos().values().first()->hasDataValue());
+        }
     }
 }
 

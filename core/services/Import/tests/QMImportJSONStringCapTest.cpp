@@ -1,12 +1,13 @@
 // Strings of an import document are bounded while they stream in: what
 // lies past the limit is dropped without splitting an escape, a character
 // or a surrogate pair, the document stays valid JSON, and an entry's text
-// comes in cut to what the editor holds.
+// comes in whole unless it is longer than a document may hold.
 
 #include "core/services/Import/tests/ImportTestSupport.h"
 
 #include "core/entities/Editor/Editing/QMEditorEditingDelegate.h"
 #include "core/services/Import/QMImportJSON.h"
+#include "core/services/Import/QMImportJSONReader.h"
 #include "core/services/Import/QMImportJSONStringCap.h"
 
 #include <QJsonArray>
@@ -82,28 +83,39 @@ TEST(ImportJSONStringCap, a_long_document_passes_in_pieces_with_only_its_long_st
     EXPECT_EQ(entries[3000].toObject().value("text").toString(), QString(1000, u'x'));
 }
 
-TEST(ImportJSONStringCap, an_imported_text_longer_than_an_entry_holds_is_cut_and_its_rich_text_dropped)
+TEST(ImportJSONStringCap, an_imported_text_is_kept_whole_up_to_what_a_document_holds_and_a_cut_one_is_named)
 {
     importtest::ImportStore store(QStringLiteral("import-long-text"));
-    const qsizetype limit = QMEditorEditingDelegate::maximumTextLength;
+    const qsizetype limit = QMImportJSONReader::maximumStringUnits;
+    // Longer than the editor takes: kept whole, rich text and all.
+    const QString longText = QString(QMEditorEditingDelegate::maximumTextLength + 1000, u'l');
     // The cut falls between the halves of a pair: the pair goes whole.
-    QString text = QString(limit - 1, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(limit, u'b');
+    const QString tooLong = QString(limit - 1, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QString(1000, u'b');
     const QList<QJsonObject> entries {
         QJsonObject { { "uuid", "11111111111111111111111111111111" }, { "creationDate", "2020-01-02T03:04:05Z" },
-            { "text", text }, { "richText", "{\"contents\":[{\"text\":\"whole\"}]}" } },
+            { "text", tooLong }, { "richText", "{\"contents\":[{\"text\":\"whole\"}]}" } },
         QJsonObject { { "uuid", "22222222222222222222222222222222" }, { "creationDate", "2020-01-03T03:04:05Z" },
+            { "text", longText }, { "richText", "{\"contents\":[{\"text\":\"kept\"}]}" } },
+        QJsonObject { { "uuid", "33333333333333333333333333333333" }, { "creationDate", "2020-01-04T03:04:05Z" },
             { "text", "short" } },
     };
     const QString archive = store.path(QStringLiteral("Long.zip"));
     importtest::writeImportArchive(archive, { { "Long.json", importtest::exportDocument(entries) } });
-    const std::optional<QMError> error
-        = importtest::runImport(std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archive)));
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(archive));
+    const std::optional<QMError> error = importtest::runImport(importer);
     ASSERT_FALSE(error.has_value()) << error->description().toStdString();
     const QList<QMEntry*> stored = store.entriesOf(QStringLiteral("Long"));
-    ASSERT_EQ(stored.size(), 2);
+    ASSERT_EQ(stored.size(), 3);
     EXPECT_EQ(stored[0]->markdownText(), QString(limit - 1, u'a'));
     EXPECT_FALSE(stored[0]->richTextJSON().contains(QStringLiteral("whole")));
-    EXPECT_EQ(stored[1]->markdownText(), QStringLiteral("short"));
+    EXPECT_EQ(stored[1]->markdownText().size(), longText.size());
+    EXPECT_TRUE(stored[1]->richTextJSON().contains(QStringLiteral("kept")));
+    EXPECT_EQ(stored[2]->markdownText(), QStringLiteral("short"));
+    EXPECT_EQ(importer->totalEntryCount(), 3);
+    EXPECT_EQ(importer->cutEntryCount(), 1);
+    ASSERT_EQ(importer->cutEntryTitles().size(), 1);
+    EXPECT_TRUE(importer->cutEntryTitles().first().startsWith(QStringLiteral("aaa")))
+        << importer->cutEntryTitles().first().left(100).toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/entities/Attachments/Photos/QMPhoto.h"
 #include "core/services/Import/QMImportJSON.h"
+#include "core/services/Import/QMImportJSONReader.h"
 #include "core/services/Import/QMImporterError.h"
 #include "core/model/Store/QMSiblingSaveMerging.h"
 #include "core/entities/Places/Records/QMLocation.h"
@@ -370,6 +371,65 @@ TEST_F(ImportJSON, an_attachment_whose_file_was_not_in_the_archive_stays_without
     EXPECT_FALSE(photo->hasDataValue());
 }
 
+TEST_F(ImportJSON, a_text_file_posing_as_a_photo_leaves_no_attachment_and_is_named)
+{
+    const QByteArray posing = "these are words, not a picture\n";
+    const QString digest = qm_MD5(posing);
+    const QByteArray photo = smallJPEG();
+    const QString photoDigest = qm_MD5(photo);
+    QJsonObject object = importEntryObject(importUUIDA, "2021-01-01T00:00:00Z", "two photos");
+    object["photos"] = QJsonArray {
+        QJsonObject { { "identifier", "0123456789ABCDEF0123456789ABCDEF" }, { "md5", digest }, { "type", "jpeg" } },
+        QJsonObject {
+            { "identifier", "FEDCBA9876543210FEDCBA9876543210" }, { "md5", photoDigest }, { "type", "jpeg" } },
+    };
+    writeImportArchive(store.path("posing.zip"),
+        { { "Posing.json", exportDocument({ object }) }, { "photos/" + digest.toUtf8() + ".jpeg", posing },
+            { "photos/" + photoDigest.toUtf8() + ".jpeg", photo } });
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(store.path("posing.zip")));
+    ASSERT_FALSE(runImport(importer).has_value());
+    EXPECT_EQ(importer->skippedMediaFiles(), QStringList { "photos/" + digest + ".jpeg" });
+
+    const QList<QMEntry*> entries = store.entriesOf("Posing");
+    ASSERT_EQ(entries.size(), 1);
+    const QList<QMPhoto*> photos = entries[0]->photos().values();
+    ASSERT_EQ(photos.size(), 1) << "only the real photo keeps its row";
+    EXPECT_EQ(photos.first()->md5(), photoDigest);
+    EXPECT_TRUE(photos.first()->hasDataValue());
+    EXPECT_FALSE(entries[0]->richTextJSON().contains("0123456789ABCDEF0123456789ABCDEF"))
+        << entries[0]->richTextJSON().toStdString();
+    platform::FetchRequest request;
+    request.entityName = QStringLiteral("Photo");
+    EXPECT_EQ(*store.context().countForFetchRequest(request), 1) << "no photo row is left behind unattached";
+}
+
+TEST_F(ImportJSON, a_document_nested_deeper_than_any_export_is_refused_whole)
+{
+    // Built here: 50,000 levels of arrays in an entry's weather.
+    constexpr int depth = 50000;
+    QByteArray weather = QByteArray(depth, '[') + QByteArray(depth, ']');
+    const QByteArray deep
+        = R"({"entries":[{"text":"deep","creationDate":"2021-01-01T00:00:00Z","weather":)" + weather + "}]}";
+    QByteArray sane
+        = QByteArray(QMImportJSONReader::maximumDepth - 4, '[') + QByteArray(QMImportJSONReader::maximumDepth - 4, ']');
+    const QByteArray deepest
+        = R"({"entries":[{"text":"sane","creationDate":"2021-01-01T00:00:00Z","weather":)" + sane + "}]}";
+
+    std::optional<QMError> error;
+    auto importer = importDocument("Deep.json", deep, &error);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->domain(), QMImportJSONErrorDomain);
+    EXPECT_EQ(error->code(), QMImportJSONTooDeepError) << error->description().toStdString();
+    EXPECT_TRUE(store.journalsNamed("Deep").isEmpty());
+
+    // Nesting within the bound is read.
+    importer = importDocument("Sane.json", deepest, &error);
+    ASSERT_FALSE(error.has_value()) << error->description().toStdString();
+    const QList<QMEntry*> entries = store.entriesOf("Sane");
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0]->markdownText(), QStringLiteral("sane"));
+}
+
 // The entries of the store without a stored date, read from its file.
 qint64 storedEntriesWithoutDate(const QString& storeFile)
 {
@@ -510,6 +570,30 @@ TEST_F(ImportJSON, saves_come_every_hundred_entries_after_the_interval_and_at_th
     ASSERT_FALSE(runImport(importer).has_value());
     EXPECT_EQ(importer->savedAtCounts, (QList<qint64> { 100, 150, 200, 250 }));
     EXPECT_EQ(store.entriesOf("Many").size(), 250);
+}
+
+TEST_F(ImportJSON, long_entries_end_a_batch_early_and_come_in_whole)
+{
+    // Ten entries of 1,000 characters, batches of at most 2,500: three
+    // entries a batch, however many a batch may count.
+    QList<QJsonObject> objects;
+    for (int i = 0; i < 10; ++i)
+        objects.append(QJsonObject { { "text", QString(1000, QChar(u'a' + i)) } });
+    writeImportFile(store.path("Long.json"), exportDocument(objects));
+    auto importer = std::make_shared<RecordingImport>(QUrl::fromLocalFile(store.path("Long.json")));
+    importer->setClock([] { return std::chrono::steady_clock::time_point(); }); // no timed saves
+    importer->setUnitsPerSave(2500);
+    ASSERT_FALSE(runImport(importer).has_value());
+    ASSERT_GE(importer->savedAtCounts.size(), 4);
+    EXPECT_EQ(importer->savedAtCounts.mid(0, 4), (QList<qint64> { 3, 6, 9, 10 }));
+    const QList<QMEntry*> entries = store.entriesOf("Long");
+    ASSERT_EQ(entries.size(), 10);
+    QStringList texts;
+    for (QMEntry* entry : entries)
+        texts.append(entry->markdownText());
+    texts.sort();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(texts[i], QString(1000, QChar(u'a' + i))) << i;
 }
 
 TEST_F(ImportJSON, a_failed_save_removes_the_journal_and_its_saved_entries)

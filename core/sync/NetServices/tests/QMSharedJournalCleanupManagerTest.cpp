@@ -4,8 +4,11 @@
 #include "core/sync/NetServices/QMSharedJournalCleanupManager.h"
 
 #include "core/services/DataModel/tests/QMTestStore.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/entities/Users/QMUser.h"
+#include "core/model/Store/QMContextMarks.h"
+#include "core/model/SyncRecords/Stored/QMRemoteEntry.h"
 
 #include "platform/logging/Log.h"
 #include "platform/logging/tests/RecordingLogger.h"
@@ -69,9 +72,60 @@ TEST_F(QMSharedJournalCleanupManagerTest, signed_out_store_loses_its_shared_jour
     EXPECT_FALSE(store.mainContext().hasChanges());
     EXPECT_EQ(journalNames(), QStringList { "Mine" });
     EXPECT_FALSE(manager.shouldRemoveSharedJournals());
-    EXPECT_EQ(cleanupLines(),
-        (QStringList { "Shared Journal Cleanup: Found 2 shared journals on logged out user.  Attempting to remove them",
-            "Shared Journal Cleanup: Successfully removed 2 shared journals on logged out user" }));
+    ASSERT_EQ(cleanupLines().size(), 2) << cleanupLines().join('\n').toStdString();
+    EXPECT_EQ(cleanupLines()[0],
+        "Shared Journal Cleanup: Found 2 shared journals on logged out user.  Attempting to remove them");
+    EXPECT_TRUE(cleanupLines()[1].startsWith(
+        "Shared Journal Cleanup: Successfully removed 2 shared journals on logged out user: "))
+        << cleanupLines()[1].toStdString();
+}
+
+TEST_F(QMSharedJournalCleanupManagerTest, a_shared_journal_with_entries_not_uploaded_survives_and_the_log_names_both)
+{
+    // No user row: the store lost it. "Sent" has only entries the server
+    // holds; "Unsent" one it never had, "Changed" one changed since.
+    setMakesAutomatedChanges(store.mainContext(), true); // keeps the change identifiers as set here
+    QMJournal* sent = journal("Sent", true);
+    sent->setSyncJournalID(QStringLiteral("J-sent"));
+    QMJournal* unsent = journal("Unsent", true);
+    unsent->setSyncJournalID(QStringLiteral("J-unsent"));
+    QMJournal* changed = journal("Changed", true);
+    changed->setSyncJournalID(QStringLiteral("J-changed"));
+    const auto entryIn
+        = [&](QMJournal* in, const QString& text, const QString& changeID, std::optional<QString> remoteChangeID) {
+              QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.mainContext());
+              entry->setJournal(in);
+              entry->setMarkdownText(text);
+              entry->setChangeID(changeID);
+              if (remoteChangeID) {
+                  QMRemoteEntry* remote = QMRemoteEntry::insertInManagedObjectContext(&store.mainContext());
+                  remote->setChangeID(*remoteChangeID);
+                  entry->setRemoteEntry(remote);
+              }
+          };
+    entryIn(sent, "uploaded", "c-1", QStringLiteral("c-1"));
+    entryIn(unsent, "uploaded too", "c-2", QStringLiteral("c-2"));
+    entryIn(unsent, "LOST unless kept", "c-3", std::nullopt);
+    entryIn(changed, "edited after upload", "c-5", QStringLiteral("c-4"));
+    QMTestStore::save(store.mainContext());
+    setMakesAutomatedChanges(store.mainContext(), false);
+    const QString sentName = sent->hashedName();
+    const QString unsentName = unsent->hashedName();
+
+    QMSharedJournalCleanupManager manager(store.mainContext());
+    EXPECT_TRUE(manager.shouldRemoveSharedJournals());
+    manager.removeSharedJournalsIfNeeded();
+
+    EXPECT_FALSE(store.mainContext().hasChanges());
+    EXPECT_EQ(journalNames(), (QStringList { "Changed", "Unsent" }));
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    EXPECT_EQ(store.mainContext().countForFetchRequest(request).valueOr(-1), 3);
+    EXPECT_FALSE(manager.shouldRemoveSharedJournals()) << "what is left holds entries not uploaded";
+
+    const QString lines = cleanupLines().join('\n');
+    EXPECT_TRUE(lines.contains("Successfully removed 1 shared journals on logged out user: '" + sentName))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains("Kept shared journal '" + unsentName)) << lines.toStdString();
 }
 
 TEST_F(QMSharedJournalCleanupManagerTest, nothing_happens_while_signed_in_or_without_shared_journals)
