@@ -8,6 +8,19 @@ option(QM_BENCHMARKS_IN_ALL "Build the benchmarks with everything else" ON)
 # The QtMultimedia back end the programs use unless QT_MEDIA_BACKEND says
 # otherwise, and the one the tests run with (platform/player/MediaBackend.h).
 set(QM_MEDIA_BACKEND "ffmpeg" CACHE STRING "QtMultimedia back end of the programs and the tests")
+# The object contexts' confinement check (platform/objectstore/context/
+# ContextConfinement.h): built into test and sanitizer builds, where it runs
+# with QM_CONTEXT_CONFINEMENT=1 in the environment; left out it costs nothing.
+if(QM_SANITIZE OR QM_BUILD_TESTS)
+  set(QM_CONTEXT_CONFINEMENT_BUILT_IN_DEFAULT ON)
+else()
+  set(QM_CONTEXT_CONFINEMENT_BUILT_IN_DEFAULT OFF)
+endif()
+option(QM_CONTEXT_CONFINEMENT "Build in the object contexts' confinement check" ${QM_CONTEXT_CONFINEMENT_BUILT_IN_DEFAULT})
+# Whether a build with the check runs it without QM_CONTEXT_CONFINEMENT set
+# (=0 still turns it off). Off while some suites still use contexts off their
+# queues; the object store's own tests turn it on themselves.
+option(QM_CONTEXT_CONFINEMENT_BY_DEFAULT "Run the built-in confinement check unless told otherwise" OFF)
 option(QM_UNITY_BUILD "Compile each target's sources in batches (one compiler run per batch)" ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
