@@ -14,15 +14,22 @@ extern std::atomic<bool> contextConfinementOn;
 } // namespace platform::detail
 
 #if defined(QM_CONTEXT_CONFINEMENT_CHECKS) && QM_CONTEXT_CONFINEMENT_CHECKS
-// `context` (a ManagedObjectContext*, may be null: nothing to check) must be
-// used from its own queue for `operation` (a string literal).
-#define QM_CHECK_CONFINED(context, operation)                                                                          \
+#define QM_CONFINEMENT_CHECKS_ON() ::platform::detail::contextConfinementOn.load(std::memory_order_relaxed)
+#else
+#define QM_CONFINEMENT_CHECKS_ON() false
+#endif
+
+// In a context's member: the calling thread must be allowed to use the
+// context for `operation` (a string literal).
+#define QM_CHECK_CONFINED(operation)                                                                                   \
     do {                                                                                                               \
-        if (::platform::detail::contextConfinementOn.load(std::memory_order_relaxed) && (context) != nullptr)          \
+        if (QM_CONFINEMENT_CHECKS_ON())                                                                                \
+            checkConfinement(operation);                                                                               \
+    } while (false)
+// The same for `context` (a ManagedObjectContext*; null, as for an object
+// no longer registered, has nothing to check).
+#define QM_CHECK_CONFINED_TO(context, operation)                                                                       \
+    do {                                                                                                               \
+        if (QM_CONFINEMENT_CHECKS_ON() && (context) != nullptr)                                                        \
             (context)->checkConfinement(operation);                                                                    \
     } while (false)
-#else
-#define QM_CHECK_CONFINED(context, operation)                                                                          \
-    do {                                                                                                               \
-    } while (false)
-#endif

@@ -429,7 +429,7 @@ QMStatus ManagedObjectContext::announceAndRunWillSave()
 
 QMStatus ManagedObjectContext::save()
 {
-    QM_CHECK_CONFINED(this, "save");
+    QM_CHECK_CONFINED("save");
     if (runSaveRefusal(*this))
         return {};
     if (!m_coordinator)

@@ -74,7 +74,7 @@ void ManagedObjectContext::runBlock(const std::function<void()>& block)
 {
     // A block may destroy its own context; nothing here touches it then.
     const std::shared_ptr<ContextLiveness> liveness = m_liveness;
-    const bool noteThread = detail::contextConfinementOn.load(std::memory_order_relaxed);
+    const bool noteThread = QM_CONFINEMENT_CHECKS_ON();
     const int outerThread = noteThread ? m_performingThread.exchange(confinementThreadID()) : 0;
     ++m_performDepth;
     block();
@@ -267,7 +267,7 @@ QVariantMap ManagedObjectContext::changedValuesForCurrentEvent(ManagedObject* ob
 
 void ManagedObjectContext::processPendingChanges()
 {
-    QM_CHECK_CONFINED(this, "processPendingChanges");
+    QM_CHECK_CONFINED("processPendingChanges");
     if (m_posting)
         return; // changes made by observers form the next event
     if (detail::eventsHeld(this))
@@ -329,7 +329,7 @@ namespace platform {
 
 QVariantMap ManagedObject::changedValuesForCurrentEvent()
 {
-    QM_CHECK_CONFINED(m_context, "changedValuesForCurrentEvent");
+    QM_CHECK_CONFINED_TO(m_context, "changedValuesForCurrentEvent");
     if (!m_context || !m_entity)
         return {};
     fireFault();
