@@ -10,7 +10,10 @@
 // firing a fault, fetching, counting, saving, refreshing, processing
 // changes, merging a did-save notification) stops the process at once
 // with a message naming the context, the operation and both threads, and
-// the stack.
+// the stack. Every context has a queue (there is no confinement type
+// without one), so every context is checked. A block that syncs onto the
+// main queue from a private context's block does not lend that context to
+// the main thread, which runs the synced block.
 //
 // Not checked, because they are made before first use or from any thread
 // by design: construction and destruction, perform and performAndWait,
