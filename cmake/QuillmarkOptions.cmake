@@ -1,5 +1,11 @@
 # Build switches shared by every target.
 option(QM_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+# ThreadSanitizer cannot share a build with AddressSanitizer: a tree of its
+# own (scripts/tsan-tests.sh), every target instrumented.
+option(QM_TSAN "Build with ThreadSanitizer" OFF)
+if(QM_SANITIZE AND QM_TSAN)
+  message(FATAL_ERROR "QM_SANITIZE and QM_TSAN exclude each other")
+endif()
 option(QM_BUILD_TESTS "Build the test programs" ON)
 option(QM_BUILD_BENCHMARKS "Build the Google Benchmark programs in bench/" ON)
 # OFF leaves the benchmarks out of the default target: `--target qm_benchmarks`
@@ -8,10 +14,23 @@ option(QM_BENCHMARKS_IN_ALL "Build the benchmarks with everything else" ON)
 # The QtMultimedia back end the programs use unless QT_MEDIA_BACKEND says
 # otherwise, and the one the tests run with (platform/player/MediaBackend.h).
 set(QM_MEDIA_BACKEND "ffmpeg" CACHE STRING "QtMultimedia back end of the programs and the tests")
+# The object contexts' confinement check (platform/objectstore/context/
+# ContextConfinement.h): built into test and sanitizer builds, where it runs
+# with QM_CONTEXT_CONFINEMENT=1 in the environment; left out it costs nothing.
+if(QM_SANITIZE OR QM_TSAN OR QM_BUILD_TESTS)
+  set(QM_CONTEXT_CONFINEMENT_BUILT_IN_DEFAULT ON)
+else()
+  set(QM_CONTEXT_CONFINEMENT_BUILT_IN_DEFAULT OFF)
+endif()
+option(QM_CONTEXT_CONFINEMENT "Build in the object contexts' confinement check" ${QM_CONTEXT_CONFINEMENT_BUILT_IN_DEFAULT})
+# Whether a build with the check runs it without QM_CONTEXT_CONFINEMENT set
+# (=0 still turns it off). Off while some suites still use contexts off their
+# queues; the object store's own tests turn it on themselves.
+option(QM_CONTEXT_CONFINEMENT_BY_DEFAULT "Run the built-in confinement check unless told otherwise" OFF)
 option(QM_UNITY_BUILD "Compile each target's sources in batches (one compiler run per batch)" ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
-  if(QM_SANITIZE)
+  if(QM_SANITIZE OR QM_TSAN)
     set(CMAKE_BUILD_TYPE Sanitize CACHE STRING "Build type" FORCE)
   else()
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
@@ -72,6 +91,10 @@ if(QM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr,null,alignment
                       -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(QM_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # Everything lands in one tree so binaries find each other and their resources

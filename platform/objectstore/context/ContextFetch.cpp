@@ -2,6 +2,7 @@
 // can affect the result, else store rows merged with the context's pending
 // inserts, updates and deletions, filtered and sorted in memory.
 
+#include "platform/objectstore/context/ContextConfinementCheck.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 
 #include "platform/objectstore/ObjectStoreError.h"
@@ -199,6 +200,7 @@ QMResult<FetchRequestResult> ManagedObjectContext::fetchFromStore(const FetchReq
 
 QMResult<FetchRequestResult> ManagedObjectContext::executeFetchRequest(const FetchRequest& request)
 {
+    QM_CHECK_CONFINED("executeFetchRequest");
     if (!m_coordinator)
         return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
     const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(request.entityName);
@@ -248,6 +250,7 @@ void ManagedObjectContext::groupFaultsIntoBatches(const QList<ManagedObject*>& o
 QList<ManagedObject*> ManagedObjectContext::faultsForIDs(
     const QList<ManagedObjectID>& ids, int batchSize, bool loadFirstGroup)
 {
+    QM_CHECK_CONFINED("faultsForIDs");
     QList<ManagedObject*> objects;
     objects.reserve(ids.size());
     // A long list's faults are registered at once: the registry grows once,
@@ -408,6 +411,7 @@ QMResult<QList<ManagedObject*>> ManagedObjectContext::baseObjects(const FetchReq
 
 QMResult<qint64> ManagedObjectContext::countForFetchRequest(const FetchRequest& request)
 {
+    QM_CHECK_CONFINED("countForFetchRequest");
     FetchRequest counting = request;
     counting.resultType = FetchRequestResultType::Count;
     QMResult<FetchRequestResult> result = executeFetchRequest(counting);

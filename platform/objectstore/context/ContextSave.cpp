@@ -1,6 +1,7 @@
 // Saving a context: willSave passes, deny-rule validation, permanent IDs,
 // one SaveRequest, and the bookkeeping and notifications after success.
 
+#include "platform/objectstore/context/ContextConfinementCheck.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/context/ContextEventHold.h"
 #include "platform/objectstore/context/WillSavePass.h"
@@ -428,6 +429,7 @@ QMStatus ManagedObjectContext::announceAndRunWillSave()
 
 QMStatus ManagedObjectContext::save()
 {
+    QM_CHECK_CONFINED("save");
     if (runSaveRefusal(*this))
         return {};
     if (!m_coordinator)

@@ -1,5 +1,6 @@
 // The generic managed object: values by key, relationships kept in step with their inverses, faults
 // fired on first use.
+#include "platform/objectstore/context/ContextConfinementCheck.h"
 #include "platform/objectstore/context/ManagedObject.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
@@ -111,6 +112,7 @@ std::unique_ptr<ManagedObject> ManagedObject::makeForEntity(const EntityDescript
 
 bool ManagedObject::isUpdated() const
 {
+    QM_CHECK_CONFINED_TO(m_context, "isUpdated");
     // Primitive sets alone do not make an object updated.
     if (!m_context || m_inserted || m_deleted || m_fault
         || !m_context->m_changed.contains(const_cast<ManagedObject*>(this)))
@@ -197,6 +199,7 @@ bool ManagedObject::isUnloadedToMany(const RelationshipDescription* relationship
 
 QVariant ManagedObject::valueForKey(const QString& key)
 {
+    QM_CHECK_CONFINED_TO(m_context, "valueForKey");
     bool isProperty = false;
     QVariant value = propertyValue(key, isProperty);
     return isProperty ? value : valueForUndefinedKey(key);
@@ -214,6 +217,7 @@ QSet<QString> ManagedObject::keyPathsForValuesAffectingValueForKey(const QString
 
 ObserverToken ManagedObject::addObserver(const QString& key, KeyValueObserver observer)
 {
+    QM_CHECK_CONFINED_TO(m_context, "addObserver");
     // Every key whose change reaches `key` through declared dependencies.
     QSet<QString> triggers { key };
     QStringList queue { key };
@@ -234,6 +238,7 @@ ObserverToken ManagedObject::addObserver(const QString& key, KeyValueObserver ob
 
 QVariant ManagedObject::primitiveValueForKey(const QString& key)
 {
+    QM_CHECK_CONFINED_TO(m_context, "primitiveValueForKey");
     bool isProperty = false;
     return propertyValue(key, isProperty);
 }
@@ -261,26 +266,31 @@ QVariant ManagedObject::propertyValue(const QString& key, bool& isProperty)
 
 void ManagedObject::setValueForKey(const QString& key, const QVariant& value)
 {
+    QM_CHECK_CONFINED_TO(m_context, "setValueForKey");
     setValue(key, value, true);
 }
 
 void ManagedObject::setPrimitiveValueForKey(const QString& key, const QVariant& value)
 {
+    QM_CHECK_CONFINED_TO(m_context, "setPrimitiveValueForKey");
     setValue(key, value, false);
 }
 
 ManagedObject* ManagedObject::objectForKey(const QString& key)
 {
+    QM_CHECK_CONFINED_TO(m_context, "objectForKey");
     return primitiveValueForKey(key).value<ManagedObject*>();
 }
 
 QList<ManagedObject*> ManagedObject::objectsForKey(const QString& key)
 {
+    QM_CHECK_CONFINED_TO(m_context, "objectsForKey");
     return primitiveValueForKey(key).value<QList<ManagedObject*>>();
 }
 
 void ManagedObject::addObject(const QString& key, ManagedObject* object)
 {
+    QM_CHECK_CONFINED_TO(m_context, "addObject");
     const RelationshipDescription* r = m_entity ? m_entity->relationshipNamed(key) : nullptr;
     if (r && r->isToMany() && object)
         link(this, r, object);
@@ -288,6 +298,7 @@ void ManagedObject::addObject(const QString& key, ManagedObject* object)
 
 void ManagedObject::removeObject(const QString& key, ManagedObject* object)
 {
+    QM_CHECK_CONFINED_TO(m_context, "removeObject");
     const RelationshipDescription* r = m_entity ? m_entity->relationshipNamed(key) : nullptr;
     if (r && r->isToMany() && object)
         unlink(this, r, object);
@@ -295,6 +306,7 @@ void ManagedObject::removeObject(const QString& key, ManagedObject* object)
 
 void ManagedObject::insertObject(const QString& key, ManagedObject* object, qsizetype index)
 {
+    QM_CHECK_CONFINED_TO(m_context, "insertObject");
     const RelationshipDescription* r = m_entity ? m_entity->relationshipNamed(key) : nullptr;
     if (r && r->isToMany() && object)
         link(this, r, object, index);
@@ -511,6 +523,7 @@ QVariant ManagedObject::currentPropertyValue(const QString& key) const
 
 QVariantMap ManagedObject::changedValues() const
 {
+    QM_CHECK_CONFINED_TO(m_context, "changedValues");
     QVariantMap changes;
     collectChangedValues(&changes);
     return changes;
@@ -518,6 +531,7 @@ QVariantMap ManagedObject::changedValues() const
 
 ManagedObject::ValuesSnapshot ManagedObject::valuesSnapshot() const
 {
+    QM_CHECK_CONFINED_TO(m_context, "valuesSnapshot");
     ValuesSnapshot snapshot;
     snapshot.m_values = m_values;
     snapshot.m_toOne = m_toOne;
@@ -531,6 +545,7 @@ ManagedObject::ValuesSnapshot ManagedObject::valuesSnapshot() const
 
 QVariantMap ManagedObject::changedValuesAsOf(const ValuesSnapshot& snapshot) const
 {
+    QM_CHECK_CONFINED_TO(m_context, "changedValuesAsOf");
     QVariantMap changes;
     if (!snapshot.m_fault)
         collectChangedValues(ValuesView { snapshot.m_values, snapshot.m_toOne, snapshot.m_toMany, snapshot.m_committed,
@@ -608,6 +623,7 @@ QVariant ManagedObject::propertyValueForSlot(const ValuesView& state, qsizetype 
 
 bool ManagedObject::hasChangedKeyOtherThan(const QStringList& keysToSkip) const
 {
+    QM_CHECK_CONFINED_TO(m_context, "hasChangedKeyOtherThan");
     if (!m_entity || m_fault)
         return false;
     const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
@@ -620,6 +636,7 @@ bool ManagedObject::hasChangedKeyOtherThan(const QStringList& keysToSkip) const
 
 QStringList ManagedObject::changedKeys() const
 {
+    QM_CHECK_CONFINED_TO(m_context, "changedKeys");
     QStringList changed;
     if (!m_entity || m_fault)
         return changed;
@@ -634,6 +651,7 @@ QStringList ManagedObject::changedKeys() const
 
 bool ManagedObject::hasChangedValueForKey(const QString& key) const
 {
+    QM_CHECK_CONFINED_TO(m_context, "hasChangedValueForKey");
     if (!m_entity || m_fault)
         return false;
     const qsizetype slot = slotOfKey(*m_entity->propertyKeys(), key);
@@ -642,6 +660,7 @@ bool ManagedObject::hasChangedValueForKey(const QString& key) const
 
 QVariantMap ManagedObject::committedValuesForKeys(const QStringList& keys)
 {
+    QM_CHECK_CONFINED_TO(m_context, "committedValuesForKeys");
     fireFault();
     QVariantMap values;
     if (!m_entity)
@@ -671,6 +690,7 @@ QVariantMap ManagedObject::committedValuesForKeys(const QStringList& keys)
 
 SubjectValue ManagedObject::Subject::valueForKey(const QString& key) const
 {
+    QM_CHECK_CONFINED_TO(m_owner.m_context, "evaluate a predicate on an object");
     ManagedObject& o = m_owner;
     if (!o.m_entity)
         return QVariant();

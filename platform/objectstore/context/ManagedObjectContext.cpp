@@ -1,5 +1,6 @@
 // The object context: its queue and perform blocks, the identity map, unsaved changes, fetches and
 // saving in one transaction.
+#include "platform/objectstore/context/ContextConfinementCheck.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/objectstore/context/MergedChangeKeys.h"
 #include "platform/objectstore/context/ContextLiveness.h"
@@ -147,6 +148,7 @@ void ManagedObjectContext::releaseDiscardedInserts()
 
 ManagedObject* ManagedObjectContext::objectRegisteredForID(const ManagedObjectID& objectID) const
 {
+    QM_CHECK_CONFINED("objectRegisteredForID");
     return m_registered.value(objectID);
 }
 
@@ -190,6 +192,7 @@ const EntityDescription* ManagedObjectContext::entityForFault(const QString& nam
 
 ManagedObject* ManagedObjectContext::objectWithID(const ManagedObjectID& objectID)
 {
+    QM_CHECK_CONFINED("objectWithID");
     if (!objectID.isValid())
         return nullptr;
     ManagedObjectID id = objectID;
@@ -205,6 +208,7 @@ ManagedObject* ManagedObjectContext::objectWithID(const ManagedObjectID& objectI
 
 QMResult<ManagedObject*> ManagedObjectContext::existingObjectWithID(const ManagedObjectID& objectID)
 {
+    QM_CHECK_CONFINED("existingObjectWithID");
     const auto missing = [&] {
         return persistentStoreError(
             NSManagedObjectReferentialIntegrityError, QStringLiteral("%1 does not exist").arg(objectID.description()));
@@ -226,6 +230,7 @@ QMResult<ManagedObject*> ManagedObjectContext::existingObjectWithID(const Manage
 
 QList<ManagedObject*> ManagedObjectContext::existingObjectsWithIDs(const QList<ManagedObjectID>& ids)
 {
+    QM_CHECK_CONFINED("existingObjectsWithIDs");
     QList<ManagedObject*> objects;
     QList<ManagedObject*> faults;
     for (const ManagedObjectID& id : ids) {
@@ -273,6 +278,7 @@ QList<ManagedObject*> ManagedObjectContext::existingObjectsWithIDs(const QList<M
 
 void ManagedObjectContext::refaultUnchangedObjects(const QList<ManagedObject*>& objects)
 {
+    QM_CHECK_CONFINED("refaultUnchangedObjects");
     for (ManagedObject* object : objects) {
         if (!object || object->m_context != this || object->m_fault || object->m_inserted || object->m_deleted
             || object->hasChanges() || m_registered.value(object->m_id) != object)
@@ -286,6 +292,7 @@ void ManagedObjectContext::refaultUnchangedObjects(const QList<ManagedObject*>& 
 
 void ManagedObjectContext::fulfillFault(ManagedObject* object)
 {
+    QM_CHECK_CONFINED("fire a fault");
     // The object and the faults after it in its group (then those before
     // it), so objects touched in group order load a batch at a time.
     QList<ManagedObject*> batch { object };
@@ -431,6 +438,7 @@ QList<ManagedObject*> ManagedObjectContext::loadToMany(
 
 QMStatus ManagedObjectContext::loadToManyOfObjects(const QList<ManagedObject*>& objects, const QString& relationship)
 {
+    QM_CHECK_CONFINED("loadToManyOfObjects");
     if (!m_coordinator || m_parent)
         return {};
     QList<ManagedObject*> unloaded;
@@ -493,6 +501,7 @@ ManagedObject* ManagedObjectContext::insertNewObjectForEntityForName(const QStri
 
 ManagedObject* ManagedObjectContext::insertNewObject(const QString& entityName, bool awake)
 {
+    QM_CHECK_CONFINED("insert an object");
     if (!m_coordinator)
         return nullptr;
     const EntityDescription* entity = m_coordinator->managedObjectModel().entityNamed(entityName);
@@ -518,6 +527,7 @@ ManagedObject* ManagedObjectContext::insertNewObject(const QString& entityName, 
 
 void ManagedObjectContext::deleteObject(ManagedObject* object)
 {
+    QM_CHECK_CONFINED("deleteObject");
     if (!object || object->m_context != this || object->m_deleted)
         return;
     object->fireFault();
@@ -559,6 +569,7 @@ void ManagedObjectContext::applyDeleteRules(ManagedObject* object)
 
 bool ManagedObjectContext::hasChanges() const
 {
+    QM_CHECK_CONFINED("hasChanges");
     if (!m_inserted.isEmpty() || !m_deleted.isEmpty())
         return true;
     for (ManagedObject* o : m_changed) {
@@ -570,11 +581,13 @@ bool ManagedObjectContext::hasChanges() const
 
 QList<ManagedObject*> ManagedObjectContext::insertedObjects() const
 {
+    QM_CHECK_CONFINED("insertedObjects");
     return m_inserted;
 }
 
 QList<ManagedObject*> ManagedObjectContext::updatedObjects() const
 {
+    QM_CHECK_CONFINED("updatedObjects");
     QList<ManagedObject*> updated;
     for (ManagedObject* o : m_changed) {
         if (o->isUpdated())
@@ -587,16 +600,19 @@ QList<ManagedObject*> ManagedObjectContext::updatedObjects() const
 
 QList<ManagedObject*> ManagedObjectContext::deletedObjects() const
 {
+    QM_CHECK_CONFINED("deletedObjects");
     return m_deleted;
 }
 
 QList<ManagedObject*> ManagedObjectContext::registeredObjects() const
 {
+    QM_CHECK_CONFINED("registeredObjects");
     return m_registered.values();
 }
 
 void ManagedObjectContext::rollback()
 {
+    QM_CHECK_CONFINED("rollback");
     const QList<ManagedObject*> inserted = m_inserted;
     QList<ManagedObject*> touched = m_changed.values();
     touched += m_deleted;
@@ -616,6 +632,7 @@ void ManagedObjectContext::rollback()
 
 void ManagedObjectContext::reset()
 {
+    QM_CHECK_CONFINED("reset");
     // Nothing brings unsaved inserts back: the undo manager's actions go too.
     for (ManagedObject* o : std::as_const(m_registered)) {
         o->m_context = nullptr;
@@ -636,6 +653,7 @@ void ManagedObjectContext::reset()
 
 void ManagedObjectContext::resetDestroyingObjects()
 {
+    QM_CHECK_CONFINED("resetDestroyingObjects");
     Q_ASSERT_X(!m_posting, "resetDestroyingObjects", "observers of the event still read its objects");
     reset();
     // Discarded inserts are among them; the event that would release their
@@ -647,6 +665,7 @@ void ManagedObjectContext::resetDestroyingObjects()
 
 void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChanges)
 {
+    QM_CHECK_CONFINED("refreshObject");
     if (!object || object->m_context != this || object->m_inserted || object->m_fault)
         return;
     const detail::KeyValueRefreshScope observed(object);
@@ -675,12 +694,14 @@ void ManagedObjectContext::refreshObject(ManagedObject* object, bool mergeChange
 
 void ManagedObjectContext::refreshAllObjects()
 {
+    QM_CHECK_CONFINED("refreshAllObjects");
     for (ManagedObject* o : m_registered.values())
         refreshObject(o, true);
 }
 
 void ManagedObjectContext::mergeChangesFromContextDidSaveNotification(const Notification& notification)
 {
+    QM_CHECK_CONFINED("mergeChangesFromContextDidSaveNotification");
     if (notification.object == this)
         return;
     // This context's own changes are told first, in their own event: an

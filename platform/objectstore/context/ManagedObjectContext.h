@@ -4,7 +4,8 @@
 // them to the store in one transaction.
 //
 // Every call except perform and performAndWait must be made from a block the
-// context runs (or, for a main-queue context, on the main thread). Objects
+// context runs (or, for a main-queue context, on the main thread); test and
+// sanitizer builds stop the process on any other use (ContextConfinement.h). Objects
 // registered with a context belong to it and live as long as it does. A
 // block given to perform whose context is destroyed before it runs is
 // dropped; one already running delays the destruction until it returns.
@@ -35,8 +36,8 @@
 #include <QList>
 #include <QSet>
 
+#include <atomic>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -328,6 +329,11 @@ public:
 private:
     friend class ManagedObject;
 
+    // Stops the process when the calling thread may not use this context
+    // now (ContextConfinement.cpp; reached through QM_CHECK_CONFINED).
+    void checkConfinement(const char* operation) const;
+    static int confinementThreadID();
+
     ManagedObject* registerObject(std::unique_ptr<ManagedObject> object);
     void unregister(ManagedObject* object);
     // The objects leave the context. Those never saved give back their
@@ -429,6 +435,9 @@ private:
     detail::PendingChanges* m_posting = nullptr;
     // Nesting of perform blocks on the context's queue.
     int m_performDepth = 0;
+    // The thread running the context's innermost perform block, while the
+    // confinement check runs (0: none); for its report only.
+    std::atomic<int> m_performingThread = 0;
     // A block ending the event is queued on the main queue.
     bool m_eventEndScheduled = false;
     // Refreshes made by a merge are posted by the merge itself.

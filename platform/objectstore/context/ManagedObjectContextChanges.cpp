@@ -3,6 +3,7 @@
 // changed in the current event.
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/context/ContextConfinementCheck.h"
 #include "platform/objectstore/context/ContextEventHold.h"
 #include "platform/objectstore/context/ContextLiveness.h"
 #include "platform/objectstore/context/ManagedObjectContextChanges.h"
@@ -73,12 +74,16 @@ void ManagedObjectContext::runBlock(const std::function<void()>& block)
 {
     // A block may destroy its own context; nothing here touches it then.
     const std::shared_ptr<ContextLiveness> liveness = m_liveness;
+    const bool noteThread = QM_CONFINEMENT_CHECKS_ON();
+    const int outerThread = noteThread ? m_performingThread.exchange(confinementThreadID()) : 0;
     ++m_performDepth;
     block();
     if (!contextIsAlive(*liveness))
         return;
     if (--m_performDepth == 0)
         processPendingChanges();
+    if (noteThread)
+        m_performingThread.store(outerThread);
 }
 
 void ManagedObjectContext::scheduleEventEnd()
@@ -262,6 +267,7 @@ QVariantMap ManagedObjectContext::changedValuesForCurrentEvent(ManagedObject* ob
 
 void ManagedObjectContext::processPendingChanges()
 {
+    QM_CHECK_CONFINED("processPendingChanges");
     if (m_posting)
         return; // changes made by observers form the next event
     if (detail::eventsHeld(this))
@@ -323,6 +329,7 @@ namespace platform {
 
 QVariantMap ManagedObject::changedValuesForCurrentEvent()
 {
+    QM_CHECK_CONFINED_TO(m_context, "changedValuesForCurrentEvent");
     if (!m_context || !m_entity)
         return {};
     fireFault();

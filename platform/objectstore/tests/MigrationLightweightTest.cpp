@@ -99,7 +99,7 @@ ManagedObjectID same(const ManagedObjectID& id, const std::shared_ptr<Persistent
     return ManagedObjectID::permanent(id.entityName(), id.primaryKey(), store->identifier());
 }
 
-QList<qint64> keysOf(const QMResult<QList<ManagedObjectID>>& ids)
+QList<qint64> destinationKeysOf(const QMResult<QList<ManagedObjectID>>& ids)
 {
     QList<qint64> keys;
     if (ids)
@@ -162,15 +162,15 @@ TEST(MigrationLightweight, v1_store_opens_under_v2_with_every_kind_of_change_app
 
     // Relationships: renamed many-to-many, ordered one-to-many with its
     // positions, one-to-many become many-to-many.
-    EXPECT_EQ(keysOf(coordinator.destinationObjectIDs(same(v1.first, store), "labels")),
+    EXPECT_EQ(destinationKeysOf(coordinator.destinationObjectIDs(same(v1.first, store), "labels")),
         (QList<qint64> { v1.tagA.primaryKey(), v1.tagB.primaryKey() }));
-    EXPECT_EQ(keysOf(coordinator.destinationObjectIDs(same(v1.tagB, store), "entries")),
+    EXPECT_EQ(destinationKeysOf(coordinator.destinationObjectIDs(same(v1.tagB, store), "entries")),
         (QList<qint64> { v1.first.primaryKey(), v1.second.primaryKey() }));
-    EXPECT_EQ(keysOf(coordinator.destinationObjectIDs(home, "entries")),
+    EXPECT_EQ(destinationKeysOf(coordinator.destinationObjectIDs(home, "entries")),
         (QList<qint64> { v1.second.primaryKey(), v1.first.primaryKey() }));
-    EXPECT_EQ(keysOf(coordinator.destinationObjectIDs(home, "followers")),
+    EXPECT_EQ(destinationKeysOf(coordinator.destinationObjectIDs(home, "followers")),
         (QList<qint64> { v1.readerOne.primaryKey(), v1.readerTwo.primaryKey() }));
-    EXPECT_EQ(keysOf(coordinator.destinationObjectIDs(same(v1.readerThree, store), "journals")),
+    EXPECT_EQ(destinationKeysOf(coordinator.destinationObjectIDs(same(v1.readerThree, store), "journals")),
         (QList<qint64> { v1.work.primaryKey() }));
 
     // New objects get keys above the old ones; new entities work.
@@ -201,7 +201,7 @@ TEST(MigrationLightweight, store_two_versions_old_migrates_straight_to_the_curre
     const RowSnapshot first = rowOf(coordinator, same(v1.first, store));
     EXPECT_EQ(first.values.value("headline"), QVariant(QStringLiteral("First")));
     EXPECT_EQ(first.values.value("flag"), QVariant(true));
-    EXPECT_EQ(keysOf(coordinator.destinationObjectIDs(same(v1.first, store), "labels")),
+    EXPECT_EQ(destinationKeysOf(coordinator.destinationObjectIDs(same(v1.first, store), "labels")),
         (QList<qint64> { v1.tagA.primaryKey(), v1.tagB.primaryKey() }));
 
     // The same store reopened: nothing left to migrate.
@@ -222,7 +222,7 @@ TEST(MigrationLightweight, a_v2_store_migrates_to_v3_keeping_its_v2_renames)
     auto store = addStore(v3, v1.path, kMigrate);
     ASSERT_TRUE(store);
     EXPECT_EQ(rowOf(v3, same(v1.first, store)).values.value("headline"), QVariant(QStringLiteral("First")));
-    EXPECT_EQ(keysOf(v3.destinationObjectIDs(same(v1.home, store), "followers")),
+    EXPECT_EQ(destinationKeysOf(v3.destinationObjectIDs(same(v1.home, store), "followers")),
         (QList<qint64> { v1.readerOne.primaryKey(), v1.readerTwo.primaryKey() }));
 }
 

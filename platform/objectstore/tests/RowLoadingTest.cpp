@@ -426,9 +426,12 @@ TEST_F(RowLoadingTest, objects_not_returned_as_faults_are_all_loaded_in_one_read
             if (c.sorted) {
                 EXPECT_EQ(result->objects, plain->objects);
             }
+            // Read on the context's queue: the child is a private-queue context.
             QStringList titles;
-            for (ManagedObject* o : result->objects)
-                titles.append(o->valueForKey("title").toString());
+            context->performAndWait([&] {
+                for (ManagedObject* o : result->objects)
+                    titles.append(o->valueForKey("title").toString());
+            });
             EXPECT_EQ(titles.size(), expectedCount);
             EXPECT_FALSE(titles.contains(QString()));
         }

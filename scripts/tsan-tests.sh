@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the dispatch, object-store and core store tests with ThreadSanitizer
+# in a tree of their own and runs them; a data race, a lock-order inversion or
+# a thread leak fails the run. Reports that lie wholly inside Qt or another
+# uninstrumented library are suppressed by scripts/tsan.supp (a reason per
+# line). The context confinement check runs too (QM_CONTEXT_CONFINEMENT=1).
+# Not in CI yet: the core store tests still report races (see the lead's list).
+#   scripts/tsan-tests.sh [BUILD_DIR]   default build-tsan
+#   QM_BUILD_JOBS=N                     compiler jobs (scripts/build-jobs.sh)
+#   QM_BUILD_LAUNCHER="flock FILE"      a command to build under, e.g. a lock
+#                                       shared with other builds on the machine
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build-tsan}
+targets=(platform_dispatch_tests platform_objectstore_tests QMCore_store_tests)
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+  bash scripts/fetch-npm-resources.sh "$build_dir"
+  cmake -S . -B "$build_dir" -G Ninja -DQM_TSAN=ON -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=ON \
+    -DQM_BUILD_BENCHMARKS=OFF -DQM_START_ORDER=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+fi
+jobs=$(bash scripts/build-jobs.sh)
+# shellcheck disable=SC2086 # the launcher is a command with its arguments
+${QM_BUILD_LAUNCHER:-} cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
+
+# Options given in the environment come last and win.
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
+export QM_CONTEXT_CONFINEMENT=1 QT_QPA_PLATFORM=offscreen
+# The object-store tests that start the program again through QProcess are
+# left out: after one of them every later test of the process reports races
+# between stacks that never met (the sanitizer's state is upset, seemingly by
+# Qt starting the child in this process's memory until it execs). Without
+# them the object-store tests report nothing.
+export GTEST_FILTER=${GTEST_FILTER:--MigrationCrash*:RemoteChange*:StoreBusy*:StoreLockHolder*:TwoProcessHistory*}
+regex="^($(IFS='|'; echo "${targets[*]}"))\\."
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -R "$regex"
