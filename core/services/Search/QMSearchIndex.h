@@ -141,10 +141,13 @@ public:
     // text it was written with: `previousText` (the entry's text as last
     // saved, when the caller knows it) or `entryText`, whichever the row's
     // digest names; when neither does, the row is retired and the entry
-    // written under a new one (QMSearchIndexEntryTables.h).
+    // written under a new one (QMSearchIndexEntryTables.h). `entryDate` is
+    // the entry's own date, which entryIDsNewestFirst lists by (NULL when
+    // missing).
     bool updateEntryWithID(const QString& entryID, const QString& entryText, const QString& entryAddress,
         const std::optional<QDateTime>& lastModified, QMError* error = nullptr,
-        const std::optional<QString>& previousText = std::nullopt);
+        const std::optional<QString>& previousText = std::nullopt,
+        const std::optional<QDateTime>& entryDate = std::nullopt);
     // Every entry row: identifier → modification date as stored (seconds
     // since 1970 as a double, or an invalid value for none).
     QMResult<QHash<QString, QVariant>> entryModificationDates();
@@ -172,6 +175,25 @@ public:
     // an open index. A query that cannot be started sets indexHadError.
     // Identifiers of entries whose text, identifier or address matches.
     QStringList uuidsForSearchString(const QString& searchString);
+    // The same identifiers, the entries' dates newest first. `undated`
+    // tells whether a match was written without a date (they come last, in
+    // no order). A search `stop` says is no longer wanted ends its read at
+    // the next step (a hundred SQLite instructions, or a row) and returns
+    // `stopped` with what it read so far.
+    struct NewestFirst {
+        QStringList entryIDs;
+        bool undated = false;
+        bool stopped = false;
+    };
+    NewestFirst entryIDsNewestFirst(const QString& searchString, const std::function<bool()>& stop = {});
+    // The work the entry searches of this index have read since it was
+    // made: rows stepped and SQLite's progress ticks (a hundred
+    // instructions each) while entryIDsNewestFirst reads.
+    struct ReadCounts {
+        qint64 rows = 0;
+        qint64 ticks = 0;
+    };
+    ReadCounts readCounts() const { return m_readCounts; }
     // Entries whose text matches (and, from 5 UTF-16 units on, whose
     // identifier matches), newest modification first, each with a snippet
     // of its text from `texts` (none for an entry it does not give).
@@ -284,6 +306,7 @@ private:
     std::shared_ptr<platform::SQLiteConnection> m_db;
     std::unordered_map<const char*, std::unique_ptr<platform::SQLiteStatement>> m_statements;
     bool m_indexHadError = false;
+    ReadCounts m_readCounts;
     // Entry rows written or removed since the last merge of the term lists,
     // and how many more call for the next one.
     qint64 m_entryWritesSinceMerge = 0;

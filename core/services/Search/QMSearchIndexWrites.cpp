@@ -19,9 +19,9 @@ namespace {
 // Entry rows are addressed by the id found for their exact identifier; the
 // term lists are written beside them, under the same id.
 constexpr const char* kSearchEntryInsertSQL
-    = "INSERT INTO entry_rows(entry_id, text_digest, address, modified_date) VALUES(?, ?, ?, ?);";
+    = "INSERT INTO entry_rows(entry_id, text_digest, address, modified_date, entry_date) VALUES(?, ?, ?, ?, ?);";
 constexpr const char* kSearchEntryUpdateSQL
-    = "UPDATE entry_rows SET text_digest = ?, address = ?, modified_date = ? WHERE id = ?;";
+    = "UPDATE entry_rows SET text_digest = ?, address = ?, modified_date = ?, entry_date = ? WHERE id = ?;";
 constexpr const char* kSearchEntryDeleteSQL = "DELETE FROM entry_rows WHERE id = ?";
 constexpr const char* kSearchEntryRetireSQL = "INSERT OR IGNORE INTO retired_rows(id) VALUES(?)";
 // FTS reads the row's old words through entry_texts, its text the one lent.
@@ -178,13 +178,15 @@ bool QMSearchIndex::writeTermLists(
 }
 
 bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& entryText, const QString& entryAddress,
-    const std::optional<QDateTime>& lastModified, QMError* error, const std::optional<QString>& previousText)
+    const std::optional<QDateTime>& lastModified, QMError* error, const std::optional<QString>& previousText,
+    const std::optional<QDateTime>& entryDate)
 {
     Q_ASSERT_X(!entryID.isNull(), "updateEntryWithID", "Invalid parameter not satisfying: entryID");
     Q_ASSERT_X(!entryText.isNull(), "updateEntryWithID", "Invalid parameter not satisfying: entryText");
     if (!requireOpen(error))
         return false;
     const QVariant date = searchIndexDateValue(lastModified);
+    const QVariant listedDate = searchIndexDateValue(entryDate);
 
     const QMResult<QList<EntryRow>> rows = entryRows(entryID);
     if (!rows) {
@@ -218,10 +220,10 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
     }
     if (written && kept) {
         QMSearchIndexStatement update(statement(kSearchEntryUpdateSQL, nullptr));
-        written = update && update->bindAll({ digest, address, date, rowID }) && update->step().ok();
+        written = update && update->bindAll({ digest, address, date, listedDate, rowID }) && update->step().ok();
     } else if (written) {
         QMSearchIndexStatement insert(statement(kSearchEntryInsertSQL, nullptr));
-        written = insert && insert->bindAll({ entryID, digest, address, date }) && insert->step().ok();
+        written = insert && insert->bindAll({ entryID, digest, address, date, listedDate }) && insert->step().ok();
         rowID = sqlite3_last_insert_rowid(db);
     }
     written = written && writeTermLists(rowID, entryID, entryText, address, date);

@@ -318,7 +318,7 @@ TEST_F(QMSearchIndexWritesTest, an_entry_text_is_kept_in_the_store_alone)
     EXPECT_EQ(single("SELECT count(*) FROM sqlite_master WHERE name = 'entries_content'"), QStringLiteral("0"))
         << "the term lists keep no copy of their own";
     EXPECT_EQ(single("SELECT group_concat(name, ' ') FROM pragma_table_info('entry_rows')"),
-        QStringLiteral("id entry_id text_digest address modified_date"))
+        QStringLiteral("id entry_id text_digest address modified_date entry_date"))
         << "nor do the rows, packed or not";
     EXPECT_EQ(single("SELECT text_digest FROM entry_rows"), QString::number(QMSearchTextDigest(text.toUtf8())));
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("ferry")), QStringList { QStringLiteral("E1") });
