@@ -136,7 +136,9 @@ public:
 
     // --- Entry rows. `entryID` and `entryText` must not be null.
     // Writes the entry's row unless one with an equal modification date is
-    // stored: Update when a row exists, else Insert. A null address or a
+    // stored: Update when a row exists, else Insert. A row whose text and
+    // address are the ones stored keeps its words: only its dates change,
+    // and nothing is tokenized. A null address or a
     // missing date is stored as NULL. A row's old words are removed by the
     // text it was written with: `previousText` (the entry's text as last
     // saved, when the caller knows it) or `entryText`, whichever the row's
@@ -194,6 +196,9 @@ public:
         qint64 ticks = 0;
     };
     ReadCounts readCounts() const { return m_readCounts; }
+    // Statements this index has prepared since it was made; each is kept
+    // for the life of the connection.
+    qint64 preparedStatementCount() const { return m_preparedStatements; }
     // Entries whose text matches (and, from 5 UTF-16 units on, whose
     // identifier matches), newest modification first, each with a snippet
     // of its text from `texts` (none for an entry it does not give).
@@ -268,6 +273,7 @@ private:
         qint64 rowID = 0;
         QVariant modifiedDate; // seconds since 1970, or null
         QVariant textDigest; // QMSearchTextDigest of the text written, or null
+        QVariant address;
     };
     // The rows stored under exactly `entryID` (their ids are the term
     // lists' docids).
@@ -307,6 +313,7 @@ private:
     std::unordered_map<const char*, std::unique_ptr<platform::SQLiteStatement>> m_statements;
     bool m_indexHadError = false;
     ReadCounts m_readCounts;
+    qint64 m_preparedStatements = 0;
     // Entry rows written or removed since the last merge of the term lists,
     // and how many more call for the next one.
     qint64 m_entryWritesSinceMerge = 0;

@@ -22,6 +22,8 @@ constexpr const char* kSearchEntryInsertSQL
     = "INSERT INTO entry_rows(entry_id, text_digest, address, modified_date, entry_date) VALUES(?, ?, ?, ?, ?);";
 constexpr const char* kSearchEntryUpdateSQL
     = "UPDATE entry_rows SET text_digest = ?, address = ?, modified_date = ?, entry_date = ? WHERE id = ?;";
+constexpr const char* kSearchEntryDatesUpdateSQL
+    = "UPDATE entry_rows SET modified_date = ?, entry_date = ? WHERE id = ?;";
 constexpr const char* kSearchEntryDeleteSQL = "DELETE FROM entry_rows WHERE id = ?";
 constexpr const char* kSearchEntryRetireSQL = "INSERT OR IGNORE INTO retired_rows(id) VALUES(?)";
 // FTS reads the row's old words through entry_texts, its text the one lent.
@@ -205,6 +207,24 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
     const QVariant digest = QMSearchTextDigest(entryText.toUtf8());
     bool written = beginWrite();
     const bool begun = written;
+    // A catch-up or an import touches entries whose words did not change:
+    // their term lists stay, untokenized.
+    const bool sameWords = stored && rows->size() == 1 && !rows->first().textDigest.isNull()
+        && rows->first().textDigest.toLongLong() == digest.toLongLong()
+        && rows->first().address.isNull() == address.isNull() && rows->first().address.toString() == address.toString();
+    if (written && sameWords) {
+        QMSearchIndexStatement update(statement(kSearchEntryDatesUpdateSQL, nullptr));
+        written = update && update->bindAll({ date, listedDate, rows->first().rowID }) && update->step().ok();
+        if (error && !written)
+            *error = lastError(QStringLiteral("writing the entry %1").arg(entryID));
+        if (begun && endWrite(written)) {
+            postChange(kQMSearchIndexChangeTypeUpdate, kQMSearchIndexChangeUUIDKey, entryID);
+            return true;
+        }
+        if (error && written)
+            *error = lastError(QStringLiteral("writing the entry %1").arg(entryID));
+        return false;
+    }
     qint64 rowID = stored ? rows->first().rowID : 0;
     // The row keeps its id when its old words could be removed.
     bool kept = false;
