@@ -1,12 +1,12 @@
 #pragma once
 // The full-text index of entries: an SQLite database apart from the object
 // store with the entries' tables (QMSearchIndexEntryTables.h: one row per
-// entry with identifier, the digest of its search text, place address and
-// modification date, and their FTS4 term lists; the texts themselves stay
-// in the store) and the FTS3 table "metadata" (one row per tag, journal or
-// place name and attachment identifier). Every connection registers the
-// index's own tokenizer (QMSearchTokenizer.h) and its text functions
-// (QMSearchIndexedText.h).
+// entry with identifier, the digest of its search text, place address,
+// modification date and the entry's own date, and their FTS4 term lists;
+// the texts themselves stay in the store) and the FTS3 table "metadata"
+// (one row per tag, journal or place name and attachment identifier).
+// Every connection registers the index's own tokenizer
+// (QMSearchTokenizer.h) and its text functions (QMSearchIndexedText.h).
 //
 // Not thread-safe: use an index on one thread at a time, normally inside
 // QMSearchIndexQueue::inSearchIndex. Every value, the match text included,
