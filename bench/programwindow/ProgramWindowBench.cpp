@@ -14,8 +14,8 @@
 // only tell that rows were drawn, never the time. Baselines in the same
 // run: a minimal Qt Widgets program showing a QListView over the first 50
 // entries of the same store read by plain SQLite (start and memory, timed
-// the same way), and one FTS4 query with snippets of the same texts for
-// each word (search). Without DISPLAY the program runs itself again through
+// the same way), and one FTS4 query for each word of the newest 50 matches
+// of the same texts with their snippets (search). Without DISPLAY the program runs itself again through
 // scripts/xvfb-run.sh. Prints the medians, absolute and as ratios;
 // QM_SCREENSHOT_DIR set saves the measured 100,000-entry window
 // (speed/journal-window-100000.png).
@@ -382,23 +382,32 @@ BENCHMARK(BM_BaselineListWindow)
     ->UseManualTime()
     ->Iterations(3);
 
-// Every match's docid and snippet of `word`, as the search list's first
-// answer needs; its milliseconds, the matches in `matches`.
+// What the search list's first answer needs of `word`: the newest 50
+// matches with their snippets (snippets of the 50 alone: in the same
+// select as the ORDER BY, SQLite would make one for every match before
+// sorting). Its milliseconds; every match counted in `matches`.
 double plainSearch(sqlite3* db, const QString& word, int& matches)
 {
     const QByteArray text = word.toUtf8();
     const qint64 start = platform::PaintMarks::monotonicNanoseconds();
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, "SELECT docid, snippet(texts) FROM texts WHERE texts MATCH ?1", -1, &query, nullptr);
+    sqlite3_prepare_v2(db,
+        "SELECT docid, snippet(texts) FROM texts WHERE texts MATCH ?1 AND docid IN (SELECT docid FROM texts WHERE "
+        "texts MATCH ?1 ORDER BY date DESC LIMIT 50) ORDER BY date DESC",
+        -1, &query, nullptr);
     sqlite3_bind_text(query, 1, text.constData(), int(text.size()), SQLITE_STATIC);
-    matches = 0;
     while (sqlite3_step(query) == SQLITE_ROW) {
         benchmark::DoNotOptimize(sqlite3_column_int64(query, 0));
         benchmark::DoNotOptimize(sqlite3_column_text(query, 1));
-        ++matches;
     }
     sqlite3_finalize(query);
-    return millisecondsBetween(start, platform::PaintMarks::monotonicNanoseconds());
+    const double milliseconds = millisecondsBetween(start, platform::PaintMarks::monotonicNanoseconds());
+    // Counted apart, after the clock.
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM texts WHERE texts MATCH ?1", -1, &query, nullptr);
+    sqlite3_bind_text(query, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+    matches = sqlite3_step(query) == SQLITE_ROW ? sqlite3_column_int(query, 0) : 0;
+    sqlite3_finalize(query);
+    return milliseconds;
 }
 
 void BM_PlainFTSSearch(benchmark::State& state)

@@ -115,17 +115,21 @@ qint64 firstJournal(const QString& store, const entrylistbench::ListBenchSchema&
     return journal;
 }
 
+// The texts with their entries' dates (the entries are filled ever later,
+// so the index stands for the date), which the first page is ordered by.
 void writePlainIndex(const QString& file, const BenchCorpus& corpus, int entries)
 {
     QFile::remove(file);
     sqlite3* db = nullptr;
     checkListSQL(db, sqlite3_open(file.toUtf8().constData(), &db), "open plain index");
     checkListSQL(db,
-        sqlite3_exec(
-            db, "CREATE VIRTUAL TABLE texts USING fts4(text, tokenize=unicode61); BEGIN", nullptr, nullptr, nullptr),
+        sqlite3_exec(db,
+            "CREATE VIRTUAL TABLE texts USING fts4(text, date, notindexed=date, tokenize=unicode61); BEGIN", nullptr,
+            nullptr, nullptr),
         "create plain index");
     sqlite3_stmt* insert = nullptr;
-    checkListSQL(db, sqlite3_prepare_v2(db, "INSERT INTO texts (docid, text) VALUES (?1, ?2)", -1, &insert, nullptr),
+    checkListSQL(db,
+        sqlite3_prepare_v2(db, "INSERT INTO texts (docid, text, date) VALUES (?1, ?2, ?1)", -1, &insert, nullptr),
         "prepare plain index");
     for (int index = 1; index <= entries; ++index) {
         const QByteArray text = entryText(corpus, index);
@@ -150,8 +154,11 @@ QString firstScreenSQL(const entrylistbench::ListBenchSchema& s)
 
 BenchHome makeHome(const QString& cacheDirectory, const QString& program, int entries)
 {
+    // A new folder whenever what a home holds changes (here the plain
+    // index's dates and the search index's entry dates), so that no older
+    // home is measured.
     const benchcache::CachedStoreFile cache = benchcache::cachedStoreFile(
-        cacheDirectory, QStringLiteral("program-window-bench-cache/%1").arg(entries), QStringLiteral("home"));
+        cacheDirectory, QStringLiteral("program-window-bench-cache-2/%1").arg(entries), QStringLiteral("home"));
     BenchHome made;
     made.entries = entries;
     made.home = cache.file;

@@ -21,6 +21,8 @@ namespace {
 
 // Up to this many entries are looked up by key when kept to a journal.
 constexpr qsizetype kJournalKeyLookupLimit = 1024;
+// Identifiers looked up in one fetch once the first page is shown.
+constexpr qsizetype kListedPageSize = 1024;
 
 } // namespace
 
@@ -208,7 +210,80 @@ void QMEntrySearchOperation::setCities(const QList<QMLocation*>& results)
     m_cities = std::move(ids);
 }
 
+QMEntrySearchOperation::StoreReads QMEntrySearchOperation::firstPageStoreReads() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_storeReads;
+}
+
 // ---- the run ----
+
+void QMEntrySearchOperation::countStoreRead(qsizetype rows)
+{
+    if (!m_countStoreReads)
+        return;
+    std::lock_guard lock(m_mutex);
+    ++m_storeReads.fetches;
+    m_storeReads.rows += rows;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::entriesNamed(const QStringList& uuids,
+    const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader)
+{
+    QList<platform::ManagedObjectID> named;
+    if (uuids.isEmpty())
+        return named;
+    countStoreRead(uuids.size());
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    platform::Predicate matching = platform::Expression::keyPath(QMEntryAttributes::uuid()).in(QVariant(uuids));
+    if (journal)
+        matching = matching && platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(*journal);
+    request.predicate = std::move(matching);
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
+    request.textBesideIDs = QMEntryAttributes::uuid();
+    const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
+    if (!found) {
+        QMLogWarn("Error reading search results: %@", found.error().description());
+        return named;
+    }
+    QHash<QString, platform::ManagedObjectID> byUUID;
+    for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i)
+        byUUID.insert(found->textsBesideIDs.at(i), found->objectIDs.at(i));
+    named.reserve(byUUID.size());
+    for (const QString& uuid : uuids) {
+        // An identifier the index holds twice is listed once.
+        if (const auto id = byUUID.constFind(uuid); id != byUUID.constEnd()) {
+            named.append(*id);
+            byUUID.erase(id);
+        }
+    }
+    return named;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::firstOfListed(const QStringList& uuids,
+    const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader, int wanted,
+    qsizetype& next)
+{
+    // Within a journal a slice of the list may hold few of its entries.
+    const qsizetype slice = journal ? std::max(256, 4 * wanted) : wanted;
+    QList<platform::ManagedObjectID> first;
+    next = 0;
+    while (first.size() < wanted && next < uuids.size() && !stopped()) {
+        const QStringList part = uuids.mid(next, slice);
+        next += part.size();
+        first.append(entriesNamed(part, journal, reader));
+    }
+    return first;
+}
+
+QList<platform::ManagedObjectID> QMEntrySearchOperation::restOfListed(
+    const QStringList& uuids, qsizetype from, platform::ManagedObjectContext& reader)
+{
+    QList<platform::ManagedObjectID> rest;
+    for (qsizetype start = from; start < uuids.size() && !stopped(); start += kListedPageSize)
+        rest.append(entriesNamed(uuids.mid(start, kListedPageSize), std::nullopt, reader));
+    return rest;
+}
 
 QList<platform::ManagedObjectID> QMEntrySearchOperation::newestRowMatches(
     const QSet<QString>& uuids, platform::ManagedObjectContext& reader, int limit, int& rowsRead)
@@ -230,6 +305,7 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::newestRowMatches(
         return matches;
     }
     rowsRead = int(found->objectIDs.size());
+    countStoreRead(rowsRead);
     for (qsizetype i = 0; i < found->objectIDs.size() && i < found->textsBesideIDs.size(); ++i) {
         if (uuids.contains(found->textsBesideIDs.at(i)))
             matches.append(found->objectIDs.at(i));
@@ -242,6 +318,7 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(const QS
 {
     if (uuids.isEmpty())
         return {};
+    countStoreRead(uuids.size());
     // Found by identifier and sorted by SQLite, the list one parameter: for
     // a common word half the rows, without reading every row's identifier.
     platform::FetchRequest request = QMEntry::fetchRequest();
@@ -343,20 +420,27 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::newestMatches(const QSt
 namespace {
 
 // What the index holds for the search text: the matching entries'
-// identifiers and the metadata hits.
+// identifiers, newest first, and the metadata hits.
 struct IndexHits {
     QStringList uuids;
+    // Some matches have no date in the index: the store orders them.
+    bool undated = false;
     QList<QMSearchMetadataResult> metadata;
 };
 
-IndexHits searchIndexHits(QMSearchIndexQueue& searchQueue, const QString& searchString)
+// Stops reading once `stop` says so; the hits are then incomplete.
+IndexHits searchIndexHits(
+    QMSearchIndexQueue& searchQueue, const QString& searchString, const std::function<bool()>& stop)
 {
     IndexHits hits;
     searchQueue.inSearchIndex([&](QMSearchIndex* index) {
         if (!index)
             return;
-        hits.uuids = index->uuidsForSearchString(searchString);
-        hits.metadata = index->metadataForSearchString(searchString);
+        QMSearchIndex::NewestFirst found = index->entryIDsNewestFirst(searchString, stop);
+        hits.uuids = std::move(found.entryIDs);
+        hits.undated = found.undated;
+        if (!found.stopped)
+            hits.metadata = index->metadataForSearchString(searchString);
     });
     return hits;
 }
@@ -418,7 +502,7 @@ void QMEntrySearchOperation::main()
     if (stopped() || !m_coordinator)
         return;
 
-    const IndexHits hits = searchIndexHits(m_searchQueue, m_searchString);
+    const IndexHits hits = searchIndexHits(m_searchQueue, m_searchString, [this] { return stopped(); });
     const QStringList& uuids = hits.uuids;
     setUnmappedMetadataResults(hits.metadata);
     if (stopped())
@@ -437,11 +521,17 @@ void QMEntrySearchOperation::main()
     const QSet<QString> matched(uuids.cbegin(), uuids.cend());
     QList<platform::ManagedObjectID> firstPage;
     QStringList firstPageIdentifiers;
+    qsizetype listedUpTo = 0;
     reader.performAndWait([&] {
         metadata = metadataObjectsOf(hits.metadata, reader);
         if (stopped())
             return;
-        newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense);
+        if (hits.undated) {
+            newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense);
+        } else {
+            newest = firstOfListed(uuids, restrictTo, reader, wanted, listedUpTo);
+            complete = listedUpTo >= uuids.size();
+        }
         firstPage = firstPageOf(newest, metadata.attachmentEntries, complete, wanted);
         if (!stopped())
             firstPageIdentifiers = identifiersOf(firstPage, reader);
@@ -456,6 +546,7 @@ void QMEntrySearchOperation::main()
         m_firstPage = std::move(firstPage);
         m_firstPageIdentifiers = std::move(firstPageIdentifiers);
         firstPageBlock = m_firstPageBlock;
+        m_countStoreReads = false;
     }
     if (firstPageBlock)
         firstPageBlock();
@@ -471,10 +562,20 @@ void QMEntrySearchOperation::main()
         // Every journal's matches in one pass; a journal's are those of
         // them it holds, in the same order.
         int read = 0;
-        if ((!complete || restrictTo) && dense)
+        if (!hits.undated && (!complete || restrictTo)) {
+            // Without a journal the first page's entries are every
+            // journal's; within one the list is read again for them all.
+            all = restOfListed(uuids, restrictTo ? 0 : listedUpTo, reader);
+            if (!restrictTo) {
+                QList<platform::ManagedObjectID> rest;
+                appendUnreported(rest, newest, all);
+                all = newest + rest;
+            }
+        } else if ((!complete || restrictTo) && dense) {
             all = newestRowMatches(matched, reader, 0, read);
-        else if (!complete || restrictTo)
+        } else if (!complete || restrictTo) {
             all = orderedMatches(uuids, std::nullopt, reader);
+        }
         if (isCancelled())
             return;
         if (!complete) {

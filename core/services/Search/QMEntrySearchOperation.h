@@ -21,11 +21,17 @@
 // stops it at its next step and waits for it, so the coordinator outlives
 // it.
 //
+// The index lists the matches newest first by the dates it keeps, so the
+// first page costs the store one look-up of its entries and the rest follow
+// a page at a time; only matches the index holds without a date (written
+// by an older writer) are ordered by the store.
+//
 // Create it with std::make_shared on `context`'s queue, set `journal`, add
 // it to an operation queue and read the results in the blocks: firstPage
 // and metadataResults in the first page block's report on `context`'s
-// queue, everything in the completion block's. Cancelling is honoured before
-// the index lookup, after it and between the later steps; a cancelled run
+// queue, everything in the completion block's. Cancelling is honoured during
+// the index lookup (which stops reading), after it and between the later
+// steps and pages; a cancelled run
 // reports nothing more. An operation runs once.
 
 #include "qmcoreservices_export.h"
@@ -112,6 +118,14 @@ public:
     virtual QList<QMLocation*> cities() const;
     virtual void setCities(const QList<QMLocation*>& results);
 
+    // What the run asked the store for to list its matches before the
+    // first page was reported: fetches, and the entries they named or read.
+    struct StoreReads {
+        int fetches = 0;
+        qsizetype rows = 0;
+    };
+    StoreReads firstPageStoreReads() const;
+
 protected:
     void main() override;
 
@@ -141,6 +155,23 @@ private:
     // Those of `ids` that are entries of `journal`, in their order.
     QList<platform::ManagedObjectID> inJournal(const QList<platform::ManagedObjectID>& ids,
         const platform::ManagedObjectID& journal, platform::ManagedObjectContext& reader);
+    // Counts a fetch naming or reading `rows` entries while the first page
+    // is made.
+    void countStoreRead(qsizetype rows);
+    // The entries (of `journal` when set) named by `uuids`, in that order;
+    // one fetch.
+    QList<platform::ManagedObjectID> entriesNamed(const QStringList& uuids,
+        const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader);
+    // The first `wanted` entries (of `journal` when set) of `uuids`, newest
+    // first as the index listed them; `next` receives how many of `uuids`
+    // were read for them.
+    QList<platform::ManagedObjectID> firstOfListed(const QStringList& uuids,
+        const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader, int wanted,
+        qsizetype& next);
+    // The entries of every journal named by `uuids` from `from` on, in their
+    // order, a page a fetch; stops between pages.
+    QList<platform::ManagedObjectID> restOfListed(
+        const QStringList& uuids, qsizetype from, platform::ManagedObjectContext& reader);
     // At least `wanted` of the newest matches when there are that many, from
     // the newest rows first; `complete` when the list is all of them,
     // `dense` when most of the newest rows match. `matched` holds `uuids`.
@@ -166,4 +197,7 @@ private:
     QList<QMSearchMetadataResult> m_unmappedMetadataResults;
     QList<platform::ManagedObjectID> m_addresses;
     QList<platform::ManagedObjectID> m_cities;
+    // Counted on the run's thread until the first page is reported.
+    StoreReads m_storeReads;
+    bool m_countStoreReads = true;
 };

@@ -281,6 +281,7 @@ platform::SQLiteStatement* QMSearchIndex::statement(const char* sql, QMError* er
             *error = prepared.error();
         return nullptr;
     }
+    ++m_preparedStatements;
     auto kept = std::make_unique<platform::SQLiteStatement>(std::move(prepared).value());
     return m_statements.emplace(sql, std::move(kept)).first->second.get();
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The full-text index of entries: an SQLite database apart from the object
 // store with the entries' tables (QMSearchIndexEntryTables.h: one row per
-// entry with identifier, the digest of its search text, place address and
-// modification date, and their FTS4 term lists; the texts themselves stay
-// in the store) and the FTS3 table "metadata" (one row per tag, journal or
-// place name and attachment identifier). Every connection registers the
-// index's own tokenizer (QMSearchTokenizer.h) and its text functions
-// (QMSearchIndexedText.h).
+// entry with identifier, the digest of its search text, place address,
+// modification date and the entry's own date, and their FTS4 term lists;
+// the texts themselves stay in the store) and the FTS3 table "metadata"
+// (one row per tag, journal or place name and attachment identifier).
+// Every connection registers the index's own tokenizer
+// (QMSearchTokenizer.h) and its text functions (QMSearchIndexedText.h).
 //
 // Not thread-safe: use an index on one thread at a time, normally inside
 // QMSearchIndexQueue::inSearchIndex. Every value, the match text included,
@@ -136,15 +136,20 @@ public:
 
     // --- Entry rows. `entryID` and `entryText` must not be null.
     // Writes the entry's row unless one with an equal modification date is
-    // stored: Update when a row exists, else Insert. A null address or a
+    // stored: Update when a row exists, else Insert. A row whose text and
+    // address are the ones stored keeps its words: only its dates change,
+    // and nothing is tokenized. A null address or a
     // missing date is stored as NULL. A row's old words are removed by the
     // text it was written with: `previousText` (the entry's text as last
     // saved, when the caller knows it) or `entryText`, whichever the row's
     // digest names; when neither does, the row is retired and the entry
-    // written under a new one (QMSearchIndexEntryTables.h).
+    // written under a new one (QMSearchIndexEntryTables.h). `entryDate` is
+    // the entry's own date, which entryIDsNewestFirst lists by (NULL when
+    // missing).
     bool updateEntryWithID(const QString& entryID, const QString& entryText, const QString& entryAddress,
         const std::optional<QDateTime>& lastModified, QMError* error = nullptr,
-        const std::optional<QString>& previousText = std::nullopt);
+        const std::optional<QString>& previousText = std::nullopt,
+        const std::optional<QDateTime>& entryDate = std::nullopt);
     // Every entry row: identifier → modification date as stored (seconds
     // since 1970 as a double, or an invalid value for none).
     QMResult<QHash<QString, QVariant>> entryModificationDates();
@@ -172,6 +177,28 @@ public:
     // an open index. A query that cannot be started sets indexHadError.
     // Identifiers of entries whose text, identifier or address matches.
     QStringList uuidsForSearchString(const QString& searchString);
+    // The same identifiers, the entries' dates newest first. `undated`
+    // tells whether a match was written without a date (they come last, in
+    // no order). A search `stop` says is no longer wanted ends its read at
+    // the next step (a hundred SQLite instructions, or a row) and returns
+    // `stopped` with what it read so far.
+    struct NewestFirst {
+        QStringList entryIDs;
+        bool undated = false;
+        bool stopped = false;
+    };
+    NewestFirst entryIDsNewestFirst(const QString& searchString, const std::function<bool()>& stop = {});
+    // The work the entry searches of this index have read since it was
+    // made: rows stepped and SQLite's progress ticks (a hundred
+    // instructions each) while entryIDsNewestFirst reads.
+    struct ReadCounts {
+        qint64 rows = 0;
+        qint64 ticks = 0;
+    };
+    ReadCounts readCounts() const { return m_readCounts; }
+    // Statements this index has prepared since it was made; each is kept
+    // for the life of the connection.
+    qint64 preparedStatementCount() const { return m_preparedStatements; }
     // Entries whose text matches (and, from 5 UTF-16 units on, whose
     // identifier matches), newest modification first, each with a snippet
     // of its text from `texts` (none for an entry it does not give).
@@ -246,6 +273,7 @@ private:
         qint64 rowID = 0;
         QVariant modifiedDate; // seconds since 1970, or null
         QVariant textDigest; // QMSearchTextDigest of the text written, or null
+        QVariant address;
     };
     // The rows stored under exactly `entryID` (their ids are the term
     // lists' docids).
@@ -284,6 +312,8 @@ private:
     std::shared_ptr<platform::SQLiteConnection> m_db;
     std::unordered_map<const char*, std::unique_ptr<platform::SQLiteStatement>> m_statements;
     bool m_indexHadError = false;
+    ReadCounts m_readCounts;
+    qint64 m_preparedStatements = 0;
     // Entry rows written or removed since the last merge of the term lists,
     // and how many more call for the next one.
     qint64 m_entryWritesSinceMerge = 0;

@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr const char* kSearchEntryRowsSQL = "SELECT id, modified_date, text_digest FROM entry_rows WHERE entry_id = ?";
+constexpr const char* kSearchEntryRowsSQL
+    = "SELECT id, modified_date, text_digest, address FROM entry_rows WHERE entry_id = ?";
 constexpr const char* kSearchEntryDatesSQL = "SELECT entry_id, modified_date FROM entry_rows";
 
 } // namespace
@@ -26,7 +27,7 @@ QMResult<QList<QMSearchIndex::EntryRow>> QMSearchIndex::entryRows(const QString&
             return row.error();
         if (!*row)
             return rows;
-        rows.append({ find->columnInt64(0), find->column(1), find->column(2) });
+        rows.append({ find->columnInt64(0), find->column(1), find->column(2), find->column(3) });
     }
 }
 

@@ -37,10 +37,11 @@ constexpr const char* kEntriesTableSQL
       "tokenize=%s, content=\"entry_texts\", matchinfo=fts3, notindexed=modified_date);";
 
 // A retired id is never given to a new row (AUTOINCREMENT): its words stay
-// in the term lists.
+// in the term lists. entry_date is the entry's own date, which the matches
+// are listed by, so a search orders them without asking the store.
 constexpr const char* kEntryRowsSQL
     = "CREATE TABLE IF NOT EXISTS entry_rows(id INTEGER PRIMARY KEY AUTOINCREMENT, entry_id TEXT, text_digest "
-      "INTEGER, address, modified_date);"
+      "INTEGER, address, modified_date, entry_date);"
       "CREATE INDEX IF NOT EXISTS entry_rows_by_entry_id ON entry_rows(entry_id);"
       "CREATE VIEW IF NOT EXISTS entry_texts AS SELECT id AS rowid, entry_id, qm_indexed_text(id) AS text, "
       "address, modified_date FROM entry_rows;"

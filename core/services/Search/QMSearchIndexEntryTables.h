@@ -1,7 +1,7 @@
 #pragma once
 // The entries' part of the index file: "entry_rows" keeps one row per entry
 // (identifier, the digest of the text it was written with, address,
-// modification date) and the FTS4 table "entries" holds only the term
+// modification date, the entry's date) and the FTS4 table "entries" holds only the term
 // lists. The texts stay in the store: FTS reads a row through the view
 // "entry_texts", whose text is the one lent for the row while a write or an
 // excerpt runs (QMSearchIndexedText.h), so writers write the term lists
@@ -25,9 +25,10 @@ struct sqlite3;
 
 // The index file's user_version: 1 was the FTS3 form of the entries, whose
 // version was the tokenizer's alone; 2 kept the rows apart; 3 made the text
-// the first column; 4 packed it with a dictionary; this one keeps only its
-// digest. A new tokenizer version still gives a new file version.
-inline constexpr int QMSearchIndexFileVersion = QMSQLiteTokenizerVersion + 4;
+// the first column; 4 packed it with a dictionary; 5 kept only its digest;
+// this one adds the entry's date, so a file of 5 is made again from the
+// store. A new tokenizer version still gives a new file version.
+inline constexpr int QMSearchIndexFileVersion = QMSQLiteTokenizerVersion + 5;
 
 // Creates whatever of the current entry tables is missing. Inside the
 // caller's transaction; false on failure.

@@ -23,6 +23,14 @@ namespace {
 constexpr const char* kSearchUUIDsSQL
     = "SELECT entry_id FROM entry_rows WHERE id IN (SELECT docid FROM entries WHERE text MATCH ? OR entry_id MATCH ? "
       "OR address MATCH ?) ;";
+// NULL dates sort last in a descending order.
+constexpr const char* kSearchNewestUUIDsSQL
+    = "SELECT entry_id, entry_date IS NULL FROM entry_rows WHERE id IN (SELECT docid FROM entries WHERE text MATCH ? "
+      "OR entry_id MATCH ? OR address MATCH ?) ORDER BY entry_date DESC, id;";
+// Instructions between two checks whether a read is still wanted: the
+// term lists are read in C between the few instructions that fetch their
+// blocks.
+constexpr int kSearchStopCheckInstructions = 100;
 constexpr const char* kSearchShortResultsSQL
     = "SELECT entry_id FROM entry_rows WHERE id IN (SELECT docid FROM entries WHERE text MATCH ?) "
       "ORDER BY modified_date DESC";
@@ -94,6 +102,43 @@ bool runQuerySQL(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// While it lives, SQLite asks `stop` every kSearchStopCheckInstructions
+// instructions and interrupts the statement running on `db` once it says
+// so; a prefix of one letter reads every term list under it before its
+// first row.
+class QMSearchReadStop {
+public:
+    QMSearchReadStop(sqlite3* db, const std::function<bool()>& stop, qint64& ticks)
+        : m_db(db)
+        , m_stop(stop)
+        , m_ticks(ticks)
+    {
+        sqlite3_progress_handler(m_db, kSearchStopCheckInstructions, &QMSearchReadStop::tick, this);
+    }
+    ~QMSearchReadStop() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+    QMSearchReadStop(const QMSearchReadStop&) = delete;
+    QMSearchReadStop& operator=(const QMSearchReadStop&) = delete;
+
+    bool stopped()
+    {
+        m_stopped = m_stopped || (m_stop && m_stop());
+        return m_stopped;
+    }
+
+private:
+    static int tick(void* self)
+    {
+        auto* read = static_cast<QMSearchReadStop*>(self);
+        ++read->m_ticks;
+        return read->stopped() ? 1 : 0;
+    }
+
+    sqlite3* m_db;
+    const std::function<bool()>& m_stop;
+    qint64& m_ticks;
+    bool m_stopped = false;
+};
+
 } // namespace
 
 QStringList QMSearchIndex::uuidsForSearchString(const QString& searchString)
@@ -111,6 +156,31 @@ QStringList QMSearchIndex::uuidsForSearchString(const QString& searchString)
     for (QMResult<bool> row = query->step(); row.ok() && *row; row = query->step())
         uuids.append(query->columnText(0));
     return uuids;
+}
+
+QMSearchIndex::NewestFirst QMSearchIndex::entryIDsNewestFirst(
+    const QString& searchString, const std::function<bool()>& stop)
+{
+    Q_ASSERT_X(!searchString.isNull(), "entryIDsNewestFirst", "Invalid parameter not satisfying: searchString");
+    Q_ASSERT_X(m_db, "entryIDsNewestFirst", "Search Index has NOT been opened.");
+    NewestFirst found;
+    QMSearchIndexStatement query(statement(kSearchNewestUUIDsSQL, nullptr));
+    if (!query || !query->bindAll({ searchString, searchString, searchString })) {
+        m_indexHadError = true;
+        return found;
+    }
+    QMSearchReadStop read(m_db->handle(), stop, m_readCounts.ticks);
+    // Interrupted, the step fails as a refused match expression does: the
+    // list ends there.
+    for (QMResult<bool> row = query->step(); row.ok() && *row; row = query->step()) {
+        ++m_readCounts.rows;
+        found.entryIDs.append(query->columnText(0));
+        found.undated = found.undated || query->columnInt64(1) != 0;
+        if (read.stopped())
+            break;
+    }
+    found.stopped = read.stopped();
+    return found;
 }
 
 QList<QMSearchResult> QMSearchIndex::resultsForSearchString(

@@ -144,10 +144,12 @@ void QMSearchMaintainer::State::writeIndex(QMSearchIndex& writer)
                 if (!uuid.isEmpty()) {
                     QMLocation* location = entry->location();
                     const QDateTime modified = entry->modifiedDate();
+                    const QDateTime listed = entry->normalizedGMTDate();
                     const QString text = QMSearchMaintainer::searchTextForEntry(*entry);
                     (void)writer.updateEntryWithID(uuid, text.isNull() ? QStringLiteral("") : text,
                         location ? location->address() : QString(),
-                        modified.isValid() ? std::optional<QDateTime>(modified) : std::nullopt);
+                        modified.isValid() ? std::optional<QDateTime>(modified) : std::nullopt, nullptr, std::nullopt,
+                        listed.isValid() ? std::optional<QDateTime>(listed) : std::nullopt);
                 }
                 context.refreshObject(entry, false);
                 advance();

@@ -19,9 +19,11 @@ namespace {
 // Entry rows are addressed by the id found for their exact identifier; the
 // term lists are written beside them, under the same id.
 constexpr const char* kSearchEntryInsertSQL
-    = "INSERT INTO entry_rows(entry_id, text_digest, address, modified_date) VALUES(?, ?, ?, ?);";
+    = "INSERT INTO entry_rows(entry_id, text_digest, address, modified_date, entry_date) VALUES(?, ?, ?, ?, ?);";
 constexpr const char* kSearchEntryUpdateSQL
-    = "UPDATE entry_rows SET text_digest = ?, address = ?, modified_date = ? WHERE id = ?;";
+    = "UPDATE entry_rows SET text_digest = ?, address = ?, modified_date = ?, entry_date = ? WHERE id = ?;";
+constexpr const char* kSearchEntryDatesUpdateSQL
+    = "UPDATE entry_rows SET modified_date = ?, entry_date = ? WHERE id = ?;";
 constexpr const char* kSearchEntryDeleteSQL = "DELETE FROM entry_rows WHERE id = ?";
 constexpr const char* kSearchEntryRetireSQL = "INSERT OR IGNORE INTO retired_rows(id) VALUES(?)";
 // FTS reads the row's old words through entry_texts, its text the one lent.
@@ -178,13 +180,15 @@ bool QMSearchIndex::writeTermLists(
 }
 
 bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& entryText, const QString& entryAddress,
-    const std::optional<QDateTime>& lastModified, QMError* error, const std::optional<QString>& previousText)
+    const std::optional<QDateTime>& lastModified, QMError* error, const std::optional<QString>& previousText,
+    const std::optional<QDateTime>& entryDate)
 {
     Q_ASSERT_X(!entryID.isNull(), "updateEntryWithID", "Invalid parameter not satisfying: entryID");
     Q_ASSERT_X(!entryText.isNull(), "updateEntryWithID", "Invalid parameter not satisfying: entryText");
     if (!requireOpen(error))
         return false;
     const QVariant date = searchIndexDateValue(lastModified);
+    const QVariant listedDate = searchIndexDateValue(entryDate);
 
     const QMResult<QList<EntryRow>> rows = entryRows(entryID);
     if (!rows) {
@@ -203,6 +207,24 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
     const QVariant digest = QMSearchTextDigest(entryText.toUtf8());
     bool written = beginWrite();
     const bool begun = written;
+    // A catch-up or an import touches entries whose words did not change:
+    // their term lists stay, untokenized.
+    const bool sameWords = stored && rows->size() == 1 && !rows->first().textDigest.isNull()
+        && rows->first().textDigest.toLongLong() == digest.toLongLong()
+        && rows->first().address.isNull() == address.isNull() && rows->first().address.toString() == address.toString();
+    if (written && sameWords) {
+        QMSearchIndexStatement update(statement(kSearchEntryDatesUpdateSQL, nullptr));
+        written = update && update->bindAll({ date, listedDate, rows->first().rowID }) && update->step().ok();
+        if (error && !written)
+            *error = lastError(QStringLiteral("writing the entry %1").arg(entryID));
+        if (begun && endWrite(written)) {
+            postChange(kQMSearchIndexChangeTypeUpdate, kQMSearchIndexChangeUUIDKey, entryID);
+            return true;
+        }
+        if (error && written)
+            *error = lastError(QStringLiteral("writing the entry %1").arg(entryID));
+        return false;
+    }
     qint64 rowID = stored ? rows->first().rowID : 0;
     // The row keeps its id when its old words could be removed.
     bool kept = false;
@@ -218,10 +240,10 @@ bool QMSearchIndex::updateEntryWithID(const QString& entryID, const QString& ent
     }
     if (written && kept) {
         QMSearchIndexStatement update(statement(kSearchEntryUpdateSQL, nullptr));
-        written = update && update->bindAll({ digest, address, date, rowID }) && update->step().ok();
+        written = update && update->bindAll({ digest, address, date, listedDate, rowID }) && update->step().ok();
     } else if (written) {
         QMSearchIndexStatement insert(statement(kSearchEntryInsertSQL, nullptr));
-        written = insert && insert->bindAll({ entryID, digest, address, date }) && insert->step().ok();
+        written = insert && insert->bindAll({ entryID, digest, address, date, listedDate }) && insert->step().ok();
         rowID = sqlite3_last_insert_rowid(db);
     }
     written = written && writeTermLists(rowID, entryID, entryText, address, date);

@@ -59,6 +59,8 @@ struct QMSearchEntryRow {
     QString text;
     QString address;
     std::optional<QDateTime> lastModified;
+    // The entry's own date, which searches list it by.
+    std::optional<QDateTime> entryDate;
     // The text the row was last written with, when the save said.
     std::optional<QString> previousText;
 };
@@ -102,7 +104,8 @@ std::vector<QMSearchEntryRow> searchEntryRows(platform::ManagedObjectContext& co
     request.resultType = platform::FetchRequestResultType::Dictionaries;
     request.expressions = { platform::ExpressionDescription { entryKey, platform::Expression::evaluatedObject() } };
     request.propertiesToFetch = { QMEntryAttributes::uuid(), QMEntryAttributes::markdownText(),
-        QMEntryAttributes::richTextJSON(), QMEntryAttributes::modifiedDate(), QMEntryRelationships::location() };
+        QMEntryAttributes::richTextJSON(), QMEntryAttributes::modifiedDate(), QMEntryAttributes::normalizedGMTDate(),
+        QMEntryRelationships::location() };
     const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
     if (!fetched) {
         QMLogError("Unable to read entries for the search index: %@", fetched.error().description());
@@ -132,6 +135,9 @@ std::vector<QMSearchEntryRow> searchEntryRows(platform::ManagedObjectContext& co
         const QDateTime modifiedDate = entry.value(QMEntryAttributes::modifiedDate()).toDateTime();
         if (modifiedDate.isValid())
             row.lastModified = modifiedDate;
+        const QDateTime entryDate = entry.value(QMEntryAttributes::normalizedGMTDate()).toDateTime();
+        if (entryDate.isValid())
+            row.entryDate = entryDate;
         const QVariant id = entry.value(entryKey);
         if (id.canConvert<platform::ManagedObjectID>()) {
             if (const auto saved = savedBodies.constFind(id.value<platform::ManagedObjectID>());
@@ -158,8 +164,8 @@ void writeSearchEntryRows(const std::shared_ptr<QMSearchIndexQueue>& queue, cons
             const QMStatus committed = index->performInTransaction([&] {
                 for (const QMSearchEntryRow& row : rows) {
                     QMError failure;
-                    if (index->updateEntryWithID(
-                            row.uuid, row.text, row.address, row.lastModified, &failure, row.previousText)) {
+                    if (index->updateEntryWithID(row.uuid, row.text, row.address, row.lastModified, &failure,
+                            row.previousText, row.entryDate)) {
                         QMLogVerbose("SI - UPDATED: %@", row.uuid);
                         continue;
                     }

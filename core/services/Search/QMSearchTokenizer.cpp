@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -346,8 +347,11 @@ bool wordRulesNeedLocale(const char* input, int32_t length)
     return false;
 }
 
+std::atomic<long long> textsOpened { 0 };
+
 int tokenizerOpen(sqlite3_tokenizer*, const char* input, int length, sqlite3_tokenizer_cursor** result)
 {
+    textsOpened.fetch_add(1, std::memory_order_relaxed);
     auto* cursor = new (std::nothrow) QMTokenizerCursor {};
     if (!cursor)
         return SQLITE_NOMEM;
@@ -497,6 +501,11 @@ QMSearchTokenPlacesScope::QMSearchTokenPlacesScope()
 QMSearchTokenPlacesScope::~QMSearchTokenPlacesScope()
 {
     --tokenPlacesScopes;
+}
+
+QMSearchTokenizerWork QMSearchTokenizerWorkDone()
+{
+    return { textsOpened.load(std::memory_order_relaxed), QMSearchTokenizerLanguageDetections() };
 }
 
 const sqlite3_tokenizer_module QMSQLiteTokenizerModule = {

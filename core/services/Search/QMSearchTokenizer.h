@@ -56,6 +56,15 @@ public:
     QMSearchTokenPlacesScope& operator=(const QMSearchTokenPlacesScope&) = delete;
 };
 
+// The work the tokenizer has done in this process, on every thread: texts
+// opened and languages looked for by the language identifier (not found
+// among the ones kept).
+struct QMSearchTokenizerWork {
+    long long textsOpened = 0;
+    long long languageDetections = 0;
+};
+QMCORESERVICES_TESTING_EXPORT QMSearchTokenizerWork QMSearchTokenizerWorkDone();
+
 // Registers the tokenizer under QMSQLiteTokenizerName on `db` ("SELECT
 // fts3_tokenizer(?, ?)"); allows the two-argument form only for the call.
 // An SQLite result code.

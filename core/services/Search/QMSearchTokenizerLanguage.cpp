@@ -4,6 +4,7 @@
 
 #include <cld2/public/compact_lang_det.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,8 +69,11 @@ QMTokenizerLanguageCache& tokenizerLanguageCache()
     return cache;
 }
 
+std::atomic<long long> languageDetections { 0 };
+
 int32_t detectedLanguage(const char* bytes, int32_t length)
 {
+    languageDetections.fetch_add(1, std::memory_order_relaxed);
     bool reliable = false;
     const CLD2::Language language = CLD2::DetectLanguage(bytes, length, true, &reliable);
     // The identifier guesses English for text too short to tell; only a
@@ -93,4 +97,9 @@ std::string QMSearchTokenizerTextLanguage(const char* bytes, int32_t length)
     // The language code alone: region and script do not change folding.
     std::string code = CLD2::LanguageCode(CLD2::Language(language));
     return code.substr(0, code.find('-'));
+}
+
+long long QMSearchTokenizerLanguageDetections()
+{
+    return languageDetections.load(std::memory_order_relaxed);
 }

@@ -11,3 +11,5 @@
 // The language code ("tr", "fi": no region or script) the language
 // identifier reliably finds in the UTF-8 text; empty when it finds none.
 std::string QMSearchTokenizerTextLanguage(const char* bytes, int32_t length);
+// How many times the language identifier has run, on every thread.
+long long QMSearchTokenizerLanguageDetections();

@@ -315,12 +315,6 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
             words.append(QStringLiteral("reed"));
         return words;
     };
-    indexQueue->inSearchIndex([&](QMSearchIndex* index) {
-        ASSERT_NE(index, nullptr);
-        for (int i = 0; i < kCount; ++i)
-            ASSERT_TRUE(index->updateEntryWithID(name(i), wordsOf(i).join(QLatin1Char(' ')), QString(), std::nullopt));
-    });
-
     const struct {
         const char* word;
         const char* journal;
@@ -342,48 +336,69 @@ TEST_F(QMEntrySearchOperationTest, first_page_and_whole_list_agree_across_many_e
         { "reed", "Home", 40 },
         { "reed", "Work", 120 },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.word << " / " << (c.journal ? c.journal : "all") << " / " << c.pageSize);
-        const QString word = QString::fromUtf8(c.word);
-        const QString journal = c.journal ? QString::fromUtf8(c.journal) : QString();
-        QStringList expected;
-        for (int i = 0; i < kCount; ++i) {
-            const bool inJournal = journal.isEmpty() || (journal == QLatin1String("Home")) == bool(i % 2);
-            if (inJournal && wordsOf(i).contains(word))
-                expected.append(name(i));
-        }
-        auto op = std::make_shared<QMEntrySearchOperation>(word, context(), *indexQueue);
-        op->setJournal(c.journal ? journals.value(journal) : nullptr);
-        op->setPageSize(c.pageSize);
-        int reports = 0;
-        qsizetype wholeListsAtReport = -1;
-        op->setFirstPageBlock([&] {
-            ++reports;
-            wholeListsAtReport = op->entryResultIDs().size() + op->allEntriesResultIDs().size();
+    // Rows written without the entries' dates (by an older writer) are
+    // ordered by the store; with them, by the index.
+    for (const bool dated : { false, true }) {
+        indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+            ASSERT_NE(index, nullptr);
+            for (int i = 0; i < kCount; ++i) {
+                const int age = i >= kTiesFrom && i < kTiesTo ? kTiesFrom : i;
+                ASSERT_TRUE(index->updateEntryWithID(name(i), wordsOf(i).join(QLatin1Char(' ')), QString(),
+                    std::nullopt, nullptr, std::nullopt,
+                    dated ? std::optional<QDateTime>(newest.addSecs(-60 * age)) : std::nullopt));
+            }
         });
-        runToEnd(op);
-        EXPECT_EQ(reports, 1);
-        EXPECT_EQ(wholeListsAtReport, 0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.word << " / " << (c.journal ? c.journal : "all") << " / " << c.pageSize
+                                            << (dated ? " / dated" : " / undated"));
+            const QString word = QString::fromUtf8(c.word);
+            const QString journal = c.journal ? QString::fromUtf8(c.journal) : QString();
+            QStringList expected;
+            for (int i = 0; i < kCount; ++i) {
+                const bool inJournal = journal.isEmpty() || (journal == QLatin1String("Home")) == bool(i % 2);
+                if (inJournal && wordsOf(i).contains(word))
+                    expected.append(name(i));
+            }
+            auto op = std::make_shared<QMEntrySearchOperation>(word, context(), *indexQueue);
+            op->setJournal(c.journal ? journals.value(journal) : nullptr);
+            op->setPageSize(c.pageSize);
+            int reports = 0;
+            qsizetype wholeListsAtReport = -1;
+            op->setFirstPageBlock([&] {
+                ++reports;
+                wholeListsAtReport = op->entryResultIDs().size() + op->allEntriesResultIDs().size();
+            });
+            runToEnd(op);
+            EXPECT_EQ(reports, 1);
+            EXPECT_EQ(wholeListsAtReport, 0);
 
-        const QList<QMEntry*> shown = op->entryResults();
-        QStringList shownNames = uuids(shown);
-        EXPECT_EQ(QSet<QString>(shownNames.cbegin(), shownNames.cend()).size(), shownNames.size()) << "each hit once";
-        for (qsizetype i = 1; i < shown.size(); ++i)
-            EXPECT_GE(shown.at(i - 1)->normalizedGMTDate(), shown.at(i)->normalizedGMTDate()) << "newest first";
-        EXPECT_EQ(op->firstPage(), op->entryResultIDs().mid(0, c.pageSize));
-        EXPECT_EQ(op->firstPage().size(), std::min<qsizetype>(c.pageSize, expected.size()));
-        // Equal dates may come in any order; all other hits in date order.
-        std::sort(shownNames.begin(), shownNames.end());
-        EXPECT_EQ(shownNames, expected);
-        if (word != QLatin1String("stone")) {
-            EXPECT_EQ(uuids(shown), expected);
+            const QList<QMEntry*> shown = op->entryResults();
+            QStringList shownNames = uuids(shown);
+            EXPECT_EQ(QSet<QString>(shownNames.cbegin(), shownNames.cend()).size(), shownNames.size())
+                << "each hit once";
+            for (qsizetype i = 1; i < shown.size(); ++i)
+                EXPECT_GE(shown.at(i - 1)->normalizedGMTDate(), shown.at(i)->normalizedGMTDate()) << "newest first";
+            EXPECT_EQ(op->firstPage(), op->entryResultIDs().mid(0, c.pageSize));
+            EXPECT_EQ(op->firstPage().size(), std::min<qsizetype>(c.pageSize, expected.size()));
+            // Equal dates may come in any order; all other hits in date order.
+            std::sort(shownNames.begin(), shownNames.end());
+            EXPECT_EQ(shownNames, expected);
+            if (word != QLatin1String("stone")) {
+                EXPECT_EQ(uuids(shown), expected);
+            }
+            QStringList everyJournal = uuids(op->allEntriesResults());
+            std::sort(everyJournal.begin(), everyJournal.end());
+            QStringList expectedEverywhere;
+            for (int i = 0; i < kCount; ++i)
+                if (wordsOf(i).contains(word))
+                    expectedEverywhere.append(name(i));
+            EXPECT_EQ(everyJournal, expectedEverywhere);
+            if (dated && !c.journal) {
+                // One look-up of the page's entries, whether 2 or 1,500 match.
+                const QMEntrySearchOperation::StoreReads reads = op->firstPageStoreReads();
+                EXPECT_EQ(reads.fetches, 1);
+                EXPECT_EQ(reads.rows, std::min<qsizetype>(c.pageSize, expected.size()));
+            }
         }
-        QStringList everyJournal = uuids(op->allEntriesResults());
-        std::sort(everyJournal.begin(), everyJournal.end());
-        QStringList expectedEverywhere;
-        for (int i = 0; i < kCount; ++i)
-            if (wordsOf(i).contains(word))
-                expectedEverywhere.append(name(i));
-        EXPECT_EQ(everyJournal, expectedEverywhere);
     }
 }

@@ -311,3 +311,72 @@ TEST_F(QMSearchIndexQueriesTest, snippets_of_several_entries_are_those_of_each_e
         }
     }
 }
+
+TEST_F(QMSearchIndexQueriesTest, matches_are_listed_by_the_entries_dates_and_undated_rows_come_last)
+{
+    const QDateTime base(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
+    const struct {
+        const char* uuid;
+        const char* text;
+        int day; // of the entry; 0 for none
+    } rows[] = { { "E1", "tide pool", 3 }, { "E2", "tide chart", 9 }, { "E3", "no match", 20 }, { "E4", "tide", 0 },
+        { "E5", "tide mill", 1 } };
+    for (const auto& row : rows) {
+        // The modification dates run the other way: the entry's own date lists it.
+        ASSERT_TRUE(index->updateEntryWithID(QString::fromUtf8(row.uuid), QString::fromUtf8(row.text), QString(),
+            base.addDays(-row.day), nullptr, std::nullopt,
+            row.day ? std::optional<QDateTime>(base.addDays(row.day)) : std::nullopt));
+    }
+    QMSearchIndex::NewestFirst found = index->entryIDsNewestFirst(QStringLiteral("tide"));
+    EXPECT_EQ(found.entryIDs, (QStringList { "E2", "E1", "E5", "E4" }));
+    EXPECT_TRUE(found.undated);
+    EXPECT_FALSE(found.stopped);
+    found = index->entryIDsNewestFirst(QStringLiteral("pool OR chart"));
+    EXPECT_EQ(found.entryIDs, (QStringList { "E2", "E1" }));
+    EXPECT_FALSE(found.undated);
+}
+
+TEST_F(QMSearchIndexQueriesTest, a_search_no_longer_wanted_stops_reading_the_term_lists)
+{
+    // A one-letter prefix reads the term lists of every word under it
+    // before the first row comes.
+    ASSERT_TRUE(
+        index
+            ->performInTransaction([&] {
+                for (int i = 0; i < 3000; ++i) {
+                    const QString text
+                        = QStringLiteral("today t%1 tram%2 thing%3 the tree").arg(i).arg(i % 97).arg(i * 7919 % 1009);
+                    ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E%1").arg(i), text, QString(), std::nullopt,
+                        nullptr, std::nullopt, QDateTime::fromSecsSinceEpoch(i, Qt::UTC)));
+                }
+            })
+            .ok());
+    const QMSearchIndex::ReadCounts before = index->readCounts();
+    const QMSearchIndex::NewestFirst whole = index->entryIDsNewestFirst(QStringLiteral("t*"));
+    const QMSearchIndex::ReadCounts read = index->readCounts();
+    ASSERT_EQ(whole.entryIDs.size(), 3000);
+    EXPECT_FALSE(whole.stopped);
+    const qint64 wholeRows = read.rows - before.rows;
+    const qint64 wholeTicks = read.ticks - before.ticks;
+    ASSERT_GT(wholeTicks, 100) << "the whole read is long enough to stop in";
+
+    const struct {
+        const char* when;
+        int askedUntilStop; // the stop's answers before it says yes
+    } cases[] = { { "at once", 0 }, { "soon after the start", 3 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        int asked = 0;
+        const QMSearchIndex::ReadCounts start = index->readCounts();
+        const QMSearchIndex::NewestFirst stopped
+            = index->entryIDsNewestFirst(QStringLiteral("t*"), [&] { return asked++ >= c.askedUntilStop; });
+        const QMSearchIndex::ReadCounts end = index->readCounts();
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_LT(stopped.entryIDs.size(), 3000);
+        EXPECT_LT(end.ticks - start.ticks, wholeTicks / 10) << "of " << wholeTicks;
+        EXPECT_LT(end.rows - start.rows, wholeRows / 10 + 1) << "of " << wholeRows;
+    }
+    // The connection searches as before once the stop is gone.
+    EXPECT_EQ(index->entryIDsNewestFirst(QStringLiteral("t*")).entryIDs, whole.entryIDs);
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("tram5")).size(), 31);
+}

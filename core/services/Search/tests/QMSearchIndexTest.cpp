@@ -68,7 +68,7 @@ void expectMadeAgainEmptyInTheCurrentForm(const QString& path)
         << prepared.error().description().toStdString();
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     SearchIndexRawFile file(path);
-    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("5"));
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("6"));
     EXPECT_EQ(file.text("SELECT count(*) FROM entry_rows"), QStringLiteral("0"));
     EXPECT_EQ(file.text("SELECT count(*) FROM pragma_table_info('entry_rows') WHERE name = 'packed_text'"),
         QStringLiteral("0"));
@@ -77,7 +77,7 @@ void expectMadeAgainEmptyInTheCurrentForm(const QString& path)
 
 } // namespace
 
-TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_5_and_code_1)
+TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_6_and_code_1)
 {
     const QString path = scratchIndexPath();
     const QMStatus created = QMSearchIndex::prepareIndexAtFileURL(path);
@@ -86,14 +86,14 @@ TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_5_
     EXPECT_TRUE(created.error().userInfo().isEmpty());
 
     SearchIndexRawFile file(path);
-    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("5"));
+    EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("6"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entries'"),
         QStringLiteral("CREATE VIRTUAL TABLE entries USING fts4(text, entry_id, address, modified_date, "
                        "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3, "
                        "notindexed=modified_date)"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entry_rows'"),
         QStringLiteral("CREATE TABLE entry_rows(id INTEGER PRIMARY KEY AUTOINCREMENT, entry_id TEXT, text_digest "
-                       "INTEGER, address, modified_date)"));
+                       "INTEGER, address, modified_date, entry_date)"));
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'retired_rows'"),
         QStringLiteral("CREATE TABLE retired_rows(id INTEGER PRIMARY KEY)"));
     EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), QStringLiteral("0"))
@@ -126,7 +126,7 @@ TEST(QMSearchIndexTest, a_version_0_file_with_our_tokenizer_is_retokenized_in_pl
 
     const QMStatus prepared = QMSearchIndex::prepareIndexAtFileURL(path);
     EXPECT_TRUE(prepared.ok()) << prepared.error().description().toStdString();
-    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("5"));
+    EXPECT_EQ(SearchIndexRawFile(path).text("PRAGMA user_version"), QStringLiteral("6"));
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     EXPECT_EQ(uuidsInFile(path, QStringLiteral("cafe")), QStringList { QStringLiteral("E1") });
 }
@@ -164,7 +164,7 @@ TEST(QMSearchIndexTest, a_version_1_file_moves_its_entries_to_the_current_tables
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
     {
         SearchIndexRawFile file(path);
-        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("5"));
+        EXPECT_EQ(file.text("PRAGMA user_version"), QStringLiteral("6"));
         EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE name LIKE 'entries_older%' OR name = "
                             "'entries_content'"),
             QStringLiteral("0"))
@@ -412,6 +412,35 @@ QString referenceTestEntryText(int entry)
 
 } // namespace
 
+// A file as version 5 wrote it: the current tables without the entries'
+// dates, which searches list the matches by. It is made again, empty, for
+// the rebuild from the store.
+TEST(QMSearchIndexTest, a_version_5_file_without_entry_dates_is_made_again_for_a_rebuild)
+{
+    const QString path = scratchIndexPath();
+    {
+        SearchIndexRawFile file(path);
+        ASSERT_EQ(registerQMSQLiteTokenizer(file.db), SQLITE_OK);
+        ASSERT_EQ(registerQMSearchIndexedText(file.db), SQLITE_OK);
+        ASSERT_TRUE(file.run("BEGIN; CREATE VIRTUAL TABLE entries USING fts4(text, entry_id, address, modified_date, "
+                             "tokenize=qmsqlite_tokenizer, content=\"entry_texts\", matchinfo=fts3, "
+                             "notindexed=modified_date);"
+                             "CREATE TABLE entry_rows(id INTEGER PRIMARY KEY AUTOINCREMENT, entry_id TEXT, "
+                             "text_digest INTEGER, address, modified_date);"
+                             "CREATE VIEW entry_texts AS SELECT id AS rowid, entry_id, qm_indexed_text(id) AS text, "
+                             "address, modified_date FROM entry_rows;"
+                             "CREATE TABLE retired_rows(id INTEGER PRIMARY KEY);"
+                             "CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
+                             "tokenize=qmsqlite_tokenizer, prefix=\"2,4\");"
+                             "INSERT INTO entry_rows(entry_id, text_digest) VALUES('AAAA-1111', 1);"
+                             "PRAGMA user_version = 5; COMMIT;"));
+    }
+    ASSERT_NO_FATAL_FAILURE(expectMadeAgainEmptyInTheCurrentForm(path));
+    SearchIndexRawFile file(path);
+    EXPECT_EQ(file.text("SELECT count(*) FROM pragma_table_info('entry_rows') WHERE name = 'entry_date'"),
+        QStringLiteral("1"));
+}
+
 // The index keeps no texts: it removes a changed or deleted entry's words
 // by the text it was written with when the writer knows it, and retires the
 // row when not. Either way every search and excerpt gives what a table
@@ -570,7 +599,7 @@ TEST(QMSearchIndexTest, a_new_file_keeps_no_free_pages_and_an_older_file_keeps_i
             ASSERT_TRUE(file.run("PRAGMA page_size = 4096; BEGIN;"));
             ASSERT_TRUE(createSearchEntryTables(file.db));
             ASSERT_TRUE(file.run("CREATE VIRTUAL TABLE metadata USING fts3(metadata_id, data, type, "
-                                 "tokenize=qmsqlite_tokenizer, prefix=\"2,4\"); PRAGMA user_version = 5; COMMIT;"));
+                                 "tokenize=qmsqlite_tokenizer, prefix=\"2,4\"); PRAGMA user_version = 6; COMMIT;"));
             ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok());
         } else {
             ASSERT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).error().is(

@@ -3,6 +3,7 @@
 
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexedText.h"
+#include "core/services/Search/QMSearchTokenizer.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
@@ -318,7 +319,7 @@ TEST_F(QMSearchIndexWritesTest, an_entry_text_is_kept_in_the_store_alone)
     EXPECT_EQ(single("SELECT count(*) FROM sqlite_master WHERE name = 'entries_content'"), QStringLiteral("0"))
         << "the term lists keep no copy of their own";
     EXPECT_EQ(single("SELECT group_concat(name, ' ') FROM pragma_table_info('entry_rows')"),
-        QStringLiteral("id entry_id text_digest address modified_date"))
+        QStringLiteral("id entry_id text_digest address modified_date entry_date"))
         << "nor do the rows, packed or not";
     EXPECT_EQ(single("SELECT text_digest FROM entry_rows"), QString::number(QMSearchTextDigest(text.toUtf8())));
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("ferry")), QStringList { QStringLiteral("E1") });
@@ -340,4 +341,71 @@ TEST_F(QMSearchIndexWritesTest, a_text_holding_a_nul_loses_its_old_words_when_re
         index->updateEntryWithID(QStringLiteral("E1"), QStringLiteral("boats"), QString(), searchWritesDate(2)));
     EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("ferry")).isEmpty());
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("boats")), QStringList { QStringLiteral("E1") });
+}
+
+TEST_F(QMSearchIndexWritesTest, an_entry_written_again_with_its_words_unchanged_is_not_tokenized_again)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        const char* address;
+        bool tokenized; // whether the second write reads any text
+        int detections; // languages looked for: the new text's at most
+        const char* found; // a search that finds the entry after it
+        const char* gone; // one that no longer does
+    } cases[] = {
+        { "same text and address", "Işık the lighthouse keeper", "Harbour Road", false, 0, "lighthouse", nullptr },
+        { "a new address", "Işık the lighthouse keeper", "Quay Street", true, 0, "quay", "harbour" },
+        { "a new text", "Işık the ferry captain", "Harbour Road", true, 1, "ferry", "lighthouse" },
+    };
+    const QString first = QStringLiteral("Işık the lighthouse keeper");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString uuid = QStringLiteral("E%1").arg(++n);
+        ASSERT_TRUE(index->updateEntryWithID(uuid, first, QStringLiteral("Harbour Road"), searchWritesDate(1), nullptr,
+            std::nullopt, searchWritesDate(100)));
+        const QMSearchTokenizerWork before = QMSearchTokenizerWorkDone();
+        ASSERT_TRUE(index->updateEntryWithID(uuid, QString::fromUtf8(c.text), QString::fromUtf8(c.address),
+            searchWritesDate(2), nullptr, first, searchWritesDate(200)));
+        const QMSearchTokenizerWork after = QMSearchTokenizerWorkDone();
+        EXPECT_LE(after.languageDetections - before.languageDetections, c.detections);
+        EXPECT_EQ(after.textsOpened > before.textsOpened, c.tokenized) << after.textsOpened - before.textsOpened;
+
+        EXPECT_TRUE(index->uuidsForSearchString(QString::fromUtf8(c.found)).contains(uuid));
+        if (c.gone) {
+            EXPECT_FALSE(index->uuidsForSearchString(QString::fromUtf8(c.gone)).contains(uuid));
+        }
+        // The dates are the new ones, and a search lists the entry by them.
+        EXPECT_EQ(
+            index->entryModificationDates()->value(uuid).toDouble(), double(searchWritesDate(2).toSecsSinceEpoch()));
+        const QMSearchIndex::NewestFirst listed = index->entryIDsNewestFirst(QString::fromUtf8(c.found));
+        EXPECT_FALSE(listed.undated);
+        EXPECT_EQ(listed.entryIDs.value(0), uuid) << "its new date is the newest";
+        EXPECT_EQ(index->retiredRowCount(), 0);
+        ASSERT_TRUE(index->deleteEntryWithID(uuid, nullptr, QString::fromUtf8(c.text)));
+    }
+}
+
+TEST_F(QMSearchIndexWritesTest, a_batch_of_writes_prepares_its_statements_once)
+{
+    const auto writeBatch = [&](const QString& words, int seconds) {
+        const qint64 before = index->preparedStatementCount();
+        EXPECT_TRUE(index
+                        ->performInTransaction([&] {
+                            for (int i = 0; i < 200; ++i) {
+                                EXPECT_TRUE(index->updateEntryWithID(
+                                    QStringLiteral("E%1").arg(i), words.arg(i), QString(), searchWritesDate(seconds)));
+                            }
+                        })
+                        .ok());
+        return index->preparedStatementCount() - before;
+    };
+    // A few for each kind of write, not one for each of the 200 rows.
+    EXPECT_LE(writeBatch(QStringLiteral("first words %1"), 1), 3) << "new rows";
+    EXPECT_LE(writeBatch(QStringLiteral("second words %1"), 2), 3) << "rows whose words change";
+    EXPECT_LE(writeBatch(QStringLiteral("second words %1"), 3), 3) << "rows whose words stay";
+    EXPECT_EQ(writeBatch(QStringLiteral("third words %1"), 4), 0) << "every statement is prepared by now";
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("third")).size(), 200);
+    EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("second")).isEmpty());
 }
