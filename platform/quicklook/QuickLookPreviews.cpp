@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 namespace platform {
@@ -115,22 +116,28 @@ QWidget* textPreview(const QString& path, QWidget* parent)
     return view;
 }
 
-// The pages of a document one under the other; each drawn once it is seen.
+// The pages of a document one under the other; each drawn, off the main
+// thread, once it is seen, blank paper until then.
 class PdfPagesView : public QWidget {
 public:
-    explicit PdfPagesView(std::shared_ptr<PdfDocument> document)
-        : m_document(std::move(document))
+    using Renderer = std::function<QImage(int page, QSize size)>;
+
+    PdfPagesView(const PdfDocument& document, Renderer render)
+        : m_render(std::move(render))
+        , m_queue(DispatchQueue::serial(QStringLiteral("Preview PDF pages"), QualityOfService::UserInitiated))
     {
         int y = pdfPageGap;
-        for (int index = 0; index < m_document->pageCount(); ++index) {
-            const QSizeF points = m_document->pageSize(index).value_or(QSizeF(612, 792));
+        for (int index = 0; index < document.pageCount(); ++index) {
+            const QSizeF points = document.pageSize(index).value_or(QSizeF(612, 792));
             const int height = points.width() > 0 ? int(pdfPageWidth * points.height() / points.width()) : pdfPageWidth;
             m_frames.append(QRect(pdfPageGap, y, pdfPageWidth, height));
             y += height + pdfPageGap;
         }
         m_pages.resize(m_frames.size());
+        m_asked.resize(m_frames.size());
         setFixedSize(pdfPageWidth + 2 * pdfPageGap, y);
     }
+    ~PdfPagesView() override { *m_gone = true; }
     int pageCount() const { return int(m_frames.size()); }
     int drawnPageCount() const
     {
@@ -142,23 +149,49 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-        const qreal ratio = devicePixelRatioF();
         for (qsizetype index = 0; index < m_frames.size(); ++index) {
             const QRect frame = m_frames[index];
             if (!frame.intersects(event->rect()))
                 continue;
             if (m_pages[index].isNull()) {
-                m_pages[index] = m_document->renderPage(int(index), frame.size() * ratio);
-                m_pages[index].setDevicePixelRatio(ratio);
+                painter.fillRect(frame, Qt::white);
+                askForPage(int(index));
+            } else {
+                painter.drawImage(frame.topLeft(), m_pages[index]);
             }
-            painter.drawImage(frame.topLeft(), m_pages[index]);
         }
     }
 
 private:
-    std::shared_ptr<PdfDocument> m_document;
+    void askForPage(int index)
+    {
+        if (m_asked[index])
+            return;
+        m_asked[index] = true;
+        const qreal ratio = devicePixelRatioF();
+        const QSize size = m_frames[index].size() * ratio;
+        const QPointer<PdfPagesView> view(this);
+        // Pages asked for before the preview went are not drawn for nothing.
+        m_queue.async([view, gone = m_gone, render = m_render, index, size, ratio] {
+            if (*gone)
+                return;
+            QImage page = render(index, size);
+            page.setDevicePixelRatio(ratio);
+            DispatchQueue::main().async([view, index, page] {
+                if (!view || page.isNull())
+                    return;
+                view->m_pages[index] = page;
+                view->update(view->m_frames[index]);
+            });
+        });
+    }
+
+    Renderer m_render;
+    DispatchQueue m_queue;
+    std::shared_ptr<std::atomic<bool>> m_gone = std::make_shared<std::atomic<bool>>(false);
     QList<QRect> m_frames;
     QList<QImage> m_pages;
+    QList<bool> m_asked;
 };
 
 QWidget* pdfPreview(const QString& path, QWidget* parent)
@@ -170,7 +203,13 @@ QWidget* pdfPreview(const QString& path, QWidget* parent)
     scroll->setObjectName(QStringLiteral("qm_quickLookPDF"));
     scroll->setAlignment(Qt::AlignHCenter);
     scroll->setAccessibleName(QFileInfo(path).fileName());
-    auto* pages = new PdfPagesView(*opened);
+    // The document is used on the pages' queue only from here on.
+    const std::shared_ptr<PdfDocument> document = *opened;
+    const auto& installed = installedDecoders().pdfPage;
+    PdfPagesView::Renderer render = installed
+        ? PdfPagesView::Renderer([installed, path](int page, QSize size) { return installed(path, page, size); })
+        : PdfPagesView::Renderer([document](int page, QSize size) { return document->renderPage(page, size); });
+    auto* pages = new PdfPagesView(*document, std::move(render));
     pages->setObjectName(QStringLiteral("qm_quickLookPDFPages"));
     scroll->setWidget(pages);
     scroll->setMinimumSize(

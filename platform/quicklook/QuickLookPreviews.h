@@ -1,7 +1,8 @@
 #pragma once
 // The preview of one file for the shared preview panel, by its kind:
 //  - text: the first MiB read-only, as UTF-8 (Latin-1 when it is not);
-//  - PDF: its pages one under the other, drawn when they come into view;
+//  - PDF: its pages one under the other, drawn off the main thread when
+//    they come into view, blank paper until then;
 //  - pictures: upright, scaled to fit; a large one is read off the main
 //    thread, its room empty meanwhile;
 //  - sound and movies: a player (QtMultimedia) with play/pause and a
@@ -40,6 +41,8 @@ PLATFORM_QUICKLOOK_EXPORT QWidget* makeQuickLookPreview(const QUrl& file, QWidge
 struct QuickLookDecoders {
     std::function<QImage(const QString& path, QSize bound)> movieFrame;
     std::function<QImage(const QString& path, QSize bound)> picture;
+    // A page drawn to exactly `size`.
+    std::function<QImage(const QString& path, int page, QSize size)> pdfPage;
 };
 // Replaces the decoders (tests hold them back); an empty one reads the file.
 PLATFORM_QUICKLOOK_EXPORT void setQuickLookDecoders(QuickLookDecoders decoders);

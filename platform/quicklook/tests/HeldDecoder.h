@@ -27,17 +27,23 @@ struct HeldDecoder {
 
     std::function<QImage(const QString&, QSize)> decoder(QColor colour)
     {
-        return [this, colour](const QString&, QSize bound) {
-            std::unique_lock lock(mutex);
-            started = true;
-            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-            // Bounded, so that a decode on the main thread fails the test instead of hanging it.
-            opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
-            QImage picture(bound.boundedTo(QSize(160, 90)), QImage::Format_RGB32);
-            picture.fill(colour);
-            finished = true;
-            return picture;
-        };
+        return [this, colour](const QString&, QSize bound) { return hold(bound.boundedTo(QSize(160, 90)), colour); };
+    }
+    std::function<QImage(const QString&, int, QSize)> pageDecoder(QColor colour)
+    {
+        return [this, colour](const QString&, int, QSize size) { return hold(size, colour); };
+    }
+    QImage hold(QSize size, QColor colour)
+    {
+        std::unique_lock lock(mutex);
+        started = true;
+        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        // Bounded, so that a decode on the main thread fails the test instead of hanging it.
+        opened.wait_for(lock, std::chrono::seconds(20), [this] { return open; });
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        finished = true;
+        return picture;
     }
     void release()
     {

@@ -353,10 +353,10 @@ QImage shownPicture(QWidget* preview)
 
 } // namespace
 
-// A movie's first frame and a large picture can take seconds to decode: the
-// window keeps answering meanwhile, the picture comes once decoded, and a
-// preview closed before then lets it go.
-TEST(QuickLookPreviews, a_movie_frame_or_a_large_picture_is_decoded_while_the_window_answers)
+// A movie's first frame, a large picture and a PDF's page can take seconds
+// to decode: the window keeps answering meanwhile, the picture comes once
+// decoded, and a preview closed before then lets it go.
+TEST(QuickLookPreviews, a_movie_frame_a_large_picture_or_a_pdf_page_is_decoded_while_the_window_answers)
 {
     QTemporaryDir dir;
     platform::Player::setFactory([](const QUrl& url) { return std::make_unique<FakePlayer>(url); });
@@ -369,13 +369,14 @@ TEST(QuickLookPreviews, a_movie_frame_or_a_large_picture_is_decoded_while_the_wi
     const Case cases[] = {
         { "a movie", movie },
         { "a large picture", writePng(dir, QStringLiteral("panorama.png"), QSize(4200, 60)) },
+        { "a PDF's first page", writePdf(dir, QStringLiteral("minutes.pdf"), 2) },
     };
     const QColor colour(0x2a, 0x9d, 0x8f);
     for (const Case& c : cases) {
         for (const bool closedEarly : { false, true }) {
             SCOPED_TRACE(std::string(c.name) + (closedEarly ? ", closed while decoding" : ""));
             quicklooktest::HeldDecoder held;
-            platform::setQuickLookDecoders({ held.decoder(colour), held.decoder(colour) });
+            platform::setQuickLookDecoders({ held.decoder(colour), held.decoder(colour), held.pageDecoder(colour) });
             auto widget = preview(c.path);
             ASSERT_TRUE(widget);
             widget->resize(520, 360);

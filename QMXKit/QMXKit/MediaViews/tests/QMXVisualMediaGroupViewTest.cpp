@@ -325,7 +325,7 @@ TEST_F(QMXVisualMediaGroupViewTest, show_full_size_on_a_video_answers_while_its_
     for (const bool closedEarly : { false, true }) {
         SCOPED_TRACE(closedEarly ? "the panel closed while decoding" : "decoded");
         quicklooktest::HeldDecoder held;
-        platform::setQuickLookDecoders({ held.decoder(colour), {} });
+        platform::setQuickLookDecoders({ held.decoder(colour), {}, {} });
         int ticks = 0;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
