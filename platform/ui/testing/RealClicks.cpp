@@ -54,10 +54,12 @@ QString placementMismatch(QWidget* window)
         .arg(describe(onServer), describe(expected));
 }
 
-// One look at the spot: the widget there, the problem when there is one,
-// and where it is.
+// One look at the spot: the widget asked for and the one on top there (a
+// control drawn over a label takes the click, as it would the user's), the
+// problem when there is one, and where it is.
 struct Look {
     const QWidget* widget = nullptr;
+    const QWidget* onTop = nullptr;
     QString problem;
     QPoint global;
     QRect area;
@@ -71,6 +73,7 @@ Look look(QWidget* widget, const QPoint& local)
     seen.problem = whyNotClickable(widget, local);
     if (seen.problem.isEmpty()) {
         seen.global = widget->mapToGlobal(local);
+        seen.onTop = QApplication::widgetAt(seen.global);
         seen.area = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     }
     return seen;
@@ -118,13 +121,6 @@ QString whyNotClickable(QWidget* widget, const QPoint& local)
     if (QApplication::activeModalWidget() && !window->isActiveWindow())
         return QStringLiteral("its window %1 is not active (%2 is)")
             .arg(describe(window), describe(QApplication::activeWindow()));
-    const QPoint global = widget->mapToGlobal(local);
-    QWidget* under = QApplication::widgetAt(global);
-    if (under != widget && !widget->isAncestorOf(under))
-        return QStringLiteral("%1 covers %2 at %3,%4")
-            .arg(describe(under), describe(widget))
-            .arg(global.x())
-            .arg(global.y());
     return placementMismatch(window);
 }
 

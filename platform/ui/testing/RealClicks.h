@@ -13,15 +13,15 @@ class QWidget;
 namespace platform::uitest {
 
 // What keeps `widget` from taking a click at `local` (its coordinates) now;
-// empty when nothing does: it is shown and enabled, the point is inside it
-// and no other widget covers it, its window is exposed, no modal window
+// empty when nothing does: it is shown and enabled, the point is inside it,
+// its window is exposed, no modal window
 // blocks it (the modal one itself is active), and the X server has the
 // window where Qt draws it.
 QString whyNotClickable(QWidget* widget, const QPoint& local);
 
 // Waits until `widget` takes a click at the point `local()` gives (its
 // coordinates, read again at each look) and stays at the same spot on the
-// screen over several looks in a row, then moves the pointer there and
+// screen, under the same widget, over several looks in a row, then moves the pointer there and
 // clicks button 1, with `modifier` ("ctrl") held when given. False, with a
 // test failure telling what the last look saw, when it never does within
 // `timeoutMs` or xdotool fails.
