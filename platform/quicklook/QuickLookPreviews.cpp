@@ -3,6 +3,7 @@
 #include "platform/quicklook/QuickLookPreviews.h"
 #include "platform/av/AVEngine.h"
 
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/pdf/PdfDocument.h"
 #include "platform/player/QtPlayer.h"
 #include "platform/ui/QuickLookPanel.h"
@@ -22,6 +23,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStringDecoder>
@@ -29,6 +31,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 namespace platform {
@@ -40,6 +43,51 @@ constexpr qint64 textPreviewLimit = 1 << 20;
 // Pages are drawn this wide (logical pixels) before the device ratio.
 constexpr int pdfPageWidth = 560;
 constexpr int pdfPageGap = 12;
+// Pictures are decoded at most this large on a side.
+constexpr int pictureSide = 2048;
+
+QImage readPicture(const QString& path, QSize bound)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height())) {
+        size.scale(bound, Qt::KeepAspectRatio);
+        reader.setScaledSize(size);
+    }
+    return reader.read();
+}
+
+QImage readMovieFrame(const QString& path, QSize bound)
+{
+    const QMResult<QImage> first = av::engine().copyVideoFrame(path, 0, bound);
+    if (!first || first->isNull())
+        return {};
+    return first->scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QuickLookDecoders& installedDecoders()
+{
+    static QuickLookDecoders decoders;
+    return decoders;
+}
+
+using Decoder = std::function<QImage(const QString& path, QSize bound)>;
+
+// Reads `path` on a worker thread and hands the picture to `show` on the
+// main thread while `owner` lives; the worker sees the path and the bound only.
+void decodeOffMainThread(
+    QObject* owner, const Decoder& decoder, const QString& path, QSize bound, std::function<void(const QImage&)> show)
+{
+    const QPointer<QObject> alive(owner);
+    DispatchQueue::global(QualityOfService::UserInitiated).async([alive, decoder, path, bound, show = std::move(show)] {
+        const QImage picture = decoder(path, bound);
+        DispatchQueue::main().async([alive, picture, show] {
+            if (alive)
+                show(picture);
+        });
+    });
+}
 
 QString decodedText(const QByteArray& bytes)
 {
@@ -68,22 +116,28 @@ QWidget* textPreview(const QString& path, QWidget* parent)
     return view;
 }
 
-// The pages of a document one under the other; each drawn once it is seen.
+// The pages of a document one under the other; each drawn, off the main
+// thread, once it is seen, blank paper until then.
 class PdfPagesView : public QWidget {
 public:
-    explicit PdfPagesView(std::shared_ptr<PdfDocument> document)
-        : m_document(std::move(document))
+    using Renderer = std::function<QImage(int page, QSize size)>;
+
+    PdfPagesView(const PdfDocument& document, Renderer render)
+        : m_render(std::move(render))
+        , m_queue(DispatchQueue::serial(QStringLiteral("Preview PDF pages"), QualityOfService::UserInitiated))
     {
         int y = pdfPageGap;
-        for (int index = 0; index < m_document->pageCount(); ++index) {
-            const QSizeF points = m_document->pageSize(index).value_or(QSizeF(612, 792));
+        for (int index = 0; index < document.pageCount(); ++index) {
+            const QSizeF points = document.pageSize(index).value_or(QSizeF(612, 792));
             const int height = points.width() > 0 ? int(pdfPageWidth * points.height() / points.width()) : pdfPageWidth;
             m_frames.append(QRect(pdfPageGap, y, pdfPageWidth, height));
             y += height + pdfPageGap;
         }
         m_pages.resize(m_frames.size());
+        m_asked.resize(m_frames.size());
         setFixedSize(pdfPageWidth + 2 * pdfPageGap, y);
     }
+    ~PdfPagesView() override { *m_gone = true; }
     int pageCount() const { return int(m_frames.size()); }
     int drawnPageCount() const
     {
@@ -95,23 +149,49 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(event->rect(), palette().color(QPalette::Dark));
-        const qreal ratio = devicePixelRatioF();
         for (qsizetype index = 0; index < m_frames.size(); ++index) {
             const QRect frame = m_frames[index];
             if (!frame.intersects(event->rect()))
                 continue;
             if (m_pages[index].isNull()) {
-                m_pages[index] = m_document->renderPage(int(index), frame.size() * ratio);
-                m_pages[index].setDevicePixelRatio(ratio);
+                painter.fillRect(frame, Qt::white);
+                askForPage(int(index));
+            } else {
+                painter.drawImage(frame.topLeft(), m_pages[index]);
             }
-            painter.drawImage(frame.topLeft(), m_pages[index]);
         }
     }
 
 private:
-    std::shared_ptr<PdfDocument> m_document;
+    void askForPage(int index)
+    {
+        if (m_asked[index])
+            return;
+        m_asked[index] = true;
+        const qreal ratio = devicePixelRatioF();
+        const QSize size = m_frames[index].size() * ratio;
+        const QPointer<PdfPagesView> view(this);
+        // Pages asked for before the preview went are not drawn for nothing.
+        m_queue.async([view, gone = m_gone, render = m_render, index, size, ratio] {
+            if (*gone)
+                return;
+            QImage page = render(index, size);
+            page.setDevicePixelRatio(ratio);
+            DispatchQueue::main().async([view, index, page] {
+                if (!view || page.isNull())
+                    return;
+                view->m_pages[index] = page;
+                view->update(view->m_frames[index]);
+            });
+        });
+    }
+
+    Renderer m_render;
+    DispatchQueue m_queue;
+    std::shared_ptr<std::atomic<bool>> m_gone = std::make_shared<std::atomic<bool>>(false);
     QList<QRect> m_frames;
     QList<QImage> m_pages;
+    QList<bool> m_asked;
 };
 
 QWidget* pdfPreview(const QString& path, QWidget* parent)
@@ -123,7 +203,13 @@ QWidget* pdfPreview(const QString& path, QWidget* parent)
     scroll->setObjectName(QStringLiteral("qm_quickLookPDF"));
     scroll->setAlignment(Qt::AlignHCenter);
     scroll->setAccessibleName(QFileInfo(path).fileName());
-    auto* pages = new PdfPagesView(*opened);
+    // The document is used on the pages' queue only from here on.
+    const std::shared_ptr<PdfDocument> document = *opened;
+    const auto& installed = installedDecoders().pdfPage;
+    PdfPagesView::Renderer render = installed
+        ? PdfPagesView::Renderer([installed, path](int page, QSize size) { return installed(path, page, size); })
+        : PdfPagesView::Renderer([document](int page, QSize size) { return document->renderPage(page, size); });
+    auto* pages = new PdfPagesView(*document, std::move(render));
     pages->setObjectName(QStringLiteral("qm_quickLookPDFPages"));
     scroll->setWidget(pages);
     scroll->setMinimumSize(
@@ -141,6 +227,12 @@ public:
     }
     QSize sizeHint() const override { return m_image.size().boundedTo(QSize(720, 720)).expandedTo(minimumSize()); }
     const QImage& image() const { return m_image; }
+    void setImage(const QImage& image)
+    {
+        m_image = image;
+        updateGeometry();
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -159,21 +251,27 @@ private:
 
 QWidget* imagePreview(const QString& path, QWidget* parent)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    // Large pictures are decoded at the size they are shown at most.
-    QSize size = reader.size();
-    if (size.isValid() && (size.width() > 2048 || size.height() > 2048)) {
-        size.scale(2048, 2048, Qt::KeepAspectRatio);
-        reader.setScaledSize(size);
-    }
-    const QImage image = reader.read();
-    if (image.isNull())
+    const QSize bound(pictureSide, pictureSide);
+    const Decoder& installed = installedDecoders().picture;
+    const Decoder decoder = installed ? installed : Decoder(&readPicture);
+    // The header alone says how large it is; a large picture can take
+    // seconds to decode, so it comes later, from a worker.
+    const QSize size = QImageReader(path).size();
+    const bool large = size.isValid() && (size.width() > pictureSide || size.height() > pictureSide);
+    const QImage image = large ? QImage() : decoder(path, bound);
+    if (!large && image.isNull())
         return nullptr;
     auto* view = new FittedImageView(image);
     view->setParent(parent);
     view->setObjectName(QStringLiteral("qm_quickLookImage"));
     view->setAccessibleName(QFileInfo(path).fileName());
+    if (large) {
+        const QPointer<FittedImageView> shown(view);
+        decodeOffMainThread(view, decoder, path, bound, [shown](const QImage& picture) {
+            if (shown && !picture.isNull())
+                shown->setImage(picture);
+        });
+    }
     return view;
 }
 
@@ -199,15 +297,13 @@ public:
                 QStringLiteral("audio-x-generic"), QFileIconProvider().icon(QFileIconProvider::File));
             m_frame->setPixmap(icon.pixmap(96, 96));
         } else {
-            // The movie's own picture before it plays, not an empty area.
-            const QSize bound = m_frame->minimumSize() * m_frame->devicePixelRatioF();
-            const QMResult<QImage> first = av::engine().copyVideoFrame(file.toLocalFile(), 0, bound);
-            if (first && !first->isNull()) {
-                QPixmap poster
-                    = QPixmap::fromImage(first->scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-                poster.setDevicePixelRatio(m_frame->devicePixelRatioF());
-                m_frame->setPixmap(poster);
-            }
+            // The movie's own picture before it plays, not an empty area;
+            // decoding it can take seconds, so the room says so until then.
+            m_frame->setText(tr("Loading\u2026"));
+            const qreal ratio = m_frame->devicePixelRatioF();
+            const Decoder& installed = installedDecoders().movieFrame;
+            decodeOffMainThread(this, installed ? installed : Decoder(&readMovieFrame), file.toLocalFile(),
+                m_frame->minimumSize() * ratio, [this, ratio](const QImage& first) { showPoster(first, ratio); });
         }
         layout->addWidget(m_frame, 1);
         auto* controls = new QHBoxLayout;
@@ -234,9 +330,11 @@ public:
         if (auto* frames = dynamic_cast<QtPlayer*>(m_player.get()); frames && movie) {
             connect(frames, &QtPlayer::frameChanged, this, [this, frames] {
                 const QImage frame = frames->currentFrame();
-                if (!frame.isNull())
-                    m_frame->setPixmap(QPixmap::fromImage(
-                        frame.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+                if (frame.isNull())
+                    return;
+                m_playedFrame = true;
+                m_frame->setPixmap(
+                    QPixmap::fromImage(frame.scaled(m_frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
             });
         }
         connect(m_slider, &QSlider::sliderMoved, this, [this](int value) { m_player->seek(value / 1000.0); });
@@ -246,6 +344,20 @@ public:
     Player& player() const { return *m_player; }
 
 private:
+    // A first frame decoded late gives way to the frames played meanwhile.
+    void showPoster(const QImage& first, qreal ratio)
+    {
+        if (m_playedFrame)
+            return;
+        if (first.isNull()) {
+            m_frame->clear();
+            return;
+        }
+        QPixmap poster = QPixmap::fromImage(first);
+        poster.setDevicePixelRatio(ratio);
+        m_frame->setPixmap(poster);
+    }
+
     void updateControls()
     {
         const bool playing = m_player->isPlaying();
@@ -272,6 +384,7 @@ private:
     QToolButton* m_playButton;
     QSlider* m_slider;
     QLabel* m_time;
+    bool m_playedFrame = false;
 };
 
 QWidget* factsPreview(const QString& path, QWidget* parent)
@@ -347,6 +460,11 @@ QWidget* makeQuickLookPreview(const QUrl& file, QWidget* parent)
         break;
     }
     return made ? made : factsPreview(path, parent);
+}
+
+void setQuickLookDecoders(QuickLookDecoders decoders)
+{
+    installedDecoders() = std::move(decoders);
 }
 
 void installQuickLookPreviews()

@@ -12,6 +12,7 @@
 
 #include "core/services/DataModel/QMDataModel.h"
 
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace journalwindowtest {
 
 inline bool xdotool(const QStringList& arguments)
@@ -31,18 +34,11 @@ inline bool xdotool(const QStringList& arguments)
     return platform::uitest::runTool(QStringLiteral("xdotool"), arguments).ok();
 }
 
-// A left click at the screen point, with a modifier key ("ctrl") held when given.
+// A left click at the screen point, with a modifier key ("ctrl") held when
+// given, once the widget of this program there takes it.
 inline bool clickAt(const QPoint& global, const QString& modifier = {})
 {
-    if (!xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-            QString::number(global.y()) }))
-        return false;
-    if (!modifier.isEmpty() && !xdotool({ QStringLiteral("keydown"), modifier }))
-        return false;
-    const bool clicked = xdotool({ QStringLiteral("click"), QStringLiteral("1") });
-    if (!modifier.isEmpty())
-        xdotool({ QStringLiteral("keyup"), modifier });
-    return clicked;
+    return platform::uitest::clickAtWhenReady(global, modifier);
 }
 
 // The mouse wheel turned down `clicks` times at the screen point.
@@ -72,9 +68,16 @@ inline bool screenSettles(const QRect& area = {})
     });
 }
 
+// A left click on the widget's centre, or at the point `local()` gives in
+// its coordinates (read again while the window settles), once it takes it.
 inline bool clickOn(QWidget* widget)
 {
-    return clickAt(widget->mapToGlobal(widget->rect().center()));
+    return platform::uitest::clickWhenReady(widget, [widget] { return widget->rect().center(); });
+}
+
+inline bool clickOn(QWidget* widget, const std::function<QPoint()>& local)
+{
+    return platform::uitest::clickWhenReady(widget, local);
 }
 
 inline bool typeText(const QString& text, int delayMs = 30)

@@ -2,6 +2,7 @@
 // facts, sound and movies.
 #include "platform/quicklook/QuickLookPreviews.h"
 #include "platform/av/tests/AVFixtures.h"
+#include "platform/quicklook/tests/HeldDecoder.h"
 
 #include "platform/player/Player.h"
 #include "platform/ui/QuickLookPanel.h"
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -326,6 +328,8 @@ TEST(QuickLookPreviews, a_movie_shows_its_first_frame_before_it_plays)
         ASSERT_EQ(widget->objectName(), QStringLiteral("qm_quickLookPlayer"));
         auto* frame = widget->findChild<QLabel*>(QStringLiteral("qm_quickLookFrame"));
         ASSERT_TRUE(frame);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->text().isEmpty(); }, 30000))
+            << "still " << frame->text().toStdString();
         EXPECT_EQ(!frame->pixmap().isNull(), c.picture);
         if (!c.picture)
             continue;
@@ -334,5 +338,78 @@ TEST(QuickLookPreviews, a_movie_shows_its_first_frame_before_it_plays)
         // The fixture's frames are light in their upper half.
         EXPECT_GT(qGray(poster.pixel(poster.width() / 2, poster.height() / 4)), 200);
     }
+    platform::Player::setFactory({});
+}
+
+namespace {
+
+// What a preview shows of its file: the movie's frame or the picture.
+QImage shownPicture(QWidget* preview)
+{
+    if (auto* frame = preview->findChild<QLabel*>(QStringLiteral("qm_quickLookFrame")))
+        return frame->pixmap().toImage();
+    return preview->grab().toImage();
+}
+
+} // namespace
+
+// A movie's first frame, a large picture and a PDF's page can take seconds
+// to decode: the window keeps answering meanwhile, the picture comes once
+// decoded, and a preview closed before then lets it go.
+TEST(QuickLookPreviews, a_movie_frame_a_large_picture_or_a_pdf_page_is_decoded_while_the_window_answers)
+{
+    QTemporaryDir dir;
+    platform::Player::setFactory([](const QUrl& url) { return std::make_unique<FakePlayer>(url); });
+    const QString movie = dir.filePath(QStringLiteral("ferry.mp4"));
+    ASSERT_TRUE(avfixtures::writeMovie(movie, avfixtures::movie(64, 36, 5)));
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    const Case cases[] = {
+        { "a movie", movie },
+        { "a large picture", writePng(dir, QStringLiteral("panorama.png"), QSize(4200, 60)) },
+        { "a PDF's first page", writePdf(dir, QStringLiteral("minutes.pdf"), 2) },
+    };
+    const QColor colour(0x2a, 0x9d, 0x8f);
+    for (const Case& c : cases) {
+        for (const bool closedEarly : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (closedEarly ? ", closed while decoding" : ""));
+            quicklooktest::HeldDecoder held;
+            platform::setQuickLookDecoders({ held.decoder(colour), held.decoder(colour), held.pageDecoder(colour) });
+            auto widget = preview(c.path);
+            ASSERT_TRUE(widget);
+            widget->resize(520, 360);
+            widget->show();
+            int ticks = 0;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+            timer.start(10);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return held.hasStarted() && ticks >= 5; }, 10000))
+                << "decoding: " << held.hasStarted() << ", ticks " << ticks;
+            EXPECT_FALSE(held.hasFinished());
+            EXPECT_FALSE(held.onMainThread);
+            if (closedEarly) {
+                widget.reset();
+                held.release();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return held.hasFinished(); }, 10000));
+                // The answer reaches the main queue after the widget went.
+                const int seen = ticks;
+                EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= seen + 5; }, 10000));
+                continue;
+            }
+            EXPECT_NE(shownPicture(widget.get()).pixelColor(4, 4), colour) << "nothing decoded yet";
+            held.release();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    const QImage shown = shownPicture(widget.get());
+                    return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2) == colour;
+                },
+                10000))
+                << "not shown; the frame says \""
+                << (widget->findChild<QLabel*>() ? widget->findChild<QLabel*>()->text().toStdString() : "") << "\"";
+        }
+    }
+    platform::setQuickLookDecoders({});
     platform::Player::setFactory({});
 }

@@ -5,18 +5,26 @@
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
 
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
+#include "QMXKit/MediaViews/QMXVideoPlaceholderView.h"
 
 #include "core/entities/Attachments/ImageCache/QMImageCache.h"
+#include "core/entities/Attachments/tests/QMFakePlayer.h"
 #include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/dispatch/MainQueueRunner.h"
+#include "platform/quicklook/QuickLookPreviews.h"
+#include "platform/quicklook/tests/HeldDecoder.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -299,4 +307,56 @@ TEST_F(QMXVisualMediaGroupViewTest, quick_look_starts_at_the_clicked_file)
     gallery->presentQuickLookForMediaURL(QUrl::fromLocalFile(path(QStringLiteral("elsewhere.png"))));
     EXPECT_EQ(panel->currentPreviewItemIndex(), 0) << "a file not in the group starts at the first";
     panel->orderOut();
+}
+
+// Show full size on a video: the preview opens at once and the window keeps
+// answering while the movie's first frame is decoded, the frame comes once
+// decoded, and a panel closed meanwhile drops it.
+TEST_F(QMXVisualMediaGroupViewTest, show_full_size_on_a_video_answers_while_its_frame_is_decoded)
+{
+    QMFakePlayerFactory players;
+    QMVideo* clip = video(QStringLiteral("clip.mp4"));
+    QMTestStore::save(context());
+    gallery->setEmbeddedContent(contentOf({ clip }));
+    gallery->layoutIfNeeded();
+    auto* item = qobject_cast<QMXVideoPlaceholderView*>(gallery->itemView(0));
+    ASSERT_TRUE(item && item->videoView() && item->videoView()->expandVideoButton());
+    const QColor colour(0x2a, 0x9d, 0x8f);
+    for (const bool closedEarly : { false, true }) {
+        SCOPED_TRACE(closedEarly ? "the panel closed while decoding" : "decoded");
+        quicklooktest::HeldDecoder held;
+        platform::setQuickLookDecoders({ held.decoder(colour), {}, {} });
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(10);
+        item->videoView()->expandVideoButton()->click();
+        platform::QuickLookPanel* panel = platform::QuickLookPanel::shared();
+        ASSERT_EQ(panel->previewWidget()->objectName(), QStringLiteral("qm_quickLookPlayer"));
+        auto* frame = panel->previewWidget()->findChild<QLabel*>(QStringLiteral("qm_quickLookFrame"));
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return held.hasStarted() && ticks >= 5; }, 10000))
+            << "decoding: " << held.hasStarted() << ", ticks " << ticks;
+        EXPECT_FALSE(held.onMainThread);
+        EXPECT_TRUE(frame->pixmap().isNull()) << "nothing decoded yet";
+        if (closedEarly) {
+            delete panel;
+            held.release();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return held.hasFinished(); }, 10000));
+            const int seen = ticks;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= seen + 5; }, 10000));
+            EXPECT_FALSE(platform::QuickLookPanel::sharedExists());
+            continue;
+        }
+        held.release();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage shown = frame->pixmap().toImage();
+                return !shown.isNull() && shown.pixelColor(shown.width() / 2, shown.height() / 2) == colour;
+            },
+            10000))
+            << "the frame says \"" << frame->text().toStdString() << "\"";
+        panel->orderOut();
+    }
+    platform::setQuickLookDecoders({});
 }

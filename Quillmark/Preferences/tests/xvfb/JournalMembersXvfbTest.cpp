@@ -99,11 +99,11 @@ TEST(JournalMembersXvfb, the_owner_answers_requests_with_clicks_and_the_answers_
     ASSERT_TRUE(members);
     auto* tabs = sheet->window()->findChild<QTabWidget*>(QStringLiteral("journalSettingsTabs"));
     ASSERT_TRUE(tabs);
-    const auto membersTab = [&] { return tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(1).center()); };
-    // The sheet slides into place: click once the tab is under the pointer's spot.
-    ASSERT_TRUE(waitUntil([&] { return QApplication::widgetAt(membersTab()) == tabs->tabBar(); }));
-    ASSERT_TRUE(clickAt(membersTab()));
-    ASSERT_TRUE(waitUntil([&] { return members->isVisible(); }));
+    // The window manager places the sheet after it is shown: the tab's spot is read once it settled.
+    ASSERT_TRUE(clickOn(tabs->tabBar(), [&] { return tabs->tabBar()->tabRect(1).center(); }));
+    ASSERT_TRUE(waitUntil([&] { return members->isVisible(); }))
+        << "tab " << tabs->currentIndex() << " shown, the sheet at " << sheet->window()->x() << ","
+        << sheet->window()->y();
     // The whole sheet is on the screen, so every control can be reached.
     const QRect screen = sheet->window()->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(sheet->window()->frameGeometry()))

@@ -250,7 +250,9 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
             auto* frame = panel->previewWidget()->findChild<QLabel*>(QStringLiteral("qm_quickLookFrame"));
             ASSERT_TRUE(frame);
             EXPECT_GE(frame->minimumSize().width(), 480);
-            ASSERT_FALSE(frame->pixmap().isNull()) << "no frame of the movie shown";
+            // Decoded off the main thread, it comes a moment later.
+            ASSERT_TRUE(waitUntil([&] { return !frame->pixmap().isNull(); }))
+                << "no frame of the movie shown; it says \"" << frame->text().toStdString() << "\"";
             const QImage shown = frame->pixmap().toImage();
             // The water's blue fills the lower part of the picture, the dusk's orange the upper.
             const QColor water = shown.pixelColor(shown.width() / 2, shown.height() * 9 / 10);
