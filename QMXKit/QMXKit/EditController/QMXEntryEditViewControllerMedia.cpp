@@ -132,9 +132,12 @@ void QMXEntryEditViewController::pasteEmbeddedContent(
         insertAttachments(foreign, nullptr);
         return;
     }
+    // Through the mutator, so that Undo takes the content out again.
     QMEditorRichContentMutator& mutator = view.contentMutator();
-    view.textStorage().replaceCharacters(
+    mutator.beginEditing();
+    mutator.replaceContentInRange(
         range, mutator.attributedStringFixingLineStyleIn(content.embeddableAttributedText(), range));
+    mutator.endEditing();
     editorViewRequestsAttachEmbeddedMoments(view);
 }
 

@@ -15,6 +15,9 @@
 #include "platform/ui/testing/FakeUiClock.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include <chrono>
@@ -88,5 +91,19 @@ struct ControllerWindow {
         return std::chrono::duration<double>(clock.now() - start).count();
     }
 };
+
+// Enter, move and drop of `data` at `point` of `target` (the text view's
+// viewport, a gallery), as a drag from another window arrives; whether the
+// drop was taken.
+inline bool dropOn(QWidget* target, const QMimeData& data, QPoint point)
+{
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
 
 } // namespace editcontrollertest

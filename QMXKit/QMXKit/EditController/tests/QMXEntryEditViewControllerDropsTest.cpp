@@ -17,8 +17,6 @@
 
 #include "platform/ui/Pasteboard.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -37,19 +35,6 @@ QStringList embeddedMomentIdentifiers(QMXEntryEditorView& editor)
         for (const QMEmbeddedURLRef& url : content->embeddedURLs())
             identifiers.append(url->identifier());
     return identifiers;
-}
-
-// Enter, move and drop of `data` at `point` of the text view's viewport, as
-// a drag from another window arrives; whether the drop was taken.
-bool dropOn(QWidget* viewport, const QMimeData& data, QPoint point)
-{
-    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &drop);
-    return drop.isAccepted();
 }
 
 } // namespace

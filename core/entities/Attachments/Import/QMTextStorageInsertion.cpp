@@ -93,7 +93,12 @@ AttributedString QMTextStorage::textForInsertionAtLocation(
     const auto style = lineStyleIn(attribute(QMTextAttributes::lineStyle(), source));
     if (!style || !style->hasBlockStyle())
         return copy;
+    // At the end, after the header's line feed, the text starts a body line
+    // of its own and keeps its first line's style.
+    const bool afterLastLine = location == length() && string().at(location - 1) == QLatin1Char('\n');
     if (style->isHeader()) {
+        if (afterLastLine)
+            return copy;
         copy.addAttribute(QMTextAttributes::lineStyle(), platform::attributeValue(style->copy()), TextRange(0, 1));
     } else if (style->isCodeBlock()) {
         platform::TextAttributes only;

@@ -479,6 +479,19 @@ TEST(QMTextStorageInsertion, lineStylesCarryOver)
 
     // Beyond the end: unchanged.
     EXPECT_TRUE(listStorage.textForInsertionAtLocation(99, pasted).isEqualToAttributedString(pasted));
+
+    // Into the header line the text continues the header; on the empty line
+    // after it a pasted list keeps its first bullet.
+    const auto header = QMTextLineStyle::createWithHeaderLevel(
+        1, QMTextLineListStyleNone, 0, false, false, false, 0, QMTextLineStyle::generateIdentifier());
+    QMTextStorage headerStorage(AttributedString(QStringLiteral("Title\n"), styleAttributes(header)));
+    const auto firstStyle = [](const AttributedString& text) {
+        return platform::attributeObject<QMTextLineStyle>(text.attribute(QMTextAttributes::lineStyle(), 0));
+    };
+    EXPECT_TRUE(firstStyle(headerStorage.textForInsertionAtLocation(5, pasted))->isHeader()) << "inside the header";
+    const AttributedString belowHeader = headerStorage.textForInsertionAtLocation(6, pasted);
+    ASSERT_TRUE(firstStyle(belowHeader));
+    EXPECT_TRUE(firstStyle(belowHeader)->isEqual(*bullet)) << "on the line after the header";
 }
 
 TEST(QMTextStorageInsertion, pastedMediaBecomeAttachmentsOfTheirOwnWhileTheirMomentsExist)
