@@ -2,7 +2,8 @@
 each kind of entry, the questions it answered, the commands it could not
 reach and why, and every failure with the road that led to it. Failures are
 printed as they happen ("FAILED<TAB>road<TAB>what"), the counts at the end,
-with the line "commands tried: N"."""
+with the lines "commands that left the program busy: N" and "commands
+tried: N"."""
 
 import collections
 import sys
@@ -22,6 +23,7 @@ class Report:
         self.notes = []
         self.total = 0
         self.durations = []
+        self.busy = 0
 
     def say(self, text):
         # The lines the test reads stay as they are; the others say when.
@@ -44,6 +46,11 @@ class Report:
         self.failures.append(key)
         self.say("FAILED\t%s\t%s" % (road, what))
 
+    def left_busy(self, road, spent):
+        """The program did not come to rest after the road's command."""
+        self.busy += 1
+        self.fail(road, "the program stayed busy after it: %.2f s of CPU in its last 2 s, still after 3 s" % spent)
+
     def skip(self, road, why):
         self.skipped.append((road, why))
         self.say("skipped\t%s\t%s" % (road, why))
@@ -58,7 +65,7 @@ class Report:
 
     def summary(self):
         return {"tried": dict(self.tried), "by_kind": dict(self.by_kind), "failures": self.failures,
-                "skipped": self.skipped, "questions": len(self.questions), "total": self.total,
+                "skipped": self.skipped, "questions": len(self.questions), "total": self.total, "busy": self.busy,
                 "durations": sorted(self.durations, reverse=True)[:10]}
 
     def add(self, summary):
@@ -69,6 +76,7 @@ class Report:
         self.skipped.extend(tuple(skip) for skip in summary["skipped"])
         self.questions.extend([("", "")] * summary["questions"])
         self.total += summary["total"]
+        self.busy += summary.get("busy", 0)
         self.durations.extend(tuple(item) for item in summary["durations"])
 
     def finish(self):
@@ -89,6 +97,7 @@ class Report:
         self.say("the slowest commands (their aftermath):")
         for seconds, road in sorted(self.durations, reverse=True)[:10]:
             self.say("  %.1f s  %s" % (seconds, road))
+        self.say("commands that left the program busy: %d" % self.busy)
         self.say("took %d s" % (time.time() - self.started))
         self.say("commands tried: %d" % self.total)
         sys.stdout.flush()

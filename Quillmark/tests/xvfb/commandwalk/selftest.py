@@ -3,7 +3,8 @@
 a sanitizer report in the program's output, an error line in its log (a
 line still being written waits), an end by a signal, a store that fails its
 integrity check, a packed body read back, a body changed under a command
-that does not edit it, and the log errors the fixture makes by design. A
+that does not edit it, a program that stays busy after a command, and the
+log errors the fixture makes by design. A
 walk whose judges miss these would pass over every fault it meets."""
 
 import os
@@ -12,12 +13,13 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the probes
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from commandwalk import store  # noqa: E402
+from commandwalk import cpu, store  # noqa: E402
 from commandwalk.program import Program  # noqa: E402
 from commandwalk.report import Report  # noqa: E402
 from commandwalk.roads import Road, Step  # noqa: E402
@@ -198,6 +200,64 @@ class BodyJudge(unittest.TestCase):
                 self.change(path, "uuid-plain", '{"x": 1}')
                 walk.check_bodies(self.road(*roads[-1]))
                 self.assertEqual(len(walk.report.failures), failures, walk.report.failures)
+
+
+class RestJudge(unittest.TestCase):
+    """cpu.Watch on made-up CPU traces: the CPU seconds the program has
+    spent, by the walk's clock in seconds since the command."""
+
+    @staticmethod
+    def watch_on(trace, looked_after):
+        """A watch whose program spends CPU as `trace(t)` says, asked
+        `looked_after` seconds after the command."""
+        clock = [0.0]
+        watch = cpu.Watch(4242, read=lambda pid: trace(clock[0]), clock=lambda: clock[0],
+                          sleep=lambda seconds: clock.__setitem__(0, clock[0] + seconds))
+        watch.since()
+        clock[0] = looked_after
+        return watch, clock
+
+    def test_a_program_that_never_settles_fails_and_one_that_settles_passes(self):
+        cases = [
+            # (trace of CPU seconds, seconds the walk looked after, rests, seconds it waited at most)
+            # A timer that keeps a quarter of a core busy.
+            (lambda t: 0.25 * t, 0.5, False, 3.0),
+            # Busy in bursts of 0.3 s every second.
+            (lambda t: 0.3 * int(t), 0.5, False, 3.0),
+            # Idle from the start: rests as soon as 2 s have gone since the command.
+            (lambda t: 1.0, 0.5, True, 1.5),
+            # Already 2 s since the command, idle: no wait at all.
+            (lambda t: 1.0, 2.5, True, 0.0),
+            # Busy for its first second, then idle: rests once 2 idle seconds passed.
+            (lambda t: min(t, 1.0), 0.5, True, 2.5),
+            # A little work now and then, under 0.2 s in 2 s.
+            (lambda t: 0.05 * t, 0.5, True, 1.5),
+        ]
+        for trace, looked_after, rests, waited in cases:
+            with self.subTest(looked_after=looked_after, rests=rests, waited=waited):
+                watch, clock = self.watch_on(trace, looked_after)
+                found, _ = watch.rests()
+                self.assertEqual(found, rests)
+                self.assertLessEqual(clock[0] - looked_after, waited + 1e-9)
+
+    def test_a_gone_program_is_left_to_the_other_judges(self):
+        watch, _ = self.watch_on(lambda t: None if t > 1 else 0.0, 1.5)
+        self.assertEqual(watch.rests(), (True, None))
+
+    def test_the_program_own_cpu_time_is_read(self):
+        spent = cpu.cpu_seconds(os.getpid())
+        deadline = time.process_time() + 0.3
+        while time.process_time() < deadline:
+            pass
+        self.assertGreaterEqual(cpu.cpu_seconds(os.getpid()) - spent, 0.2)
+        self.assertIsNone(cpu.cpu_seconds(2 ** 22 + 7))
+
+    def test_the_busy_commands_are_counted_in_the_report(self):
+        report = Quiet()
+        report.left_busy("Help ▸ Command Line Guide", 0.9)
+        shard = Quiet()
+        shard.add(report.summary())
+        self.assertEqual((shard.busy, len(shard.failures)), (1, 1))
 
 
 class LogErrorsByDesign(unittest.TestCase):

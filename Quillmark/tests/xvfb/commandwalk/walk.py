@@ -4,8 +4,8 @@ selected in turn (its row's, its editor's and its media's context menus, the
 controls and main-menu items that only an entry makes available), and what
 each command opens walked in turn. After each command the program must still
 run, answer within five seconds, have said nothing through the sanitizers or
-its log's errors, and have left the fixture's bodies as they were unless the
-command edits one. A second pass over a fresh copy of the fixture answers
+its log's errors, have come to rest (its CPU idle) within seconds, and have
+left the fixture's bodies as they were unless the command edits one. A second pass over a fresh copy of the fixture answers
 the questions met in the first with their default buttons."""
 
 import collections
@@ -16,7 +16,7 @@ import time
 
 import pyatspi
 
-from . import menus, screen, store, targets, tree
+from . import cpu, menus, screen, store, targets, tree
 from .aftermath import Answerer, Files, Opened
 from .program import Program, write_stubs
 from .report import Report
@@ -118,6 +118,7 @@ class Walk:
         # windows then).
         self.open_prefixes = []
         self.run_why = None
+        self.cpu = None
 
     # ---- the program ----
 
@@ -137,6 +138,7 @@ class Walk:
             self.report.fail("start of the program", "the program never showed in the accessibility tree")
             return False
         self.focus = tree.FocusWatch(pid)
+        self.cpu = cpu.Watch(pid)
         self.cache = {}
         self.control_cache = {}
         self.open_prefixes = []
@@ -228,6 +230,15 @@ class Walk:
             else:
                 self.pending_errors.append((label, error))
         return True
+
+    def check_rest(self, road):
+        """The program comes to rest after the road's command (or the step
+        named by `road`), else the road fails."""
+        if self.cpu is None or not self.program.running():
+            return
+        rests, spent = self.cpu.rests()
+        if not rests:
+            self.report.left_busy(road.label if isinstance(road, Road) else road, spent)
 
     def settle_errors(self, told):
         """Errors the log got during a command: handled when the command
@@ -463,6 +474,7 @@ class Walk:
                     self.report.tried_command(road.area, road.kind, road.label)
                     counted = True
                 context = road.steps[-1].perform(self, context)
+                self.cpu.since()
             except StepFailed as failed:
                 if trial == 0 and len(road.steps) > 1:
                     # A window or menu left half open by the step: once
@@ -482,6 +494,7 @@ class Walk:
             started = time.time()
             opened = self.aftermath(road, before, context)
             self.report.timed(road.label, time.time() - started)
+            self.check_rest(road)
             return opened
         return []
 
@@ -827,6 +840,9 @@ class Walk:
         if not self.rest(kind):
             self.report.skip("%s entry" % kind, "its row could not be selected")
             return
+        # The entry shown and open for editing: the program at rest before its commands.
+        self.cpu.since()
+        self.check_rest("showing the %s entry to edit" % kind)
         controls = self.journal_controls()
         leaves = self.main_menu_leaves()
         later = []

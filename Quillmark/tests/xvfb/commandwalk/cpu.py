@@ -1,0 +1,82 @@
+"""Whether the program comes to rest after a command: its CPU time (user
+and system, from /proc) read every quarter second until some 2 s since the
+command cost it at most 0.2 s, waited for at most 3 s. A program still busy
+then (a timer that never stops, a loop of repaints) fails the command."""
+
+import os
+import time
+
+WINDOW_SECONDS = 2.0
+BUSY_SECONDS = 0.2
+WAIT_SECONDS = 3.0
+SAMPLE_SECONDS = 0.25
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """The process's user and system CPU time so far; None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            text = stat.read()
+    except OSError:
+        return None
+    # The name in parentheses may hold spaces; the fields follow its end.
+    fields = text[text.rindex(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def settled(samples):
+    """The CPU the program spent in the last 2 s or more of `samples`
+    ((time, CPU seconds) in order), when it is at most 0.2 s; else None."""
+    if not samples:
+        return None
+    now, cpu_now = samples[-1]
+    # The latest sample 2 s back or more: a window at least that long.
+    for when, cpu in reversed(samples[:-1]):
+        if now - when >= WINDOW_SECONDS - 1e-9:
+            spent = cpu_now - cpu
+            return spent if spent <= BUSY_SECONDS else None
+    return None
+
+
+class Watch:
+    """Samples one process's CPU time; `since` marks a command's end, and
+    `rests` waits for the rest after it."""
+
+    def __init__(self, pid, read=cpu_seconds, clock=time.monotonic, sleep=time.sleep):
+        self.pid = pid
+        self.read = read
+        self.clock = clock
+        self.sleep = sleep
+        self.samples = []
+
+    def sample(self):
+        cpu = self.read(self.pid)
+        if cpu is not None:
+            self.samples.append((self.clock(), cpu))
+        return cpu is not None
+
+    def since(self):
+        """The command is done: the window starts here."""
+        self.samples = []
+        self.sample()
+
+    def rests(self):
+        """(True, CPU spent in the window) once the program rests, (False,
+        what it spent in its last 2 s) when it is still busy after 3 s;
+        (True, None) when it is gone (its end is judged elsewhere)."""
+        deadline = self.clock() + WAIT_SECONDS
+        while True:
+            if not self.sample():
+                return True, None
+            spent = settled(self.samples)
+            if spent is not None:
+                return True, spent
+            if self.clock() >= deadline:
+                return False, self.last_window()
+            self.sleep(SAMPLE_SECONDS)
+
+    def last_window(self):
+        now, cpu_now = self.samples[-1]
+        earlier = [cpu for when, cpu in self.samples if now - when >= WINDOW_SECONDS - 1e-9]
+        return cpu_now - (earlier[-1] if earlier else self.samples[0][1])
