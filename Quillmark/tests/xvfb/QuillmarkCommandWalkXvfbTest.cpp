@@ -33,9 +33,10 @@ namespace command_walk_test {
 
 const QString walker = QStringLiteral(QM_COMMAND_WALK_PROBE);
 
-// The walk's whole run, with the time it may take on two cores and the
-// program's starts after commands that end it.
-constexpr int walkTimeoutMs = 840 * 1000;
+// The walk's whole run, with the time it may take on a loaded machine, the
+// program's starts after commands that end it, and the wait after each
+// command for the program to come to rest.
+constexpr int walkTimeoutMs = 1500 * 1000;
 
 class CommandWalk : public RunningCopies {
 protected:
