@@ -48,7 +48,7 @@ phase_took "the offscreen tests"
 bash scripts/xvfb-run-tests.sh "$build_dir" -LE command_walk || status=$?
 phase_took "the window tests"
 # The walk over every command runs alone after them: it starts displays and
-# copies of the program of its own and takes up to ten minutes.
+# copies of the program of its own and takes up to twenty-five minutes.
 bash scripts/xvfb-run-tests.sh "$build_dir" -L command_walk || status=$?
 phase_took "the command walk"
 if ! wait "$beside_pid"; then
