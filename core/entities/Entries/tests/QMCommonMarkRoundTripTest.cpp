@@ -38,7 +38,7 @@ const NotInEntries notInEntries[] = {
 
 // The fewest examples that must come through; raise it as the road mends,
 // never lower it.
-constexpr int keptAtLeast = 445;
+constexpr int keptAtLeast = 501;
 
 struct Example {
     QString markdown;
