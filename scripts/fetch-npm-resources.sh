@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the npm packages whose scripts the core ships as resources into the
 # build tree (never into the repository): the markdown parser and the
-# coordinate-to-time-zone tables. Versions are pinned.
+# coordinate-to-time-zone tables; and the CommonMark examples the markdown
+# round-trip test reads. Versions are pinned.
 set -euo pipefail
 build_dir=${1:-build}
 dest="$build_dir/npm"
@@ -13,3 +14,4 @@ install_once() { # <file the package provides> <package@version>
 }
 install_once remarkable/dist/remarkable.min.js remarkable@2.0.1
 install_once @photostructure/tz-lookup/tz.js @photostructure/tz-lookup@11.8.0
+install_once commonmark-spec/spec.txt commonmark-spec@0.31.2

@@ -310,13 +310,22 @@ void wrapInMarks(QString& result, const QStringList& marks, bool code, bool isol
 }
 
 // `text` as a markdown link; a target without a scheme is taken for a web
-// address.
+// address when it reads as one, and a path, a fragment or anything else is
+// kept as it was written. Brackets in the target are escaped, or they would
+// end it.
 QString markdownLink(const QString& text, const QVariant& linkValue)
 {
     QUrl url = linkTarget(linkValue);
-    if (url.scheme().isEmpty())
-        url = QUrl(QStringLiteral("http://") + url.toString(QUrl::FullyEncoded));
-    return QLatin1Char('[') + text + QStringLiteral("](") + url.toString(QUrl::FullyEncoded) + QLatin1Char(')');
+    if (url.scheme().isEmpty()) {
+        const QString written = url.toString(QUrl::FullyEncoded);
+        const QUrl web(QStringLiteral("http://") + written);
+        if (!written.startsWith(u'/') && !written.startsWith(u'#') && !written.startsWith(u'?') && web.isValid()
+            && !web.host().isEmpty())
+            url = web;
+    }
+    QString target = url.toString(QUrl::FullyEncoded);
+    target.replace(QStringLiteral("("), QStringLiteral("\\(")).replace(QStringLiteral(")"), QStringLiteral("\\)"));
+    return QLatin1Char('[') + text + QStringLiteral("](") + target + QLatin1Char(')');
 }
 
 // A list item's marker, indented by tabs below the first level.

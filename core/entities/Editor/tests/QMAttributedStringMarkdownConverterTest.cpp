@@ -107,6 +107,24 @@ TEST(QMAttributedStringMarkdownConverter, convertsRunsToMarkdown)
                 .text("here", { { QMTextAttributes::linkURL(), QUrl(QStringLiteral("example.com/a")) } })
                 .build(),
             QStringLiteral("see [here](http://example.com/a)") },
+        { "link to a path keeps it as a path",
+            TextBuilder()
+                .text("see ")
+                .text("here", { { QMTextAttributes::linkURL(), QUrl(QStringLiteral("/uri")) } })
+                .build(),
+            QStringLiteral("see [here](/uri)") },
+        { "link to a fragment keeps it",
+            TextBuilder()
+                .text("see ")
+                .text("here", { { QMTextAttributes::linkURL(), QUrl(QStringLiteral("#top")) } })
+                .build(),
+            QStringLiteral("see [here](#top)") },
+        { "link whose target holds brackets escapes them",
+            TextBuilder()
+                .text("see ")
+                .text("here", { { QMTextAttributes::linkURL(), QUrl(QStringLiteral("b)c")) } })
+                .build(),
+            QStringLiteral("see [here](b\\)c)") },
         { "link keeps marks inside and its URL unescaped",
             TextBuilder()
                 .text("go ")

@@ -22,6 +22,31 @@
 
 namespace typingtest {
 
+// The style of the line at `location` of `text` as describe() spells it.
+inline QString lineStyleDescription(const platform::AttributedString& text, qsizetype location)
+{
+    if (location >= text.length())
+        return QStringLiteral("-");
+    const auto style = lineStyleIn(text.attribute(QMTextAttributes::lineStyle(), location));
+    if (!style)
+        return QStringLiteral("-");
+    if (style->isHeader())
+        return QStringLiteral("H%1").arg(style->headerLevel());
+    if (style->isListItem()) {
+        QString shape = QStringLiteral("L%1.%2").arg(style->listStyle()).arg(style->indentLevel());
+        if (style->listStyle() == QMTextLineListStyleNumbered)
+            shape += QStringLiteral("#%1").arg(style->listNumber());
+        if (style->listStyle() == QMTextLineListStyleChecked)
+            shape += style->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+        return shape;
+    }
+    if (style->isQuoted())
+        return QStringLiteral("Q");
+    if (style->isCodeBlock())
+        return QStringLiteral("C");
+    return QStringLiteral("-");
+}
+
 struct TypingHarness {
     editortest::EditingTestView view;
     QMRichEditorEditingDelegate delegate { view.mutator() };
@@ -96,30 +121,7 @@ struct TypingHarness {
         return lines.join(QLatin1Char('/'));
     }
 
-    QString styleAt(qsizetype location) const
-    {
-        const QMTextStorage& storage = view.storage();
-        if (location >= storage.length())
-            return QStringLiteral("-");
-        const auto style = lineStyleIn(storage.attribute(QMTextAttributes::lineStyle(), location));
-        if (!style)
-            return QStringLiteral("-");
-        if (style->isHeader())
-            return QStringLiteral("H%1").arg(style->headerLevel());
-        if (style->isListItem()) {
-            QString shape = QStringLiteral("L%1.%2").arg(style->listStyle()).arg(style->indentLevel());
-            if (style->listStyle() == QMTextLineListStyleNumbered)
-                shape += QStringLiteral("#%1").arg(style->listNumber());
-            if (style->listStyle() == QMTextLineListStyleChecked)
-                shape += style->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]");
-            return shape;
-        }
-        if (style->isQuoted())
-            return QStringLiteral("Q");
-        if (style->isCodeBlock())
-            return QStringLiteral("C");
-        return QStringLiteral("-");
-    }
+    QString styleAt(qsizetype location) const { return lineStyleDescription(view.storage(), location); }
 
     // The identifiers of the line styles at the starts of the non-empty
     // lines that carry one, in text order.

@@ -178,7 +178,7 @@ TEST_F(EntryCommentControllerServerTest, the_notification_switch_is_put_back_whe
     auto switchTo = [&](bool disabled) {
         std::atomic<bool> done = false;
         controller->updateCommentNotificationsSettings(QStringLiteral("E1"), journalID, disabled, [&] { done = true; });
-        return Device::waitUntil([&] { return done.load(); });
+        return engine_device_test::Device::waitUntil([&] { return done.load(); });
     };
 
     ASSERT_TRUE(switchTo(true));
@@ -206,10 +206,10 @@ TEST_F(EntryCommentControllerServerTest, a_refusal_that_comes_after_the_windows_
     server.failNextRequests("/api/notification-subscriptions", 1);
     std::atomic<bool> done = false;
     windowController.updateCommentNotificationsSettings(QStringLiteral("E1"), journalID, true, [&] { done = true; });
-    ASSERT_TRUE(Device::waitUntil([&] { return storedFlag() == true; }));
+    ASSERT_TRUE(engine_device_test::Device::waitUntil([&] { return storedFlag() == true; }));
     windowContext.reset();
     contextGone.set_value();
-    ASSERT_TRUE(Device::waitUntil([&] { return done.load(); }));
+    ASSERT_TRUE(engine_device_test::Device::waitUntil([&] { return done.load(); }));
     EXPECT_EQ(storedFlag(), true) << "nothing is put back through a context that is gone";
 }
 
