@@ -53,7 +53,7 @@ public:
     // Makes text views answer with this interface; safe to call often.
     static void installFactory();
     // One child per heading of the text, readers told of those that came or
-    // went when `tellReaders`.
+    // went when `tellReaders`; then one per link.
     void syncHeadings(bool tellReaders) const;
 
 private:
@@ -64,6 +64,7 @@ private:
     std::pair<int, int> unitAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
 
     mutable std::vector<QAccessible::Id> m_headings;
+    mutable std::vector<QAccessible::Id> m_links;
 };
 
 } // namespace platform
