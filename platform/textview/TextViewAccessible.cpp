@@ -240,6 +240,52 @@ QAccessible::State TextViewAccessible::state() const
     return state;
 }
 
+// ---- The caret's line ----
+
+namespace {
+QString listKind(const QString& markerFormat);
+}
+
+QString TextViewAccessible::text(QAccessible::Text kind) const
+{
+    if (kind != QAccessible::Description || !view()->accessibleDescription().isEmpty())
+        return QAccessibleWidget::text(kind);
+    const TextStorage* storage = view()->textStorage();
+    if (!storage || storage->length() == 0)
+        return {};
+    const qsizetype caret = std::min(view()->selectionHead(), storage->length() - 1);
+    const qsizetype start = textboundaries::paragraphRange(view()->string(), caret).location;
+    // What the view says of its line, else the storage's lists.
+    const ParagraphReading read = view()->readingOfParagraph(start);
+    QString kindOfList = read.listKind;
+    int level = read.listLevel;
+    const QVariant style = storage->attribute(AttributeName::paragraphStyle, start);
+    if (level <= 0 && style.canConvert<ParagraphStyle>()) {
+        const ParagraphStyle paragraph = style.value<ParagraphStyle>();
+        if (!paragraph.textLists.isEmpty()) {
+            kindOfList = listKind(paragraph.textLists.last().markerFormat);
+            level = int(paragraph.textLists.size());
+        }
+    }
+    if (level <= 0)
+        return {};
+    if (kindOfList == QLatin1String("task"))
+        return QCoreApplication::translate("platform::TextViewAccessible", "Task list item, level %1").arg(level);
+    if (kindOfList == QLatin1String("bullet"))
+        return QCoreApplication::translate("platform::TextViewAccessible", "Bullet list item, level %1").arg(level);
+    return QCoreApplication::translate("platform::TextViewAccessible", "Numbered list item, level %1").arg(level);
+}
+
+void TextViewAccessible::tellCaretLine()
+{
+    QString now = text(QAccessible::Description);
+    if (now == m_toldCaretLine)
+        return;
+    m_toldCaretLine = std::move(now);
+    QAccessibleEvent told(view(), QAccessible::DescriptionChanged);
+    TextViewAccessibleEvents::tell(told);
+}
+
 // ---- Headings ----
 
 void TextViewAccessible::syncHeadings(bool tellReaders) const

@@ -23,8 +23,14 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
+    // The description: the view's own, else the list the caret's line is an
+    // item of, with its level ("Bullet list item, level 2"), which the
+    // platform bridge passes on where it drops a run's list attributes.
+    QString text(QAccessible::Text kind) const override;
+    // Tells readers of the caret line's new list description, if it changed.
+    void tellCaretLine();
 
-    // The view's child widgets, then its headings.
+    // The view's child widgets, then its headings, then its links.
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
@@ -65,6 +71,7 @@ private:
 
     mutable std::vector<QAccessible::Id> m_headings;
     mutable std::vector<QAccessible::Id> m_links;
+    QString m_toldCaretLine;
 };
 
 } // namespace platform

@@ -327,6 +327,17 @@ TEST_F(EditorReading, list_lines_read_with_their_markers_a_header_as_a_heading_a
     EXPECT_TRUE(out.contains(
         QRegularExpression(QStringLiteral("run\t\\d+\t\\d+\t[^\t\n]*invalid:spelling[^\t\n]*\t'harbur'\n"))))
         << out.toStdString();
+    // Up twice lands on the list's second line: the reader is told its kind and level.
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Up")));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Up")));
+    const QString item = QStringLiteral("description\tBullet list item, level 1\n");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            editor = readEditor(bus, running);
+            return editor.output.contains(item);
+        },
+        20000))
+        << editor.output.toStdString();
 }
 
 TEST_F(EditorReading, each_link_of_an_entry_is_read_as_a_link_with_its_address)

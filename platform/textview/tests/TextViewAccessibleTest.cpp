@@ -1,6 +1,7 @@
 // A text view as screen readers read it: an editable text with the view's
 // string, caret and selection, and read-only when the view is; each link a
-// child of its own, found with its words and its address.
+// child of its own, found with its words and its address; the caret's line
+// of a list told by the list's kind and level in the description.
 
 #include "platform/text/TextStorage.h"
 #include "platform/text/TextValues.h"
@@ -172,4 +173,36 @@ TEST(TextViewAccessible, each_link_is_a_child_named_by_its_words_with_its_addres
     for (int index = 0; index < text->childCount(); ++index)
         left += text->child(index) && text->child(index)->role() == QAccessible::Link ? 1 : 0;
     EXPECT_EQ(left, 1);
+}
+
+TEST(TextViewAccessible, the_description_tells_the_kind_and_level_of_the_list_the_caret_is_in)
+{
+    TextView view;
+    view.setString(QStringLiteral("Harbour\ncheck nets\nmend sail\nfirst\n"));
+    platform::TextStorage* storage = view.textStorage();
+    ASSERT_NE(storage, nullptr);
+    const auto listOf = [&](std::initializer_list<const char*> markers, TextRange range) {
+        platform::ParagraphStyle style;
+        for (const char* marker : markers)
+            style.textLists.append(platform::TextList(QString::fromLatin1(marker)));
+        storage->addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(style), range);
+    };
+    listOf({ "{check}" }, TextRange(8, 11));
+    listOf({ "{disc}", "{hyphen}" }, TextRange(19, 10));
+    listOf({ "{decimal}." }, TextRange(29, 6));
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(text, nullptr);
+    const struct {
+        qsizetype caret;
+        const char* told;
+    } cases[] = {
+        { 3, "" },
+        { 10, "Task list item, level 1" },
+        { 22, "Bullet list item, level 2" },
+        { 31, "Numbered list item, level 1" },
+    };
+    for (const auto& c : cases) {
+        view.setSelectedRange(TextRange(c.caret, 0));
+        EXPECT_EQ(text->text(QAccessible::Description).toStdString(), c.told) << c.caret;
+    }
 }
