@@ -7,6 +7,7 @@
 #include "Quillmark/Toolbar/QMXSearchExcerpt.h"
 #include "Quillmark/Toolbar/QMXSearchResultsView.h"
 
+#include "QMXKit/Controls/QMXKitAccessibility.h"
 #include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/DataModel/QMXImageCacheDatasource.h"
 #include "QMXKit/Extensions/QMXResponderActions.h"
@@ -396,6 +397,12 @@ void SearchPopoverViewController::searchExcerptsArrived(const std::shared_ptr<QM
         m_excerpts.insert(entry, excerptFromSnippet(snippet == excerpts.constEnd() ? nullptr : &*snippet));
     }
     m_excerptsComing.clear();
+    // The rows read (and are told) with their excerpts now.
+    const QList<SearchPopoverResult>& shown = m_model->results();
+    for (int row = 0; row < shown.size(); ++row) {
+        if (QMEntry* entry = shown.at(row).entry(); entry && m_excerpts.contains(entry))
+            m_model->resultChanged(row);
+    }
     if (m_tableView)
         m_tableView->viewport()->update();
 }
@@ -704,6 +711,7 @@ QWidget* SearchPopoverViewController::loadView()
         QStringLiteral("Search Results"), QStringLiteral("Screen reader name of the search results")));
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new QMXSearchResultsItemDelegate(this, m_tableView));
+    QMXKitAccessibility::tellRowTextChanges(m_tableView);
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

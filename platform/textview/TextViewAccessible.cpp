@@ -1,5 +1,5 @@
 // A text view for screen readers: its text as a reader gets it, caret, selections, units of
-// text, character places, style runs with spelling marks, heading children and state.
+// text, character places, style runs with spelling marks, heading and link children and state.
 #include "platform/textview/TextViewAccessible.h"
 
 #include "platform/text/LayoutManager.h"
@@ -19,6 +19,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -94,6 +96,105 @@ private:
     size_t m_number = 0;
 };
 
+// The text's links in order: each run of one address (view offsets).
+struct TextLink {
+    TextRange range;
+    QString address;
+};
+
+std::vector<TextLink> linksOf(const TextView& view)
+{
+    std::vector<TextLink> links;
+    const TextStorage* storage = view.textStorage();
+    const qsizetype length = storage ? storage->length() : 0;
+    for (qsizetype at = 0; at < length;) {
+        TextRange run;
+        const QVariant link = storage->attribute(AttributeName::link, at, &run);
+        if (run.isNotFound() || run.end() <= at)
+            run = TextRange(at, 1);
+        const QString address = link.canConvert<QUrl>() ? link.toUrl().toString() : link.toString();
+        if (link.isValid() && !address.isEmpty())
+            links.push_back({ TextRange(at, run.end() - at), address });
+        at = run.end();
+    }
+    return links;
+}
+
+// A link of the text, as a child of the text: its words as its name, its
+// address as its description and value. It stands for the text's link of
+// its number.
+class TextViewLinkAccessible final : public QAccessibleInterface, public QAccessibleValueInterface {
+public:
+    TextViewLinkAccessible(TextView* view, size_t number)
+        : m_view(view)
+        , m_number(number)
+    {
+    }
+    bool isValid() const override { return m_view && link().has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view && m_view->window() ? m_view->window()->windowHandle() : nullptr; }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override
+    {
+        const std::optional<TextLink> shown = link();
+        if (!shown)
+            return {};
+        if (kind == QAccessible::Name)
+            return m_view->string().mid(shown->range.location, shown->range.length);
+        if (kind == QAccessible::Description || kind == QAccessible::Value)
+            return shown->address;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        const std::optional<TextLink> shown = link();
+        return shown ? onScreen(*m_view, m_view->boundingRectForCharacterRange(shown->range)) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Link; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        state.linked = true;
+        const std::optional<TextLink> shown = link();
+        if (!shown || !m_view->isVisible())
+            state.invisible = true;
+        else if (!m_view->visibleRect().intersects(m_view->boundingRectForCharacterRange(shown->range)))
+            state.offscreen = true;
+        return state;
+    }
+
+    // QAccessibleValueInterface: the address, which a reader cannot change.
+    QVariant currentValue() const override { return text(QAccessible::Value); }
+    void setCurrentValue(const QVariant&) override { }
+    QVariant maximumValue() const override { return {}; }
+    QVariant minimumValue() const override { return {}; }
+    QVariant minimumStepSize() const override { return {}; }
+
+private:
+    std::optional<TextLink> link() const
+    {
+        if (!m_view)
+            return std::nullopt;
+        std::vector<TextLink> links = linksOf(*m_view);
+        if (m_number >= links.size())
+            return std::nullopt;
+        return links[m_number];
+    }
+
+    QPointer<TextView> m_view;
+    size_t m_number = 0;
+};
+
 } // namespace
 
 TextViewAccessible::TextViewAccessible(TextView* view)
@@ -107,6 +208,8 @@ TextViewAccessible::TextViewAccessible(TextView* view)
 TextViewAccessible::~TextViewAccessible()
 {
     for (const QAccessible::Id id : m_headings)
+        QAccessible::deleteAccessibleInterface(id);
+    for (const QAccessible::Id id : m_links)
         QAccessible::deleteAccessibleInterface(id);
 }
 
@@ -137,6 +240,52 @@ QAccessible::State TextViewAccessible::state() const
     return state;
 }
 
+// ---- The caret's line ----
+
+namespace {
+QString listKind(const QString& markerFormat);
+}
+
+QString TextViewAccessible::text(QAccessible::Text kind) const
+{
+    if (kind != QAccessible::Description || !view()->accessibleDescription().isEmpty())
+        return QAccessibleWidget::text(kind);
+    const TextStorage* storage = view()->textStorage();
+    if (!storage || storage->length() == 0)
+        return {};
+    const qsizetype caret = std::min(view()->selectionHead(), storage->length() - 1);
+    const qsizetype start = textboundaries::paragraphRange(view()->string(), caret).location;
+    // What the view says of its line, else the storage's lists.
+    const ParagraphReading read = view()->readingOfParagraph(start);
+    QString kindOfList = read.listKind;
+    int level = read.listLevel;
+    const QVariant style = storage->attribute(AttributeName::paragraphStyle, start);
+    if (level <= 0 && style.canConvert<ParagraphStyle>()) {
+        const ParagraphStyle paragraph = style.value<ParagraphStyle>();
+        if (!paragraph.textLists.isEmpty()) {
+            kindOfList = listKind(paragraph.textLists.last().markerFormat);
+            level = int(paragraph.textLists.size());
+        }
+    }
+    if (level <= 0)
+        return {};
+    if (kindOfList == QLatin1String("task"))
+        return QCoreApplication::translate("platform::TextViewAccessible", "Task list item, level %1").arg(level);
+    if (kindOfList == QLatin1String("bullet"))
+        return QCoreApplication::translate("platform::TextViewAccessible", "Bullet list item, level %1").arg(level);
+    return QCoreApplication::translate("platform::TextViewAccessible", "Numbered list item, level %1").arg(level);
+}
+
+void TextViewAccessible::tellCaretLine()
+{
+    QString now = text(QAccessible::Description);
+    if (now == m_toldCaretLine)
+        return;
+    m_toldCaretLine = std::move(now);
+    QAccessibleEvent told(view(), QAccessible::DescriptionChanged);
+    TextViewAccessibleEvents::tell(told);
+}
+
 // ---- Headings ----
 
 void TextViewAccessible::syncHeadings(bool tellReaders) const
@@ -158,13 +307,20 @@ void TextViewAccessible::syncHeadings(bool tellReaders) const
         }
         QAccessible::deleteAccessibleInterface(m_headings.back());
         m_headings.pop_back();
+    } // The links follow the headings, made or let go as they are counted.
+    const size_t links = linksOf(*view()).size();
+    while (m_links.size() < links)
+        m_links.push_back(QAccessible::registerAccessibleInterface(new TextViewLinkAccessible(view(), m_links.size())));
+    while (m_links.size() > links) {
+        QAccessible::deleteAccessibleInterface(m_links.back());
+        m_links.pop_back();
     }
 }
 
 int TextViewAccessible::childCount() const
 {
     syncHeadings(false);
-    return QAccessibleWidget::childCount() + int(m_headings.size());
+    return QAccessibleWidget::childCount() + int(m_headings.size() + m_links.size());
 }
 
 QAccessibleInterface* TextViewAccessible::child(int index) const
@@ -174,7 +330,10 @@ QAccessibleInterface* TextViewAccessible::child(int index) const
         return QAccessibleWidget::child(index);
     syncHeadings(false);
     const size_t heading = size_t(index - widgets);
-    return heading < m_headings.size() ? QAccessible::accessibleInterface(m_headings[heading]) : nullptr;
+    if (heading < m_headings.size())
+        return QAccessible::accessibleInterface(m_headings[heading]);
+    const size_t link = heading - m_headings.size();
+    return link < m_links.size() ? QAccessible::accessibleInterface(m_links[link]) : nullptr;
 }
 
 int TextViewAccessible::indexOfChild(const QAccessibleInterface* child) const
@@ -184,6 +343,14 @@ int TextViewAccessible::indexOfChild(const QAccessibleInterface* child) const
         for (size_t i = 0; i < m_headings.size(); ++i) {
             if (QAccessible::accessibleInterface(m_headings[i]) == child)
                 return QAccessibleWidget::childCount() + int(i);
+        }
+        return -1;
+    }
+    if (child && child->role() == QAccessible::Link && !child->object()) {
+        syncHeadings(false);
+        for (size_t i = 0; i < m_links.size(); ++i) {
+            if (QAccessible::accessibleInterface(m_links[i]) == child)
+                return QAccessibleWidget::childCount() + int(m_headings.size() + i);
         }
         return -1;
     }

@@ -23,8 +23,14 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
+    // The description: the view's own, else the list the caret's line is an
+    // item of, with its level ("Bullet list item, level 2"), which the
+    // platform bridge passes on where it drops a run's list attributes.
+    QString text(QAccessible::Text kind) const override;
+    // Tells readers of the caret line's new list description, if it changed.
+    void tellCaretLine();
 
-    // The view's child widgets, then its headings.
+    // The view's child widgets, then its headings, then its links.
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
@@ -53,7 +59,7 @@ public:
     // Makes text views answer with this interface; safe to call often.
     static void installFactory();
     // One child per heading of the text, readers told of those that came or
-    // went when `tellReaders`.
+    // went when `tellReaders`; then one per link.
     void syncHeadings(bool tellReaders) const;
 
 private:
@@ -64,6 +70,8 @@ private:
     std::pair<int, int> unitAt(int offset, QAccessible::TextBoundaryType boundaryType) const;
 
     mutable std::vector<QAccessible::Id> m_headings;
+    mutable std::vector<QAccessible::Id> m_links;
+    QString m_toldCaretLine;
 };
 
 } // namespace platform

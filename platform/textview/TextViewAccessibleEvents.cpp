@@ -194,6 +194,9 @@ void TextViewAccessibleEvents::selectionDidChange(TextRange oldRange)
     const TextRange range = m_view.selectedRange();
     QAccessibleTextCursorEvent caret(&m_view, int(now.toReader(m_view.selectionHead())));
     tell(caret);
+    // A line of a list is told by its kind and level as the caret lands on it.
+    if (auto* accessible = dynamic_cast<TextViewAccessible*>(QAccessible::queryAccessibleInterface(&m_view)))
+        accessible->tellCaretLine();
     if (!range.isEmpty() || !oldRange.isEmpty()) {
         QAccessibleTextSelectionEvent selection(
             &m_view, int(now.toReader(range.location)), int(now.toReader(range.end())));

@@ -18,10 +18,14 @@ namespace platform {
 class TextView;
 
 // How a reader meets one paragraph: the marker read before its text (empty
-// for none) and its heading level (0 for a paragraph that is no heading).
+// for none), its heading level (0 for a paragraph that is no heading), and
+// the kind ("bullet", "number", "task") and level (from 1; 0 for none) of
+// the list it is an item of.
 struct ParagraphReading {
     QString marker;
     int headingLevel = 0;
+    QString listKind;
+    int listLevel = 0;
 };
 
 class PLATFORM_TEXTVIEW_EXPORT TextViewReading {

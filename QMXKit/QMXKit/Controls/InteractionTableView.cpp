@@ -63,34 +63,20 @@ int InteractionTableView::selectedRow() const
 // not where the reader's attention goes.
 void InteractionTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    m_toldDescription = currentDescription();
+    m_toldTexts.remember(this, current);
     if (hasFocus())
         QListView::currentChanged(current, previous);
     else
         QAbstractItemView::currentChanged(current, previous);
 }
 
-QString InteractionTableView::currentDescription() const
-{
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.data(Qt::AccessibleDescriptionRole).toString() : QString();
-}
-
 void InteractionTableView::dataChanged(
     const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
     QListView::dataChanged(topLeft, bottomRight, roles);
-    const QModelIndex current = currentIndex();
-    if (!current.isValid() || current.row() < topLeft.row() || current.row() > bottomRight.row())
-        return;
-    // A command on the row (a star, another journal) is heard as the row's
-    // new description while the keys are on it.
-    const QString description = currentDescription();
-    if (description == m_toldDescription)
-        return;
-    m_toldDescription = description;
-    if (hasFocus())
-        QMXKitAccessibility::tellRow(this, current, QAccessible::DescriptionChanged);
+    // A row's new title, tags, star or journal is heard as its new name or
+    // description, also while the keys are in the editor or a picker.
+    m_toldTexts.tellChanged(this, topLeft, bottomRight, roles);
 }
 
 void InteractionTableView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)

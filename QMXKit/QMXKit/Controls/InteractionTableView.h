@@ -5,8 +5,8 @@
 // list), selects the first or last selectable row on Home and End, and can
 // slide its scrolling. Only while it has the keyboard does a new current
 // row tell screen readers that it took the focus; taking the keys, the list
-// is heard at its current row, and a new description of that row (a star, a
-// journal, after a command) is told. When the selected current row leaves
+// is heard at its current row, and a row's new name or description (a title
+// typed, a tag, a star, a journal) is told, wherever the keys are. When the selected current row leaves
 // the list while it has the keys, the next ordinary row (else the one
 // before) becomes the selected current row, so the keys stay on an entry.
 // The keyboard's menu keys open the menu of the current row's widget, where
@@ -18,6 +18,7 @@
 // Main thread only.
 
 #include "qmxkit_export.h"
+#include "QMXKit/Controls/QMXKitAccessibility.h"
 #include "platform/ui/Responder.h"
 
 #include <QListView>
@@ -96,13 +97,12 @@ private:
     void scrollVerticallyTo(int y);
     // After rows went: the row left at `row`'s place (or the last before it).
     void landAfterRemoval(int row);
-    QString currentDescription() const;
 
     InteractionTableViewDelegate* m_interactionDelegate = nullptr;
     bool m_animateScrolling = false;
     bool m_bypassFirstResponderValidation = true;
     QVariantAnimation* m_scrollAnimation = nullptr;
     Qt::KeyboardModifiers m_lastClickModifiers;
-    // The current row's description as the reader last had it.
-    QString m_toldDescription;
+    // The rows' names and descriptions as the reader last had them.
+    QMXKitAccessibility::RowTextsTold m_toldTexts;
 };

@@ -225,19 +225,101 @@ void tellCurrentRowOnFocus(QAbstractItemView* view)
         view->installEventFilter(new CurrentRowOnFocus(view));
 }
 
-void tellRow(QAbstractItemView* view, const QModelIndex& index, QAccessible::Event what)
+namespace {
+
+// The row's object in `view`'s accessible list and its index among the
+// list's children; none where the list lacks it.
+std::pair<QAccessibleInterface*, int> rowObject(QAbstractItemView* view, const QModelIndex& index)
 {
     if (!view || !index.isValid() || !QAccessible::isActive())
-        return;
+        return { nullptr, -1 };
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
     QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
     QAccessibleInterface* cell = table ? table->cellAt(index.row(), index.column()) : nullptr;
     const int child = cell ? list->indexOfChild(cell) : -1;
-    if (child < 0)
-        return;
+    return { child < 0 ? nullptr : cell, child };
+}
+
+void tellChild(QAbstractItemView* view, int child, QAccessible::Event what)
+{
     QAccessibleEvent event(view, what);
     event.setChild(child);
     QAccessible::updateAccessibility(&event);
+}
+
+// Rows known at most; past it, those gone are forgotten.
+constexpr qsizetype rowsKept = 256;
+
+class RowTextFollower final : public QObject {
+public:
+    explicit RowTextFollower(QAbstractItemView* view)
+        : QObject(view)
+        , m_view(view)
+    {
+    }
+    void changed(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+    {
+        m_told.tellChanged(m_view, topLeft, bottomRight, roles);
+    }
+
+private:
+    QPointer<QAbstractItemView> m_view;
+    RowTextsTold m_told;
+};
+
+} // namespace
+
+void tellRow(QAbstractItemView* view, const QModelIndex& index, QAccessible::Event what)
+{
+    const auto [cell, child] = rowObject(view, index);
+    if (cell)
+        tellChild(view, child, what);
+}
+
+void RowTextsTold::remember(QAbstractItemView* view, const QModelIndex& index)
+{
+    if (const auto [cell, child] = rowObject(view, index); cell)
+        m_told.insert(index, { cell->text(QAccessible::Name), cell->text(QAccessible::Description) });
+}
+
+void RowTextsTold::tellChanged(
+    QAbstractItemView* view, const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    if (!view || !QAccessible::isActive() || !topLeft.isValid() || !bottomRight.isValid())
+        return;
+    const bool shownText = roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::AccessibleTextRole)
+        || roles.contains(Qt::AccessibleDescriptionRole);
+    if (!shownText)
+        return;
+    if (m_told.size() > rowsKept) {
+        m_told.removeIf([](const auto& known) { return !known.key().isValid(); });
+        if (m_told.size() > rowsKept)
+            m_told.clear();
+    }
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex index = topLeft.siblingAtRow(row);
+        const auto [cell, child] = rowObject(view, index);
+        if (!cell)
+            continue;
+        const std::pair<QString, QString> now { cell->text(QAccessible::Name), cell->text(QAccessible::Description) };
+        const auto known = m_told.constFind(index);
+        const bool isNew = known == m_told.cend();
+        const bool renamed = isNew || known->first != now.first;
+        const bool redescribed = isNew ? !now.second.isEmpty() : known->second != now.second;
+        m_told.insert(index, now);
+        if (renamed)
+            tellChild(view, child, QAccessible::NameChanged);
+        if (redescribed)
+            tellChild(view, child, QAccessible::DescriptionChanged);
+    }
+}
+
+void tellRowTextChanges(QAbstractItemView* view)
+{
+    if (!view || !view->model())
+        return;
+    auto* follower = new RowTextFollower(view);
+    QObject::connect(view->model(), &QAbstractItemModel::dataChanged, follower, &RowTextFollower::changed);
 }
 
 } // namespace QMXKitAccessibility

@@ -15,6 +15,11 @@
 #include "qmxkit_export.h"
 
 #include <QAccessible>
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QString>
+
+#include <utility>
 
 class QAbstractItemView;
 class QModelIndex;
@@ -47,5 +52,26 @@ QMXKIT_EXPORT void tellCurrentRowOnFocus(QAbstractItemView* view);
 // Tells the reader of `what` (Focus, NameChanged, DescriptionChanged) at the
 // row of `index`; nothing for an index the view's accessible table lacks.
 QMXKIT_EXPORT void tellRow(QAbstractItemView* view, const QModelIndex& index, QAccessible::Event what);
+
+// What a list's rows were last told to a reader as (name, description): a
+// change of what a row shows (a title typed, a tag added, an excerpt come)
+// is told as the row's new name or description, wherever the keys are.
+class QMXKIT_EXPORT RowTextsTold {
+public:
+    // Takes `index`'s row as the reader has it now, telling nothing.
+    void remember(QAbstractItemView* view, const QModelIndex& index);
+    // Tells the reader of each row from `topLeft` to `bottomRight` whose
+    // name or description is not the one it last had (a row not known yet:
+    // its name). `roles` as a model's dataChanged gives them.
+    void tellChanged(
+        QAbstractItemView* view, const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+
+private:
+    QHash<QPersistentModelIndex, std::pair<QString, QString>> m_told;
+};
+
+// Tells the reader of every change of what the rows of `view`'s model show
+// (a view of Qt's own class; call after its model is set).
+QMXKIT_EXPORT void tellRowTextChanges(QAbstractItemView* view);
 
 } // namespace QMXKitAccessibility

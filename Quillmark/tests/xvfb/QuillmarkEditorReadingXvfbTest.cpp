@@ -6,7 +6,8 @@
 // pasted into a new entry; typed letters, Backspace and the arrows are told
 // as text inserted, deleted and the caret moved, at their offsets; list
 // lines read with their markers, a header line as a heading of its level,
-// a misspelled word marked as such; and exactly one object is focused
+// a misspelled word marked as such; each link an object of the text with
+// its words and its address; and exactly one object is focused
 // while typing, on a toolbar button, in the timeline and in the sidebar.
 
 #include "Quillmark/tests/xvfb/AccessibilityProbe.h"
@@ -14,6 +15,8 @@
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
 #include "core/entities/Attachments/Records/QMAttachment.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/ui/testing/XvfbSupport.h"
@@ -324,6 +327,48 @@ TEST_F(EditorReading, list_lines_read_with_their_markers_a_header_as_a_heading_a
     EXPECT_TRUE(out.contains(
         QRegularExpression(QStringLiteral("run\t\\d+\t\\d+\t[^\t\n]*invalid:spelling[^\t\n]*\t'harbur'\n"))))
         << out.toStdString();
+    // Up twice lands on the list's second line: the reader is told its kind and level.
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Up")));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Up")));
+    const QString item = QStringLiteral("description\tBullet list item, level 1\n");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            editor = readEditor(bus, running);
+            return editor.output.contains(item);
+        },
+        20000))
+        << editor.output.toStdString();
+}
+
+TEST_F(EditorReading, each_link_of_an_entry_is_read_as_a_link_with_its_address)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(makeStore());
+    ASSERT_TRUE(writeStore([](QMManagedObjectContext& context) {
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
+        entry->setJournal(QMJournal::defaultJournalInContext(context));
+        entry->setMarkdownText(QStringLiteral(
+            "# Harbour\nSee the [harbour map](https://example.org/map) and https://example.org/tides today."));
+    }));
+    PrivateSessionBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "no private session bus";
+    QProcess* running = start({}, bus.programEnvironment());
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    const QRect frame = windowGeometry(window);
+    ASSERT_TRUE(journalwindowtest::clickAt(QPoint(frame.x() + 295, frame.y() + 120)));
+    accessibilityprobe::ProbeRun editor;
+    const QStringList links { QStringLiteral("child\tlink\tharbour map\thttps://example.org/map"),
+        QStringLiteral("child\tlink\thttps://example.org/tides\thttps://example.org/tides") };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            editor = readEditor(bus, running);
+            return editor.output.contains(QStringLiteral("today"));
+        },
+        60000))
+        << editor.output.toStdString();
+    for (const QString& link : links)
+        EXPECT_TRUE(editor.output.contains(link + u'\n')) << link.toStdString() << "\n" << editor.output.toStdString();
 }
 
 TEST_F(EditorReading, exactly_one_object_is_focused_in_the_editor_the_toolbar_the_timeline_and_the_sidebar)

@@ -3,7 +3,9 @@
 // their names, with Tab reaching "Set to now"; the export dialog's lists by
 // their labels; the password sheet by what it does; the journal window by
 // its new title as soon as the title changes; and the Trash's rows by the
-// journal each entry left, as the rows show it.
+// journal each entry left, as the rows show it; and a timeline row by the
+// title typed into its entry, told as the row's new name while the keys
+// stay in the editor.
 
 #include "Quillmark/tests/xvfb/ReaderSession.h"
 
@@ -224,6 +226,32 @@ TEST_F(ReaderNames, the_password_sheet_is_named_by_what_it_asks_for)
     ASSERT_FALSE(sheets.isEmpty()) << read.output.toStdString();
     for (const QString& sheet : sheets)
         EXPECT_EQ(sheet, QStringLiteral("Save Password")) << read.output.toStdString();
+}
+
+TEST_F(ReaderNames, a_rows_new_title_is_told_as_its_new_name_while_the_keys_are_in_the_editor)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_NO_FATAL_FAILURE(startOnBus(false));
+    const qsizetype before = listener->told().size();
+    int entries = 0;
+    readStore([&](QMManagedObjectContext& context) { entries = int(entriesIn(context).size()); });
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
+    ASSERT_TRUE(platform::uitest::waitUntil(
+        [&] {
+            int now = 0;
+            readStore([&](QMManagedObjectContext& context) { now = int(entriesIn(context).size()); });
+            return now == entries + 1;
+        },
+        30000))
+        << "no new entry";
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("# Evening notes")));
+    // The row's name is the plain title, then its date.
+    EXPECT_TRUE(heardAfter(before, QRegularExpression(QStringLiteral("(^|\n)name\tlist item\tEvening notes, "))))
+        << "the reader was never told the row's new name:\n"
+        << listener->told().mid(before).toStdString();
+    EXPECT_FALSE(listener->told().mid(before).contains(QStringLiteral("name\tlist item\t# Evening")))
+        << "the row was told with its markdown:\n"
+        << listener->told().mid(before).toStdString();
 }
 
 } // namespace reader_names_test

@@ -22,7 +22,8 @@ printed) or the read took longer than SECONDS (150).
 has the focused state, then "N focused".
 
 "text" prints the text of the showing object named NAME
-("text<TAB>'...'", as Python's ascii() writes it), its attribute runs
+("text<TAB>'...'", as Python's ascii() writes it), its description
+("description<TAB>..."), its attribute runs
 ("run<TAB>start<TAB>end<TAB>a:b;c:d<TAB>'text of the run'") and its
 children ("child<TAB>role<TAB>name<TAB>description"); exits 3 when no such
 object has text.
@@ -156,6 +157,7 @@ def text(frames, name):
         except NotImplementedError:
             continue
         print("text\t%s" % ascii(reading.getText(0, reading.characterCount)))
+        print("description\t%s" % (node.description or ""))
         offset = 0
         while offset < reading.characterCount:
             attributes, start, end = reading.getAttributeRun(offset, False)

@@ -10,7 +10,7 @@ that takes the focus ("focus<TAB>role<TAB>name"), and exits 0; 2 when the
 program's window never showed in the tree. With "descriptions", each new
 description an object tells is a line too ("description<TAB>role<TAB>name
 <TAB>description"); with "names", each new name of a window
-("name<TAB>role<TAB>name")."""
+or of a list's row ("name<TAB>role<TAB>name")."""
 
 import sys
 import time
@@ -65,7 +65,8 @@ def main():
     def renamed(event):
         try:
             if event.source is None or event.source.get_process_id() != pid \
-                    or event.source.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG):
+                    or event.source.getRole() not in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW, pyatspi.ROLE_DIALOG,
+                                                      pyatspi.ROLE_LIST_ITEM):
                 return
             told = event.any_data if isinstance(event.any_data, str) else event.source.name
             print("name\t%s\t%s" % (event.source.getRoleName(), told or ""), flush=True)

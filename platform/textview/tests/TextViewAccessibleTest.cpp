@@ -1,5 +1,7 @@
 // A text view as screen readers read it: an editable text with the view's
-// string, caret and selection, and read-only when the view is.
+// string, caret and selection, and read-only when the view is; each link a
+// child of its own, found with its words and its address; the caret's line
+// of a list told by the list's kind and level in the description.
 
 #include "platform/text/TextStorage.h"
 #include "platform/text/TextValues.h"
@@ -131,4 +133,76 @@ TEST(TextViewAccessible, underlined_and_struck_words_read_by_the_names_the_platf
     EXPECT_EQ(end, 9);
     EXPECT_TRUE(text->attributes(15, &start, &end).contains(QStringLiteral("text-line-through-type:single;")));
     EXPECT_FALSE(text->attributes(1, &start, &end).contains(QStringLiteral("text-underline")));
+}
+
+TEST(TextViewAccessible, each_link_is_a_child_named_by_its_words_with_its_address)
+{
+    TextView view;
+    view.setString(QStringLiteral("See the harbour map and the tide table."));
+    platform::TextStorage* storage = view.textStorage();
+    ASSERT_NE(storage, nullptr);
+    const struct {
+        TextRange range;
+        const char* address;
+    } links[] = {
+        { TextRange(8, 11), "https://example.org/map" },
+        { TextRange(28, 10), "https://example.org/tides" },
+    };
+    for (const auto& link : links)
+        storage->addAttribute(platform::AttributeName::link, QUrl(QString::fromLatin1(link.address)), link.range);
+
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(text, nullptr);
+    QList<QAccessibleInterface*> found;
+    for (int index = 0; index < text->childCount(); ++index) {
+        QAccessibleInterface* child = text->child(index);
+        if (child && child->role() == QAccessible::Link)
+            found.append(child);
+    }
+    ASSERT_EQ(found.size(), 2);
+    const QString words[] = { QStringLiteral("harbour map"), QStringLiteral("tide table") };
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(found[i]->text(QAccessible::Name), words[i]);
+        EXPECT_EQ(found[i]->text(QAccessible::Description), QString::fromLatin1(links[i].address));
+        EXPECT_EQ(text->indexOfChild(found[i]), text->childCount() - 2 + i);
+        EXPECT_EQ(found[i]->parent(), text);
+    }
+    // A link taken off is a child no more.
+    storage->removeAttribute(platform::AttributeName::link, links[0].range);
+    int left = 0;
+    for (int index = 0; index < text->childCount(); ++index)
+        left += text->child(index) && text->child(index)->role() == QAccessible::Link ? 1 : 0;
+    EXPECT_EQ(left, 1);
+}
+
+TEST(TextViewAccessible, the_description_tells_the_kind_and_level_of_the_list_the_caret_is_in)
+{
+    TextView view;
+    view.setString(QStringLiteral("Harbour\ncheck nets\nmend sail\nfirst\n"));
+    platform::TextStorage* storage = view.textStorage();
+    ASSERT_NE(storage, nullptr);
+    const auto listOf = [&](std::initializer_list<const char*> markers, TextRange range) {
+        platform::ParagraphStyle style;
+        for (const char* marker : markers)
+            style.textLists.append(platform::TextList(QString::fromLatin1(marker)));
+        storage->addAttribute(platform::AttributeName::paragraphStyle, QVariant::fromValue(style), range);
+    };
+    listOf({ "{check}" }, TextRange(8, 11));
+    listOf({ "{disc}", "{hyphen}" }, TextRange(19, 10));
+    listOf({ "{decimal}." }, TextRange(29, 6));
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(text, nullptr);
+    const struct {
+        qsizetype caret;
+        const char* told;
+    } cases[] = {
+        { 3, "" },
+        { 10, "Task list item, level 1" },
+        { 22, "Bullet list item, level 2" },
+        { 31, "Numbered list item, level 1" },
+    };
+    for (const auto& c : cases) {
+        view.setSelectedRange(TextRange(c.caret, 0));
+        EXPECT_EQ(text->text(QAccessible::Description).toStdString(), c.told) << c.caret;
+    }
 }
