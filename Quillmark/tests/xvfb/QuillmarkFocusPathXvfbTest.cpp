@@ -36,13 +36,20 @@ protected:
         }
         return inTrash && toTimeline() && arrowTo(QStringLiteral("Binned"));
     }
+    // The row's menu opened with the Menu key, then Restore.
+    bool restoreRow(const QString& words)
+    {
+        return toTimeline() && arrowTo(words)
+            && menuKeys({ { QStringLiteral("Menu"), QStringLiteral("Restore") }, { QStringLiteral("r"), QString() } });
+    }
 };
 
 struct FocusStep {
     const char* action;
     // Brings the window to where the action starts.
     std::function<bool()> before;
-    QStringList keys;
+    // The command, by keys.
+    std::function<bool()> act;
     // The last focus line the probe prints ("focus<TAB>role<TAB>name").
     QRegularExpression landsOn;
 };
@@ -61,18 +68,22 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
                 return keysTo(window, { QStringLiteral("ctrl+n") }) && heardAfter(start, editor)
                     && journalwindowtest::typeText(QStringLiteral("Gulls over the pier"));
             },
-            { QStringLiteral("ctrl+n") }, QRegularExpression(QStringLiteral("^focus\ttext\tEntry Text$")) },
+            [&] { return keysTo(window, { QStringLiteral("ctrl+n") }); },
+            QRegularExpression(QStringLiteral("^focus\ttext\tEntry Text$")) },
         // The pane beside the thrown entries holds no editor: Tab must reach
         // a control a reader can name, not the pane's bare frame.
-        { "Tab from the timeline in the Trash view", [&] { return toTrashTimeline(); }, { QStringLiteral("Tab") },
-            named },
+        { "Tab from the timeline in the Trash view", [&] { return toTrashTimeline(); },
+            [&] { return keysTo(window, { QStringLiteral("Tab") }); }, named },
+        // The last thrown entry restored empties the list the keys were in.
+        { "Restore of the last thrown entry", [&] { return restoreRow(QStringLiteral("Binned net")); },
+            [&] { return restoreRow(QStringLiteral("Binned rope")); }, named },
     };
     ASSERT_NO_FATAL_FAILURE(startOnBus());
     for (const FocusStep& step : steps) {
         SCOPED_TRACE(step.action);
         ASSERT_TRUE(step.before()) << listener->told().toStdString();
         const qsizetype start = listener->told().size();
-        ASSERT_TRUE(keysTo(window, step.keys));
+        ASSERT_TRUE(step.act()) << listener->told().mid(start).toStdString();
         const QString last = settledFocus();
         EXPECT_TRUE(last.contains(step.landsOn))
             << "after " << step.action << " the last focus was \"" << last.toStdString() << "\"; told:\n"
