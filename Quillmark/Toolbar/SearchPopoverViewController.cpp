@@ -624,15 +624,14 @@ void SearchPopoverViewController::moveDown()
 {
     if (!m_tableView)
         return;
-    m_tableView->setFocus();
-    if (selectedRow() >= 0)
-        return;
-    for (int row = 0; row < m_model->results().size(); ++row) {
-        if (isSelectableRow(m_model->results().at(row))) {
+    // The first result is current before the list takes the keys: a list
+    // with no current row starts at its top, the section header a reader
+    // would hear.
+    for (int row = 0; selectedRow() < 0 && row < m_model->results().size(); ++row) {
+        if (isSelectableRow(m_model->results().at(row)))
             selectRow(row);
-            return;
-        }
     }
+    m_tableView->setFocus();
 }
 
 void SearchPopoverViewController::moveUpFromFirstRow()
