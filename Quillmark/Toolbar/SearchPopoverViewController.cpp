@@ -32,6 +32,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -46,6 +47,23 @@
 
 #include <chrono>
 #include <future>
+
+namespace {
+
+// The results list, read by our own list reading: its rows stop showing
+// for a reader once the popover has closed, and only the row with the keys
+// reads as focused.
+class SearchResultsList : public QListView {
+    Q_OBJECT
+public:
+    explicit SearchResultsList(QWidget* parent)
+        : QListView(parent)
+    {
+        platform::itemviewaccessible::readTrueFocus(this);
+    }
+};
+
+} // namespace
 
 QMEntry* SearchPopoverResult::entry() const
 {
@@ -697,7 +715,7 @@ QWidget* SearchPopoverViewController::loadView()
     row->addWidget(m_clearButton);
     column->addWidget(header);
 
-    m_tableView = new QListView(root);
+    m_tableView = new SearchResultsList(root);
     m_tableView->setObjectName(QStringLiteral("searchResults"));
     m_tableView->setAccessibleName(QMMainLocalizedString(
         QStringLiteral("Search Results"), QStringLiteral("Screen reader name of the search results")));
@@ -803,3 +821,5 @@ bool SearchPopoverViewController::eventFilter(QObject* watched, QEvent* event)
     }
     return platform::ViewController::eventFilter(watched, event);
 }
+
+#include "SearchPopoverViewController.moc"

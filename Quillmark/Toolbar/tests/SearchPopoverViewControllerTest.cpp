@@ -21,6 +21,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/testing/TextContrast.h"
 
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -313,6 +314,22 @@ TEST_F(SearchPopoverViewControllerTest, down_from_the_field_gives_the_list_the_k
     EXPECT_FALSE(rows(*controller).at(first).startsWith(QStringLiteral("group:")));
     EXPECT_EQ(seen.row, first) << "the list took the keys on row " << seen.row << ", "
                                << rows(*controller).value(seen.row).toStdString();
+}
+
+TEST_F(SearchPopoverViewControllerTest, the_result_rows_are_no_longer_showing_once_the_popover_closed)
+{
+    controller->view()->show();
+    type(QStringLiteral("garden"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(controller->tableView());
+    ASSERT_TRUE(list && list->tableInterface());
+    ASSERT_GT(list->tableInterface()->rowCount(), 0);
+    const auto rowShows = [&] {
+        QAccessibleInterface* row = list->tableInterface()->cellAt(0, 0);
+        return row && !row->state().invisible;
+    };
+    EXPECT_TRUE(rowShows()) << "the first row reads as hidden while the popover is open";
+    controller->view()->hide();
+    EXPECT_FALSE(rowShows()) << "the first row still reads as showing after the popover closed";
 }
 
 TEST_F(SearchPopoverViewControllerTest, return_in_the_list_always_closes_the_popover)
