@@ -214,6 +214,9 @@ QWidget* QMXJournalSummaryViewController::loadView()
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The page itself is no stop for Tab: a reader would land on a frame
+    // with no name. The keys go to its buttons.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     // The page is as light or dark as the desktop's text fields.
     content->setAutoFillBackground(true);

@@ -308,6 +308,17 @@ void QMXSideMenuTableView::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
+void QMXSideMenuTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Qt tells a reader the new current row as the focus even while the keys
+    // are elsewhere: the rows rebuilt for a new count would take the focus
+    // from the editor or a dialog. Only a sidebar with the keys tells it.
+    if (hasFocus() && window()->isActiveWindow())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}
+
 void QMXSideMenuTableView::contextMenuEvent(QContextMenuEvent* event)
 {
     // A row without a menu (the Trash) leaves the keys' event to its

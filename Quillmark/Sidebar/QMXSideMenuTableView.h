@@ -84,6 +84,7 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // The keyboard's menu is the current row's: its cell opens it.
     void contextMenuEvent(QContextMenuEvent* event) override;
 

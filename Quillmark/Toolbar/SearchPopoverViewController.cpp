@@ -33,6 +33,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ResponderChain.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -47,6 +48,23 @@
 
 #include <chrono>
 #include <future>
+
+namespace {
+
+// The results list, read by our own list reading: its rows stop showing
+// for a reader once the popover has closed, and only the row with the keys
+// reads as focused.
+class SearchResultsList : public QListView {
+    Q_OBJECT
+public:
+    explicit SearchResultsList(QWidget* parent)
+        : QListView(parent)
+    {
+        platform::itemviewaccessible::readTrueFocus(this);
+    }
+};
+
+} // namespace
 
 QMEntry* SearchPopoverResult::entry() const
 {
@@ -631,15 +649,14 @@ void SearchPopoverViewController::moveDown()
 {
     if (!m_tableView)
         return;
-    m_tableView->setFocus();
-    if (selectedRow() >= 0)
-        return;
-    for (int row = 0; row < m_model->results().size(); ++row) {
-        if (isSelectableRow(m_model->results().at(row))) {
+    // The first result is current before the list takes the keys: a list
+    // with no current row starts at its top, the section header a reader
+    // would hear.
+    for (int row = 0; selectedRow() < 0 && row < m_model->results().size(); ++row) {
+        if (isSelectableRow(m_model->results().at(row)))
             selectRow(row);
-            return;
-        }
     }
+    m_tableView->setFocus();
 }
 
 void SearchPopoverViewController::moveUpFromFirstRow()
@@ -705,7 +722,7 @@ QWidget* SearchPopoverViewController::loadView()
     row->addWidget(m_clearButton);
     column->addWidget(header);
 
-    m_tableView = new QListView(root);
+    m_tableView = new SearchResultsList(root);
     m_tableView->setObjectName(QStringLiteral("searchResults"));
     m_tableView->setAccessibleName(QMMainLocalizedString(
         QStringLiteral("Search Results"), QStringLiteral("Screen reader name of the search results")));
@@ -812,3 +829,5 @@ bool SearchPopoverViewController::eventFilter(QObject* watched, QEvent* event)
     }
     return platform::ViewController::eventFilter(watched, event);
 }
+
+#include "SearchPopoverViewController.moc"

@@ -226,9 +226,15 @@ QWidget* QMXTagsPopoverViewController::buildMatchingRow(QWidget* root)
 void QMXTagsPopoverViewController::connectControls()
 {
     connect(m_searchField, &QLineEdit::textEdited, this, [this] {
+        // Typing leaves no row selected. The field has the keys all along:
+        // a reader is told of it again only when a row the arrows reached
+        // had been told, not on every letter.
+        const bool fromRow = m_selectedLowerRow >= 0;
         updateFilterFromSearchField();
-        // Typing leaves no row selected.
-        selectLowerRow(-1);
+        m_selectedLowerRow = -1;
+        reloadLowerList();
+        if (fromRow)
+            tellReaderOfLowerRow();
     });
     connect(m_searchField, &QLineEdit::textChanged, this, [this] {
         if (!m_searchField->isModified())

@@ -21,6 +21,7 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/testing/TextContrast.h"
 
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -274,6 +275,61 @@ TEST_F(SearchPopoverViewControllerTest, keys_move_between_field_and_list_and_pre
     QTest::keyClick(table, Qt::Key_Up);
     QCoreApplication::processEvents();
     EXPECT_TRUE(table->selectionModel()->selectedRows().isEmpty());
+}
+
+// The row a reader hears when the list takes the keys is the one current at
+// its focus-in.
+class CurrentAtFocusIn : public QObject {
+public:
+    explicit CurrentAtFocusIn(QListView* list)
+        : m_list(list)
+    {
+        list->installEventFilter(this);
+    }
+    int row = -2;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_list && event->type() == QEvent::FocusIn)
+            row = m_list->currentIndex().row();
+        return false;
+    }
+
+private:
+    QListView* m_list;
+};
+
+TEST_F(SearchPopoverViewControllerTest, down_from_the_field_gives_the_list_the_keys_on_its_first_result)
+{
+    controller->view()->show();
+    type(QStringLiteral("garden"));
+    ASSERT_TRUE(rows(*controller).first().startsWith(QStringLiteral("group:")))
+        << rows(*controller).join(u'|').toStdString();
+    QListView* table = controller->tableView();
+    CurrentAtFocusIn seen(table);
+    QTest::keyClick(field, Qt::Key_Down);
+    ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
+    const int first = table->selectionModel()->selectedRows().first().row();
+    EXPECT_FALSE(rows(*controller).at(first).startsWith(QStringLiteral("group:")));
+    EXPECT_EQ(seen.row, first) << "the list took the keys on row " << seen.row << ", "
+                               << rows(*controller).value(seen.row).toStdString();
+}
+
+TEST_F(SearchPopoverViewControllerTest, the_result_rows_are_no_longer_showing_once_the_popover_closed)
+{
+    controller->view()->show();
+    type(QStringLiteral("garden"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(controller->tableView());
+    ASSERT_TRUE(list && list->tableInterface());
+    ASSERT_GT(list->tableInterface()->rowCount(), 0);
+    const auto rowShows = [&] {
+        QAccessibleInterface* row = list->tableInterface()->cellAt(0, 0);
+        return row && !row->state().invisible;
+    };
+    EXPECT_TRUE(rowShows()) << "the first row reads as hidden while the popover is open";
+    controller->view()->hide();
+    EXPECT_FALSE(rowShows()) << "the first row still reads as showing after the popover closed";
 }
 
 TEST_F(SearchPopoverViewControllerTest, return_in_the_list_always_closes_the_popover)

@@ -296,4 +296,35 @@ TEST_F(TagPickerInProgram, a_reader_finds_the_picker_named_hears_the_row_down_hi
     EXPECT_EQ(storedTags(), QStringList { kept });
 }
 
+TEST_F(TagPickerInProgram, typing_in_the_search_field_tells_the_reader_no_focus_move)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(QFileInfo::exists(focusProbe)) << focusProbe.toStdString();
+    startWithTaggedEntry();
+    if (HasFatalFailure())
+        return;
+    ListeningProbe listener(
+        *bus, focusProbe, QStringList { QString::number(running->processId()), QStringLiteral("150") });
+    ASSERT_TRUE(listener.waitUntilReady()) << listener.heard.toStdString();
+    openTagPicker();
+    if (HasFatalFailure())
+        return;
+    // The field has the keys once the picker opened.
+    ASSERT_TRUE(heardAfter(listener, 0, focusOn(QStringLiteral("text"), QStringLiteral("Search / Add"))))
+        << listener.told().toStdString();
+    const qsizetype before = listener.told().size();
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("sha")));
+    // Down reaches the one row left: the letters were all taken by then.
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
+    const QRegularExpression row = focusOn(QStringLiteral("list item"), QStringLiteral("shared, 1"));
+    ASSERT_TRUE(heardAfter(listener, before, row)) << "heard:\n" << listener.told().mid(before).toStdString();
+    const QString typing = listener.told().mid(before);
+    EXPECT_FALSE(typing.left(row.match(typing).capturedStart()).contains(QStringLiteral("focus\t")))
+        << "focus told while typing:\n"
+        << typing.toStdString();
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
+    ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));
+}
+
 } // namespace tag_picker_test

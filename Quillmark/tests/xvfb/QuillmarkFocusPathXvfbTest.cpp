@@ -1,0 +1,95 @@
+// Where the focus a screen reader is told lands after a command made by
+// keys (AT-SPI on a private bus, tests/xvfb/focus-events.py): one row per
+// command, each with the object the last focus event must name once the
+// program has settled.
+
+#include "Quillmark/tests/xvfb/ReaderSession.h"
+
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace focus_path_test {
+
+using namespace readersession;
+
+class FocusPath : public ReaderSession {
+protected:
+    // F6 to the sidebar, Down to the Trash, F6 to its timeline and a thrown entry.
+    bool toTrashTimeline()
+    {
+        const qsizetype start = listener->told().size();
+        const QRegularExpression cell = focusOn(QStringLiteral("table cell"), {});
+        for (int step = 0; step < 8 && !listener->told().mid(start).contains(cell); ++step) {
+            if (!keysTo(window, { QStringLiteral("F6") }))
+                return false;
+            (void)heardAfter(start, cell, 2500);
+        }
+        bool inTrash = false;
+        for (int step = 0; step < 10 && !inTrash; ++step) {
+            const qsizetype down = listener->told().size();
+            if (!journalwindowtest::pressKeys(QStringLiteral("Down")))
+                return false;
+            inTrash = heardAfter(down, focusOn(QStringLiteral("table cell"), QStringLiteral("Trash")), 2500);
+        }
+        return inTrash && toTimeline() && arrowTo(QStringLiteral("Binned"));
+    }
+    // The row's menu opened with the Menu key, then Restore.
+    bool restoreRow(const QString& words)
+    {
+        return toTimeline() && arrowTo(words)
+            && menuKeys({ { QStringLiteral("Menu"), QStringLiteral("Restore") }, { QStringLiteral("r"), QString() } });
+    }
+};
+
+struct FocusStep {
+    const char* action;
+    // Brings the window to where the action starts.
+    std::function<bool()> before;
+    // The command, by keys.
+    std::function<bool()> act;
+    // The last focus line the probe prints ("focus<TAB>role<TAB>name").
+    QRegularExpression landsOn;
+};
+
+TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_the_keys)
+{
+    QM_REQUIRE_XVFB();
+    const QRegularExpression editor(QStringLiteral("(^|\n)focus\t[^\n]*\tEntry Text\n"));
+    const QRegularExpression named(QStringLiteral("^focus\t[^\t]+\t[^\t]+$"));
+    const FocusStep steps[] = {
+        // The sidebar's count for the journal grows with the new entry; its
+        // row must not take the focus back from the new editor.
+        { "Ctrl+N while editing an entry",
+            [&] {
+                const qsizetype start = listener->told().size();
+                return keysTo(window, { QStringLiteral("ctrl+n") }) && heardAfter(start, editor)
+                    && journalwindowtest::typeText(QStringLiteral("Gulls over the pier"));
+            },
+            [&] { return keysTo(window, { QStringLiteral("ctrl+n") }); },
+            QRegularExpression(QStringLiteral("^focus\ttext\tEntry Text$")) },
+        // The pane beside the thrown entries holds no editor: Tab must reach
+        // a control a reader can name, not the pane's bare frame.
+        { "Tab from the timeline in the Trash view", [&] { return toTrashTimeline(); },
+            [&] { return keysTo(window, { QStringLiteral("Tab") }); }, named },
+        // The last thrown entry restored empties the list the keys were in.
+        { "Restore of the last thrown entry", [&] { return restoreRow(QStringLiteral("Binned net")); },
+            [&] { return restoreRow(QStringLiteral("Binned rope")); }, named },
+    };
+    ASSERT_NO_FATAL_FAILURE(startOnBus());
+    for (const FocusStep& step : steps) {
+        SCOPED_TRACE(step.action);
+        ASSERT_TRUE(step.before()) << listener->told().toStdString();
+        const qsizetype start = listener->told().size();
+        ASSERT_TRUE(step.act()) << listener->told().mid(start).toStdString();
+        const QString last = settledFocus();
+        EXPECT_TRUE(last.contains(step.landsOn))
+            << "after " << step.action << " the last focus was \"" << last.toStdString() << "\"; told:\n"
+            << listener->told().mid(start).toStdString();
+    }
+    ASSERT_TRUE(quit());
+}
+
+} // namespace focus_path_test
