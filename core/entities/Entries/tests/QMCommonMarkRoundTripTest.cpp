@@ -46,10 +46,10 @@ struct Example {
     int number = 0;
 };
 
-// The examples of the specification text, read as its own test extractor
+// The CommonMark examples of the package's text, read as its own test extractor
 // reads them: a fence of 32 backticks and "example", the markdown, a line
 // holding ".", the HTML, the closing fence; headings name the section.
-std::vector<Example> specExamples(const QString& path)
+std::vector<Example> commonMarkExamples(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -214,9 +214,9 @@ TEST_F(QMCommonMarkRoundTrip, entries_of_our_own_keep_what_was_written)
     }
 }
 
-TEST_F(QMCommonMarkRoundTrip, the_specification_examples_keep_what_was_written)
+TEST_F(QMCommonMarkRoundTrip, the_commonmark_examples_keep_what_was_written)
 {
-    const std::vector<Example> examples = specExamples(QStringLiteral(QM_COMMONMARK_SPEC_TXT));
+    const std::vector<Example> examples = commonMarkExamples(QStringLiteral(QM_COMMONMARK_SPEC_TXT));
     ASSERT_GT(examples.size(), 600u) << "no examples read from " << QM_COMMONMARK_SPEC_TXT
                                      << "; run scripts/fetch-npm-resources.sh on the build tree";
     const bool verbose = qEnvironmentVariableIsSet("QM_COMMONMARK_LOSSES");
