@@ -24,9 +24,9 @@ else()
 endif()
 option(QM_CONTEXT_CONFINEMENT "Build in the object contexts' confinement check" ${QM_CONTEXT_CONFINEMENT_BUILT_IN_DEFAULT})
 # Whether a build with the check runs it without QM_CONTEXT_CONFINEMENT set
-# (=0 still turns it off). Off while some suites still use contexts off their
-# queues; the object store's own tests turn it on themselves.
-option(QM_CONTEXT_CONFINEMENT_BY_DEFAULT "Run the built-in confinement check unless told otherwise" OFF)
+# (=0 still turns it off): every test program and every program of a
+# sanitizer build stops at the first use of a context off its queue.
+option(QM_CONTEXT_CONFINEMENT_BY_DEFAULT "Run the built-in confinement check unless told otherwise" ON)
 option(QM_UNITY_BUILD "Compile each target's sources in batches (one compiler run per batch)" ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)

@@ -113,6 +113,14 @@ protected:
         return count;
     }
 
+    // Whether the loader's context holds unsaved changes, asked on its queue.
+    bool unsavedChanges()
+    {
+        bool changed = true;
+        context->performAndWait([&] { changed = context->hasChanges(); });
+        return changed;
+    }
+
     QString directory = testsupport::makeScratchDirectory(QStringLiteral("share"));
     QMTestStore store { QDir(directory).filePath(QStringLiteral("Quillmark.sqlite")) };
     std::shared_ptr<platform::ManagedObjectContext> context { store.newPrivateContext() };
@@ -218,7 +226,7 @@ TEST_F(QMXShareItemLoaderTest, attachments_are_handed_over_by_date_with_previews
         EXPECT_LE(std::max(attachment.previewImage.width(), attachment.previewImage.height()), 50);
     }
     EXPECT_EQ(attachmentCount(), 3) << "saved in the store before the hand-over";
-    EXPECT_FALSE(context->hasChanges());
+    EXPECT_FALSE(unsavedChanges());
 }
 
 TEST_F(QMXShareItemLoaderTest, undated_attachments_sort_last_and_equal_dates_keep_their_order)
@@ -294,7 +302,7 @@ TEST_F(QMXShareItemLoaderTest, attachments_of_a_pass_that_ends_after_a_cancel_ar
     // The sheet is closed first; the item arrives afterwards.
     loader->deleteAttachments();
     late->deliver();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return attachmentCount() == 0 && !context->hasChanges(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attachmentCount() == 0 && !unsavedChanges(); }, 5000));
     // A closed sheet shows no sign of the late item's end: give it the time
     // a hand-over would take.
     testsupport::letTimePass(std::chrono::milliseconds(100));

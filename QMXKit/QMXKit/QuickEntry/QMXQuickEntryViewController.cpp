@@ -39,6 +39,8 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <optional>
+
 namespace {
 
 bool onMainThread()
@@ -55,6 +57,34 @@ template <typename T> T onMainThreadAndWait(QObject* context, const std::functio
     QMetaObject::invokeMethod(
         context, [&] { result = block(); }, Qt::BlockingQueuedConnection);
     return result;
+}
+
+// What the set-up takes from a medium: its date and the coordinate of its
+// place, if it has one.
+struct MediumFacts {
+    QDateTime date;
+    std::optional<QMLocationCoordinate2D> place;
+};
+
+// Reads each medium's facts inside its own context's block: the media may
+// come from a private context of an extension or an import.
+QList<MediumFacts> mediumFacts(const QList<QMXQuickEntryAttachment>& attachments)
+{
+    QList<MediumFacts> facts;
+    for (const QMXQuickEntryAttachment& item : attachments) {
+        MediumFacts medium;
+        QMAttachment* attachment = item.attachment;
+        platform::ManagedObjectContext* context = attachment ? attachment->managedObjectContext() : nullptr;
+        if (context) {
+            context->performAndWait([&] {
+                medium.date = attachment->date();
+                if (QMLocation* place = attachment->location())
+                    medium.place = place->coordinate();
+            });
+        }
+        facts.append(medium);
+    }
+    return facts;
 }
 
 } // namespace
@@ -245,23 +275,21 @@ void QMXQuickEntryViewController::setupForNewEntryWithAttachments(
     if (!text.isEmpty())
         entryView->setEntryText(text);
 
-    for (const QMXQuickEntryAttachment& attachment : std::as_const(m_quickEntryAttachments)) {
-        QMLocation* place = attachment.attachment ? attachment.attachment->location() : nullptr;
-        if (!place)
+    const QList<MediumFacts> facts = mediumFacts(m_quickEntryAttachments);
+    for (const MediumFacts& medium : facts) {
+        if (!medium.place)
             continue;
         m_foundLocationInImage = true;
-        const QDateTime date = attachment.attachment->date();
-        if (date.isValid())
-            m_createDate = date;
-        updateLocationForCoordinate(place->coordinate());
+        if (medium.date.isValid())
+            m_createDate = medium.date;
+        updateLocationForCoordinate(*medium.place);
         break;
     }
-    for (const QMXQuickEntryAttachment& attachment : std::as_const(m_quickEntryAttachments)) {
+    for (const MediumFacts& medium : facts) {
         if (m_createDate)
             break;
-        const QDateTime date = attachment.attachment ? attachment.attachment->date() : QDateTime();
-        if (date.isValid())
-            m_createDate = date;
+        if (medium.date.isValid())
+            m_createDate = medium.date;
     }
     setNeedsQuickEntryViewUpdate(true);
     if (!m_foundLocationInImage && !location())

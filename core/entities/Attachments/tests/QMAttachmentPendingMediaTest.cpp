@@ -17,6 +17,8 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,13 +134,16 @@ TEST(QMAttachmentPendingMedia, nothing_is_copied_for_unusable_identifiers_or_sou
 
 namespace {
 
-// Hands `file` over on another thread. A hand-over still stuck in opening
-// a FIFO after a long while is freed by opening the FIFO's other end, and
-// answers none.
+// Hands `file` over on another thread, inside the block of the attachment's
+// private context. A hand-over still stuck in opening a FIFO after a long
+// while is freed by opening the FIFO's other end, and answers none.
 std::optional<QMResult<QUrl>> handOverUnlessStuck(QMAttachment* attachment, const QUrl& file)
 {
-    std::future<QMResult<QUrl>> handOver
-        = std::async(std::launch::async, [attachment, file] { return attachment->addPendingMediaAtURL(file); });
+    std::future<QMResult<QUrl>> handOver = std::async(std::launch::async, [attachment, file] {
+        std::optional<QMResult<QUrl>> copy;
+        attachment->managedObjectContext()->performAndWait([&] { copy = attachment->addPendingMediaAtURL(file); });
+        return *copy;
+    });
     if (handOver.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
         return handOver.get();
     const int writer = ::open(QFile::encodeName(file.toLocalFile()).constData(), O_WRONLY | O_NONBLOCK);
@@ -174,9 +179,13 @@ TEST(QMAttachmentPendingMedia, only_regular_files_are_handed_over)
         { "a FIFO with a writer", busyFifo },
         { "a link to a device", device },
     };
+    // The hand-over runs on another thread, so its attachment lives in a
+    // private context that thread may enter.
+    const std::unique_ptr<QMManagedObjectContext> privateContext = f.store.newPrivateContext();
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.context);
+        QMPhoto* photo = nullptr;
+        privateContext->performAndWait([&] { photo = QMPhoto::insertInManagedObjectContext(privateContext.get()); });
         const std::optional<QMResult<QUrl>> copy = handOverUnlessStuck(photo, QUrl::fromLocalFile(entry.path));
         ASSERT_TRUE(copy.has_value()) << "the hand-over waited for a writer";
         EXPECT_FALSE(copy->ok());

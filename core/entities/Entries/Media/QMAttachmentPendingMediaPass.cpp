@@ -124,7 +124,15 @@ void importPendingFile(const QUrl& file, platform::ManagedObjectContext& context
                     report(result);
                     return;
                 }
-                completePendingAttachmentLocation(video, *pinned, result, report);
+                // The processor ends on the main queue; the video is the
+                // pass's private context's, so the pass goes on there.
+                platform::ManagedObjectContext* context = pinned.get();
+                context->perform([video, weak, result, report] {
+                    if (auto alive = weak.lock())
+                        completePendingAttachmentLocation(video, *alive, result, report);
+                    else
+                        report(result);
+                });
             });
         return;
     }
