@@ -19,6 +19,18 @@
 
 namespace {
 
+// The entries whose identifiers are listed, in one journal when one is given.
+platform::FetchRequest entriesWithIdentifiersRequest(
+    const QStringList& uuids, const std::optional<platform::ManagedObjectID>& journal)
+{
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    platform::Predicate matching = platform::Expression::keyPath(QMEntryAttributes::uuid()).in(QVariant(uuids));
+    if (journal)
+        matching = matching && platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(*journal);
+    request.predicate = std::move(matching);
+    return request;
+}
+
 // Up to this many entries are looked up by key when kept to a journal.
 constexpr qsizetype kJournalKeyLookupLimit = 1024;
 // Identifiers looked up in one fetch once the first page is shown.
@@ -234,11 +246,7 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::entriesNamed(const QStr
     if (uuids.isEmpty())
         return named;
     countStoreRead(uuids.size());
-    platform::FetchRequest request = QMEntry::fetchRequest();
-    platform::Predicate matching = platform::Expression::keyPath(QMEntryAttributes::uuid()).in(QVariant(uuids));
-    if (journal)
-        matching = matching && platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(*journal);
-    request.predicate = std::move(matching);
+    platform::FetchRequest request = entriesWithIdentifiersRequest(uuids, journal);
     request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     request.textBesideIDs = QMEntryAttributes::uuid();
     const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
@@ -321,11 +329,7 @@ QList<platform::ManagedObjectID> QMEntrySearchOperation::orderedMatches(const QS
     countStoreRead(uuids.size());
     // Found by identifier and sorted by SQLite, the list one parameter: for
     // a common word half the rows, without reading every row's identifier.
-    platform::FetchRequest request = QMEntry::fetchRequest();
-    platform::Predicate matching = platform::Expression::keyPath(QMEntryAttributes::uuid()).in(QVariant(uuids));
-    if (journal)
-        matching = matching && platform::Expression::keyPath(QMEntryRelationships::journal()).equalTo(*journal);
-    request.predicate = std::move(matching);
+    platform::FetchRequest request = entriesWithIdentifiersRequest(uuids, journal);
     request.sortDescriptors = { { QMEntryAttributes::normalizedGMTDate(), false } };
     request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     const QMResult<platform::FetchRequestResult> found = reader.executeFetchRequest(request);
