@@ -26,8 +26,16 @@ Usage:
                               print how many of the file's names the linked
                               libraries and programs FILEs define (the
                               optimised build runs it after linking them)
+  start-order.py --count-owned REFERENCE_LIB_DIR LIBRARY...
+                              print how many of the names whose code the
+                              optimised LIBRARYs hold they define: a name is
+                              theirs when the library of the same file name in
+                              REFERENCE_LIB_DIR (an unoptimised tree, such as
+                              the sanitizer build's lib/) defines it, clone
+                              suffixes aside; CI runs it on the object store's
+                              optimised link, the one optimised link it makes
   start-order.py --self-test  check the profile reader on a made-up profile,
-                              and the count on a compiled object
+                              and the counts on compiled objects
 Options: --output FILE writes elsewhere; --idle SECONDS (default 8) is how
 long the program must stay idle before the profile ends.
 """
@@ -115,6 +123,23 @@ def defined_symbols(files):
     return symbols
 
 
+def symbols_of_own_code(files):
+    """The names the files define whose code is ours, by the source line the
+    debug information gives: not the copies of the system's inline and
+    template functions (Qt's, the standard library's) that every user emits
+    and the optimiser may inline here and keep out of line elsewhere."""
+    symbols = set()
+    for file in files:
+        listing = subprocess.run(["nm", "-l", "--defined-only", file], capture_output=True, text=True)
+        if listing.returncode != 0:
+            sys.exit(f"nm could not read {file}: {listing.stderr.strip()}")
+        for line in listing.stdout.splitlines():
+            symbol, _, source = line.partition("\t")
+            if source and not source.startswith("/usr/"):
+                symbols.add(symbol.rsplit(" ", 1)[-1])
+    return symbols
+
+
 def missing_names(names, symbols):
     return [name for name in names if name not in symbols]
 
@@ -131,6 +156,37 @@ def report_found(order_file, files):
         print(f"{len(missing)} names match no symbol (remake the file with scripts/start-order.py when the start runs other code); the first:")
         for name in missing[:5]:
             print(f"  {name}")
+
+
+# The optimiser's copies of a function (f.constprop.0, f.isra.0, f.part.0,
+# f.cold) carry their origin's name with a suffix the unoptimised build lacks.
+CLONE_SUFFIX = re.compile(r"(\.(constprop|isra|part|cold|lto_priv)(\.\d+)?)+$")
+
+
+def owned_names(names, reference_symbols):
+    return [name for name in names if CLONE_SUFFIX.sub("", name) in reference_symbols]
+
+
+def report_owned(order_file, reference_dir, libraries):
+    """The count that shows a stale order file from one optimised link: an
+    unoptimised build of the same libraries says which of the order's names
+    are their code, and the optimised link must still define each of them."""
+    references = []
+    for library in libraries:
+        reference = os.path.join(reference_dir, os.path.basename(library))
+        if not os.path.exists(reference):
+            sys.exit(f"no {reference} to say which names {library} holds")
+        references.append(reference)
+    names = names_in_order_file(order_file)
+    owned = owned_names(names, symbols_of_own_code(references))
+    stale = missing_names(owned, defined_symbols(libraries))
+    shown = os.path.relpath(order_file, REPOSITORY)
+    linked = ", ".join(os.path.basename(library) for library in libraries)
+    print(f"{shown}: the optimised link of {linked} defines {len(owned) - len(stale)} of the "
+          f"{len(owned)} names of their code ({len(stale)} stale, of {len(names)} names in all)")
+    for name in stale[:5]:
+        print(f"  stale: {name}")
+    return len(stale)
 
 
 def cpu_ticks(pid):
@@ -226,7 +282,7 @@ fn=(9) _ZN1A4stepEv
         source, built = os.path.join(folder, "a.c"), os.path.join(folder, "a.o")
         with open(source, "w") as out:
             out.write("void qm_kept(void) {}\nstatic void qm_own(void) {}\nvoid qm_uses(void) { qm_own(); }\n")
-        subprocess.run(["cc", "-c", "-O0", source, "-o", built], check=True)
+        subprocess.run(["cc", "-c", "-O0", "-g", source, "-o", built], check=True)
         names = ["qm_kept", "qm_own", "qm_gone", "qm_uses"]
         missing = missing_names(names, defined_symbols([built]))
         if missing != ["qm_gone"]:
@@ -239,6 +295,18 @@ fn=(9) _ZN1A4stepEv
         missing = missing_names(names, defined_symbols([stripped]))
         if missing != ["qm_gone"]:
             sys.exit(f"self-test: {missing} match no symbol of the stripped object, expected only qm_gone")
+        # The optimiser inlines the static function away and clones another:
+        # the first is stale in the optimised object, the clone is found, and
+        # a name neither build defines is nobody's.
+        optimised = os.path.join(folder, "o.o")
+        subprocess.run(["cc", "-c", "-O2", source, "-o", optimised], check=True)
+        names = ["qm_kept", "qm_own", "qm_gone", "qm_kept.constprop.0"]
+        owned = owned_names(names, symbols_of_own_code([built]))
+        if owned != ["qm_kept", "qm_own", "qm_kept.constprop.0"]:
+            sys.exit(f"self-test: {owned} taken as the object's names")
+        stale = missing_names(owned, defined_symbols([optimised]) | {"qm_kept.constprop.0"})
+        if stale != ["qm_own"]:
+            sys.exit(f"self-test: {stale} stale in the optimised object, expected only qm_own")
     print("self-test passed")
 
 
@@ -247,6 +315,7 @@ def main():
     parser.add_argument("--self-test", action="store_true")
     parser.add_argument("--from-profile", action="store_true")
     parser.add_argument("--count", action="store_true")
+    parser.add_argument("--count-owned", action="store_true")
     parser.add_argument("--output", default=DEFAULT_OUTPUT)
     parser.add_argument("--idle", type=float, default=8.0)
     parser.add_argument("--on-display", action="store_true", help=argparse.SUPPRESS)
@@ -256,6 +325,11 @@ def main():
         return self_test()
     if options.count:
         return report_found(options.output, options.arguments)
+    if options.count_owned:
+        if len(options.arguments) < 2:
+            parser.error("give REFERENCE_LIB_DIR and LIBRARY...")
+        report_owned(options.output, options.arguments[0], options.arguments[1:])
+        return None
     if len(options.arguments) < 2:
         parser.error("give BUILD and HOME, or --from-profile BUILD FILE...")
     build = os.path.abspath(options.arguments[0])

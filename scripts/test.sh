@@ -61,5 +61,9 @@ phase_took "the rest of the build beside the tests"
 # (the core's store and entity tests are optimised in every build).
 ctest --test-dir "$optimised_dir" --output-on-failure -j "$(nproc)" -R '^platform_objectstore_(codegen_)?tests\.' || status=$?
 phase_took "the optimised store's tests"
+# The one optimised link CI makes says how stale the start order has grown:
+# the names of the store's code that its optimised libraries no longer define.
+python3 scripts/start-order.py --count-owned "$build_dir/lib" \
+  "$optimised_dir"/lib/libplatform_{dispatch,foundation,objectstore}.so || status=$?
 python3 scripts/test-report.py "$build_dir/test-results" 10 || true
 exit $status
