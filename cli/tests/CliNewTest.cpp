@@ -595,23 +595,35 @@ TEST_F(CliNew, the_write_ahead_log_is_left_empty_unless_another_connection_reads
     }
 }
 
-TEST_F(CliNew, an_entry_is_written_without_loading_the_photo_metadata_pdf_calendar_or_position_readers)
+namespace {
+
+// What the dynamic loader opened while `new` wrote `text`: it names every
+// file it opens in "<base>.<process id>" (libraries loaded with dlopen too).
+QByteArray librariesLoadedWriting(const QString& home, const QByteArray& text, const char* label, QString* uuid)
 {
-    const QString folder = clitest::freshContainer("cli-new-loaded-libraries");
-    QString uuid;
+    const QString folder = clitest::freshContainer(label);
     {
-        // The dynamic loader names every file it opens in "<base>.<process id>".
         testsupport::ScopedEnvironment files("LD_DEBUG", QByteArrayLiteral("files"));
         testsupport::ScopedEnvironment output(
             "LD_DEBUG_OUTPUT", QDir(folder).filePath(QStringLiteral("loaded")).toLocal8Bit());
-        uuid = createdUUID(runCli({ "new", "--no-stdin", "Written with the libraries it needs" }, home()));
+        *uuid = createdUUID(runCli({ "new", "--no-stdin", text }, home));
     }
     QByteArray loaded;
     for (const QString& name : QDir(folder).entryList({ QStringLiteral("loaded.*") }, QDir::Files)) {
         QFile log(QDir(folder).filePath(name));
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << name.toStdString();
         loaded += log.readAll();
     }
+    return loaded;
+}
+
+} // namespace
+
+TEST_F(CliNew, an_entry_is_written_without_loading_the_photo_metadata_pdf_calendar_or_position_readers)
+{
+    QString uuid;
+    const QByteArray loaded
+        = librariesLoadedWriting(home(), "Written with the libraries it needs", "cli-new-loaded-libraries", &uuid);
     // The log names the libraries: the framework's core and the store's are there.
     ASSERT_TRUE(loaded.contains("libQMCoreServices.so")) << loaded.left(2000).toStdString();
     ASSERT_TRUE(loaded.contains("libsqlite3.so"));
@@ -621,4 +633,21 @@ TEST_F(CliNew, an_entry_is_written_without_loading_the_photo_metadata_pdf_calend
     const std::optional<StoredEntry> stored = storedEntry(uuid);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->text, QStringLiteral("Written with the libraries it needs"));
+}
+
+TEST_F(CliNew, an_entry_is_written_without_loading_the_windows_libraries_or_a_display_connection)
+{
+    QString uuid;
+    const QByteArray loaded = librariesLoadedWriting(home(), "Written with no window", "cli-new-no-window", &uuid);
+    ASSERT_TRUE(loaded.contains("libQMCoreEntities.so")) << loaded.left(2000).toStdString();
+    // The widgets and the kit's and platform's window libraries over them; a
+    // display's plug-in would mean a window system was reached for.
+    for (const char* window : { "libQt6Widgets.so", "libQt6OpenGLWidgets.so", "libQt6PrintSupport.so",
+             "libQt6MultimediaWidgets.so", "libQt6WebEngineWidgets.so", "libQMXKit.so", "libQMWidgets.so",
+             "libplatform_ui.so", "libplatform_textview.so", "libplatform_quicklook.so", "libplatform_web.so",
+             "libplatform_web_engine.so", "libqxcb.so", "libqoffscreen.so", "libqwayland", "libQt6XcbQpa.so" })
+        EXPECT_FALSE(loaded.contains(window)) << window << " was loaded";
+    const std::optional<StoredEntry> stored = storedEntry(uuid);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->text, QStringLiteral("Written with no window"));
 }
