@@ -10,6 +10,7 @@
 
 #include "platform/testsupport/PrivateSessionBus.h"
 #include "platform/ui/Mnemonics.h"
+#include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QAction>
@@ -77,6 +78,61 @@ protected:
         });
         return texts;
     }
+
+    // The fake chooser on the bus, answering `uri`; false when it never got
+    // ready.
+    bool startChooser(const QString& uri)
+    {
+        chooser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        chooser.start(fakeFileChooser, { bus.address, uri });
+        return chooser.waitForStarted(10000) && toldLine(QStringLiteral("ready"), 30000);
+    }
+
+    // Whether the chooser printed a line starting with `start` within the
+    // time; what it printed stays in `told`.
+    bool toldLine(const QString& start, int timeoutMs)
+    {
+        return waitUntil(
+            [&] {
+                told += QString::fromUtf8(chooser.readAllStandardOutput());
+                for (const QString& line : told.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                    if (line.startsWith(start))
+                        return true;
+                }
+                return false;
+            },
+            timeoutMs);
+    }
+
+    QString toldLineStarting(const QString& start) const
+    {
+        for (const QString& line : told.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(start))
+                return line;
+        }
+        return {};
+    }
+
+    // The program on the bus, with the platform theme that reaches the
+    // desktop's chooser; its journal window, or empty.
+    QString startProgram()
+    {
+        QMap<QString, QString> environment = bus.variables();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("xdgdesktopportal"));
+        running = start({}, environment);
+        return waitForJournalWindow(running);
+    }
+
+    void TearDown() override
+    {
+        if (chooser.state() != QProcess::NotRunning)
+            testsupport::stopProcess(chooser);
+    }
+
+    testsupport::PrivateSessionBus bus;
+    QProcess chooser;
+    QString told;
+    QProcess* running = nullptr;
 };
 
 TEST_F(DesktopFileChooser, the_csv_import_asks_the_desktops_chooser_and_imports_the_file_it_answers)
@@ -84,49 +140,21 @@ TEST_F(DesktopFileChooser, the_csv_import_asks_the_desktops_chooser_and_imports_
     QM_REQUIRE_XVFB();
     const QStringList keys = importItemKeys(QStringLiteral("CSV File…"));
     ASSERT_EQ(keys.size(), 3) << "no letters for File > Import > CSV File…";
-
     const QString csv = QDir(home).filePath(QStringLiteral("Harbour Days.csv"));
     {
         QFile file(csv);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("date,text\n2021-03-04T05:06:07.089Z,Harbour walk\n2021-03-05T10:00:00.000Z,\"Back, home\"\n");
     }
-
-    testsupport::PrivateSessionBus bus;
     ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
-    QProcess chooser;
-    chooser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    chooser.start(fakeFileChooser, { bus.address, QUrl::fromLocalFile(csv).toString() });
-    ASSERT_TRUE(chooser.waitForStarted(10000)) << "no file chooser";
-    QString told;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            told += QString::fromUtf8(chooser.readAllStandardOutput());
-            return told.contains(QStringLiteral("ready\n"));
-        },
-        30000))
-        << "the file chooser never got ready: " << told.toStdString();
-
-    QMap<QString, QString> environment = bus.variables();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("xdgdesktopportal"));
-    QProcess* running = start({}, environment);
-    const QString window = waitForJournalWindow(running);
+    ASSERT_TRUE(startChooser(QUrl::fromLocalFile(csv).toString())) << "no file chooser: " << told.toStdString();
+    const QString window = startProgram();
     ASSERT_FALSE(window.isEmpty()) << "no journal window";
     ASSERT_TRUE(keysTo(window, keys));
 
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            told += QString::fromUtf8(chooser.readAllStandardOutput());
-            return told.contains(QStringLiteral("answered\t"));
-        },
-        30000))
+    ASSERT_TRUE(toldLine(QStringLiteral("answered\t"), 30000))
         << "the chooser was not asked and answered; it was told: " << told.toStdString();
-    const QStringList lines = told.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QString asked;
-    for (const QString& line : lines) {
-        if (line.startsWith(QStringLiteral("OpenFile\t")))
-            asked = line;
-    }
+    const QString asked = toldLineStarting(QStringLiteral("OpenFile\t"));
     EXPECT_TRUE(asked.contains(QStringLiteral("\ttitle=Import CSV\t"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("\tdirectory=no\tmultiple=no\t"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("CSV Files or Zip Archives: *.csv *.CSV *.zip | All Files: *")))
@@ -140,7 +168,31 @@ TEST_F(DesktopFileChooser, the_csv_import_asks_the_desktops_chooser_and_imports_
         },
         60000))
         << "the answered file was not imported; the store holds: " << texts.join(QStringLiteral(" / ")).toStdString();
-    testsupport::stopProcess(chooser);
+}
+
+TEST_F(DesktopFileChooser, the_panel_with_the_format_chooser_stays_qts_own_beside_the_desktops_chooser)
+{
+    QM_REQUIRE_XVFB();
+    const QStringList keys = importItemKeys(QStringLiteral("Plain Text File…"));
+    ASSERT_EQ(keys.size(), 3) << "no letters for File > Import > Plain Text File…";
+    ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
+    ASSERT_TRUE(startChooser(QUrl::fromLocalFile(QDir(home).filePath(QStringLiteral("unused.txt"))).toString()))
+        << "no file chooser: " << told.toStdString();
+    const QString window = startProgram();
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    ASSERT_TRUE(keysTo(window, keys));
+
+    // The program's own panel shows, with its format pop-up drawn in it.
+    const QString panel = waitForWindowNamed(running, QStringLiteral("Import Journal"));
+    ASSERT_FALSE(panel.isEmpty()) << "no panel of the program's own; the chooser was told: " << told.toStdString();
+    const QImage drawn = drawnWindowImage(panel);
+    ASSERT_FALSE(drawn.isNull()) << "the panel was never drawn";
+    const Screenshot shot = saveScreenshot(drawn, QStringLiteral("import-panel"), QStringLiteral("format-chooser"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    EXPECT_GE(windowGeometry(panel).height(), 200) << "the panel has no room for its file list";
+    told += QString::fromUtf8(chooser.readAllStandardOutput());
+    EXPECT_TRUE(toldLineStarting(QStringLiteral("OpenFile")).isEmpty())
+        << "the desktop's chooser was asked as well: " << told.toStdString();
 }
 
 } // namespace desktop_file_chooser_test
