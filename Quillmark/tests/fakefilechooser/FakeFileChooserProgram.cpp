@@ -5,7 +5,8 @@
 //   qm_fake_file_chooser BUS_ADDRESS FILE_URI
 // Prints "ready" once the portal's name is owned, then one line for each
 // panel asked for: "OpenFile" or "SaveFile", its title, and what it asked
-// (folders, several files, its filters as "name: patterns" joined by " | ").
+// (folders, several files, its filters as "name: patterns" joined by " | ",
+// the name it proposes).
 // The answer goes out once the caller listens on the request it was handed
 // (its match rule seen on the bus): sent earlier, it would be lost.
 
@@ -104,7 +105,8 @@ public:
         QTextStream(stdout) << member << "\ttitle=" << arguments.at(1).toString()
                             << "\tdirectory=" << (option("directory").toBool() ? "yes" : "no")
                             << "\tmultiple=" << (option("multiple").toBool() ? "yes" : "no")
-                            << "\tfilters=" << filtersText(option("filters")) << Qt::endl;
+                            << "\tfilters=" << filtersText(option("filters"))
+                            << "\tname=" << option("current_name").toString() << Qt::endl;
 
         QString sender = message.service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));

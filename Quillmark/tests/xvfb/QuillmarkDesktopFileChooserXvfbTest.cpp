@@ -1,11 +1,15 @@
-// File > Import > CSV File… in the program asks the desktop's own file
-// chooser: with the portal platform theme, the program reaches a fake of the
-// desktop's file-chooser portal on its session bus, hands it the panel's
-// title and filters, and imports the file the chooser answered: the store
-// read while the program runs holds the file's entries.
-
+// The program's open and save panels are the desktop's own file chooser:
+// with the portal platform theme, the program reaches a fake of the
+// desktop's file-chooser portal on its session bus. File > Import > CSV
+// File… hands it the panel's title and filters and imports the file the
+// chooser answered (the store read while the program runs holds its
+// entries); File > Export > Plain Text… proposes its name and writes where
+// the chooser answered. The import panel with the format pop-up stays the
+// program's own, drawn with the pop-up, and the chooser is not asked.
+#include "Quillmark/Shell/QMXExportWiring.h"
 #include "Quillmark/Shell/QMXImportWiring.h"
 #include "Quillmark/Shell/QMXMainMenu.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
 #include "platform/testsupport/PrivateSessionBus.h"
@@ -17,6 +21,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -37,29 +42,33 @@ QAction* itemTitled(const QMenu* menu, const QString& shown)
     return nullptr;
 }
 
-// The keys that choose File > Import > `item` in a menu bar of the program:
-// the letters its menus underline, worked out from a bar built here as the
-// program builds its own.
-QStringList importItemKeys(const QString& item)
+enum class FileSubmenu { import, exports };
+
+// The keys that choose File > Import or Export > `item` in a menu bar of the
+// program: the letters its menus underline, worked out from a bar built
+// here as the program builds its own.
+QStringList fileMenuItemKeys(FileSubmenu submenu, const QString& item)
 {
     QMXImportWiring::install([] { return nullptr; });
+    QMXExportWiring::install([] { return nullptr; });
     QMenuBar bar;
     QMXMainMenu::populate(&bar);
+    QMXMainMenu::setImportMenuBuilder({});
+    QMXMainMenu::setExportMenuBuilder({});
     QMenu* file = bar.actions().value(0) ? bar.actions().value(0)->menu() : nullptr;
-    QMenu* import = QMXMainMenu::importMenu(&bar);
-    if (!file || !import)
+    QMenu* chosenMenu = submenu == FileSubmenu::import ? QMXMainMenu::importMenu(&bar) : QMXMainMenu::exportMenu(&bar);
+    if (!file || !chosenMenu)
         return {};
     // What the menus do as they show, without the rest of their filling in
     // (the program's settings).
     platform::assignMenuMnemonics(file);
-    platform::assignMenuMnemonics(import);
-    QAction* chosen = itemTitled(import, item);
+    platform::assignMenuMnemonics(chosenMenu);
+    QAction* chosen = itemTitled(chosenMenu, item);
     if (!chosen)
         return {};
     const auto key = [](const QString& title) { return QString(platform::mnemonicOf(title).toLower()); };
     const QStringList keys { QStringLiteral("alt+") + key(bar.actions().value(0)->text()),
-        key(import->menuAction()->text()), key(chosen->text()) };
-    QMXMainMenu::setImportMenuBuilder({});
+        key(chosenMenu->menuAction()->text()), key(chosen->text()) };
     for (const QString& each : keys) {
         if (each.isEmpty() || each.endsWith(QLatin1Char('+')))
             return {};
@@ -138,7 +147,7 @@ protected:
 TEST_F(DesktopFileChooser, the_csv_import_asks_the_desktops_chooser_and_imports_the_file_it_answers)
 {
     QM_REQUIRE_XVFB();
-    const QStringList keys = importItemKeys(QStringLiteral("CSV File…"));
+    const QStringList keys = fileMenuItemKeys(FileSubmenu::import, QStringLiteral("CSV File…"));
     ASSERT_EQ(keys.size(), 3) << "no letters for File > Import > CSV File…";
     const QString csv = QDir(home).filePath(QStringLiteral("Harbour Days.csv"));
     {
@@ -173,7 +182,7 @@ TEST_F(DesktopFileChooser, the_csv_import_asks_the_desktops_chooser_and_imports_
 TEST_F(DesktopFileChooser, the_panel_with_the_format_chooser_stays_qts_own_beside_the_desktops_chooser)
 {
     QM_REQUIRE_XVFB();
-    const QStringList keys = importItemKeys(QStringLiteral("Plain Text File…"));
+    const QStringList keys = fileMenuItemKeys(FileSubmenu::import, QStringLiteral("Plain Text File…"));
     ASSERT_EQ(keys.size(), 3) << "no letters for File > Import > Plain Text File…";
     ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
     ASSERT_TRUE(startChooser(QUrl::fromLocalFile(QDir(home).filePath(QStringLiteral("unused.txt"))).toString()))
@@ -193,6 +202,46 @@ TEST_F(DesktopFileChooser, the_panel_with_the_format_chooser_stays_qts_own_besid
     told += QString::fromUtf8(chooser.readAllStandardOutput());
     EXPECT_TRUE(toldLineStarting(QStringLiteral("OpenFile")).isEmpty())
         << "the desktop's chooser was asked as well: " << told.toStdString();
+}
+
+TEST_F(DesktopFileChooser, the_plain_text_export_saves_where_the_desktops_chooser_answers)
+{
+    QM_REQUIRE_XVFB();
+    const QStringList keys = fileMenuItemKeys(FileSubmenu::exports, QStringLiteral("Plain Text…"));
+    ASSERT_EQ(keys.size(), 3) << "no letters for File > Export > Plain Text…";
+    const QString target = QDir(home).filePath(QStringLiteral("Everything.txt"));
+    ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
+    ASSERT_TRUE(startChooser(QUrl::fromLocalFile(target).toString())) << "no file chooser: " << told.toStdString();
+    const QString window = startProgram();
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    const QString text = QStringLiteral("Gulls over the harbour");
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
+    ASSERT_TRUE(waitUntil([&] { return !storedTexts().isEmpty(); }, 30000)) << "no new entry";
+    ASSERT_TRUE(journalwindowtest::typeText(text));
+    ASSERT_TRUE(waitUntil([&] { return storedTexts().join(QLatin1Char('\n')).contains(text); }, 30000))
+        << "the entry's words were not saved: " << storedTexts().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_TRUE(keysTo(window, keys));
+
+    ASSERT_TRUE(toldLine(QStringLiteral("answered\t"), 30000))
+        << "the chooser was not asked and answered; it was told: " << told.toStdString();
+    const QString asked = toldLineStarting(QStringLiteral("SaveFile\t"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("\ttitle=Export\t"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("\tfilters=Plain text: *.txt\t"))) << asked.toStdString();
+    // The proposed name is the export's date and time.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\tname=\\d\\d-\\d\\d-\\d{4}_\\d{1,2}-\\d\\d-(AM|PM)\\.txt$"))
+                    .match(asked)
+                    .hasMatch())
+        << asked.toStdString();
+
+    QString written;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QFile file(target);
+            written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            return written.contains(text);
+        },
+        60000))
+        << "the chosen file does not hold the entry: " << written.toStdString();
 }
 
 } // namespace desktop_file_chooser_test
