@@ -9,8 +9,8 @@
 // instead, since a desktop's dialog has no room for them: its layout is
 // where those controls go.
 //
-// What it hands back: Dialogs drawn with our
-// own widgets send only filesSelected; a desktop's own dialog sends its URLs
+// What it hands back: dialogs drawn with our own widgets send only
+// filesSelected; a desktop's own dialog sends its URLs
 // and then filesSelected for the local ones. Listening for anything else
 // (urlsSelected) misses every choice made in our dialogs, so every file
 // picker that acts on a choice goes through here.
