@@ -14,7 +14,7 @@ PACKAGES=(
   dbus dbus-bin libsecret-1-dev gnome-keyring libqrencode-dev libzbar-dev
   fonts-dejavu-core fonts-lato fonts-open-sans fonts-roboto fonts-anonymous-pro fonts-noto-color-emoji fontconfig
   libhunspell-dev hunspell-en-us
-  qt6-qpa-plugins xvfb openbox x11-utils xdotool xclip
+  qt6-qpa-plugins qt6-xdgdesktopportal-platformtheme xvfb openbox x11-utils xdotool xclip
   desktop-file-utils xdg-utils shared-mime-info libglib2.0-bin appstream man-db librsvg2-bin
   bash-completion zsh fish qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-multimedia-dev

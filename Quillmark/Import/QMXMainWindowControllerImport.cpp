@@ -13,6 +13,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/FileChoice.h"
 #include "platform/ui/Window.h"
 
 #include <QFileDialog>
@@ -66,13 +67,10 @@ QMXMainWindowControllerImport::~QMXMainWindowControllerImport()
     delete m_importController.data();
 }
 
-QFileDialog* QMXMainWindowControllerImport::makePanel(const QString& title)
+QFileDialog* QMXMainWindowControllerImport::makePanel(const QString& title, platform::FilePanelControls controls)
 {
-    // The panel of our own toolkit: it takes the format chooser, and looks
-    // the same on every desktop.
-    auto* panel = new QFileDialog(m_controller.window(), title);
+    QFileDialog* panel = platform::newFilePanel(m_controller.window(), title, controls);
     panel->setObjectName(QStringLiteral("ImportOpenPanel"));
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
     panel->setDirectory(QDir::homePath());
     return panel;
@@ -83,8 +81,10 @@ void QMXMainWindowControllerImport::showImportJournalOpenPanelWithDefaultImporte
 {
     if (m_openPanel)
         return;
+    // The format chooser goes in the panel.
     QFileDialog* panel = makePanel(
-        QMMainLocalizedString(QStringLiteral("Import Journal"), QStringLiteral("Title of the import open panel")));
+        QMMainLocalizedString(QStringLiteral("Import Journal"), QStringLiteral("Title of the import open panel")),
+        platform::FilePanelControls::ours);
     auto* accessory = new ImportAccessoryViewController(panel, importerClass, panel);
     m_openPanel = panel;
     m_accessory = accessory;
@@ -174,8 +174,9 @@ void QMXMainWindowControllerImport::importFromQuillmarkClassicViaFileChooser()
 {
     if (m_openPanel)
         return;
-    QFileDialog* panel = makePanel(QMMainLocalizedString(
-        QStringLiteral("Import Quillmark Classic Journal"), QStringLiteral("Title of the legacy journal panel")));
+    QFileDialog* panel = makePanel(QMMainLocalizedString(QStringLiteral("Import Quillmark Classic Journal"),
+                                       QStringLiteral("Title of the legacy journal panel")),
+        platform::FilePanelControls::none);
     // A legacy journal is a folder named "*.quillmark".
     panel->setFileMode(QFileDialog::Directory);
     panel->setNameFilters({ QStringLiteral("%1 (*.quillmark)").arg(Quillmark1xImporter::defaultTitle()) });

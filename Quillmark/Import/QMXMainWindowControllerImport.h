@@ -9,6 +9,7 @@
 #include "Quillmark/Import/ImportAccessoryViewController.h"
 #include "Quillmark/Import/ImportSheetController.h"
 
+#include "platform/ui/FileChoice.h"
 #include "platform/ui/ModalResponse.h"
 
 #include <QObject>
@@ -65,7 +66,7 @@ public:
 
 private:
     explicit QMXMainWindowControllerImport(MainWindowController& controller);
-    QFileDialog* makePanel(const QString& title);
+    QFileDialog* makePanel(const QString& title, platform::FilePanelControls controls);
     void letGoOfImportController();
 
     MainWindowController& m_controller;

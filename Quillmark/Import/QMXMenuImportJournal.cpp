@@ -16,6 +16,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/FileChoice.h"
 #include "platform/ui/Window.h"
 
 #include <QDir>
@@ -130,9 +131,8 @@ void QMXMenuImportJournal::chooseImportFile(const QString& title, const QString&
     MainWindowController* controller = m_mainWinControllerBlock ? m_mainWinControllerBlock() : nullptr;
     if (!controller || m_openPanel)
         return;
-    auto* panel = new QFileDialog(controller->window(), title);
+    QFileDialog* panel = platform::newFilePanel(controller->window(), title);
     panel->setObjectName(objectName);
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setFileMode(QFileDialog::ExistingFile);
     panel->setNameFilters(filters);
     panel->setDirectory(QDir::homePath());

@@ -4,6 +4,8 @@
 #include "core/foundation/Files/QMFileNaming.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 
+#include "platform/ui/FileChoice.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -154,9 +156,8 @@ void QMXDataMigrationErrorsSheetController::clickedDontSave()
 
 void QMXDataMigrationErrorsSheetController::clickedSave()
 {
-    auto* panel = new QFileDialog(this);
+    QFileDialog* panel = platform::newFilePanel(this);
     panel->setObjectName(QStringLiteral("DamagedEntriesPanel"));
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setFileMode(QFileDialog::Directory);
     panel->setOption(QFileDialog::ShowDirsOnly);
     panel->setAcceptMode(QFileDialog::AcceptOpen);

@@ -95,9 +95,8 @@ void QMXExportWiring::exportEntries(MainWindowController* controller, Format for
     QWidget* window = controller->window();
     const QList<platform::ManagedObjectID> ids = QMXExportFiles::entryIDsOutsideTrash(*controller->context());
 
-    auto* dialog = new QFileDialog(window);
+    QFileDialog* dialog = platform::newFilePanel(window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setWindowTitle(QMCoreLocalizedString(QStringLiteral("Export"), QStringLiteral("Export save panel title")));
     dialog->setNameFilter(

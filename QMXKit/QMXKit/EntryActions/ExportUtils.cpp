@@ -14,6 +14,7 @@
 #include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/FileChoice.h"
 #include "platform/ui/Sheet.h"
 
 #include <QDir>
@@ -73,9 +74,9 @@ QString ExportUtils::suggestedFileName(const QDateTime& now)
 ExportAccViewController* ExportUtils::createExportControllerWithDefaultExporter(
     std::optional<QMXExportFormat> format, QWidget* window)
 {
-    auto* panel = new QFileDialog(window);
+    // The format list and the PDF options go in the panel.
+    QFileDialog* panel = platform::newFilePanel(window, {}, platform::FilePanelControls::ours);
     panel->setObjectName(QStringLiteral("ExportSavePanel"));
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setLabelText(QFileDialog::Accept,

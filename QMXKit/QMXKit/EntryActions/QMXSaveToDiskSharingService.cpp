@@ -4,6 +4,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "platform/foundation/Files/AtomicFile.h"
+#include "platform/ui/FileChoice.h"
 #include "platform/ui/Sheet.h"
 
 #include <QDir>
@@ -43,9 +44,8 @@ void QMXSaveToDiskSharingService::performWithItems(const QVariantList& items)
     if (items.isEmpty() || items.first().typeId() != QMetaType::QUrl)
         return;
     const QUrl source = items.first().toUrl();
-    auto* panel = new QFileDialog(m_baseWindow);
+    QFileDialog* panel = platform::newFilePanel(m_baseWindow);
     panel->setObjectName(QStringLiteral("SaveToDiskPanel"));
-    panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setDirectory(QDir::homePath());
     panel->selectFile(m_defaultFilename);

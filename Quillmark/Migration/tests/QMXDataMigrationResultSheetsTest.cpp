@@ -227,7 +227,11 @@ TEST_F(MigrationResults, save_asks_for_a_folder_over_the_sheet_and_a_cancelled_p
     settle();
     auto* panel = qobject_cast<QFileDialog*>(platform::SheetPresenter::attachedSheet(&sheet));
     ASSERT_NE(panel, nullptr);
+    // The desktop's own chooser, asked for a folder.
+    EXPECT_FALSE(panel->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
+    EXPECT_TRUE(panel->testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(panel->labelText(QFileDialog::Accept), QStringLiteral("Select"));
     panel->reject();
     settle();

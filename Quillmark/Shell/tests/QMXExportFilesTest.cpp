@@ -247,6 +247,13 @@ TEST_F(ExportFiles, the_menu_exports_every_journal_outside_the_trash_whatever_th
     menu.actions()[2]->trigger();
     auto* dialog = controller.window()->findChild<QFileDialog*>();
     ASSERT_NE(dialog, nullptr) << "no save dialog";
+    // The desktop's own chooser, saving a text file.
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("txt"));
+    EXPECT_EQ(dialog->nameFilters().size(), 1);
+    EXPECT_TRUE(dialog->nameFilters().value(0).endsWith(QStringLiteral("(*.txt)")))
+        << dialog->nameFilters().join(' ').toStdString();
     // The proposed name is the export's date and time, not the window's.
     const QStringList proposed = dialog->selectedFiles();
     ASSERT_EQ(proposed.size(), 1);

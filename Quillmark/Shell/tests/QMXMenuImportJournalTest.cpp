@@ -23,6 +23,8 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/ProgressSheet.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QScopeGuard>
 #include <QLineEdit>
@@ -191,6 +193,59 @@ TEST_F(ImportMenu, classic_app_without_a_legacy_application_offers_to_choose_the
     EXPECT_EQ(panel->fileMode(), QFileDialog::Directory);
     panel->reject();
     settle();
+}
+
+TEST_F(ImportMenu, each_import_panel_is_the_desktops_chooser_unless_it_holds_the_format_chooser)
+{
+    menu->menuNeedsUpdate();
+    const struct {
+        const char* name;
+        int item;
+        bool viaAlert;
+        QString title;
+        QStringList filters; // the first one's ending where the title is a format's
+        QFileDialog::FileMode mode;
+        bool desktopChooser;
+    } cases[] = {
+        { "JSON", 0, false, "Import JSON Zip Export", { "JSON Zip Export (*.zip)", "All Files (*)" },
+            QFileDialog::ExistingFile, true },
+        { "classic file", 1, false, "Import Journal", { "(*.quillmark)" }, QFileDialog::Directory, false },
+        { "classic app", 2, true, "Import Quillmark Classic Journal", { "(*.quillmark)" }, QFileDialog::Directory,
+            true },
+        { "plain text", 3, false, "Import Journal", { "(*.txt)" }, QFileDialog::ExistingFile, false },
+        { "CSV", 4, false, "Import CSV", { "CSV Files or Zip Archives (*.csv *.CSV *.zip)", "All Files (*)" },
+            QFileDialog::ExistingFile, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu->actions().at(c.item)->trigger();
+        settle();
+        if (c.viaAlert) {
+            auto* alert = qobject_cast<platform::Alert*>(attached());
+            ASSERT_NE(alert, nullptr);
+            alert->buttons().first()->click();
+            settle();
+        }
+        auto* panel = qobject_cast<QFileDialog*>(attached());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->windowTitle(), c.title);
+        EXPECT_EQ(!panel->testOption(QFileDialog::DontUseNativeDialog), c.desktopChooser);
+        // The format chooser stands in Qt's panel, nowhere else.
+        EXPECT_EQ(panel->findChild<QComboBox*>(QStringLiteral("fileFormatButton")) == nullptr, c.desktopChooser);
+        EXPECT_EQ(panel->fileMode(), c.mode);
+        EXPECT_EQ(panel->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(panel->directory().path(), QDir::homePath());
+        if (c.filters.size() == 1) {
+            ASSERT_EQ(panel->nameFilters().size(), 1) << panel->nameFilters().join(' ').toStdString();
+            EXPECT_TRUE(panel->nameFilters().first().endsWith(c.filters.first()))
+                << panel->nameFilters().first().toStdString();
+        } else {
+            EXPECT_EQ(panel->nameFilters(), c.filters);
+        }
+        panel->reject();
+        settle();
+        EXPECT_EQ(attached(), nullptr);
+    }
 }
 
 TEST(ImportMenuTexts, csv_failures_name_the_row_and_column_and_other_errors_keep_their_text)

@@ -1,5 +1,5 @@
-// File choices: an accepted dialog hands back its files, a cancelled one or a gone listener
-// nothing.
+// File panels: the desktop's chooser unless a panel holds controls of ours; an accepted panel
+// hands back its files, a cancelled one or a gone listener nothing.
 #include "platform/ui/FileChoice.h"
 
 #include <QDir>
@@ -100,6 +100,27 @@ TEST(FileChoice, nothing_is_handed_back_when_the_dialog_is_cancelled_or_its_list
         }
         accept(*dialog);
         EXPECT_EQ(calls, 0) << "the choice reached a listener that is gone";
+    }
+}
+
+TEST(FilePanel, a_panel_asks_for_the_desktops_chooser_unless_it_holds_controls_of_ours)
+{
+    struct Case {
+        const char* name;
+        platform::FilePanelControls controls;
+        bool desktopChooser;
+    };
+    const Case cases[] = {
+        { "plain", platform::FilePanelControls::none, true },
+        { "with controls", platform::FilePanelControls::ours, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        const std::unique_ptr<QFileDialog> panel(platform::newFilePanel(&window, QStringLiteral("Import"), c.controls));
+        EXPECT_EQ(panel->parentWidget(), &window);
+        EXPECT_EQ(panel->windowTitle(), QStringLiteral("Import"));
+        EXPECT_EQ(!panel->testOption(QFileDialog::DontUseNativeDialog), c.desktopChooser);
     }
 }
 

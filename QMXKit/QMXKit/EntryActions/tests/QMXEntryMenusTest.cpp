@@ -576,6 +576,10 @@ TEST_F(QMXEntryMenusTest, save_to_disk_copies_one_file_where_the_user_says)
     service.perform();
     settle();
     ASSERT_NE(service.savePanel(), nullptr);
+    // The desktop's own chooser, saving under the source's name.
+    EXPECT_FALSE(service.savePanel()->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(service.savePanel()->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(service.savePanel()->directory().path(), QDir::homePath());
     service.savePanel()->reject();
     settle();
     QFile untouched(target);

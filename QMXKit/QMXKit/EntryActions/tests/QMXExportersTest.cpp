@@ -188,6 +188,8 @@ TEST_F(QMXExportersTest, the_sheet_lists_the_chosen_format_first_and_follows_a_c
         (QStringList { "PDF (.pdf)", "JSON (.zip)", "Plain Text / Markdown (.zip)", "CSV (.zip)" }));
     QFileDialog* panel = controller->savePanel();
     EXPECT_TRUE(panel->isVisible());
+    // The format list and the PDF options need Qt's own panel to stand in.
+    EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(panel->nameFilters(), QStringList { QStringLiteral("PDF document (*.pdf)") });
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("Export"));
     EXPECT_EQ(panel->labelText(QFileDialog::FileName), QStringLiteral("Export file name:"));

@@ -71,6 +71,9 @@ class Program:
             "PATH": self.stubs + os.pathsep + environment.get("PATH", ""),
         })
         environment.pop("QUILLMARK_QUIT_AFTER_LAUNCH", None)
+        # The walk answers Qt's own file panels; a platform theme named by
+        # the session would bring the desktop's chooser instead.
+        environment.pop("QT_QPA_PLATFORMTHEME", None)
         with open(self.output_path, "wb") as output:
             self.process = subprocess.Popen([self.executable], env=environment, stdout=output,
                                             stderr=subprocess.STDOUT, cwd=self.work)

@@ -1,0 +1,247 @@
+// The program's open and save panels are the desktop's own file chooser:
+// with the portal platform theme, the program reaches a fake of the
+// desktop's file-chooser portal on its session bus. File > Import > CSV
+// File… hands it the panel's title and filters and imports the file the
+// chooser answered (the store read while the program runs holds its
+// entries); File > Export > Plain Text… proposes its name and writes where
+// the chooser answered. The import panel with the format pop-up stays the
+// program's own, drawn with the pop-up, and the chooser is not asked.
+#include "Quillmark/Shell/QMXExportWiring.h"
+#include "Quillmark/Shell/QMXImportWiring.h"
+#include "Quillmark/Shell/QMXMainMenu.h"
+#include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
+#include "Quillmark/tests/xvfb/RunningCopies.h"
+
+#include "platform/testsupport/PrivateSessionBus.h"
+#include "platform/ui/Mnemonics.h"
+#include "platform/ui/testing/Screenshots.h"
+#include "platform/ui/testing/XvfbSupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace platform::uitest;
+using runningcopies::RunningCopies;
+
+namespace desktop_file_chooser_test {
+
+const QString fakeFileChooser = QStringLiteral(QM_FAKE_FILE_CHOOSER_PROGRAM);
+
+QAction* itemTitled(const QMenu* menu, const QString& shown)
+{
+    for (QAction* action : menu->actions()) {
+        if (platform::titleAsShown(action->text()) == shown)
+            return action;
+    }
+    return nullptr;
+}
+
+enum class FileSubmenu { import, exports };
+
+// The keys that choose File > Import or Export > `item` in a menu bar of the
+// program: the letters its menus underline, worked out from a bar built
+// here as the program builds its own.
+QStringList fileMenuItemKeys(FileSubmenu submenu, const QString& item)
+{
+    QMXImportWiring::install([] { return nullptr; });
+    QMXExportWiring::install([] { return nullptr; });
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    QMXMainMenu::setImportMenuBuilder({});
+    QMXMainMenu::setExportMenuBuilder({});
+    QMenu* file = bar.actions().value(0) ? bar.actions().value(0)->menu() : nullptr;
+    QMenu* chosenMenu = submenu == FileSubmenu::import ? QMXMainMenu::importMenu(&bar) : QMXMainMenu::exportMenu(&bar);
+    if (!file || !chosenMenu)
+        return {};
+    // What the menus do as they show, without the rest of their filling in
+    // (the program's settings).
+    platform::assignMenuMnemonics(file);
+    platform::assignMenuMnemonics(chosenMenu);
+    QAction* chosen = itemTitled(chosenMenu, item);
+    if (!chosen)
+        return {};
+    const auto key = [](const QString& title) { return QString(platform::mnemonicOf(title).toLower()); };
+    const QStringList keys { QStringLiteral("alt+") + key(bar.actions().value(0)->text()),
+        key(chosenMenu->menuAction()->text()), key(chosen->text()) };
+    for (const QString& each : keys) {
+        if (each.isEmpty() || each.endsWith(QLatin1Char('+')))
+            return {};
+    }
+    return keys;
+}
+
+class DesktopFileChooser : public RunningCopies {
+protected:
+    QStringList storedTexts() const
+    {
+        QStringList texts;
+        readStore([&](QMManagedObjectContext& context) {
+            for (QMEntry* entry : entriesIn(context))
+                texts.append(entry->markdownText());
+        });
+        return texts;
+    }
+
+    // The fake chooser on the bus, answering `uri`; false when it never got
+    // ready.
+    bool startChooser(const QString& uri)
+    {
+        chooser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        chooser.start(fakeFileChooser, { bus.address, uri });
+        return chooser.waitForStarted(10000) && toldLine(QStringLiteral("ready"), 30000);
+    }
+
+    // Whether the chooser printed a line starting with `start` within the
+    // time; what it printed stays in `told`.
+    bool toldLine(const QString& start, int timeoutMs)
+    {
+        return waitUntil(
+            [&] {
+                told += QString::fromUtf8(chooser.readAllStandardOutput());
+                for (const QString& line : told.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                    if (line.startsWith(start))
+                        return true;
+                }
+                return false;
+            },
+            timeoutMs);
+    }
+
+    QString toldLineStarting(const QString& start) const
+    {
+        for (const QString& line : told.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(start))
+                return line;
+        }
+        return {};
+    }
+
+    // The program on the bus, with the platform theme that reaches the
+    // desktop's chooser; its journal window, or empty.
+    QString startProgram()
+    {
+        QMap<QString, QString> environment = bus.variables();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("xdgdesktopportal"));
+        running = start({}, environment);
+        return waitForJournalWindow(running);
+    }
+
+    void TearDown() override
+    {
+        if (chooser.state() != QProcess::NotRunning)
+            testsupport::stopProcess(chooser);
+    }
+
+    testsupport::PrivateSessionBus bus;
+    QProcess chooser;
+    QString told;
+    QProcess* running = nullptr;
+};
+
+TEST_F(DesktopFileChooser, the_csv_import_asks_the_desktops_chooser_and_imports_the_file_it_answers)
+{
+    QM_REQUIRE_XVFB();
+    const QStringList keys = fileMenuItemKeys(FileSubmenu::import, QStringLiteral("CSV File…"));
+    ASSERT_EQ(keys.size(), 3) << "no letters for File > Import > CSV File…";
+    const QString csv = QDir(home).filePath(QStringLiteral("Harbour Days.csv"));
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("date,text\n2021-03-04T05:06:07.089Z,Harbour walk\n2021-03-05T10:00:00.000Z,\"Back, home\"\n");
+    }
+    ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
+    ASSERT_TRUE(startChooser(QUrl::fromLocalFile(csv).toString())) << "no file chooser: " << told.toStdString();
+    const QString window = startProgram();
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    ASSERT_TRUE(keysTo(window, keys));
+
+    ASSERT_TRUE(toldLine(QStringLiteral("answered\t"), 30000))
+        << "the chooser was not asked and answered; it was told: " << told.toStdString();
+    const QString asked = toldLineStarting(QStringLiteral("OpenFile\t"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("\ttitle=Import CSV\t"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("\tdirectory=no\tmultiple=no\t"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("CSV Files or Zip Archives: *.csv *.CSV *.zip | All Files: *")))
+        << asked.toStdString();
+
+    QStringList texts;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            texts = storedTexts();
+            return texts.contains(QStringLiteral("Harbour walk")) && texts.contains(QStringLiteral("Back, home"));
+        },
+        60000))
+        << "the answered file was not imported; the store holds: " << texts.join(QStringLiteral(" / ")).toStdString();
+}
+
+TEST_F(DesktopFileChooser, the_panel_with_the_format_chooser_stays_qts_own_beside_the_desktops_chooser)
+{
+    QM_REQUIRE_XVFB();
+    const QStringList keys = fileMenuItemKeys(FileSubmenu::import, QStringLiteral("Plain Text File…"));
+    ASSERT_EQ(keys.size(), 3) << "no letters for File > Import > Plain Text File…";
+    ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
+    ASSERT_TRUE(startChooser(QUrl::fromLocalFile(QDir(home).filePath(QStringLiteral("unused.txt"))).toString()))
+        << "no file chooser: " << told.toStdString();
+    const QString window = startProgram();
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    ASSERT_TRUE(keysTo(window, keys));
+
+    // The program's own panel shows, with its format pop-up drawn in it.
+    const QString panel = waitForWindowNamed(running, QStringLiteral("Import Journal"));
+    ASSERT_FALSE(panel.isEmpty()) << "no panel of the program's own; the chooser was told: " << told.toStdString();
+    const QImage drawn = drawnWindowImage(panel);
+    ASSERT_FALSE(drawn.isNull()) << "the panel was never drawn";
+    const Screenshot shot = saveScreenshot(drawn, QStringLiteral("import-panel"), QStringLiteral("format-chooser"));
+    EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
+    EXPECT_GE(windowGeometry(panel).height(), 200) << "the panel has no room for its file list";
+    told += QString::fromUtf8(chooser.readAllStandardOutput());
+    EXPECT_TRUE(toldLineStarting(QStringLiteral("OpenFile")).isEmpty())
+        << "the desktop's chooser was asked as well: " << told.toStdString();
+}
+
+TEST_F(DesktopFileChooser, the_plain_text_export_saves_where_the_desktops_chooser_answers)
+{
+    QM_REQUIRE_XVFB();
+    const QStringList keys = fileMenuItemKeys(FileSubmenu::exports, QStringLiteral("Plain Text…"));
+    ASSERT_EQ(keys.size(), 3) << "no letters for File > Export > Plain Text…";
+    const QString target = QDir(home).filePath(QStringLiteral("Everything.txt"));
+    ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
+    ASSERT_TRUE(startChooser(QUrl::fromLocalFile(target).toString())) << "no file chooser: " << told.toStdString();
+    const QString window = startProgram();
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    const QString text = QStringLiteral("Gulls over the harbour");
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
+    ASSERT_TRUE(waitUntil([&] { return !storedTexts().isEmpty(); }, 30000)) << "no new entry";
+    ASSERT_TRUE(journalwindowtest::typeText(text));
+    ASSERT_TRUE(waitUntil([&] { return storedTexts().join(QLatin1Char('\n')).contains(text); }, 30000))
+        << "the entry's words were not saved: " << storedTexts().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_TRUE(keysTo(window, keys));
+
+    ASSERT_TRUE(toldLine(QStringLiteral("answered\t"), 30000))
+        << "the chooser was not asked and answered; it was told: " << told.toStdString();
+    const QString asked = toldLineStarting(QStringLiteral("SaveFile\t"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("\ttitle=Export\t"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("\tfilters=Plain text: *.txt\t"))) << asked.toStdString();
+    // The proposed name is the export's date and time.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\tname=\\d\\d-\\d\\d-\\d{4}_\\d{1,2}-\\d\\d-(AM|PM)\\.txt$"))
+                    .match(asked)
+                    .hasMatch())
+        << asked.toStdString();
+
+    QString written;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QFile file(target);
+            written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+            return written.contains(text);
+        },
+        60000))
+        << "the chosen file does not hold the entry: " << written.toStdString();
+}
+
+} // namespace desktop_file_chooser_test
