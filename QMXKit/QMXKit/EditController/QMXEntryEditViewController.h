@@ -88,6 +88,9 @@ public:
     // unsaved one, so a crash never loses more (seconds). A failed save is
     // tried again on the same interval.
     static constexpr double saveDelaySeconds = 10.0;
+    // The transaction author of the controller's writes and saves: its
+    // observer takes their changes for its own and does not tell them back.
+    static const QString& transactionAuthor();
 
     // The editor's lowest height rule: its height equals the window's
     // content height plus `constant`, at a priority every stronger rule
@@ -313,10 +316,10 @@ private:
     QMEntry* m_entryBackstore = nullptr;
     std::optional<platform::UiClock::TimePoint> m_lastTextChangeDate;
     std::optional<platform::UiClock::TimePoint> m_editStartDate;
-    // The editor's text as a document when it was last loaded from or
-    // written to the entry: the editor's own form of a body another writer
-    // made differs from it in form only, and is no edit to write back.
-    std::optional<QString> m_editorJSONAsStored;
+    // The editor's edit generation when its text was last loaded from or
+    // written to the entry: a text that has not moved since is no edit to
+    // write back, whatever form another writer gave the stored body.
+    std::optional<quint64> m_editGenerationAsStored;
     QMTag* m_tagProposedForDeletion = nullptr;
     std::shared_ptr<QMEntryChangeHandler> m_changeHandler;
     std::unique_ptr<QMEntryObserver> m_entryObserver;
