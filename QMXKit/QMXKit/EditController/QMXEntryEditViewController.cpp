@@ -12,7 +12,6 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "core/entities/Attachments/Photos/QMPhoto.h"
-#include "core/entities/Body/QMEditorRichTextSerialization.h"
 #include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/sync/Sync/QMNetServices.h"
