@@ -45,6 +45,7 @@ QMXEntryEditViewController::QMXEntryEditViewController(platform::UiClock& clock,
     : platform::ViewController(parent)
     , m_clock(clock)
     , m_throttleClock(std::make_shared<QMXUiClock>(clock))
+    , m_transactionAuthor(newTransactionAuthor())
 {
     // The throttles' blocks hold the controller weakly: once it is gone
     // they do nothing.

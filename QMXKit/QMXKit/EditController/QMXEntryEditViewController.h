@@ -90,7 +90,9 @@ public:
     static constexpr double saveDelaySeconds = 10.0;
     // The transaction author of the controller's writes and saves: its
     // observer takes their changes for its own and does not tell them back.
-    static const QString& transactionAuthor();
+    // One per controller, so that another editor of the same entry (in
+    // another window) still hears them.
+    const QString& transactionAuthor() const { return m_transactionAuthor; }
 
     // The editor's lowest height rule: its height equals the window's
     // content height plus `constant`, at a priority every stronger rule
@@ -283,6 +285,7 @@ protected:
     void viewDidDisappear() override;
 
 private:
+    static QString newTransactionAuthor();
     void updateFromEntry(bool preservingSelection);
     void updateUnreadableEntryNotice();
     void updateEditorFromTimelineChange(const QVariantMap& userInfo);
@@ -304,6 +307,7 @@ private:
     platform::UiClock& m_clock;
     std::shared_ptr<QMXUiClock> m_throttleClock;
     bool m_ignoreTextDidChangeNotifications = false;
+    const QString m_transactionAuthor;
     bool m_firstInitalLayoutWhileWindowVisibleFinished = false;
     std::shared_ptr<QMBlockThrottle> m_editThrottle;
     std::shared_ptr<QMDeferredBlockThrottle> m_saveThrottle;

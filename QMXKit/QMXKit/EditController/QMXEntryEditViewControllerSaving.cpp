@@ -20,6 +20,8 @@
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/Window.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr auto editorIdleInterval = std::chrono::seconds(30);
@@ -34,11 +36,11 @@ double secondsBetween(platform::UiClock::TimePoint from, platform::UiClock::Time
 // The controller's author on its context while it writes or saves.
 class WritingAsEditor {
 public:
-    explicit WritingAsEditor(platform::ManagedObjectContext& context)
+    WritingAsEditor(platform::ManagedObjectContext& context, const QString& editorAuthor)
         : m_context(context)
         , m_author(context.transactionAuthor())
     {
-        m_context.setTransactionAuthor(QMXEntryEditViewController::transactionAuthor());
+        m_context.setTransactionAuthor(editorAuthor);
     }
     ~WritingAsEditor() { m_context.setTransactionAuthor(m_author); }
     WritingAsEditor(const WritingAsEditor&) = delete;
@@ -51,10 +53,10 @@ private:
 
 } // namespace
 
-const QString& QMXEntryEditViewController::transactionAuthor()
+QString QMXEntryEditViewController::newTransactionAuthor()
 {
-    static const QString author = QStringLiteral("Entry Editor");
-    return author;
+    static std::atomic<quint64> made { 0 };
+    return QStringLiteral("Entry Editor %1").arg(++made);
 }
 
 void QMXEntryEditViewController::textDidChange(QMXEntryEditorView&)
@@ -100,7 +102,7 @@ void QMXEntryEditViewController::updateEntryTextFromEditor(bool processPendingCh
     // A text shown in place of an unreadable body is no version of it.
     if (m_editorView->lastLoadFailed())
         return;
-    const WritingAsEditor writing(*m_entryBackstore->managedObjectContext());
+    const WritingAsEditor writing(*m_entryBackstore->managedObjectContext(), m_transactionAuthor);
     // Only a text that changed since it was loaded or last written is
     // written: an entry merely opened keeps its stored body as it is.
     const quint64 generation = m_editorView->editGeneration();
@@ -143,7 +145,7 @@ QMStatus QMXEntryEditViewController::saveContent()
     QMXLogInfo("Saving entry %@ with markdown text length %d", uuid.isNull() ? QStringLiteral("(nil)") : uuid,
         markdown.isNull() ? qsizetype(-1) : markdown.size());
     const QMStatus saved = [&] {
-        const WritingAsEditor writing(*context);
+        const WritingAsEditor writing(*context, m_transactionAuthor);
         // The tags and the editing time are processed as the editor's too.
         context->processPendingChanges();
         return context->save();

@@ -298,6 +298,32 @@ TEST(QMXEntryEditViewControllerChanges, the_editors_own_writes_are_not_taken_for
     EXPECT_EQ(w.editor().textStorage().string(), QStringLiteral("Title\nChanged elsewhere"));
 }
 
+// The same entry in two windows: what one editor writes is a change from
+// elsewhere for the other, which shows it.
+TEST(QMXEntryEditViewControllerChanges, one_editors_writes_reach_another_editor_of_the_same_entry)
+{
+    ControllerWindow w;
+    HostWindow otherWindow;
+    auto* other = QMXEntryEditViewController::createFromStoryboard(w.clock);
+    other->setParent(&otherWindow);
+    otherWindow.setContentViewController(other);
+    otherWindow.resize(600, 500);
+    otherWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
+    other->setEntry(w.entry);
+    ControllerWindow::settle();
+    w.textView().setFocus();
+    ControllerWindow::settle();
+
+    w.tick(40s);
+    w.type(QStringLiteral(" mine"));
+    w.tick(40s);
+    ASSERT_FALSE(w.store.mainContext().hasChanges()) << "the deferred save did not run";
+    ASSERT_TRUE(w.entry->markdownText().contains(QStringLiteral("The body mine")));
+    EXPECT_EQ(other->editorView()->textStorage().string(), QStringLiteral("Title\nThe body mine"))
+        << "the other window still shows what the entry held before";
+}
+
 TEST(QMXEntryEditViewControllerChanges, a_deleted_entry_empties_the_editor)
 {
     ControllerWindow w;
