@@ -9,8 +9,10 @@
 //    the same text and laying it out;
 //  - opening the entry (its rich-text JSON) and laying all of it out,
 //    against QTextDocument::setMarkdown of the entry's markdown and its
-//    layout.
-// At the end the program prints both ratios of the medians.
+//    layout;
+//  - the deferred save, after one typed key and with nothing typed since
+//    the last one, against serialising the editor's text once.
+// At the end the program prints the ratios of the medians.
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/entry_editor_bench
 
@@ -132,8 +134,15 @@ std::vector<double>& baselineOpenTimes()
     static std::vector<double> times;
     return times;
 }
+std::vector<double>& baselineSerialiseTimes()
+{
+    static std::vector<double> times;
+    return times;
+}
 double g_keystrokeRatio = 0;
 double g_openRatio = 0;
+double g_typedSaveRatio = 0;
+double g_untouchedSaveRatio = 0;
 
 qsizetype entryBenchTypingLocation(const QString& text)
 {
@@ -231,6 +240,69 @@ void BM_EntryEditorOpen(benchmark::State& state)
 }
 BENCHMARK(BM_EntryEditorOpen)->Unit(benchmark::kMillisecond);
 
+void BM_SerialiseEditorText(benchmark::State& state)
+{
+    EntryBenchSetup& bench = entryBench();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(
+            QMEditorRichTextSerialization::JSONString(bench.controller->editorView()->attributedString()));
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    baselineSerialiseTimes().push_back(benchMedian(times));
+}
+BENCHMARK(BM_SerialiseEditorText)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The save the 10-second timer runs: with `typed`, after one key (the
+// write throttle held back); without, with nothing typed since the last.
+void entryEditorDeferredSave(benchmark::State& state, bool typed, double& ratio)
+{
+    EntryBenchSetup& bench = entryBench();
+    QMXEditorTextView& view = bench.textView();
+    view.setFocus();
+    view.setSelectedRange(platform::TextRange(entryBenchTypingLocation(view.textStorage()->string()), 0));
+    (void)bench.controller->saveContent();
+    EntryBenchSetup::settle();
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (typed) {
+            state.PauseTiming();
+            // A key 5 s after the last write: the throttle has written it at
+            // once, so the key typed next waits for the save.
+            bench.clock.advance(std::chrono::seconds(5));
+            QKeyEvent first(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            QApplication::sendEvent(&view, &first);
+            QKeyEvent second(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+            QApplication::sendEvent(&view, &second);
+            QCoreApplication::sendPostedEvents();
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const QMStatus saved = bench.controller->saveContent();
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!saved)
+            state.SkipWithError("the save failed");
+    }
+    state.counters["units"] = double(view.textStorage()->length());
+    if (!baselineSerialiseTimes().empty() && !times.empty()) {
+        ratio = benchMedian(times) / benchMedian(baselineSerialiseTimes());
+        state.counters["vs_serialise"] = ratio;
+    }
+}
+
+void BM_EntryEditorDeferredSaveAfterKey(benchmark::State& state)
+{
+    entryEditorDeferredSave(state, true, g_typedSaveRatio);
+}
+BENCHMARK(BM_EntryEditorDeferredSaveAfterKey)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_EntryEditorDeferredSaveUntouched(benchmark::State& state)
+{
+    entryEditorDeferredSave(state, false, g_untouchedSaveRatio);
+}
+BENCHMARK(BM_EntryEditorDeferredSaveUntouched)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -242,5 +314,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("keystroke: entry editor / QTextDocument = %.2f\n", g_keystrokeRatio);
     std::printf("opening: entry editor / QTextDocument::setMarkdown = %.2f\n", g_openRatio);
+    std::printf("deferred save after a key: save / one serialisation = %.2f\n", g_typedSaveRatio);
+    std::printf("deferred save, nothing typed: save / one serialisation = %.2f\n", g_untouchedSaveRatio);
     return 0;
 }

@@ -101,6 +101,7 @@ void TextView::replaceTextContainer(std::shared_ptr<TextContainer> container)
     if (m_container && m_container->textView() == this)
         m_container->setTextView(nullptr);
     m_container = std::move(container);
+    m_editGeneration = ++m_lastEditGeneration;
     m_typingRun.reset();
     m_spellingCache.clear();
     invalidateFindMatches();
@@ -590,6 +591,8 @@ void TextView::textStorageDidProcessEditing(
     LayoutManager& manager, unsigned editMask, TextRange newCharRange, qsizetype delta)
 {
     Q_UNUSED(manager);
+    if (editMask != 0)
+        m_editGeneration = ++m_lastEditGeneration;
     m_accessibleEvents->textDidChange(editMask & EditedCharacters, newCharRange);
     invalidateFindMatches();
     moveSubviewAnchors(editMask, newCharRange, delta);

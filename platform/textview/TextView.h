@@ -265,6 +265,12 @@ public:
     bool isCoalescingUndo() const;
     // The view's own undo manager unless one was set.
     UndoManager* undoManager() const;
+    // A new value with every change of the storage's characters or
+    // attributes, whoever makes it; undoing or redoing one of the view's own
+    // steps puts back the value the text had after it. A reader that keeps
+    // the value it last saw knows whether the text moved since without
+    // comparing texts.
+    quint64 editGeneration() const { return m_editGeneration; }
     // Not owned; null: the view's own again.
     void setUndoManager(UndoManager* undoManager);
 
@@ -480,6 +486,13 @@ private:
         Paragraph,
     };
     struct TypingRun;
+    // The edit generations around one undo step of the view: undoing it puts
+    // `before` back when the text still is at `after` (nothing else changed
+    // it since); unknown `after` gives the undone text a new generation.
+    struct EditGenerationStep {
+        quint64 before = 0;
+        std::optional<quint64> after;
+    };
     struct Subview {
         QPointer<QWidget> view;
         QRectF frame; // document coordinates
@@ -502,7 +515,11 @@ private:
     // ---- Editing (TextViewEditing.cpp) ----
     bool editCharacters(TextRange range, const AttributedString& text, EditKind kind, const QString& actionName);
     void registerReplacementUndo(TextRange newRange, const AttributedString& oldText, const QString& actionName);
-    void replaceForUndo(TextRange range, const AttributedString& text, const QString& actionName);
+    // Puts `text` over `range`, undoing `step`.
+    void replaceForUndo(
+        TextRange range, const AttributedString& text, const QString& actionName, const EditGenerationStep& step);
+    // The generation the text has after the step being recorded.
+    void endEditGenerationStep();
     void replaceRaw(TextRange range, const AttributedString& text, bool userEdit = false);
     void deleteRange(TextRange range, EditKind kind);
     void typingAttributesFromSelection();
@@ -610,6 +627,10 @@ private:
     TextAttributes m_typingAttributes;
     std::shared_ptr<TypingRun> m_typingRun;
     int m_ownEditDepth = 0;
+    quint64 m_editGeneration = 0;
+    quint64 m_lastEditGeneration = 0;
+    // The step the current edit records, until the edit ends.
+    std::shared_ptr<EditGenerationStep> m_editGenerationStep;
     bool m_editingBegan = false;
 
     // ---- Marked text ----

@@ -21,6 +21,7 @@ namespace platform {
 struct TextView::TypingRun {
     TextRange range;
     AttributedString replaced;
+    std::shared_ptr<EditGenerationStep> generations;
     UndoManager* undoManager = nullptr;
     bool open = true;
 };
@@ -139,9 +140,11 @@ bool TextView::editCharacters(TextRange range, const AttributedString& text, Edi
         const bool continues = isCoalescingUndo() && m_typingRun->undoManager == undo;
         if (kind == EditKind::Typing && continues && range.isEmpty() && range.location == m_typingRun->range.end()) {
             m_typingRun->range.length += text.length();
+            m_editGenerationStep = m_typingRun->generations;
         } else if (kind == EditKind::DeletingTyping && continues && text.length() == 0
             && range.end() == m_typingRun->range.end()) {
             TypingRun& run = *m_typingRun;
+            m_editGenerationStep = run.generations;
             if (range.length <= run.range.length) {
                 run.range.length -= range.length;
             } else {
@@ -162,13 +165,15 @@ bool TextView::editCharacters(TextRange range, const AttributedString& text, Edi
             auto run = std::make_shared<TypingRun>();
             run->range = TextRange(range.location, text.length());
             run->replaced = storage->attributedSubstring(range);
+            run->generations = std::make_shared<EditGenerationStep>(EditGenerationStep { m_editGeneration, {} });
             run->undoManager = undo;
             m_typingRun = run;
+            m_editGenerationStep = run->generations;
             QPointer<TextView> self(this);
             undo->registerUndo([self, run] {
                 run->open = false;
                 if (self)
-                    self->replaceForUndo(run->range, run->replaced, textViewTypingActionName);
+                    self->replaceForUndo(run->range, run->replaced, textViewTypingActionName, *run->generations);
             });
             undo->setActionName(textViewTypingActionName);
         }
@@ -178,6 +183,7 @@ bool TextView::editCharacters(TextRange range, const AttributedString& text, Edi
     const qsizetype caret = range.location + text.length();
     setSelection(caret, caret, SelectionAffinity::Downstream, false, false);
     --m_ownEditDepth;
+    endEditGenerationStep();
     updateGeometryNow();
     didChangeText();
     scrollRangeToVisible(selectedRange());
@@ -190,14 +196,26 @@ void TextView::registerReplacementUndo(TextRange newRange, const AttributedStrin
     if (!undo)
         return;
     QPointer<TextView> self(this);
-    undo->registerUndo([self, newRange, oldText, actionName] {
+    // Registered before the change it undoes: the generation now is the one
+    // to come back to.
+    auto step = std::make_shared<EditGenerationStep>(EditGenerationStep { m_editGeneration, {} });
+    m_editGenerationStep = step;
+    undo->registerUndo([self, newRange, oldText, actionName, step] {
         if (self)
-            self->replaceForUndo(newRange, oldText, actionName);
+            self->replaceForUndo(newRange, oldText, actionName, *step);
     });
     undo->setActionName(actionName);
 }
 
-void TextView::replaceForUndo(TextRange range, const AttributedString& text, const QString& actionName)
+void TextView::endEditGenerationStep()
+{
+    if (m_editGenerationStep)
+        m_editGenerationStep->after = m_editGeneration;
+    m_editGenerationStep.reset();
+}
+
+void TextView::replaceForUndo(
+    TextRange range, const AttributedString& text, const QString& actionName, const EditGenerationStep& step)
 {
     TextStorage* storage = textStorage();
     if (!storage)
@@ -207,9 +225,13 @@ void TextView::replaceForUndo(TextRange range, const AttributedString& text, con
     breakUndoCoalescing();
     range = textViewClip(range, storage->length());
     // The inverse first: while undoing it becomes the redo, and back.
+    const quint64 undoneFrom = m_editGeneration;
     registerReplacementUndo(TextRange(range.location, text.length()), storage->attributedSubstring(range), actionName);
     ++m_ownEditDepth;
     replaceRaw(range, text);
+    if (step.after == undoneFrom)
+        m_editGeneration = step.before;
+    endEditGenerationStep();
     // The caret after what came back, as the desktop's editors leave it: a
     // selection there would be replaced by the next key.
     const qsizetype caret = range.location + text.length();
@@ -378,6 +400,7 @@ void TextView::toggleFontTrait(const QVariant& trait)
         storage->addAttribute(AttributeName::font, font, range);
     storage->endEditing();
     --m_ownEditDepth;
+    endEditGenerationStep();
     updateGeometryNow();
     didChangeText();
 }

@@ -244,6 +244,7 @@ int TextView::replaceAllMatches()
     const qsizetype caret = std::min(matches.front().location, storage->length());
     setSelection(caret, caret, SelectionAffinity::Downstream, false, false);
     --m_ownEditDepth;
+    endEditGenerationStep();
     if (undo) {
         undo->setActionName(QStringLiteral("Replace All"));
         undo->endUndoGrouping();

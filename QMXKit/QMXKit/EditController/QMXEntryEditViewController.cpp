@@ -12,7 +12,6 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "core/entities/Attachments/Photos/QMPhoto.h"
-#include "core/entities/Body/QMEditorRichTextSerialization.h"
 #include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/sync/Sync/QMNetServices.h"
@@ -46,6 +45,7 @@ QMXEntryEditViewController::QMXEntryEditViewController(platform::UiClock& clock,
     : platform::ViewController(parent)
     , m_clock(clock)
     , m_throttleClock(std::make_shared<QMXUiClock>(clock))
+    , m_transactionAuthor(newTransactionAuthor())
 {
     // The throttles' blocks hold the controller weakly: once it is gone
     // they do nothing.
@@ -318,6 +318,8 @@ void QMXEntryEditViewController::installEntryObserver()
             weak->entriesReceivedRemoteUpdate(ids);
     };
     m_entryObserver = QMEntryObserver::observerForEntry(m_entryBackstore, m_changeHandler);
+    if (m_entryObserver)
+        m_entryObserver->skipChangesAuthoredBy(transactionAuthor());
 }
 
 void QMXEntryEditViewController::scrollToStart()
@@ -344,14 +346,14 @@ void QMXEntryEditViewController::updateFromEntry(bool preservingSelection)
     if (m_entryBackstore) {
         m_editorView->setReadOnly(m_readOnly);
         m_editorView->loadEntry(m_entryBackstore);
-        m_editorJSONAsStored = QMEditorRichTextSerialization::JSONString(m_editorView->attributedString());
+        m_editGenerationAsStored = m_editorView->editGeneration();
         m_startingHashtagSet = m_entryBackstore->hashtagsSet();
         if (preservingSelection)
             m_editorView->setSelectedRange(remembered);
         m_lastTextChangeDate.reset();
     } else {
         m_editorView->loadEntry(nullptr);
-        m_editorJSONAsStored.reset();
+        m_editGenerationAsStored.reset();
     }
     m_ignoreTextDidChangeNotifications = ignoring;
     updateUnreadableEntryNotice();

@@ -88,6 +88,11 @@ public:
     // unsaved one, so a crash never loses more (seconds). A failed save is
     // tried again on the same interval.
     static constexpr double saveDelaySeconds = 10.0;
+    // The transaction author of the controller's writes and saves: its
+    // observer takes their changes for its own and does not tell them back.
+    // One per controller, so that another editor of the same entry (in
+    // another window) still hears them.
+    const QString& transactionAuthor() const { return m_transactionAuthor; }
 
     // The editor's lowest height rule: its height equals the window's
     // content height plus `constant`, at a priority every stronger rule
@@ -280,6 +285,7 @@ protected:
     void viewDidDisappear() override;
 
 private:
+    static QString newTransactionAuthor();
     void updateFromEntry(bool preservingSelection);
     void updateUnreadableEntryNotice();
     void updateEditorFromTimelineChange(const QVariantMap& userInfo);
@@ -301,6 +307,7 @@ private:
     platform::UiClock& m_clock;
     std::shared_ptr<QMXUiClock> m_throttleClock;
     bool m_ignoreTextDidChangeNotifications = false;
+    const QString m_transactionAuthor;
     bool m_firstInitalLayoutWhileWindowVisibleFinished = false;
     std::shared_ptr<QMBlockThrottle> m_editThrottle;
     std::shared_ptr<QMDeferredBlockThrottle> m_saveThrottle;
@@ -313,10 +320,10 @@ private:
     QMEntry* m_entryBackstore = nullptr;
     std::optional<platform::UiClock::TimePoint> m_lastTextChangeDate;
     std::optional<platform::UiClock::TimePoint> m_editStartDate;
-    // The editor's text as a document when it was last loaded from or
-    // written to the entry: the editor's own form of a body another writer
-    // made differs from it in form only, and is no edit to write back.
-    std::optional<QString> m_editorJSONAsStored;
+    // The editor's edit generation when its text was last loaded from or
+    // written to the entry: a text that has not moved since is no edit to
+    // write back, whatever form another writer gave the stored body.
+    std::optional<quint64> m_editGenerationAsStored;
     QMTag* m_tagProposedForDeletion = nullptr;
     std::shared_ptr<QMEntryChangeHandler> m_changeHandler;
     std::unique_ptr<QMEntryObserver> m_entryObserver;

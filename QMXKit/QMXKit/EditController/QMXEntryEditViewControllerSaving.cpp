@@ -10,17 +10,17 @@
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
-#include "core/entities/Body/QMEditorRichTextSerialization.h"
 #include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/model/Store/QMEntryObserver.h"
-#include "core/foundation/JSON/QMJSONEquality.h"
 #include "core/foundation/Scheduling/QMBlockThrottle.h"
 #include "core/foundation/Scheduling/QMDeferredBlockThrottle.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/Window.h"
+
+#include <atomic>
 
 namespace {
 
@@ -33,7 +33,31 @@ double secondsBetween(platform::UiClock::TimePoint from, platform::UiClock::Time
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The controller's author on its context while it writes or saves.
+class WritingAsEditor {
+public:
+    WritingAsEditor(platform::ManagedObjectContext& context, const QString& editorAuthor)
+        : m_context(context)
+        , m_author(context.transactionAuthor())
+    {
+        m_context.setTransactionAuthor(editorAuthor);
+    }
+    ~WritingAsEditor() { m_context.setTransactionAuthor(m_author); }
+    WritingAsEditor(const WritingAsEditor&) = delete;
+    WritingAsEditor& operator=(const WritingAsEditor&) = delete;
+
+private:
+    platform::ManagedObjectContext& m_context;
+    const QString m_author;
+};
+
 } // namespace
+
+QString QMXEntryEditViewController::newTransactionAuthor()
+{
+    static std::atomic<quint64> made { 0 };
+    return QStringLiteral("Entry Editor %1").arg(++made);
+}
 
 void QMXEntryEditViewController::textDidChange(QMXEntryEditorView&)
 {
@@ -78,20 +102,17 @@ void QMXEntryEditViewController::updateEntryTextFromEditor(bool processPendingCh
     // A text shown in place of an unreadable body is no version of it.
     if (m_editorView->lastLoadFailed())
         return;
-    if (m_entryObserver)
-        m_entryObserver->setIgnoreChanges(true);
+    const WritingAsEditor writing(*m_entryBackstore->managedObjectContext(), m_transactionAuthor);
     // Only a text that changed since it was loaded or last written is
     // written: an entry merely opened keeps its stored body as it is.
-    const QString editorJSON = QMEditorRichTextSerialization::JSONString(m_editorView->attributedString());
-    if (!m_editorJSONAsStored || !isEqualToJSON(editorJSON, *m_editorJSONAsStored)) {
+    const quint64 generation = m_editorView->editGeneration();
+    if (m_editGenerationAsStored != generation) {
         m_entryBackstore->updateRichTextJSONWithTextStorage(m_editorView->textStorage());
-        m_editorJSONAsStored = editorJSON;
+        m_editGenerationAsStored = generation;
     }
     m_entryBackstore->removeAndAttachEmbeddedObjectsAsNeeded();
     if (processPendingChanges)
         m_entryBackstore->managedObjectContext()->processPendingChanges();
-    if (m_entryObserver)
-        m_entryObserver->setIgnoreChanges(false);
 }
 
 QMStatus QMXEntryEditViewController::saveContent()
@@ -119,17 +140,18 @@ QMStatus QMXEntryEditViewController::saveContent()
     m_editStartDate.reset();
     m_editingIdleTime = 0;
 
-    if (m_entryObserver)
-        m_entryObserver->setIgnoreChanges(true);
     const QString uuid = entry->uuid();
     const QString markdown = entry->markdownText();
     QMXLogInfo("Saving entry %@ with markdown text length %d", uuid.isNull() ? QStringLiteral("(nil)") : uuid,
         markdown.isNull() ? qsizetype(-1) : markdown.size());
-    const QMStatus saved = context->save();
+    const QMStatus saved = [&] {
+        const WritingAsEditor writing(*context, m_transactionAuthor);
+        // The tags and the editing time are processed as the editor's too.
+        context->processPendingChanges();
+        return context->save();
+    }();
     if (saved) {
         m_saveThrottle->cancelWork();
-        if (m_entryObserver)
-            m_entryObserver->setIgnoreChanges(false);
         m_saveContentInProgress = false;
         if (m_saveFailing) {
             m_saveFailing = false;
@@ -139,8 +161,6 @@ QMStatus QMXEntryEditViewController::saveContent()
         }
         return {};
     }
-    if (m_entryObserver)
-        m_entryObserver->setIgnoreChanges(false);
     QMXLogError("Error saving entry: %@", saved.error().description());
     m_saveContentInProgress = false;
     return saved.error();

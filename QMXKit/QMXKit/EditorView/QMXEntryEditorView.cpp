@@ -396,6 +396,11 @@ void QMXEntryEditorView::setAttributedString(const platform::AttributedString& t
     m_editingDelegate->setupStorage(text, QMXPrefs::sharedPrefs().autoBoldFirstLine());
 }
 
+quint64 QMXEntryEditorView::editGeneration() const
+{
+    return m_textView ? m_textView->editGeneration() : 0;
+}
+
 platform::TextRange QMXEntryEditorView::selectedRange() const
 {
     return m_textView ? m_textView->selectedRange() : platform::TextRange::notFound();

@@ -130,6 +130,9 @@ public:
     // Clamped to the text.
     void setSelectedRange(platform::TextRange range);
     QWidget* preferredFirstResponder() const;
+    // Moves with every change of the text and comes back when an undo
+    // returns it to an earlier state (the text view's edit generation).
+    quint64 editGeneration() const;
     // Whether the load failed (an unreadable body shown from its markdown).
     bool lastLoadFailed() const { return m_lastLoadFailed; }
 

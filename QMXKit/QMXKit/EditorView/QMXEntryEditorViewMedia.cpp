@@ -412,9 +412,13 @@ void QMXEntryEditorView::splitEmbeddedContentBelowEmbeddedURL(const QMEmbeddedUR
             m_contentMutator->insertEmbeddedContent(QMMutableTextEmbeddedContent::create(after), index + 1, false);
             m_contentMutator->safelySelectLocation(contentAnalyzer().rangeOfContentBreakAtIndex(index + 1).location);
         } else {
+            // The placeholder's range takes the newline after the item with
+            // it when one follows: the line below starts where it ends.
             const platform::TextRange range = contentAnalyzer().rangeOfEmbeddedContent(holding);
-            if (range.end() + 1 <= m_textStorage->length())
-                m_contentMutator->safelySelectRange(platform::TextRange(range.end() + 1, 0));
+            const QString& text = m_textStorage->string();
+            if (!range.isNotFound() && range.end() <= text.size() && range.end() > 0
+                && text.at(range.end() - 1) == QLatin1Char('\n'))
+                m_contentMutator->safelySelectRange(platform::TextRange(range.end(), 0));
         }
     }
     m_contentMutator->endEditing();

@@ -86,6 +86,13 @@ struct QMEntryObserver::State {
 
     mutable std::mutex mutex;
     QList<Entry*> entries; // guarded by mutex
+    QString skippedAuthor; // guarded by mutex
+
+    bool isSkipped(const ManagedObjectContext& sender) const
+    {
+        std::lock_guard lock(mutex);
+        return !skippedAuthor.isEmpty() && sender.transactionAuthor() == skippedAuthor;
+    }
 
     QList<Entry*> entriesCopy() const
     {
@@ -237,6 +244,12 @@ void QMEntryObserver::setIgnoreChanges(bool ignore)
     m_state->ignoreChanges = ignore;
 }
 
+void QMEntryObserver::skipChangesAuthoredBy(const QString& author)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->skippedAuthor = author;
+}
+
 std::shared_ptr<QMEntryChangeHandler> QMEntryObserver::handler() const
 {
     return m_state->handler.lock();
@@ -295,6 +308,10 @@ void QMEntryObserver::attachmentDidChangeIdentifier(const Notification& notifica
 void QMEntryObserver::objectsDidChange(const Notification& notification)
 {
     if (m_state->ignoreChanges || managedObjectContext(notification) != m_state->context)
+        return;
+    // Posted on the context's queue, while the author that made the change
+    // is still set.
+    if (m_state->isSkipped(*m_state->context))
         return;
     ChangeEvent event;
     event.inserted = entriesAmong(insertedManagedObjects(notification));

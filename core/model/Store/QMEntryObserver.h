@@ -57,6 +57,10 @@ public:
     // While true, change, journal and attachment events are dropped for good.
     bool ignoreChanges() const;
     void setIgnoreChanges(bool ignore);
+    // The observed context's changes processed while its transaction author
+    // is `author` are the owner's own and are not reported; every other
+    // event, of the same moment included, still is. Empty: none skipped.
+    void skipChangesAuthoredBy(const QString& author);
 
     std::shared_ptr<QMEntryChangeHandler> handler() const;
     // The watched entries; shrinks as they are deleted or trashed.

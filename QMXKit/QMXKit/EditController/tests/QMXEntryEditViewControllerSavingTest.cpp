@@ -5,6 +5,7 @@
 #include "QMXKit/EditorView/QMXLengthLimitNotice.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "core/entities/Body/QMEditorRichTextSerialization.h"
 #include "core/entities/Editor/Editing/QMEditorEditingDelegate.h"
 
 #include "core/entities/Journals/QMJournal.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QToolTip>
 
@@ -122,6 +125,76 @@ TEST(QMXEntryEditViewControllerSaving, the_pending_saves_of_all_editors_run_befo
     EXPECT_FALSE(w.store.mainContext().hasChanges());
     EXPECT_TRUE(w.entry->markdownText().contains(QStringLiteral("last words")));
     EXPECT_FALSE(w.controller->isSaveScheduled());
+}
+
+namespace {
+
+// The editor's document as another writer stores it: indented, with a
+// member of its own that the editor does not keep.
+QString storedByAnotherWriter(const QString& json)
+{
+    QJsonObject root = QJsonDocument::fromJson(json.toUtf8()).object();
+    root.insert(QStringLiteral("writtenBy"), QStringLiteral("another device"));
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+}
+
+void storeElsewhere(ControllerWindow& w, const QString& json)
+{
+    w.entry->setRichTextJSON(json);
+    ASSERT_TRUE(w.store.mainContext().save().ok());
+    ControllerWindow::settle();
+}
+
+} // namespace
+
+// Another writer's body differs from what the editor would write of it
+// (only the text moving makes it the editor's): opening it writes nothing,
+// typing does; typing and undoing back to the text last written writes
+// nothing again.
+TEST(QMXEntryEditViewControllerSaving, the_body_is_written_only_when_the_text_moved_since_the_last_write)
+{
+    ControllerWindow w;
+    const QString stored
+        = storedByAnotherWriter(QMEditorRichTextSerialization::JSONString(w.editor().attributedString()));
+    storeElsewhere(w, stored);
+    w.controller->setEntry(w.entry);
+    ControllerWindow::settle();
+    w.textView().setSelectedRange(platform::TextRange(w.editor().textStorage().length(), 0));
+
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    EXPECT_EQ(w.entry->richTextJSON(), stored) << "an entry merely opened was rewritten";
+
+    w.type(QStringLiteral(" typed"));
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    EXPECT_FALSE(w.entry->richTextJSON().contains(QStringLiteral("writtenBy")));
+    EXPECT_TRUE(w.entry->markdownText().endsWith(QStringLiteral("The body typed")))
+        << w.entry->markdownText().toStdString();
+
+    // Keys and their undo: the text is the one written last. The body
+    // another writer stores meanwhile (while the user types: no reload)
+    // stays.
+    for (int round = 0; round < 2; ++round) {
+        const QString meanwhile = storedByAnotherWriter(w.entry->richTextJSON());
+        storeElsewhere(w, meanwhile);
+        // The caret moving ends the typing run: the next keys undo alone.
+        QTest::keyClick(&w.textView(), Qt::Key_Left);
+        QTest::keyClick(&w.textView(), Qt::Key_Right);
+        w.type(QStringLiteral(" more"));
+        QTest::keyClick(&w.textView(), Qt::Key_Z, Qt::ControlModifier);
+        w.tick(0ms);
+        ASSERT_EQ(w.editor().textStorage().string(), QStringLiteral("Title\nThe body typed")) << round;
+        ASSERT_TRUE(w.controller->saveContent().ok());
+        EXPECT_EQ(w.entry->richTextJSON(), meanwhile) << "rewritten after an undo, round " << round;
+        EXPECT_FALSE(w.store.mainContext().hasChanges());
+    }
+
+    // A key and its deletion moved the text: the editor's version is written.
+    w.type(QStringLiteral("x"));
+    QTest::keyClick(&w.textView(), Qt::Key_Backspace);
+    w.tick(0ms);
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    EXPECT_FALSE(w.entry->richTextJSON().contains(QStringLiteral("writtenBy")));
+    EXPECT_TRUE(w.entry->markdownText().endsWith(QStringLiteral("The body typed")));
 }
 
 TEST(QMXEntryEditViewControllerSaving, edits_before_the_first_visible_layout_or_while_ignored_count_for_nothing)

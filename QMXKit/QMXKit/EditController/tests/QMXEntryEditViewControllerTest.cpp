@@ -267,6 +267,63 @@ TEST(QMXEntryEditViewControllerChanges, other_changes_leave_the_editor_and_readi
     EXPECT_EQ(w.window.closed.size(), 1) << "reading mode reloads without asking";
 }
 
+// The editor's own writes are no change from elsewhere: the save that
+// leaving editing runs does not reload the shown text, nor does one after
+// a quiet spell leave editing; the context keeps its author, so another
+// writer's change right after still reloads.
+TEST(QMXEntryEditViewControllerChanges, the_editors_own_writes_are_not_taken_for_changes_from_elsewhere)
+{
+    ControllerWindow w;
+    const QString author = w.store.mainContext().transactionAuthor();
+    w.tick(40s);
+    w.type(QStringLiteral(" mine"));
+    w.tick(40s);
+    ASSERT_FALSE(w.store.mainContext().hasChanges()) << "the deferred save did not run";
+    EXPECT_TRUE(w.window.closed.isEmpty());
+    EXPECT_TRUE(w.entry->markdownText().contains(QStringLiteral("The body mine")));
+
+    // Keys the write throttle holds back, then reading mode saves them.
+    w.type(QStringLiteral(" more"));
+    ASSERT_TRUE(w.store.mainContext().hasChanges() || w.controller->isSaveScheduled());
+    w.textView().setSelectedRange(platform::TextRange(3, 2));
+    w.controller->setReadOnly(true);
+    ControllerWindow::settle();
+    EXPECT_FALSE(w.store.mainContext().hasChanges());
+    EXPECT_TRUE(w.entry->markdownText().contains(QStringLiteral("The body mine more")));
+    EXPECT_EQ(w.editor().selectedRange(), platform::TextRange(3, 2)) << "the shown entry was reloaded";
+    EXPECT_TRUE(w.window.closed.isEmpty());
+    EXPECT_EQ(w.store.mainContext().transactionAuthor(), author);
+
+    storeBodyElsewhere(w, QStringLiteral("Title\nChanged elsewhere"));
+    EXPECT_EQ(w.editor().textStorage().string(), QStringLiteral("Title\nChanged elsewhere"));
+}
+
+// The same entry in two windows: what one editor writes is a change from
+// elsewhere for the other, which shows it.
+TEST(QMXEntryEditViewControllerChanges, one_editors_writes_reach_another_editor_of_the_same_entry)
+{
+    ControllerWindow w;
+    HostWindow otherWindow;
+    auto* other = QMXEntryEditViewController::createFromStoryboard(w.clock);
+    other->setParent(&otherWindow);
+    otherWindow.setContentViewController(other);
+    otherWindow.resize(600, 500);
+    otherWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&otherWindow));
+    other->setEntry(w.entry);
+    ControllerWindow::settle();
+    w.textView().setFocus();
+    ControllerWindow::settle();
+
+    w.tick(40s);
+    w.type(QStringLiteral(" mine"));
+    w.tick(40s);
+    ASSERT_FALSE(w.store.mainContext().hasChanges()) << "the deferred save did not run";
+    ASSERT_TRUE(w.entry->markdownText().contains(QStringLiteral("The body mine")));
+    EXPECT_EQ(other->editorView()->textStorage().string(), QStringLiteral("Title\nThe body mine"))
+        << "the other window still shows what the entry held before";
+}
+
 TEST(QMXEntryEditViewControllerChanges, a_deleted_entry_empties_the_editor)
 {
     ControllerWindow w;

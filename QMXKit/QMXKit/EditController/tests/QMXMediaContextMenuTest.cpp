@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QMXKit/EditController/QMXMediaContextMenu.h"
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
 
@@ -316,5 +318,56 @@ TEST(QMXMediaContextMenu, the_editor_keeps_the_keys_after_each_command_of_the_me
         EXPECT_TRUE(body.contains(QStringLiteral("gulls")))
             << "typed with the keys at " << keys->metaObject()->className() << "; stored body:\n"
             << body.toStdString();
+    }
+}
+
+// Insert Text Below puts the caret at the start of the line under the
+// photo: what is typed then begins that line, whatever follows.
+TEST(QMXMediaContextMenu, insert_text_below_types_at_the_start_of_the_line_under_the_photo)
+{
+    const struct {
+        const char* name;
+        const char* after; // the body below the photo
+        const char* below; // the line under the photo once typed
+    } cases[] = {
+        { "a line of text follows", "\nThe body", "Gulls The body" },
+        { "the photo ends the body", "\n", "Gulls" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaMenuFixture f;
+        QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.w.store.mainContext());
+        photo->setEntry(f.w.entry);
+        ASSERT_TRUE(photo->importPhotoData(phototest::encodedImage(phototest::bandedImage(240, 160), "PNG")).ok());
+        const QString url = photo->momentURL().toString();
+        f.w.entry->setMarkdownText(QStringLiteral("Title\n![](%1)").arg(url) + QString::fromLatin1(c.after));
+        ASSERT_TRUE(f.w.store.mainContext().save().ok());
+        f.w.controller->setEntry(nullptr);
+        f.w.controller->setEntry(f.w.entry);
+        ControllerWindow::settle();
+        f.w.textView().setSelectedRange(platform::TextRange(0, 0));
+
+        std::unique_ptr<QMenu> menu(f.menuFor(photo));
+        ASSERT_TRUE(menu);
+        QAction* command = itemTitled(menu.get(), QStringLiteral("Insert Text Below"));
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        ControllerWindow::settle();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Gulls "));
+        f.w.tick(0ms);
+        ASSERT_TRUE(f.w.controller->saveContent().ok());
+
+        // The markdown's blocks, one a line.
+        const QStringList lines = f.w.entry->markdownText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The URL's host is kept as written in the body, not lower-cased.
+        const qsizetype photoLine = std::find_if(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.compare(QStringLiteral("![](%1)").arg(url), Qt::CaseInsensitive) == 0;
+        }) - lines.begin();
+        ASSERT_GE(photoLine, 1) << f.w.entry->markdownText().toStdString();
+        ASSERT_LT(photoLine, lines.size()) << "the photo is gone: " << f.w.entry->markdownText().toStdString();
+        EXPECT_EQ(lines.first(), QStringLiteral("# Title")) << f.w.entry->markdownText().toStdString();
+        ASSERT_LT(photoLine + 1, lines.size()) << f.w.entry->markdownText().toStdString();
+        EXPECT_EQ(lines.at(photoLine + 1).trimmed(), QString::fromLatin1(c.below))
+            << f.w.entry->markdownText().toStdString();
     }
 }

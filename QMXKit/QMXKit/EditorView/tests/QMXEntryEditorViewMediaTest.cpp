@@ -240,11 +240,13 @@ TEST_F(QMXEntryEditorViewMediaTest, splitting_below_an_item_makes_a_second_galle
     EXPECT_GE(caret, first.end());
     EXPECT_LE(caret, second.location) << "between the two galleries";
 
-    // Below the last item nothing is made; the caret goes just after it.
+    // Below the last item nothing is made; the caret goes to the start of
+    // the line under it, just after the newline that ends its placeholder.
     editor().splitEmbeddedContentBelowEmbeddedURL(QMEmbeddedURL::createWithMomentURL(photoURL(QStringLiteral("C"))));
     EXPECT_EQ(contentsOf(editor()), QStringLiteral("[A][B C][D]"));
     const platform::TextRange middle = editor().contentAnalyzer().rangeOfEmbeddedContent(contents[1]);
-    EXPECT_EQ(editor().selectedRange(), platform::TextRange(middle.end() + 1, 0));
+    ASSERT_EQ(editor().textStorage().string().at(middle.end() - 1), QLatin1Char('\n'));
+    EXPECT_EQ(editor().selectedRange(), platform::TextRange(middle.end(), 0));
 }
 
 TEST_F(QMXEntryEditorViewMediaTest, processed_images_go_in_as_one_gallery_undated_first_then_by_date)

@@ -428,3 +428,40 @@ TEST_F(QMEntryObserverTest, merged_saves_of_other_contexts_arrive_as_refreshes_a
     EXPECT_EQ(recorder.take(), (QStringList { "deleted b", "entriesWereDeleted" }));
     EXPECT_EQ(observer->entries(), QList<ManagedObject*> { a });
 }
+
+// The owner's own writes carry its author: their changes are not told back
+// to it, while another writer's change of the same entry still is, and so
+// is a journal move posted meanwhile.
+TEST_F(QMEntryObserverTest, changes_made_under_the_skipped_author_are_not_reported)
+{
+    ObserverRecorder recorder;
+    auto observer = QMEntryObserver::observerForEntry(a, recorder.handler);
+    ASSERT_TRUE(observer);
+    observer->skipChangesAuthoredBy(QStringLiteral("Owner"));
+    const QString author = context->transactionAuthor();
+    context->performAndWait([&] {
+        context->setTransactionAuthor(QStringLiteral("Owner"));
+        a->setValueForKey(QStringLiteral("text"), QStringLiteral("own write"));
+        context->processPendingChanges();
+        NotificationCenter::defaultCenter().post(QMEntryWillChangeJournalNotification, a);
+        context->setTransactionAuthor(author);
+    });
+    saveAndDrain();
+    // The recorder names an entry by its text.
+    EXPECT_EQ(recorder.take(), QStringList { "journal own write" });
+
+    set(a, QStringLiteral("text"), QStringLiteral("another writer"));
+    saveAndDrain();
+    EXPECT_EQ(recorder.take(), (QStringList { "changed another writer text", "entriesWereChanged" }));
+
+    // No author skipped: the owner's changes are reported like any other.
+    observer->skipChangesAuthoredBy(QString());
+    context->performAndWait([&] {
+        context->setTransactionAuthor(QStringLiteral("Owner"));
+        a->setValueForKey(QStringLiteral("starred"), true);
+        context->processPendingChanges();
+        context->setTransactionAuthor(author);
+    });
+    drain();
+    EXPECT_EQ(recorder.take(), (QStringList { "changed another writer starred", "entriesWereChanged" }));
+}
