@@ -46,6 +46,7 @@
 #include "core/foundation/Logging/QMQtMessages.h"
 #include "core/sync/Sync/CleanUp/QMWallE.h"
 
+#include "platform/ui/FileChoice.h"
 #include "platform/foundation/Process/HeapRetention.h"
 #include "platform/foundation/Process/HelpAndVersion.h"
 #include "platform/logging/Log.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     // allocate, and in arenas of their own that memory stayed resident.
     platform::shareOneHeapArena();
     QMInstallQtMessageHandler();
+    platform::takeThePortalThemeWhereThePortalRuns();
     QApplication application(argc, argv);
     platform::PaintMarks::installWhenAsked();
     // Closing the last window leaves the application running.

@@ -15,6 +15,7 @@
 
 #include "core/foundation/Logging/QMQtMessages.h"
 
+#include "platform/ui/FileChoice.h"
 #include "platform/foundation/Process/HelpAndVersion.h"
 #include "platform/logging/Log.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     if (const std::optional<int> answered = platform::answerHelpOrVersion(argc, argv, "QuillmarkAgent", kHelp))
         return *answered;
     QMInstallQtMessageHandler();
+    platform::takeThePortalThemeWhereThePortalRuns();
     QApplication application(argc, argv);
     // It lives in the tray: closing the quick entry's window is no reason to end.
     application.setQuitOnLastWindowClosed(false);

@@ -24,6 +24,7 @@
 #include "core/foundation/Logging/QMQtMessages.h"
 #include "core/foundation/Text/QMTextPrefix.h"
 
+#include "platform/ui/FileChoice.h"
 #include "platform/logging/Log.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
@@ -58,6 +59,7 @@ QString standardInputText()
 int main(int argc, char** argv)
 {
     QMInstallQtMessageHandler();
+    platform::takeThePortalThemeWhereThePortalRuns();
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     // Every shared object is installed before anything reaches one; they go

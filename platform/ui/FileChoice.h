@@ -36,6 +36,13 @@ enum class FilePanelControls {
     ours,
 };
 
+// Before the application object is made: where the session's bus offers
+// the desktop's portal and nobody named a platform theme, the program takes
+// Qt's portal theme, so that panels reach the desktop's file chooser (Qt
+// takes it by itself only inside a sandbox); the theme answers everything
+// else from the desktop's own theme. True when it did.
+PLATFORM_UI_EXPORT bool takeThePortalThemeWhereThePortalRuns();
+
 // A new panel over `parent`; the caller sets its mode, filters and folder.
 PLATFORM_UI_EXPORT QFileDialog* newFilePanel(
     QWidget* parent, const QString& title = {}, FilePanelControls controls = FilePanelControls::none);

@@ -122,12 +122,12 @@ protected:
         return {};
     }
 
-    // The program on the bus, with the platform theme that reaches the
-    // desktop's chooser; its journal window, or empty.
+    // The program on the bus, with no platform theme named: it finds the
+    // portal on the bus by itself. Its journal window, or empty.
     QString startProgram()
     {
         QMap<QString, QString> environment = bus.variables();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("xdgdesktopportal"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QString());
         running = start({}, environment);
         return waitForJournalWindow(running);
     }
