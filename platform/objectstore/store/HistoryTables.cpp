@@ -295,16 +295,16 @@ QMResult<HistoryBatch> deleteHistoryBatch(StoreConnection& connection, qint64 up
 {
     // The transaction holding the batch's last change, in the order of the
     // transaction index; none when fewer changes are left.
-    QMResult<QList<QVariantList>> last = connection.query(
-        QStringLiteral("SELECT Z_TRANSACTIONID FROM Z_CHANGE WHERE Z_TRANSACTIONID <= ?1 "
-                       "ORDER BY Z_TRANSACTIONID, Z_PK LIMIT 1 OFFSET ?2"),
-        { upTo, changeLimit - 1 });
+    QMResult<QList<QVariantList>> last
+        = connection.query(QStringLiteral("SELECT Z_TRANSACTIONID FROM Z_CHANGE WHERE Z_TRANSACTIONID <= ?1 "
+                                          "ORDER BY Z_TRANSACTIONID, Z_PK LIMIT 1 OFFSET ?2"),
+            { upTo, changeLimit - 1 });
     if (!last)
         return last.error();
     HistoryBatch batch;
     if (last->isEmpty()) {
-        QMResult<qint64> deleted = deleteHistory(connection, PersistentHistoryChangeRequest::deleteHistoryBeforeToken(
-                                                                 PersistentHistoryToken(QString(), upTo)));
+        QMResult<qint64> deleted = deleteHistory(connection,
+            PersistentHistoryChangeRequest::deleteHistoryBeforeToken(PersistentHistoryToken(QString(), upTo)));
         if (!deleted)
             return deleted.error();
         batch.deletedTransactions = *deleted;

@@ -4,7 +4,7 @@
 #include "HistoryTestSupport.h"
 
 #include "platform/objectstore/history/HistoryConstants.h"
-#include "platform/objectstore/sql/SQLiteConnection.h"
+#include "platform/objectstore/tests/StoreFileNumber.h"
 #include "platform/objectstore/tests/ErrorExpectations.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +13,6 @@ using namespace platform;
 using namespace historytest;
 
 namespace {
-
-// The first column of the first row `sql` gives on the file, read by a
-// connection of its own; -1 when it cannot be read.
-qint64 numberOf(const QString& path, const QString& sql)
-{
-    auto db = SQLiteConnection::open(path, SQLiteConnection::OpenMode::ReadOnly);
-    if (!db.ok())
-        return -1;
-    auto statement = (*db)->prepare(sql);
-    if (!statement.ok())
-        return -1;
-    QMResult<bool> row = statement->step();
-    if (!row.ok() || !*row)
-        return -1;
-    return statement->columnInt64(0);
-}
 
 // One save by `author` inserting `tags` tags (a change each); its token.
 PersistentHistoryToken saveTags(
@@ -89,7 +73,7 @@ TEST(HistoryBatchPurge, a_purge_stopped_between_batches_leaves_only_whole_transa
         EXPECT_EQ(batches, c.batches);
         EXPECT_EQ(purged->deletedCount, c.deletedTransactions);
         EXPECT_EQ(authorsOf(fetchAfter(coordinator, std::nullopt)), c.readable);
-        EXPECT_EQ(numberOf(path, QStringLiteral("SELECT count(*) FROM Z_CHANGE")), c.changesLeft);
+        EXPECT_EQ(storetest::numberInStoreFile(path, QStringLiteral("SELECT count(*) FROM Z_CHANGE")), c.changesLeft);
         // A reader that stopped before a transaction with changes gone learns
         // that its history is incomplete instead of reading part of it.
         for (const auto& [token, expired] : { std::pair { t1, c.firstTokenExpired }, { t2, c.secondTokenExpired } }) {
@@ -114,7 +98,7 @@ TEST(HistoryBatchPurge, a_large_purge_gives_a_new_store_file_its_free_pages_back
     const QString path = storetest::newStorePath("history-batch-purge");
     PersistentStoreCoordinator coordinator(storetest::journalModel());
     ASSERT_TRUE(storetest::addStore(coordinator, path, historyOptions()));
-    EXPECT_EQ(numberOf(path, QStringLiteral("PRAGMA auto_vacuum")), 2);
+    EXPECT_EQ(storetest::numberInStoreFile(path, QStringLiteral("PRAGMA auto_vacuum")), 2);
     const QString longName(200, QLatin1Char('n'));
     for (int save = 0; save < 6; ++save)
         saveTags(coordinator, QString::number(save), 500, longName);
@@ -126,16 +110,16 @@ TEST(HistoryBatchPurge, a_large_purge_gives_a_new_store_file_its_free_pages_back
     for (ManagedObject* tag : tags->objects)
         context->deleteObject(tag);
     ASSERT_TRUE(context->save().ok());
-    const qint64 pagesBefore = numberOf(path, QStringLiteral("PRAGMA page_count"));
+    const qint64 pagesBefore = storetest::numberInStoreFile(path, QStringLiteral("PRAGMA page_count"));
 
-    PersistentHistoryChangeRequest request = PersistentHistoryChangeRequest::deleteHistoryBeforeToken(
-        *coordinator.currentPersistentHistoryToken());
+    PersistentHistoryChangeRequest request
+        = PersistentHistoryChangeRequest::deleteHistoryBeforeToken(*coordinator.currentPersistentHistoryToken());
     request.changesPerBatch = 1000;
     ASSERT_TRUE(coordinator.executeHistoryRequest(request).ok());
 
-    EXPECT_EQ(numberOf(path, QStringLiteral("PRAGMA freelist_count")), 0);
+    EXPECT_EQ(storetest::numberInStoreFile(path, QStringLiteral("PRAGMA freelist_count")), 0);
     // The history of the inserts and the deletions is most of the file.
-    EXPECT_LE(numberOf(path, QStringLiteral("PRAGMA page_count")) * 4, pagesBefore * 3)
+    EXPECT_LE(storetest::numberInStoreFile(path, QStringLiteral("PRAGMA page_count")) * 4, pagesBefore * 3)
         << "pages before the purge: " << pagesBefore;
     EXPECT_TRUE(fetchAfter(coordinator, std::nullopt).isEmpty());
 }
