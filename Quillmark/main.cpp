@@ -44,6 +44,7 @@
 #include "core/services/DataModel/QMSearchCatchUpDeferral.h"
 #include "core/model/UsageEvents/QMEventTrackingLogger.h"
 #include "core/foundation/Logging/QMQtMessages.h"
+#include "core/sync/Sync/CleanUp/QMHistoryPurgeDeferral.h"
 #include "core/sync/Sync/CleanUp/QMWallE.h"
 
 #include "platform/ui/FileChoice.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv)
     // launch, which ends right after it, catches up at once as before. The
     // journal statistics count at once, on a connection of their own.
     QMSetSearchCatchUpDeferred(!quitAfterLaunch);
+    // The history purge waits for that drawing as well.
+    QMSetHistoryPurgeDeferred(!quitAfterLaunch);
     // Frames of a launch without a real screen or ended by its script would
     // become the frame of the user's first real window.
     const QString platformName = QGuiApplication::platformName();

@@ -3,7 +3,9 @@
 // - export: one SQL query over the store file writing the same fields
 //   (CSV rows through the same CSV layer, or date and text);
 // - import: the same file parsed by the plain CSV reader and its rows
-//   inserted with prepared SQLite statements in one transaction.
+//   inserted with prepared SQLite statements in one transaction; and the
+//   rows the import wrote inserted into a file of the store's own entry
+//   table and indexes.
 // The ratios are printed after the runs.
 //
 //   build/bin/csv_bench     (QM_CSV_BENCH_ENTRIES makes the store smaller)
@@ -21,6 +23,7 @@
 #include "platform/objectstore/sql/SQLFunctions.h"
 
 #include "BenchSeconds.h"
+#include "SameSchemaInserts.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -312,12 +315,28 @@ void BM_BaselineReaderAndSQLInserts(benchmark::State& state)
     });
 }
 
+// The entries the last import wrote, with every column it filled, inserted
+// again into a file with the store's entry table and its indexes.
+void BM_BaselineSameSchemaInserts(benchmark::State& state)
+{
+    CSVBenchStore& store = benchStore();
+    const SameSchemaRows rows = readLastRows(store.storePath, "ZENTRY", kEntries);
+    if (rows.rowCount() != kEntries)
+        fail("the imported rows were not read");
+    const QString path = store.scratch.filePath(QStringLiteral("same-schema.sqlite"));
+    timed(state, "csv_import_same_schema", [&](benchmark::State& s) {
+        if (insertIntoSameSchema(path, rows) != kEntries)
+            s.SkipWithError("same-schema rows missing");
+    });
+}
+
 BENCHMARK(BM_CSVExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BaselineSQLToCSV)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainTextExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BaselineSQLToText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CSVImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BaselineReaderAndSQLInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BaselineSameSchemaInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -336,6 +355,11 @@ int main(int argc, char** argv)
     ratio("csv_export", "csv_export_baseline");
     ratio("text_export", "text_export_baseline");
     ratio("csv_import", "csv_import_baseline");
+    if (const auto& figures = benchSeconds(); figures.count("csv_import") && figures.count("csv_import_same_schema")
+        && figures.at("csv_import_same_schema") > 0)
+        std::printf("csv_import: %.3f s against the same rows in the same schema %.3f s, ratio %.2f\n",
+            figures.at("csv_import"), figures.at("csv_import_same_schema"),
+            figures.at("csv_import") / figures.at("csv_import_same_schema"));
     releaseBenchStore();
     return 0;
 }

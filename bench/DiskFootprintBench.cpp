@@ -8,6 +8,8 @@
 // counter bytes_per_text_byte: every file below the container (its cache and
 // state folders included) over the bytes of the entries' UTF-8 text, and
 // prints the largest files and, for each SQLite file, its biggest tables.
+// With purged:1 the history of those saves is purged first, as the next
+// start's clean-up does.
 //
 //   build/bin/disk_footprint_bench     (QM_DISK_BENCH_ENTRIES makes it smaller,
 //                                       QM_DISK_BENCH_KEEP=folder keeps the files)
@@ -22,6 +24,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/services/Search/QMSearchMaintainer.h"
+#include "core/sync/Sync/CleanUp/QMWallE.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -181,6 +184,11 @@ void BM_DiskFootprint(benchmark::State& state)
                 maintainer->waitUntilIdle();
             else
                 fail(QStringLiteral("the data model started no search maintainer"));
+            if (state.range(1)) {
+                std::unique_ptr<QMManagedObjectContext> context
+                    = model->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+                context->performAndWait([&] { QMWallE::purgeHistory(*context); });
+            }
             // Closed as the program ends, so that each file is what stays behind.
             model->tearDown();
             QMDataModel::setSharedDataModel({});
@@ -208,8 +216,15 @@ void BM_DiskFootprint(benchmark::State& state)
         state.counters["text_bytes"] = double(textBytes);
     }
 }
-// 0: the long entries, 1: entries of a diary's length.
-BENCHMARK(BM_DiskFootprint)->ArgName("journal_length")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+// 0: the long entries, 1: entries of a diary's length; then whether the
+// history was purged.
+BENCHMARK(BM_DiskFootprint)
+    ->ArgNames({ "journal_length", "purged" })
+    ->Args({ 0, 0 })
+    ->Args({ 1, 0 })
+    ->Args({ 1, 1 })
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 

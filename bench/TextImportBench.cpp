@@ -3,8 +3,9 @@
 // baseline: the same file split by a plain reader and its records inserted
 // with prepared SQLite statements in one transaction. The file has the
 // text export's layout (tab-indented headers, a topic and a starred mark
-// on some records) with numeric dates. The ratio is printed after the
-// runs.
+// on some records) with numeric dates. A second baseline inserts the rows
+// the import wrote into a file of the store's own entry table and indexes.
+// The ratios are printed after the runs.
 //
 //   build/bin/text_import_bench   (QM_TEXT_IMPORT_BENCH_ENTRIES makes it smaller)
 
@@ -16,6 +17,7 @@
 #include "platform/dispatch/MainQueueRunner.h"
 
 #include "BenchSeconds.h"
+#include "SameSchemaInserts.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -197,8 +199,27 @@ void BM_BaselineReaderAndSQLInserts(benchmark::State& state)
     });
 }
 
+// The entries the import wrote, with every column it filled, inserted again
+// into a file with the store's entry table and its indexes.
+void BM_BaselineSameSchemaInserts(benchmark::State& state)
+{
+    TextBenchStore& store = benchStore();
+    const QList<std::shared_ptr<platform::PersistentStore>> stores = store.model->coordinator().persistentStores();
+    if (stores.isEmpty())
+        fail("no store");
+    const SameSchemaRows rows = readLastRows(stores.first()->path(), "ZENTRY", kEntries);
+    if (rows.rowCount() != kEntries)
+        fail("the imported rows were not read (run the import first)");
+    const QString path = store.scratch.filePath(QStringLiteral("same-schema.sqlite"));
+    timed(state, "text_import_same_schema", [&](benchmark::State& s) {
+        if (insertIntoSameSchema(path, rows) != kEntries)
+            s.SkipWithError("same-schema rows missing");
+    });
+}
+
 BENCHMARK(BM_TextImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BaselineReaderAndSQLInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BaselineSameSchemaInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -213,5 +234,10 @@ int main(int argc, char** argv)
     if (figures.count("text_import") && figures.count("text_import_baseline") && figures.at("text_import_baseline") > 0)
         std::printf("text_import: %.3f s against %.3f s, ratio %.1f\n", figures.at("text_import"),
             figures.at("text_import_baseline"), figures.at("text_import") / figures.at("text_import_baseline"));
+    if (figures.count("text_import") && figures.count("text_import_same_schema")
+        && figures.at("text_import_same_schema") > 0)
+        std::printf("text_import: %.3f s against the same rows in the same schema %.3f s, ratio %.2f\n",
+            figures.at("text_import"), figures.at("text_import_same_schema"),
+            figures.at("text_import") / figures.at("text_import_same_schema"));
     return 0;
 }

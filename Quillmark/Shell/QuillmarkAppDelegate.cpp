@@ -42,6 +42,7 @@
 #include "core/foundation/Preferences/QMTempPrefs.h"
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/services/Lists/QMJournalStats.h"
+#include "core/sync/Sync/CleanUp/QMHistoryPurgeDeferral.h"
 #include "core/sync/Sync/QMNetServices.h"
 #include "core/model/Store/QMStoreWork.h"
 #include "core/model/SyncRecords/QMSyncError.h"
@@ -416,10 +417,14 @@ void QuillmarkAppDelegate::startApplication()
     // counted meanwhile, the search index catches up
     // (QMSearchCatchUpDeferral.h): it reads through the store's reader, which
     // the window's rows would otherwise wait for.
+    // The history purge begins then too (QMHistoryPurgeDeferral.h): after a
+    // large import it writes for a long while.
+    const QList<QMXManagedJournalWindow*> windows = m_windowManager.journalWindowControllers();
+    QWidget* firstWindow = windows.isEmpty() ? nullptr : windows.front()->window();
+    QMXFirstExposure::watch(firstWindow, [] { QMReleaseHistoryPurge(); });
     if (QMSearchCatchUpDeferred()) {
-        const QList<QMXManagedJournalWindow*> windows = m_windowManager.journalWindowControllers();
-        QMXFirstExposure::watch(windows.isEmpty() ? nullptr : windows.front()->window(),
-            [] { QMJournalStats::releaseCalculations([] { QMCatchUpSearchIndex(); }); });
+        QMXFirstExposure::watch(
+            firstWindow, [] { QMJournalStats::releaseCalculations([] { QMCatchUpSearchIndex(); }); });
     }
     setMainWindowLoaded(true);
     // A scripted launch never waits on a question (they stay unasked).

@@ -16,6 +16,7 @@
 #include "core/foundation/Preferences/QMTempPrefs.h"
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/model/SyncRecords/QMSyncError.h"
+#include "core/sync/Sync/CleanUp/QMHistoryPurgeDeferral.h"
 
 #include "QMIntents/QMUserActivityLink.h"
 
@@ -122,6 +123,24 @@ TEST_F(QuillmarkAppDelegateTest, the_launch_opens_one_journal_window_and_quit_cl
     delegate.applicationWillTerminate();
     EXPECT_EQ(manager.windowControllerCount(), 0);
     EXPECT_TRUE(log->calls.contains(QStringLiteral("close saving")));
+}
+
+TEST_F(QuillmarkAppDelegateTest, a_deferred_history_purge_begins_once_the_first_window_is_shown)
+{
+    QMSetHistoryPurgeDeferred(true);
+    // What the purge would find when it begins: how many windows were made
+    // and whether one was shown.
+    std::optional<QString> atPurge;
+    QMBeginHistoryPurgeWhenReleased([this, &atPurge] {
+        atPurge = QStringLiteral("%1 windows, shown: %2")
+                      .arg(log->journalWindowsMade)
+                      .arg(log->calls.contains(QStringLiteral("show")));
+    });
+    EXPECT_FALSE(atPurge) << "the purge waits while the store is prepared";
+    launch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return atPurge.has_value(); }, 5000)) << "the purge never began";
+    EXPECT_EQ(atPurge.value_or(QString()), QStringLiteral("1 windows, shown: 1"));
+    QMSetHistoryPurgeDeferred(false);
 }
 
 TEST_F(QuillmarkAppDelegateTest, activation_work_waits_for_readiness)

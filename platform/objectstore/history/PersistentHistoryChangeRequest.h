@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,14 @@ struct PLATFORM_OBJECTSTORE_EXPORT PersistentHistoryChangeRequest {
     std::optional<Predicate> fetchPredicate;
     // The store to read; none: the token's store, else the only store.
     std::shared_ptr<PersistentStore> store;
+    // Delete by token: at most this many changes go in one write
+    // transaction, the writer free for others between two (0: all in one).
+    // A transaction whose changes went in part counts as deleted: tokens
+    // before it expire and fetches pass over it.
+    qint64 changesPerBatch = 0;
+    // Delete in batches: asked after each batch; false stops the deletion
+    // there, what went staying gone.
+    std::function<bool()> continueAfterBatch;
 };
 
 struct PersistentHistoryResult {

@@ -5,10 +5,44 @@
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/store/HistoryRecorder.h"
+#include "platform/objectstore/store/FreePageReclaim.h"
 #include "platform/objectstore/store/HistoryTables.h"
 #include "platform/objectstore/store/RemoteChangeMonitor.h"
 
 namespace platform {
+
+namespace {
+
+QMResult<PersistentHistoryResult> deleteHistoryInBatches(
+    StoreConnection& writer, const PersistentHistoryChangeRequest& request)
+{
+    PersistentHistoryResult result;
+    bool finished = false;
+    while (!finished) {
+        {
+            std::lock_guard lock(writer.mutex());
+            WriteTransaction transaction(writer);
+            if (QMStatus s = transaction.begin(); !s)
+                return s.error();
+            QMResult<HistoryTables::HistoryBatch> batch = HistoryTables::deleteHistoryBatch(
+                writer, request.token->transactionNumber(), request.changesPerBatch);
+            if (!batch)
+                return batch.error();
+            if (QMStatus s = transaction.commit(); !s)
+                return s.error();
+            result.deletedCount += batch->deletedTransactions;
+            finished = batch->finished;
+        }
+        if (request.continueAfterBatch && !request.continueAfterBatch())
+            return result;
+    }
+    // The pages the history took go back to the file system too.
+    if (QMStatus reclaimed = reclaimFreePages(writer, request.continueAfterBatch); !reclaimed)
+        return reclaimed.error();
+    return result;
+}
+
+} // namespace
 
 QMResult<PersistentHistoryResult> PersistentStoreCoordinator::executeHistoryRequest(
     const PersistentHistoryChangeRequest& request)
@@ -47,6 +81,8 @@ QMResult<PersistentHistoryResult> PersistentStoreCoordinator::executeHistoryRequ
     if (!opened)
         return opened.error();
     StoreConnection* writer = *opened;
+    if (request.changesPerBatch > 0 && request.token)
+        return deleteHistoryInBatches(*writer, request);
     std::lock_guard lock(writer->mutex());
     WriteTransaction transaction(*writer);
     if (QMStatus s = transaction.begin(); !s)

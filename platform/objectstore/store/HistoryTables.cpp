@@ -181,18 +181,19 @@ QMResult<QList<PersistentHistoryTransaction>> fetch(
     PersistentStore& store, StoreConnection& connection, const PersistentHistoryChangeRequest& request)
 {
     const QString storeID = store.identifier();
-    qint64 after = 0;
+    // A transaction deleted in part is passed over by every fetch.
+    QMResult<qint64> purged = purgedUpTo(connection);
+    if (!purged)
+        return purged.error();
+    qint64 after = *purged;
     if (request.token) {
-        after = request.token->transactionNumber();
-        QMResult<qint64> purged = purgedUpTo(connection);
-        if (!purged)
-            return purged.error();
-        if (after < *purged) {
+        if (request.token->transactionNumber() < *purged) {
             QMError error = persistentStoreError(NSPersistentHistoryTokenExpiredError,
                 QStringLiteral("History after %1 was deleted in part.").arg(request.token->description()),
                 store.path());
             return error;
         }
+        after = request.token->transactionNumber();
     }
     const qint64 upTo = request.upToToken ? request.upToToken->transactionNumber() : std::numeric_limits<qint64>::max();
     const qint64 since = request.date ? request.date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
@@ -256,6 +257,23 @@ QMResult<QList<PersistentHistoryTransaction>> fetch(
     return transactions;
 }
 
+namespace {
+
+QMStatus notePurgedUpTo(StoreConnection& connection, qint64 highest)
+{
+    if (highest <= 0)
+        return {};
+    QMResult<qint64> noted = connection.run(
+        QStringLiteral("INSERT INTO Z_HISTORYSTATE (Z_KEY, Z_PURGED) VALUES (1, ?1) "
+                       "ON CONFLICT (Z_KEY) DO UPDATE SET Z_PURGED = max(Z_PURGED, excluded.Z_PURGED)"),
+        { highest });
+    if (!noted)
+        return noted.error();
+    return {};
+}
+
+} // namespace
+
 QMResult<qint64> deleteHistory(StoreConnection& connection, const PersistentHistoryChangeRequest& request)
 {
     QMResult<QList<QVariantList>> deleted = request.token
@@ -268,15 +286,47 @@ QMResult<qint64> deleteHistory(StoreConnection& connection, const PersistentHist
     qint64 highest = 0;
     for (const QVariantList& row : *deleted)
         highest = std::max(highest, row.first().toLongLong());
-    if (highest > 0) {
-        QMResult<qint64> noted = connection.run(
-            QStringLiteral("INSERT INTO Z_HISTORYSTATE (Z_KEY, Z_PURGED) VALUES (1, ?1) "
-                           "ON CONFLICT (Z_KEY) DO UPDATE SET Z_PURGED = max(Z_PURGED, excluded.Z_PURGED)"),
-            { highest });
-        if (!noted)
-            return noted.error();
-    }
+    if (QMStatus noted = notePurgedUpTo(connection, highest); !noted)
+        return noted.error();
     return deleted->size();
+}
+
+QMResult<HistoryBatch> deleteHistoryBatch(StoreConnection& connection, qint64 upTo, qint64 changeLimit)
+{
+    // The transaction holding the batch's last change, in the order of the
+    // transaction index; none when fewer changes are left.
+    QMResult<QList<QVariantList>> last
+        = connection.query(QStringLiteral("SELECT Z_TRANSACTIONID FROM Z_CHANGE WHERE Z_TRANSACTIONID <= ?1 "
+                                          "ORDER BY Z_TRANSACTIONID, Z_PK LIMIT 1 OFFSET ?2"),
+            { upTo, changeLimit - 1 });
+    if (!last)
+        return last.error();
+    HistoryBatch batch;
+    if (last->isEmpty()) {
+        QMResult<qint64> deleted = deleteHistory(connection,
+            PersistentHistoryChangeRequest::deleteHistoryBeforeToken(PersistentHistoryToken(QString(), upTo)));
+        if (!deleted)
+            return deleted.error();
+        batch.deletedTransactions = *deleted;
+        batch.finished = true;
+        return batch;
+    }
+    const qint64 partial = last->first().first().toLongLong();
+    QMResult<qint64> changes = connection.run(
+        QStringLiteral("DELETE FROM Z_CHANGE WHERE Z_PK IN (SELECT Z_PK FROM Z_CHANGE WHERE Z_TRANSACTIONID <= ?1 "
+                       "ORDER BY Z_TRANSACTIONID, Z_PK LIMIT ?2)"),
+        { partial, changeLimit });
+    if (!changes)
+        return changes.error();
+    // Those before it have no change left.
+    QMResult<qint64> transactions
+        = connection.run(QStringLiteral("DELETE FROM Z_TRANSACTION WHERE Z_PK < ?1"), { partial });
+    if (!transactions)
+        return transactions.error();
+    if (QMStatus noted = notePurgedUpTo(connection, partial); !noted)
+        return noted.error();
+    batch.deletedTransactions = *transactions;
+    return batch;
 }
 
 } // namespace HistoryTables

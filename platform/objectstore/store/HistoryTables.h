@@ -60,6 +60,16 @@ QMResult<QList<PersistentHistoryTransaction>> fetch(
 // Deletes the transactions the request names; returns how many.
 QMResult<qint64> deleteHistory(StoreConnection& connection, const PersistentHistoryChangeRequest& request);
 
+struct HistoryBatch {
+    qint64 deletedTransactions = 0;
+    // No change of a transaction up to the bound is left.
+    bool finished = false;
+};
+// Deletes up to `changeLimit` changes of the oldest transactions numbered
+// up to `upTo`, and the transactions left without changes; a transaction
+// left with some of its changes is noted as deleted.
+QMResult<HistoryBatch> deleteHistoryBatch(StoreConnection& connection, qint64 upTo, qint64 changeLimit);
+
 } // namespace HistoryTables
 
 } // namespace platform

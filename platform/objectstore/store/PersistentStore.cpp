@@ -439,16 +439,19 @@ namespace {
 // 16 KB page's unused tail is a small part of it.
 constexpr int kNewStorePageSize = 16384;
 
-// Sets the page size of a file that has none yet; a store already written
-// keeps its own.
-QMStatus givePageSizeIfEmpty(StoreConnection& connection)
+// Sets the page size of a file that has none yet, and incremental
+// auto-vacuum, so a large purge can give its pages back
+// (FreePageReclaim.h); a store already written keeps its own of both,
+// since changing either needs a full VACUUM, a copy of the whole file.
+QMStatus giveLayoutIfEmpty(StoreConnection& connection)
 {
     QMResult<QList<QVariantList>> pages = connection.query(QStringLiteral("PRAGMA page_count"));
     if (!pages)
         return pages.error();
     if (pages->isEmpty() || pages->first().first().toLongLong() != 0)
         return {};
-    return connection.sqlite().execute(QStringLiteral("PRAGMA page_size=%1").arg(kNewStorePageSize));
+    return connection.sqlite().execute(
+        QStringLiteral("PRAGMA page_size=%1; PRAGMA auto_vacuum=INCREMENTAL").arg(kNewStorePageSize));
 }
 
 // SQLite folds the log back into the file once it holds this many bytes of
@@ -477,7 +480,7 @@ QMResult<std::unique_ptr<StoreConnection>> PersistentStore::openWriter(SQLiteCon
         return wrapped(
             NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, writer.error());
     // Fixed by the first write, which turning on the log already is.
-    if (QMStatus s = givePageSizeIfEmpty(**writer); !s)
+    if (QMStatus s = giveLayoutIfEmpty(**writer); !s)
         return wrapped(
             NSPersistentStoreOpenError, QStringLiteral("The store file cannot be opened."), m_path, s.error());
     QMResult<QList<QVariantList>> journal = (*writer)->query(QStringLiteral("PRAGMA journal_mode=WAL"));

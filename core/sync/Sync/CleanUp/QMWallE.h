@@ -55,7 +55,9 @@ public:
     // steps and between two removed files, leaving the rest to the next
     // clean-up.
     QMStatus collect();
-    // Deletes the persistent history up to now, asynchronously.
+    // Deletes the persistent history up to now, asynchronously and a batch
+    // at a time; a deferred purge begins at its release
+    // (QMHistoryPurgeDeferral.h).
     void purgeOldHistory();
     // Deletes the entries of hidden journals (not the Trash, none with a
     // linked book) that have no entry left to upload, clearing their feed

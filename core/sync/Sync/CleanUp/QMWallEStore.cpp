@@ -14,6 +14,7 @@
 #include "core/model/Store/QMStoreStack.h"
 #include "core/model/Store/QMStoreWork.h"
 #include "core/sync/Sync/Operations/QMSyncDirtyScanOperation.h"
+#include "core/sync/Sync/CleanUp/QMHistoryPurgeDeferral.h"
 #include "core/sync/Sync/CleanUp/QMWallEWorkContext.h"
 #include "core/model/SyncRecords/Stored/QMRemoteJournal.h"
 
@@ -31,6 +32,8 @@ namespace {
 
 // Entries of a hidden journal are fetched and deleted this many at a time.
 constexpr int kWallEEntryBatch = 500;
+// History changes deleted in one write transaction.
+constexpr qint64 kHistoryPurgeChangesPerBatch = 5000;
 
 bool wallEHasStore(const std::shared_ptr<QMStoreStack>& stack)
 {
@@ -70,15 +73,22 @@ void QMWallE::purgeOldHistory()
     if (!stack)
         return;
     // Off the caller's thread; the context ends where it was made, and the
-    // store stack before the process's end goes on.
-    platform::DispatchQueue::global(platform::QualityOfService::Utility)
-        .async([stack, hold = QMStoreWork::hold()]() mutable {
-            if (!QMStoreWork::ending()) {
-                std::unique_ptr<QMManagedObjectContext> context = wallEWorkContext(*stack);
-                context->performAndWait([&] { purgeHistory(*context); });
-            }
-            stack.reset();
-        });
+    // store stack before the process's end goes on. A purge that waits for
+    // its release keeps no hold and does not keep the store open.
+    QMBeginHistoryPurgeWhenReleased([weakStack = std::weak_ptr<QMStoreStack>(stack)] {
+        QMStoreWork::Hold hold = QMStoreWork::hold();
+        std::shared_ptr<QMStoreStack> stack = weakStack.lock();
+        if (!stack || QMStoreWork::ending())
+            return;
+        platform::DispatchQueue::global(platform::QualityOfService::Utility)
+            .async([stack = std::move(stack), hold = std::move(hold)]() mutable {
+                if (!QMStoreWork::ending()) {
+                    std::unique_ptr<QMManagedObjectContext> context = wallEWorkContext(*stack);
+                    context->performAndWait([&] { purgeHistory(*context); });
+                }
+                stack.reset();
+            });
+    });
 }
 
 void QMWallE::purgeHistory(platform::ManagedObjectContext& context)
@@ -89,8 +99,14 @@ void QMWallE::purgeHistory(platform::ManagedObjectContext& context)
     const std::optional<platform::PersistentHistoryToken> token = coordinator->currentPersistentHistoryToken();
     if (!token)
         return;
-    const QMResult<platform::PersistentHistoryResult> purged = coordinator->executeHistoryRequest(
-        platform::PersistentHistoryChangeRequest::deleteHistoryBeforeToken(*token));
+    platform::PersistentHistoryChangeRequest request
+        = platform::PersistentHistoryChangeRequest::deleteHistoryBeforeToken(*token);
+    // A save's worth of changes at a time, so other writers (the window's
+    // saves, another process) wait little; the process's end stops it
+    // between two batches, and the next start's purge does the rest.
+    request.changesPerBatch = kHistoryPurgeChangesPerBatch;
+    request.continueAfterBatch = [] { return !QMStoreWork::ending(); };
+    const QMResult<platform::PersistentHistoryResult> purged = coordinator->executeHistoryRequest(request);
     if (!purged)
         QMLogError("Could not purge history: %@", purged.error().description());
 }
