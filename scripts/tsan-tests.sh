@@ -4,7 +4,6 @@
 # a thread leak fails the run. Reports that lie wholly inside Qt or another
 # uninstrumented library are suppressed by scripts/tsan.supp (a reason per
 # line). The context confinement check runs too (QM_CONTEXT_CONFINEMENT=1).
-# Not in CI yet: the core store tests still report races (see the lead's list).
 #   scripts/tsan-tests.sh [BUILD_DIR]   default build-tsan
 #   QM_BUILD_JOBS=N                     compiler jobs (scripts/build-jobs.sh)
 #   QM_BUILD_LAUNCHER="flock FILE"      a command to build under, e.g. a lock
@@ -26,11 +25,41 @@ ${QM_BUILD_LAUNCHER:-} cmake --build "$build_dir" -j "$jobs" --target "${targets
 # Options given in the environment come last and win.
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
 export QM_CONTEXT_CONFINEMENT=1 QT_QPA_PLATFORM=offscreen
-# The object-store tests that start the program again through QProcess are
-# left out: after one of them every later test of the process reports races
-# between stacks that never met (the sanitizer's state is upset, seemingly by
-# Qt starting the child in this process's memory until it execs). Without
-# them the object-store tests report nothing.
-export GTEST_FILTER=${GTEST_FILTER:--MigrationCrash*:RemoteChange*:StoreBusy*:StoreLockHolder*:TwoProcessHistory*}
+# The script engine's concurrent collector stops the main thread with a
+# signal, which the sanitizer holds back until the main thread next enters
+# the C library; the two then wait for each other (a hang in the markdown
+# tests). Collecting on the thread that runs the script avoids that.
+export JSC_useConcurrentGC=0
+
+# Tests that start this program again as a second process. Qt starts the
+# child in this process's memory until it execs, and the sanitizer's
+# bookkeeping of the starting thread is changed under it: from then on every
+# test of the process reports races between stacks that never met. So each
+# runs in a process of its own, after the others.
+spawning=(
+  'MigrationCrashSafety.*'
+  'StoreBusy.a_store_another_process_keeps_locked_is_reported_in_use_and_opens_once_let_go'
+  'QMEntryDiscardMemory.*'
+  'QMEntryFeatureFlagsProcess.*'
+  'QMTodayEntriesManagerTest.the_cache_is_written_once_and_read_by_a_second_process'
+)
+# Left out: its child's start upsets the rest of the same test (the history
+# it then waits for arrives from the child while the test adds observers).
+left_out=('TwoProcessHistory.*')
+GTEST_FILTER=-$(IFS=:; echo "${spawning[*]}:${left_out[*]}")
+export GTEST_FILTER
 regex="^($(IFS='|'; echo "${targets[*]}"))\\."
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -R "$regex"
+status=0
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -R "$regex" || status=1
+
+for test in "${spawning[@]}"; do
+  for target in "${targets[@]}"; do
+    binary="$build_dir/bin/$target"
+    listed=$(GTEST_FILTER=$test "$binary" --gtest_list_tests)
+    if grep -q '^  ' <<<"$listed"; then
+      echo "== $target --gtest_filter=$test"
+      GTEST_FILTER=$test "$binary" --gtest_brief=1 || status=1
+    fi
+  done
+done
+exit $status

@@ -55,8 +55,11 @@ void MainQueueCore::wakeLocked()
     if (!application)
         return;
     m_wakePosted = true;
+    // The posted call carries nothing: Qt hands it to the main thread under
+    // its own lock, which a thread checker cannot see, while everything the
+    // main thread reads of ours it reads under m_mutex (the one queue).
     QMetaObject::invokeMethod(
-        application, [this] { drainFromEventLoop(); }, Qt::QueuedConnection);
+        application, [] { shared()->drainFromEventLoop(); }, Qt::QueuedConnection);
 }
 
 void MainQueueCore::applicationStarted()

@@ -4,6 +4,7 @@
 #include "platform/dispatch/MainQueueRunner.h"
 
 #include "platform/dispatch/tests/TestSupport.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -71,6 +73,49 @@ TEST(MainQueue, blocks_run_from_the_qt_event_loop)
             mainQueueOrder.push_back(value);
     }
     EXPECT_EQ(mainQueueOrder, (std::vector<int> { 0, 1, 2, 3, 4 }));
+}
+
+TEST(MainQueue, a_block_from_another_thread_runs_when_the_main_thread_delivers_posted_events)
+{
+    // The main thread delivers Qt's posted events itself (as a nested
+    // event loop or a deferred delete does), with no wake-up of the event
+    // loop in between, so nothing but the queue's own hand-over orders the
+    // two threads. The rounds are paced with relaxed atomics for that reason.
+    constexpr int kRounds = 20;
+    std::vector<int> ran; // main thread only
+    int offMainThread = 0;
+    std::atomic<int> round { -1 };
+    std::atomic<int> handedOver { -1 };
+    std::thread producer([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            while (round.load(std::memory_order_relaxed) < i)
+                std::this_thread::yield();
+            DispatchQueue::main().async([&, i] {
+                if (!DispatchQueue::isMainThread())
+                    ++offMainThread;
+                ran.push_back(i);
+            });
+            handedOver.store(i, std::memory_order_relaxed);
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        round.store(i, std::memory_order_relaxed);
+        while (handedOver.load(std::memory_order_relaxed) != i)
+            std::this_thread::yield();
+        const bool done = testsupport::waitUntil([&] {
+            QCoreApplication::sendPostedEvents();
+            return ran.size() == std::size_t(i + 1);
+        });
+        if (!done) {
+            round.store(kRounds, std::memory_order_relaxed); // lets the producer finish
+            break;
+        }
+    }
+    producer.join();
+    std::vector<int> expected(kRounds);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(offMainThread, 0);
 }
 
 TEST(MainQueue, a_block_that_spins_the_event_loop_does_not_let_later_blocks_overtake)

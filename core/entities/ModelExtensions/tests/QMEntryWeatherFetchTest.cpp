@@ -9,9 +9,10 @@
 #include "core/entities/Places/tests/QMFakeWeatherClient.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/testsupport/CallRecorder.h"
+#include "platform/testsupport/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,21 +39,22 @@ protected:
         return entry;
     }
 
-    // Fetches and waits for the completion on the main queue.
+    // Fetches and waits for the completion, which may run on any thread;
+    // the main thread runs the main queue meanwhile (the lookup stores
+    // through it).
     std::optional<QMError> fetch(QMEntry* entry)
     {
-        bool done = false;
-        std::optional<QMError> outcome;
-        entry->fetchWeatherIfPossible(client, [&](const std::optional<QMError>& error) {
-            outcome = error;
-            done = true;
-        });
-        QElapsedTimer timer;
-        timer.start();
-        while (!done && timer.elapsed() < 10000)
+        // Shared with the completion, which outlives this call if it is late.
+        const auto outcomes = std::make_shared<testsupport::CallRecorder<std::optional<QMError>>>();
+        entry->fetchWeatherIfPossible(
+            client, [outcomes](const std::optional<QMError>& error) { outcomes->record(error); });
+        const bool done = testsupport::waitUntil([&] {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_TRUE(done);
-        return outcome;
+            return outcomes->count() > 0;
+        });
+        EXPECT_TRUE(done) << "no completion";
+        const QList<std::optional<QMError>> calls = outcomes->calls();
+        return calls.isEmpty() ? std::nullopt : calls.first();
     }
 };
 
