@@ -17,6 +17,7 @@
 
 #include "platform/foundation/Process/HelpAndVersion.h"
 #include "platform/logging/Log.h"
+#include "platform/ui/accessibility/ReadableIndicators.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // It lives in the tray: closing the quick entry's window is no reason to end.
     application.setQuitOnLastWindowClosed(false);
+    platform::installReadableIndicators();
     // Every shared object is installed before anything reaches one; they go
     // in reverse order once main() returns.
     const AgentComposition composition([] { QMXStartProcessLogging(QMXLoggingProcess::agent); });
