@@ -3,6 +3,7 @@
 // command, each with the object the last focus event must name once the
 // program has settled.
 
+#include "Quillmark/tests/xvfb/AppLockSupport.h"
 #include "Quillmark/tests/xvfb/ReaderSession.h"
 
 #include "platform/ui/testing/XvfbSupport.h"
@@ -14,6 +15,8 @@
 namespace focus_path_test {
 
 using namespace readersession;
+
+const QString lockPassword = QStringLiteral("harbour light");
 
 class FocusPath : public ReaderSession {
 protected:
@@ -35,6 +38,19 @@ protected:
             inTrash = heardAfter(down, focusOn(QStringLiteral("table cell"), QStringLiteral("Trash")), 2500);
         }
         return inTrash && toTimeline() && arrowTo(QStringLiteral("Binned"));
+    }
+    // Lock Quillmark by its key, once the program has read the lock's
+    // setting, then the password typed into the lock window.
+    bool lockAndUnlock()
+    {
+        QString lock;
+        for (int attempt = 0; attempt < 10 && lock.isEmpty(); ++attempt) {
+            if (!keysTo(window, { QStringLiteral("ctrl+shift+l") }))
+                return false;
+            lock = applocksupport::waitForLockWindow(running, 2000);
+        }
+        return !lock.isEmpty() && applocksupport::typeIntoLock(lock, lockPassword)
+            && !waitForJournalWindow(running).isEmpty();
     }
     // The row's menu opened with the Menu key, then Restore.
     bool restoreRow(const QString& words)
@@ -60,6 +76,14 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
     const QRegularExpression editor(QStringLiteral("(^|\n)focus\t[^\n]*\tEntry Text\n"));
     const QRegularExpression named(QStringLiteral("^focus\t[^\t]+\t[^\t]+$"));
     const FocusStep steps[] = {
+        // The window comes back as it was left: the keys on the same row.
+        { "Unlock after Lock Quillmark",
+            [&] {
+                return toTimeline() && arrowTo(QStringLiteral("Harbour wall"))
+                    && applocksupport::presetLockEnabled(home);
+            },
+            [&] { return lockAndUnlock(); },
+            QRegularExpression(QStringLiteral("^focus\tlist item\t[^\n]*Harbour wall")) },
         // The sidebar's count for the journal grows with the new entry; its
         // row must not take the focus back from the new editor.
         { "Ctrl+N while editing an entry",
@@ -78,6 +102,7 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         { "Restore of the last thrown entry", [&] { return restoreRow(QStringLiteral("Binned net")); },
             [&] { return restoreRow(QStringLiteral("Binned rope")); }, named },
     };
+    ASSERT_TRUE(applocksupport::storeLockPassword(home, lockPassword));
     ASSERT_NO_FATAL_FAILURE(startOnBus());
     for (const FocusStep& step : steps) {
         SCOPED_TRACE(step.action);

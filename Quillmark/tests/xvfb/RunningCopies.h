@@ -174,6 +174,7 @@ protected:
             QFile::remove(files.next());
     }
 
+public:
     // The visible X windows of a process.
     static QStringList windowsOf(const QProcess* process)
     {
@@ -183,6 +184,7 @@ protected:
         return QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+protected:
     static QString windowName(const QString& window)
     {
         return QString::fromUtf8(
