@@ -29,10 +29,20 @@ QMXSearchResultsModel::QMXSearchResultsModel(SearchPopoverViewController* contro
 }
 
 // A reader hears what the row shows: the entry's matching words (or its
-// title), then its date.
+// title), then its date. The excerpt's lines (a title, then the body) are
+// told as sentences of their own, not as one run of words.
 QString QMXSearchResultsModel::accessibleTextForEntry(QMEntry* entry) const
 {
-    QString text = m_controller->excerptForEntry(entry, nullptr).simplified();
+    QStringList lines;
+    for (const QString& line : m_controller->excerptForEntry(entry, nullptr).split(QLatin1Char('\n'))) {
+        const QString words = line.simplified();
+        if (words.isEmpty())
+            continue;
+        if (!lines.isEmpty() && !QStringLiteral(".!?:;\u2026").contains(lines.last().back()))
+            lines.last().append(QLatin1Char('.'));
+        lines.append(words);
+    }
+    QString text = lines.join(QLatin1Char(' '));
     if (text.isEmpty()) {
         text = entry->title().trimmed();
         while (text.startsWith(QLatin1Char('#')))

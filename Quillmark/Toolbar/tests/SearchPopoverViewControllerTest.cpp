@@ -543,3 +543,38 @@ TEST_F(SearchPopoverViewControllerTest, the_search_hands_over_its_first_pages_ex
 }
 
 } // namespace
+
+// What a reader hears of an entry's result: its title and the body's words
+// as two sentences, not one run of words, then its date.
+TEST_F(SearchPopoverViewControllerTest, an_entry_results_name_keeps_its_title_apart_from_its_body)
+{
+    const struct {
+        const char* markdown;
+        const char* heard;
+    } cases[] = {
+        { "# Garden plans\nRoses by the wall", "Garden plans. Roses by the wall" },
+        { "Garden plans?\n\nRoses by the wall", "Garden plans? Roses by the wall" },
+        { "garden again", "garden again" },
+    };
+    QMEntry* entry = entries.value(QStringLiteral("E4"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markdown);
+        const QString markdown = QString::fromUtf8(c.markdown);
+        entry->setMarkdownText(markdown);
+        QMTestStore::save(context());
+        indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+            ASSERT_NE(index, nullptr);
+            ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E4"), markdown, QString(), std::nullopt));
+        });
+        controller.reset();
+        controller = makeController();
+        controller->setCriteria(criteria);
+        field = controller->view()->findChild<QLineEdit*>();
+        type(QStringLiteral("garden"));
+        const int row = int(rows(*controller).indexOf(QStringLiteral("entry:E4")));
+        ASSERT_GE(row, 0) << rows(*controller).join(u'|').toStdString();
+        const QString name = controller->tableView()->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+        EXPECT_EQ(name,
+            QString::fromUtf8(c.heard) + QStringLiteral(", ") + SearchPopoverViewController::dateTextForEntry(entry));
+    }
+}
