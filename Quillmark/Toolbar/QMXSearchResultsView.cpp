@@ -16,6 +16,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Contrast.h"
 
+#include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPainter>
@@ -239,12 +240,17 @@ void QMXSearchResultsItemDelegate::paint(
         painter->setFont(title);
         painter->setPen(secondary);
         painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter, result.group->title);
-        QFont link = option.font;
-        link.setPointSizeF(option.font.pointSizeF() * 0.9);
-        painter->setFont(link);
-        painter->setPen(platform::readableOn(option.palette.color(QPalette::Link), { ground }));
-        painter->drawText(applyFilterRect(option.rect, option.font, *result.group), Qt::AlignLeft | Qt::AlignVCenter,
-            applyFilterText(*result.group));
+        // The list puts a button there, which the keys reach; without one
+        // the words are drawn.
+        const auto* list = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (!list || !list->indexWidget(index)) {
+            QFont link = option.font;
+            link.setPointSizeF(option.font.pointSizeF() * 0.9);
+            painter->setFont(link);
+            painter->setPen(platform::readableOn(option.palette.color(QPalette::Link), { ground }));
+            painter->drawText(applyFilterRect(option.rect, option.font, *result.group),
+                Qt::AlignLeft | Qt::AlignVCenter, applyFilterText(*result.group));
+        }
     } else if (QMEntry* entry = result.entry()) {
         QRect textRect = row.adjusted(0, QMXScaled(8), 0, -QMXScaled(6));
         if (entry->hasPhotos()) {

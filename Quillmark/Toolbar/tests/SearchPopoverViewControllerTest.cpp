@@ -21,7 +21,9 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/testing/TextContrast.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -577,4 +579,37 @@ TEST_F(SearchPopoverViewControllerTest, an_entry_results_name_keeps_its_title_ap
         EXPECT_EQ(name,
             QString::fromUtf8(c.heard) + QStringLiteral(", ") + SearchPopoverViewController::dateTextForEntry(entry));
     }
+}
+
+// Each group's "Apply Filter (n)" is a control the keys reach with Tab, named
+// by its words, and Space on it applies that group's filter.
+TEST_F(SearchPopoverViewControllerTest, tab_reaches_each_groups_apply_filter_and_space_applies_it)
+{
+    criteria->setJournals(QSet<QMJournal*> { journals.value(QStringLiteral("Work")) });
+    controller->view()->show();
+    QApplication::setActiveWindow(controller->view()->window());
+    type(QStringLiteral("garden"));
+    ASSERT_EQ(rows(*controller).first(), QStringLiteral("group:Work Entries:1:one"));
+    QStringList reached;
+    QList<QAbstractButton*> applies;
+    for (int step = 0; step < 10 && applies.size() < 2; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        reached.append(button ? button->text() : QString::fromLatin1(focus->metaObject()->className()));
+        if (button && button->text().startsWith(QStringLiteral("Apply Filter")))
+            applies.append(button);
+    }
+    // The second group's, All Entries, is the last the list shows.
+    QAbstractButton* allEntries = applies.size() == 2 ? applies.last() : nullptr;
+    ASSERT_NE(allEntries, nullptr) << "Tab went: " << reached.join(u'|').toStdString();
+    EXPECT_EQ(reached.filter(QStringLiteral("Apply Filter")),
+        (QStringList { QStringLiteral("Apply Filter (1)"), QStringLiteral("Apply Filter (3)") }));
+    EXPECT_EQ(allEntries->accessibleName().isEmpty() ? allEntries->text() : allEntries->accessibleName(),
+        QStringLiteral("Apply Filter (3)"));
+    QTest::keyClick(allEntries, Qt::Key_Space);
+    ASSERT_TRUE(criteria->entriesMatchingSearch().has_value()) << "Space applied no filter";
+    EXPECT_EQ(criteria->entriesMatchingSearch()->size(), 3);
+    EXPECT_FALSE(criteria->journals().has_value()) << "the All Entries group lifts the journal";
 }
