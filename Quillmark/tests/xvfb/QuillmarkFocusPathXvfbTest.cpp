@@ -52,6 +52,22 @@ protected:
         return !lock.isEmpty() && applocksupport::typeIntoLock(lock, lockPassword)
             && !waitForJournalWindow(running).isEmpty();
     }
+    // "QuillmarkAgent --toggle", as the desktop's shortcut runs it: its
+    // quick entry shows and is the active window.
+    bool showQuickEntry()
+    {
+        QProcess* agent
+            = startProgram(QStringLiteral(QM_AGENT_PROGRAM), { QStringLiteral("--toggle") }, bus->programEnvironment());
+        return platform::uitest::waitUntil(
+            [&] {
+                const QStringList shown = windowsOf(agent);
+                return !shown.isEmpty()
+                    && platform::uitest::runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") })
+                           .output.trimmed()
+                    == shown.front().toUtf8();
+            },
+            30000);
+    }
     // The row's menu opened with the Menu key, then Restore.
     bool restoreRow(const QString& words)
     {
@@ -68,6 +84,8 @@ struct FocusStep {
     std::function<bool()> act;
     // The last focus line the probe prints ("focus<TAB>role<TAB>name").
     QRegularExpression landsOn;
+    // The command leaves the window inactive: it tells no focus at all.
+    bool quiet = false;
 };
 
 TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_the_keys)
@@ -76,6 +94,12 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
     const QRegularExpression editor(QStringLiteral("(^|\n)focus\t[^\n]*\tEntry Text\n"));
     const QRegularExpression named(QStringLiteral("^focus\t[^\t]+\t[^\t]+$"));
     const FocusStep steps[] = {
+        // The panel helper's quick entry comes over the window, as its
+        // desktop shortcut brings it: the journal window, behind it, tells
+        // a reader nothing.
+        { "The quick entry over the window", [&] { return toTimeline() && arrowTo(QStringLiteral("Harbour wall")); },
+            [&] { return showQuickEntry(); },
+            QRegularExpression(QStringLiteral("^focus\tlist item\t[^\n]*Harbour wall")), true },
         // The window comes back as it was left: the keys on the same row.
         { "Unlock after Lock Quillmark",
             [&] {
@@ -113,6 +137,11 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         EXPECT_TRUE(last.contains(step.landsOn))
             << "after " << step.action << " the last focus was \"" << last.toStdString() << "\"; told:\n"
             << listener->told().mid(start).toStdString();
+        if (step.quiet) {
+            EXPECT_FALSE(listener->told().mid(start).contains(QStringLiteral("focus\t")))
+                << "the window behind told a focus:\n"
+                << listener->told().mid(start).toStdString();
+        }
     }
     ASSERT_TRUE(quit());
 }
