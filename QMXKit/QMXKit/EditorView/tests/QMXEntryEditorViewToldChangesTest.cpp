@@ -1,7 +1,7 @@
 // What a screen reader is told while a line's markdown shortcut ("# ", "- ")
 // turns the line into a heading or a list item: only the typed marks go,
-// and the line above, which stayed, is not told as deleted and written
-// again.
+// the line above, which stayed, is not told as deleted and written again,
+// and the line the caret is on tells what it became.
 
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
 
@@ -16,12 +16,15 @@ using editortest::EditorWindow;
 
 namespace {
 
-// The text a reader is told went away, one entry per change.
+// The text a reader is told went away, one entry per change, and the
+// descriptions the text told.
 struct ToldRemovals {
     ToldRemovals()
     {
         platform::TextViewAccessibleEvents::listenForTesting([this](QAccessibleEvent& event) {
-            if (event.type() == QAccessible::TextRemoved)
+            if (event.type() == QAccessible::DescriptionChanged && event.accessibleInterface())
+                descriptions.append(event.accessibleInterface()->text(QAccessible::Description));
+            else if (event.type() == QAccessible::TextRemoved)
                 removed.append(static_cast<QAccessibleTextRemoveEvent&>(event).textRemoved());
             else if (event.type() == QAccessible::TextUpdated)
                 removed.append(static_cast<QAccessibleTextUpdateEvent&>(event).textRemoved());
@@ -29,6 +32,7 @@ struct ToldRemovals {
     }
     ~ToldRemovals() { platform::TextViewAccessibleEvents::listenForTesting({}); }
     QStringList removed;
+    QStringList descriptions;
 };
 
 } // namespace
@@ -38,7 +42,8 @@ TEST(QMXEntryEditorViewToldChanges, a_lines_shortcut_tells_only_its_marks_as_gon
     const struct {
         const char* shortcut;
         const char* becomes;
-    } cases[] = { { "# ", "a heading" }, { "- ", "a list item" } };
+        const char* described;
+    } cases[] = { { "# ", "a heading", "Heading level 1" }, { "- ", "a list item", "Bullet list item, level 1" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.becomes);
         EditorWindow w(QSize(600, 300));
