@@ -52,6 +52,7 @@
 #include "platform/foundation/Process/HelpAndVersion.h"
 #include "platform/logging/Log.h"
 #include "platform/ui/PaintMarks.h"
+#include "platform/ui/accessibility/ReadableIndicators.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/WindowFrames.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
     platform::takeThePortalThemeWhereThePortalRuns();
     QApplication application(argc, argv);
     platform::PaintMarks::installWhenAsked();
+    platform::installReadableIndicators();
     // Closing the last window leaves the application running.
     application.setQuitOnLastWindowClosed(false);
     // Every shared object is installed before anything reaches one; they go

@@ -18,6 +18,7 @@
 #include "platform/ui/FileChoice.h"
 #include "platform/foundation/Process/HelpAndVersion.h"
 #include "platform/logging/Log.h"
+#include "platform/ui/accessibility/ReadableIndicators.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // It lives in the tray: closing the quick entry's window is no reason to end.
     application.setQuitOnLastWindowClosed(false);
+    platform::installReadableIndicators();
     // Every shared object is installed before anything reaches one; they go
     // in reverse order once main() returns.
     const AgentComposition composition([] { QMXStartProcessLogging(QMXLoggingProcess::agent); });

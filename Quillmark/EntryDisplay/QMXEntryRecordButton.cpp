@@ -1,6 +1,7 @@
 // The entry pane's record button: a menu to record audio or video into the entry.
 #include "Quillmark/EntryDisplay/QMXEntryRecordButton.h"
 
+#include "QMXKit/Extensions/QMXSymbolicIcon.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
 #include "QMXKit/MediaViews/QMXAudioRecorderViewController.h"
@@ -30,7 +31,12 @@ QMXEntryRecordButton::QMXEntryRecordButton(QWidget* parent)
     : QToolButton(parent)
 {
     setObjectName(QStringLiteral("recordButton"));
-    setIcon(QIcon::fromTheme(QStringLiteral("media-record"), style()->standardIcon(QStyle::SP_MediaPlay)));
+    // The theme's symbolic shape in the palette's text colour: its coloured
+    // record icon (a light red dot) does not stand out from a toolbar.
+    const QIcon shape = QIcon::fromTheme(QStringLiteral("media-record-symbolic"));
+    setIcon(shape.isNull()
+            ? QIcon::fromTheme(QStringLiteral("media-record"), style()->standardIcon(QStyle::SP_MediaPlay))
+            : QMXSymbolicIcon(shape));
     setAccessibleName(QMXKitLocalizedString(QStringLiteral("Record")));
     setToolTip(QMXKitLocalizedString(QStringLiteral("Record audio or video into the entry")));
     setAutoRaise(true);

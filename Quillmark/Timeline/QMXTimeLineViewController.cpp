@@ -301,6 +301,10 @@ void QMXTimeLineViewController::viewWillAppear()
         m_table->doItemsLayout();
         m_table->verticalScrollBar()->setValue(int(offset));
     }
+    // The reload let go of the rows chosen; they are chosen again, the keys
+    // on them, before the window shows (after an unlock, say), or a reader
+    // would be put on the first month's header.
+    syncSelectionWithSelectionInFilter();
     displayPlaceholderIfNeeded();
     refreshTableHeaderView();
     showAlertViewIfNeeded();

@@ -5,6 +5,9 @@
 #include "Quillmark/Timeline/QMXChecklistProgressView.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
+
+#include "platform/ui/Contrast.h"
 
 #include <QPainter>
 #include <QSet>
@@ -44,7 +47,10 @@ void QMXTimelineMetadataChips::layOut(const Tags& tags, double maximumWidth)
     // count of the rest, however many tags the entry has.
     view.setRowLimit(1, std::max(1.0, std::floor(maximumWidth)));
     view.setTagNames(QSet<QString>(tags.names.begin(), tags.names.end()));
-    view.setTagBackgroundColor(tags.color);
+    // The chips' white names on the journal's colour: a light colour is
+    // darkened, keeping its hue, until they read.
+    view.setTagBackgroundColor(
+        platform::fillUnder(tags.color.isValid() ? tags.color : QMXDefaultBlueColor(), view.textColor()));
     view.setBackgroundStyle(tags.emphasized ? 1 : 0);
     view.layoutNow();
     // Wrapping places each row start at the leading edge and every other

@@ -16,6 +16,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Contrast.h"
 
+#include <QAbstractItemView>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPainter>
@@ -29,10 +30,20 @@ QMXSearchResultsModel::QMXSearchResultsModel(SearchPopoverViewController* contro
 }
 
 // A reader hears what the row shows: the entry's matching words (or its
-// title), then its date.
+// title), then its date. The excerpt's lines (a title, then the body) are
+// told as sentences of their own, not as one run of words.
 QString QMXSearchResultsModel::accessibleTextForEntry(QMEntry* entry) const
 {
-    QString text = m_controller->excerptForEntry(entry, nullptr).simplified();
+    QStringList lines;
+    for (const QString& line : m_controller->excerptForEntry(entry, nullptr).split(QLatin1Char('\n'))) {
+        const QString words = line.simplified();
+        if (words.isEmpty())
+            continue;
+        if (!lines.isEmpty() && !QStringLiteral(".!?:;\u2026").contains(lines.last().back()))
+            lines.last().append(QLatin1Char('.'));
+        lines.append(words);
+    }
+    QString text = lines.join(QLatin1Char(' '));
     if (text.isEmpty()) {
         text = entry->title().trimmed();
         while (text.startsWith(QLatin1Char('#')))
@@ -229,12 +240,17 @@ void QMXSearchResultsItemDelegate::paint(
         painter->setFont(title);
         painter->setPen(secondary);
         painter->drawText(row, Qt::AlignLeft | Qt::AlignVCenter, result.group->title);
-        QFont link = option.font;
-        link.setPointSizeF(option.font.pointSizeF() * 0.9);
-        painter->setFont(link);
-        painter->setPen(platform::readableOn(option.palette.color(QPalette::Link), { ground }));
-        painter->drawText(applyFilterRect(option.rect, option.font, *result.group), Qt::AlignLeft | Qt::AlignVCenter,
-            applyFilterText(*result.group));
+        // The list puts a button there, which the keys reach; without one
+        // the words are drawn.
+        const auto* list = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (!list || !list->indexWidget(index)) {
+            QFont link = option.font;
+            link.setPointSizeF(option.font.pointSizeF() * 0.9);
+            painter->setFont(link);
+            painter->setPen(platform::readableOn(option.palette.color(QPalette::Link), { ground }));
+            painter->drawText(applyFilterRect(option.rect, option.font, *result.group),
+                Qt::AlignLeft | Qt::AlignVCenter, applyFilterText(*result.group));
+        }
     } else if (QMEntry* entry = result.entry()) {
         QRect textRect = row.adjusted(0, QMXScaled(8), 0, -QMXScaled(6));
         if (entry->hasPhotos()) {

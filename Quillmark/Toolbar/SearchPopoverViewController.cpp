@@ -31,6 +31,7 @@
 #include "core/model/Store/QMStoreWork.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/ui/Contrast.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/accessibility/ItemViewAccessible.h"
@@ -728,6 +729,9 @@ QWidget* SearchPopoverViewController::loadView()
         QStringLiteral("Search Results"), QStringLiteral("Screen reader name of the search results")));
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegate(new QMXSearchResultsItemDelegate(this, m_tableView));
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { placeApplyFilterButtons(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { placeApplyFilterButtons(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { placeApplyFilterButtons(); });
     QMXKitAccessibility::tellRowTextChanges(m_tableView);
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -746,6 +750,49 @@ QWidget* SearchPopoverViewController::loadView()
     QTimer::singleShot(0, this, [this] { updatePopoverSize(); });
     m_tableView->setVisible(false);
     return root;
+}
+
+void SearchPopoverViewController::placeApplyFilterButtons()
+{
+    if (!m_tableView || !m_model)
+        return;
+    const QList<SearchPopoverResult>& shown = m_model->results();
+    for (int row = 0; row < shown.size(); ++row) {
+        const std::shared_ptr<QMXSearchPopoverGroupResult>& group = shown.at(row).group;
+        if (!group)
+            continue;
+        const QModelIndex index = m_model->index(row);
+        QWidget* holder = m_tableView->indexWidget(index);
+        auto* button = holder ? holder->findChild<QToolButton*>() : nullptr;
+        if (!button) {
+            // Over the row, at its right end; the row draws its title beside it.
+            holder = new QWidget;
+            auto* line = new QHBoxLayout(holder);
+            line->setContentsMargins(0, 0, QMXScaled(6), 0);
+            line->addStretch(1);
+            button = new QToolButton(holder);
+            button->setObjectName(QStringLiteral("applyFilterButton"));
+            button->setAutoRaise(true);
+            button->setCursor(Qt::PointingHandCursor);
+            QFont link = m_tableView->font();
+            link.setPointSizeF(link.pointSizeF() * 0.9);
+            button->setFont(link);
+            // 5:1, so that its small antialiased words still read at 4.5:1 as drawn.
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::ButtonText,
+                platform::readableOn(
+                    palette.color(QPalette::Link), { m_tableView->palette().color(QPalette::Base) }, 5.0));
+            button->setPalette(palette);
+            line->addWidget(button);
+            const std::weak_ptr<QMXSearchPopoverGroupResult> applied = group;
+            connect(button, &QToolButton::clicked, this, [this, applied] {
+                if (const auto chosen = applied.lock())
+                    applyFilterForGroupResult(chosen);
+            });
+            m_tableView->setIndexWidget(index, holder);
+        }
+        button->setText(QMXSearchResultsItemDelegate::applyFilterText(*group));
+    }
 }
 
 bool SearchPopoverViewController::eventFilter(QObject* watched, QEvent* event)

@@ -164,6 +164,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Each group row's "Apply Filter (n)" as a button in the row, so the keys
+    // reach it with Tab; its words follow the group's count.
+    void placeApplyFilterButtons();
     // The steps of a search, in order.
     bool searchIndexRebuilding() const;
     // A search typed before the index's catch-up waits for it; true when it waits.

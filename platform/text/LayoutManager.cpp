@@ -115,6 +115,14 @@ void LayoutManager::setUsesLigatures(bool uses)
     invalidatePlacementFrom(0);
 }
 
+void LayoutManager::setShownColour(ShownColour shown)
+{
+    m_shownColour = std::move(shown);
+    for (auto& paragraph : m_paragraphs)
+        paragraph->needsLayout = true;
+    invalidatePlacementFrom(0);
+}
+
 void LayoutManager::textContainerChangedGeometry(TextContainer& container)
 {
     if (m_textContainers.empty() || m_textContainers.front().get() != &container)

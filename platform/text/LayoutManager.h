@@ -34,6 +34,7 @@
 #include "platform_text_export.h"
 #include "platform/text/TextRange.h"
 
+#include <QColor>
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
@@ -97,6 +98,14 @@ public:
     // lays the whole text out again.
     bool usesLigatures() const { return m_usesLigatures; }
     void setUsesLigatures(bool uses);
+
+    // The colour a run of text is drawn in, given the colour its attributes
+    // name: a view that knows its ground keeps text readable on it without
+    // changing the stored attributes. None: the attributes' colour as it
+    // is. Changing it lays the whole text out again.
+    using ShownColour = std::function<QColor(const QColor& named)>;
+    void setShownColour(ShownColour shown);
+    QColor shownColour(const QColor& named) const { return m_shownColour ? m_shownColour(named) : named; }
 
     // ---- Edits ----
     // Called by the text storage once per processed edit: `editMask` as
@@ -262,6 +271,7 @@ private:
     std::vector<std::shared_ptr<TextContainer>> m_textContainers;
     bool m_allowsNonContiguousLayout = false;
     bool m_usesLigatures = true;
+    ShownColour m_shownColour;
 
     std::vector<std::unique_ptr<LayoutParagraph>> m_paragraphs;
     // Paragraphs [0, m_placedCount) are laid out and placed.

@@ -411,7 +411,8 @@ void LayoutManager::drawUnderlineForGlyphRange(QPainter& painter, TextRange glyp
     const auto [left, right] = layoutGeometryExtent(p, p.lines[lineIndex], glyphRange.location, glyphRange.end());
     const QVariant color = m_textStorage->attribute(AttributeName::foregroundColor, glyphRange.location);
     const double thickness = (underlineType & UnderlineStyleThick) ? 2 : 1;
-    QPen pen(color.metaType() == QMetaType::fromType<QColor>() ? color.value<QColor>() : QColor(Qt::black), thickness);
+    QPen pen(color.metaType() == QMetaType::fromType<QColor>() ? shownColour(color.value<QColor>()) : QColor(Qt::black),
+        thickness);
     painter.save();
     painter.setPen(pen);
     const double y = lineFragmentRect.y() + baselineOffset + thickness + 0.5;

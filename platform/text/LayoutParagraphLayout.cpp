@@ -247,7 +247,7 @@ void LayoutManager::setParagraphFormats(
                     : paragraphRunFont(defaultFont()));
             const QVariant color = attributes.value(AttributeName::foregroundColor);
             if (color.metaType() == QMetaType::fromType<QColor>())
-                format.format.setForeground(color.value<QColor>());
+                format.format.setForeground(shownColour(color.value<QColor>()));
             // Qt draws the line through in the run's colour.
             if (attributes.value(AttributeName::strikethroughStyle).toInt() != UnderlineStyleNone)
                 format.format.setFontStrikeOut(true);

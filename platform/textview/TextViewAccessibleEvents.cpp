@@ -132,7 +132,7 @@ void TextViewAccessibleEvents::viewWillReplace(TextRange range, qsizetype length
     m_viewReplacement = std::pair(range.location, length);
 }
 
-void TextViewAccessibleEvents::textDidChange(bool charactersChanged, TextRange newCharRange)
+void TextViewAccessibleEvents::textDidChange(bool charactersChanged, TextRange /*newCharRange*/)
 {
     m_reading.reset();
     if (!readersListen()) {
@@ -149,17 +149,18 @@ void TextViewAccessibleEvents::textDidChange(bool charactersChanged, TextRange n
         tell(changed);
     }
     if (knewBefore && before != after) {
-        // A change of characters is told where it was made (the view's own
-        // replacement, else the storage's edited range): the common start
-        // reaches no further than that place and the common end no further
-        // back than its end, so a letter typed beside the same letter is
-        // told where it was typed. An attribute change alters only markers,
-        // found wherever they are.
+        // A change the view made itself is told where it was made: the
+        // common start reaches no further than that place and the common
+        // end no further back than its end, so a letter typed beside the
+        // same letter is told where it was typed. Any other change (an
+        // attribute change altering only markers, a line restyled whole as
+        // its markup is taken away, which the storage reports as edited from
+        // far before) is told as what differs, without the words around it
+        // that stayed.
         qsizetype startLimit = after.size();
         qsizetype endLimit = after.size();
-        if (charactersChanged) {
-            const auto [location, length]
-                = m_viewReplacement.value_or(std::pair(newCharRange.location, newCharRange.length));
+        if (charactersChanged && m_viewReplacement) {
+            const auto [location, length] = *m_viewReplacement;
             startLimit = now.toReader(location);
             endLimit = after.size() - now.toReader(std::min(location + length, m_view.string().size()));
         }

@@ -36,7 +36,8 @@ public:
     const TextViewReading& reading();
 
     // The storage processed an edit of `newCharRange` (view offsets, in the
-    // new text): its characters changed, or only their attributes.
+    // new text): its characters changed, or only their attributes. What is
+    // told is what differs in the reader's text (the range may hold more).
     void textDidChange(bool charactersChanged, TextRange newCharRange);
     // The view itself is about to replace `range` with `length` characters:
     // the change the next edit tells is found around that place (a storage

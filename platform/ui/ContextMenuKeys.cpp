@@ -3,7 +3,6 @@
 #include "platform/ui/ContextMenuKeys.h"
 
 #include <QAbstractItemView>
-#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -71,16 +70,13 @@ private:
     {
         if (!m_lastInputWasKey)
             return;
-        // Once the menu is on screen: a reader ignores news of an unmapped window.
+        // Once the menu is on screen: a reader ignores news of an unmapped
+        // window. A menu the menu bar opened from the keyboard has its first
+        // item already, told as it was chosen: told again, a reader would
+        // hear it twice.
         QTimer::singleShot(0, menu, [menu] {
-            if (!menu->isVisible())
+            if (!menu->isVisible() || menu->activeAction())
                 return;
-            if (QAction* active = menu->activeAction()) {
-                QAccessibleEvent focus(menu, QAccessible::Focus);
-                focus.setChild(int(menu->actions().indexOf(active)));
-                QAccessible::updateAccessibility(&focus);
-                return;
-            }
             // As the Down key would: the first item that can be chosen, and a
             // submenu there stays closed until asked for.
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);

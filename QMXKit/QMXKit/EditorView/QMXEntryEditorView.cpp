@@ -20,6 +20,7 @@
 #include "core/entities/Editor/Content/QMEditorRichContentMutator.h"
 #include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Editor/Styles/QMTextStylist.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/model/ManagedObjects/QMUndoRegistration.h"
 #include "core/entities/RichEditing/QMRichEditorEditingDelegate.h"
@@ -29,6 +30,7 @@
 
 #include "platform/text/TextContainer.h"
 #include "platform/ui/AppearanceFollower.h"
+#include "platform/ui/Contrast.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <QTimer>
@@ -199,6 +201,17 @@ void QMXEntryEditorView::setupTextStorage()
     m_layoutManager->setAllowsNonContiguousLayout(false);
     installLayoutDelegate();
     QPointer<QMXEntryEditorView> self(this);
+    // Links keep their one light blue in the text; drawn, it is darkened as
+    // a journal's name is until it reads on the editor's ground.
+    m_layoutManager->setShownColour([self](const QColor& named) {
+        if (!self || named != QMTextStylist::linkColor())
+            return named;
+        const QPalette& palette = self->palette();
+        // A PDF is drawn on white paper whatever the desktop's palette.
+        if (!QMTextStylist::usesDarkModeColors() && qm_paletteIsDark(palette))
+            return platform::readableOn(named, { QColor(Qt::white) });
+        return platform::readableOn(named, { palette.color(QPalette::Base), palette.color(QPalette::Window) });
+    });
     m_layoutManager->setHandlerForMomentType([self](const QMEmbeddedURLType& type) -> QMEmbeddedContentHandlerRef {
         return self ? self->createHandlerForMomentType(type) : nullptr;
     });

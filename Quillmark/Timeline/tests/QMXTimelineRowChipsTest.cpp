@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // How many pixels of `area` are within `tolerance` of `colour`.
@@ -299,3 +301,46 @@ TEST_F(QMXTimelineRowChipsTest, a_row_with_a_checklist_paints_its_progress_badge
 }
 
 } // namespace
+
+// The chips' white names on journal colours as users pick them, light ones
+// included, in a light and a dark palette: every name reads at 4.5:1 on its
+// chip as painted, and the chip keeps the journal's hue.
+TEST_F(QMXTimelineRowChipsTest, a_chips_name_reads_on_any_journal_colour_which_keeps_its_hue)
+{
+    using namespace platform::uitest;
+    const struct {
+        QColor journal;
+        const DesktopLook* look;
+    } cases[] = {
+        { QColor(0xE6, 0xAE, 0x06), &lightLook },
+        { QColor(0xE6, 0xAE, 0x06), &otherLooks[0] },
+        { QColor(0x44, 0xC0, 0xFF), &lightLook },
+        { QColor(0x44, 0xC0, 0xFF), &adwaitaDarkLook },
+        { QColor(0xD0, 0x40, 0x30), &lightLook },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.journal.name().toStdString() + " " + c.look->name);
+        const DesktopLookScope look(*c.look);
+        work->setColor(c.journal);
+        save();
+        timeline.reset(QMXTimeLineViewController::controllerWithFilter(filter));
+        timeline->view()->resize(520, 500);
+        timeline->view()->show();
+        drainMainQueue();
+
+        const QImage painted = paintRow("MAR15");
+        const QHash<QString, QRect> chips = chipsOf("MAR15");
+        ASSERT_EQ(chips.size(), 2);
+        for (auto chip = chips.cbegin(); chip != chips.cend(); ++chip) {
+            const QRect inside = chip.value().adjusted(2, 2, -2, -2);
+            const QColor fill = mostCommonColourIn(painted, inside);
+            double strongest = 1;
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    strongest = std::max(strongest, contrastRatio(painted.pixelColor(x, y), fill));
+            EXPECT_GE(strongest, 4.5) << chip.key().toStdString() << " on " << fill.name().toStdString();
+            EXPECT_NEAR(fill.hsvHue(), c.journal.hsvHue(), 8)
+                << "the chip left the journal's hue: " << fill.name().toStdString();
+        }
+    }
+}

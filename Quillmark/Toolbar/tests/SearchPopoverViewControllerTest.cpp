@@ -21,7 +21,9 @@
 #include "platform/ui/Popover.h"
 #include "platform/ui/testing/TextContrast.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
@@ -543,3 +545,71 @@ TEST_F(SearchPopoverViewControllerTest, the_search_hands_over_its_first_pages_ex
 }
 
 } // namespace
+
+// What a reader hears of an entry's result: its title and the body's words
+// as two sentences, not one run of words, then its date.
+TEST_F(SearchPopoverViewControllerTest, an_entry_results_name_keeps_its_title_apart_from_its_body)
+{
+    const struct {
+        const char* markdown;
+        const char* heard;
+    } cases[] = {
+        { "# Garden plans\nRoses by the wall", "Garden plans. Roses by the wall" },
+        { "Garden plans?\n\nRoses by the wall", "Garden plans? Roses by the wall" },
+        { "garden again", "garden again" },
+    };
+    QMEntry* entry = entries.value(QStringLiteral("E4"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markdown);
+        const QString markdown = QString::fromUtf8(c.markdown);
+        entry->setMarkdownText(markdown);
+        QMTestStore::save(context());
+        indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+            ASSERT_NE(index, nullptr);
+            ASSERT_TRUE(index->updateEntryWithID(QStringLiteral("E4"), markdown, QString(), std::nullopt));
+        });
+        controller.reset();
+        controller = makeController();
+        controller->setCriteria(criteria);
+        field = controller->view()->findChild<QLineEdit*>();
+        type(QStringLiteral("garden"));
+        const int row = int(rows(*controller).indexOf(QStringLiteral("entry:E4")));
+        ASSERT_GE(row, 0) << rows(*controller).join(u'|').toStdString();
+        const QString name = controller->tableView()->model()->index(row, 0).data(Qt::AccessibleTextRole).toString();
+        EXPECT_EQ(name,
+            QString::fromUtf8(c.heard) + QStringLiteral(", ") + SearchPopoverViewController::dateTextForEntry(entry));
+    }
+}
+
+// Each group's "Apply Filter (n)" is a control the keys reach with Tab, named
+// by its words, and Space on it applies that group's filter.
+TEST_F(SearchPopoverViewControllerTest, tab_reaches_each_groups_apply_filter_and_space_applies_it)
+{
+    criteria->setJournals(QSet<QMJournal*> { journals.value(QStringLiteral("Work")) });
+    controller->view()->show();
+    QApplication::setActiveWindow(controller->view()->window());
+    type(QStringLiteral("garden"));
+    ASSERT_EQ(rows(*controller).first(), QStringLiteral("group:Work Entries:1:one"));
+    QStringList reached;
+    QList<QAbstractButton*> applies;
+    for (int step = 0; step < 10 && applies.size() < 2; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        reached.append(button ? button->text() : QString::fromLatin1(focus->metaObject()->className()));
+        if (button && button->text().startsWith(QStringLiteral("Apply Filter")))
+            applies.append(button);
+    }
+    // The second group's, All Entries, is the last the list shows.
+    QAbstractButton* allEntries = applies.size() == 2 ? applies.last() : nullptr;
+    ASSERT_NE(allEntries, nullptr) << "Tab went: " << reached.join(u'|').toStdString();
+    EXPECT_EQ(reached.filter(QStringLiteral("Apply Filter")),
+        (QStringList { QStringLiteral("Apply Filter (1)"), QStringLiteral("Apply Filter (3)") }));
+    EXPECT_EQ(allEntries->accessibleName().isEmpty() ? allEntries->text() : allEntries->accessibleName(),
+        QStringLiteral("Apply Filter (3)"));
+    QTest::keyClick(allEntries, Qt::Key_Space);
+    ASSERT_TRUE(criteria->entriesMatchingSearch().has_value()) << "Space applied no filter";
+    EXPECT_EQ(criteria->entriesMatchingSearch()->size(), 3);
+    EXPECT_FALSE(criteria->journals().has_value()) << "the All Entries group lifts the journal";
+}

@@ -3,6 +3,7 @@
 // command, each with the object the last focus event must name once the
 // program has settled.
 
+#include "Quillmark/tests/xvfb/AppLockSupport.h"
 #include "Quillmark/tests/xvfb/ReaderSession.h"
 
 #include "platform/ui/testing/XvfbSupport.h"
@@ -14,6 +15,8 @@
 namespace focus_path_test {
 
 using namespace readersession;
+
+const QString lockPassword = QStringLiteral("harbour light");
 
 class FocusPath : public ReaderSession {
 protected:
@@ -36,6 +39,35 @@ protected:
         }
         return inTrash && toTimeline() && arrowTo(QStringLiteral("Binned"));
     }
+    // Lock Quillmark by its key, once the program has read the lock's
+    // setting, then the password typed into the lock window.
+    bool lockAndUnlock()
+    {
+        QString lock;
+        for (int attempt = 0; attempt < 10 && lock.isEmpty(); ++attempt) {
+            if (!keysTo(window, { QStringLiteral("ctrl+shift+l") }))
+                return false;
+            lock = applocksupport::waitForLockWindow(running, 2000);
+        }
+        return !lock.isEmpty() && applocksupport::typeIntoLock(lock, lockPassword)
+            && !waitForJournalWindow(running).isEmpty();
+    }
+    // "QuillmarkAgent --toggle", as the desktop's shortcut runs it: its
+    // quick entry shows and is the active window.
+    bool showQuickEntry()
+    {
+        QProcess* agent
+            = startProgram(QStringLiteral(QM_AGENT_PROGRAM), { QStringLiteral("--toggle") }, bus->programEnvironment());
+        return platform::uitest::waitUntil(
+            [&] {
+                const QStringList shown = windowsOf(agent);
+                return !shown.isEmpty()
+                    && platform::uitest::runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") })
+                           .output.trimmed()
+                    == shown.front().toUtf8();
+            },
+            30000);
+    }
     // The row's menu opened with the Menu key, then Restore.
     bool restoreRow(const QString& words)
     {
@@ -52,6 +84,8 @@ struct FocusStep {
     std::function<bool()> act;
     // The last focus line the probe prints ("focus<TAB>role<TAB>name").
     QRegularExpression landsOn;
+    // The command leaves the window inactive: it tells no focus at all.
+    bool quiet = false;
 };
 
 TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_the_keys)
@@ -60,6 +94,20 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
     const QRegularExpression editor(QStringLiteral("(^|\n)focus\t[^\n]*\tEntry Text\n"));
     const QRegularExpression named(QStringLiteral("^focus\t[^\t]+\t[^\t]+$"));
     const FocusStep steps[] = {
+        // The panel helper's quick entry comes over the window, as its
+        // desktop shortcut brings it: the journal window, behind it, tells
+        // a reader nothing.
+        { "The quick entry over the window", [&] { return toTimeline() && arrowTo(QStringLiteral("Harbour wall")); },
+            [&] { return showQuickEntry(); },
+            QRegularExpression(QStringLiteral("^focus\tlist item\t[^\n]*Harbour wall")), true },
+        // The window comes back as it was left: the keys on the same row.
+        { "Unlock after Lock Quillmark",
+            [&] {
+                return toTimeline() && arrowTo(QStringLiteral("Harbour wall"))
+                    && applocksupport::presetLockEnabled(home);
+            },
+            [&] { return lockAndUnlock(); },
+            QRegularExpression(QStringLiteral("^focus\tlist item\t[^\n]*Harbour wall")) },
         // The sidebar's count for the journal grows with the new entry; its
         // row must not take the focus back from the new editor.
         { "Ctrl+N while editing an entry",
@@ -78,6 +126,7 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         { "Restore of the last thrown entry", [&] { return restoreRow(QStringLiteral("Binned net")); },
             [&] { return restoreRow(QStringLiteral("Binned rope")); }, named },
     };
+    ASSERT_TRUE(applocksupport::storeLockPassword(home, lockPassword));
     ASSERT_NO_FATAL_FAILURE(startOnBus());
     for (const FocusStep& step : steps) {
         SCOPED_TRACE(step.action);
@@ -88,6 +137,11 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         EXPECT_TRUE(last.contains(step.landsOn))
             << "after " << step.action << " the last focus was \"" << last.toStdString() << "\"; told:\n"
             << listener->told().mid(start).toStdString();
+        if (step.quiet) {
+            EXPECT_FALSE(listener->told().mid(start).contains(QStringLiteral("focus\t")))
+                << "the window behind told a focus:\n"
+                << listener->told().mid(start).toStdString();
+        }
     }
     ASSERT_TRUE(quit());
 }

@@ -4,10 +4,10 @@
 // the next one when it left the list) and a star is heard as the row's new
 // description; Tab into the sidebar lands on the journal shown and its
 // arrows pass over the separators; the row's menu opened by the Menu key
-// after a click starts at its first item; the letters of the entry's "Add
-// to Entry" menu choose its items; and the photo question after Browse
-// Files… goes away with Escape, leaving the entry's date. What lasts is
-// read from the store after quit.
+// after a click starts at its first item; each item a menu's keys reach is
+// told once; the letters of the entry's "Add to Entry" menu choose its
+// items; and the photo question after Browse Files… goes away with Escape,
+// leaving the entry's date. What lasts is read from the store after quit.
 
 #include "Quillmark/tests/xvfb/ReaderSession.h"
 
@@ -145,6 +145,40 @@ TEST_F(ReaderKeys, the_menu_key_after_a_click_on_a_row_starts_the_menu_at_its_fi
         << "the menu opened with no item chosen:\n"
         << listener->told().mid(before).toStdString();
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+}
+
+// Each item a menu's keys reach is told once: a menu opened by the Menu
+// key on a row, and the menu bar's Edit menu opened by its Alt letter.
+TEST_F(ReaderKeys, each_menu_item_is_told_once_as_the_keys_reach_it)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_NO_FATAL_FAILURE(startOnBus(false));
+    ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
+    ASSERT_TRUE(arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    const QRegularExpression menuItem(QStringLiteral("(^|\n)focus\tmenu item\t([^\n]*)"));
+    const struct {
+        const char* opening;
+        QString keys;
+    } menus[] = { { "the row's menu", QStringLiteral("Menu") }, { "the Edit menu", QStringLiteral("alt+e") } };
+    for (const auto& menu : menus) {
+        SCOPED_TRACE(menu.opening);
+        const qsizetype before = listener->told().size();
+        ASSERT_TRUE(journalwindowtest::pressKeys(menu.keys));
+        ASSERT_TRUE(heardAfter(before, focusOn(QStringLiteral("menu item"), {})))
+            << listener->told().mid(before).toStdString();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
+        (void)settledFocus();
+        QStringList items;
+        for (auto match = menuItem.globalMatch(listener->told().mid(before)); match.hasNext();)
+            items.append(match.next().captured(2));
+        ASSERT_GE(items.size(), 2) << listener->told().mid(before).toStdString();
+        for (qsizetype i = 1; i < items.size(); ++i)
+            EXPECT_NE(items[i].toStdString(), items[i - 1].toStdString())
+                << "told twice in a row: " << items.join(u'|').toStdString();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+        (void)settledFocus();
+    }
+    ASSERT_TRUE(quit());
 }
 
 class EntryMenuLetters : public ReaderKeys {

@@ -56,6 +56,12 @@ protected:
 
     QProcess* start(const QStringList& arguments, const QMap<QString, QString>& extraEnvironment = {})
     {
+        return startProgram(mainApplication, arguments, extraEnvironment);
+    }
+    // Another program of the system (the panel helper) on the same home.
+    QProcess* startProgram(
+        const QString& program, const QStringList& arguments, const QMap<QString, QString>& extraEnvironment = {})
+    {
         auto copy = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUILLMARK_HOME"), home);
@@ -64,7 +70,7 @@ protected:
             environment.insert(it.key(), it.value());
         copy->setProcessEnvironment(environment);
         copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        copy->start(mainApplication, arguments);
+        copy->start(program, arguments);
         copies.push_back(std::move(copy));
         return copies.back().get();
     }
@@ -174,6 +180,7 @@ protected:
             QFile::remove(files.next());
     }
 
+public:
     // The visible X windows of a process.
     static QStringList windowsOf(const QProcess* process)
     {
@@ -183,6 +190,7 @@ protected:
         return QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+protected:
     static QString windowName(const QString& window)
     {
         return QString::fromUtf8(
