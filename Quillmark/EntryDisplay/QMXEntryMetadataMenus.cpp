@@ -22,6 +22,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/FileChoice.h"
 #include "platform/ui/Mnemonics.h"
 
@@ -243,6 +244,7 @@ QMenu* QMXEntryMetadataDetailViewController::buildTemplateMenu()
     QPointer<QMXEntryMetadataDetailViewController> self(this);
     for (QMTemplate* templateObject : QMTemplate::sortedUserCreatedTemplates(nullptr, *context)) {
         QAction* action = menu->addAction(templateObject->displayTitle());
+        platform::markEditsEntryBody(action);
         connect(action, &QAction::triggered, this, [self, templateObject] {
             if (self)
                 self->addTemplate(templateObject);
