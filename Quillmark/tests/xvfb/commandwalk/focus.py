@@ -61,14 +61,24 @@ def top_window(node):
     return window
 
 
+def fresh(node):
+    """The object read anew from the program: the bus's copy of its states
+    is only as new as the last event about it."""
+    try:
+        node.clear_cache()
+    except Exception:  # gone meanwhile, or a bus without a cache
+        pass
+    return node
+
+
 def holder_of(node):
-    focused = tree.has_state(node, pyatspi.STATE_FOCUSED)
+    focused = tree.has_state(fresh(node), pyatspi.STATE_FOCUSED)
     role = tree.role_name(node)
     if not focused:
         return Holder(False, "", role, False, False)
     window = top_window(node)
     in_menu = tree.role(node) in MENU_ROLES
-    return Holder(True, tree.name(node), role, tree.has_state(window, pyatspi.STATE_ACTIVE), in_menu)
+    return Holder(True, tree.name(node), role, tree.has_state(fresh(window), pyatspi.STATE_ACTIVE), in_menu)
 
 
 class PasswordEchoes:
