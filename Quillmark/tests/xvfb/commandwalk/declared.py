@@ -14,7 +14,6 @@ class Declarations:
         self.path = path
         self.read_to = 0
         self.editing = set()
-        self.known = set()
 
     def refresh(self):
         """Reads the lines the program wrote since the last look; a line
@@ -31,10 +30,8 @@ class Declarations:
             fields = line.split("\t")
             if len(fields) != 3:
                 continue
-            key = (fields[0], fields[1])
-            self.known.add(key)
             if fields[2] == "1":
-                self.editing.add(key)
+                self.editing.add((fields[0], fields[1]))
 
     def edits(self, road):
         """Whether the road's command is declared to edit an entry's body."""
