@@ -41,7 +41,7 @@ const QString walker = QStringLiteral(QM_COMMAND_WALK_PROBE);
 constexpr int walkTimeoutMs = 1500 * 1000;
 // The commands after which the keys are astray today (the walk names each
 // one); none may be added.
-constexpr int mostFocusFaults = 302;
+constexpr int mostFocusFaults = 137;
 
 class CommandWalk : public RunningCopies {
 protected:
