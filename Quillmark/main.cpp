@@ -51,6 +51,7 @@
 #include "platform/foundation/Process/HeapRetention.h"
 #include "platform/foundation/Process/HelpAndVersion.h"
 #include "platform/logging/Log.h"
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/PaintMarks.h"
 #include "platform/ui/accessibility/ReadableIndicators.h"
 #include "platform/ui/ResponderChain.h"
@@ -107,6 +108,8 @@ int main(int argc, char** argv)
                 stderr, "Quillmark could not clean up unused files: %s\n", qPrintable(collected.error().description()));
     });
 
+    // The command walk reads what each command declares; nothing else changes.
+    platform::writeCommandTableWhenAsked();
     QMXWindowWiring::install(QMXWindowManager::shared());
     QMXUserNotificationCenterDelegate::install();
     QMXImportWiring::install();

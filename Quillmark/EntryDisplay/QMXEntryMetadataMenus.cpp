@@ -22,6 +22,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/FileChoice.h"
 #include "platform/ui/Mnemonics.h"
 
@@ -115,6 +116,9 @@ QMenu* QMXEntryMetadataDetailViewController::buildFormatMenu()
         QAction* action = menu->addAction(QMMainLocalizedString(QString::fromLatin1(item.title)));
         const QString command = QString::fromLatin1(item.command);
         action->setData(command);
+        // All but the font picker format the entry's text.
+        if (command != QStringLiteral("presentFontPicker"))
+            platform::markEditsEntryBody(action);
         QPointer<QMXEntryMetadataDetailViewController> self(this);
         connect(action, &QAction::triggered, this, [self, command] {
             if (!self)
@@ -174,13 +178,14 @@ QMenu* QMXEntryMetadataDetailViewController::buildContentMenu()
     templates->setTitle(QMMainLocalizedString(QStringLiteral("Template")));
     templates->setParent(menu, templates->windowFlags());
     menu->addMenu(templates);
-    add(QMMainLocalizedString(QStringLiteral("Browse Files...")), [this] { browse(); });
-    add(QMMainLocalizedString(QStringLiteral("Record Video...")), [this] {
+    // What these bring lands in the entry's body.
+    platform::markEditsEntryBody(add(QMMainLocalizedString(QStringLiteral("Browse Files...")), [this] { browse(); }));
+    platform::editingEntryBody(add(QMMainLocalizedString(QStringLiteral("Record Video...")), [this] {
         openVideoRecorder();
-    })->setObjectName(QStringLiteral("recordVideoAction"));
-    add(QMMainLocalizedString(QStringLiteral("Add Media from Today")), [this] {
+    }))->setObjectName(QStringLiteral("recordVideoAction"));
+    platform::editingEntryBody(add(QMMainLocalizedString(QStringLiteral("Add Media from Today")), [this] {
         addPhotoOrVideo();
-    })->setObjectName(QStringLiteral("photoVideoMenuItem"));
+    }))->setObjectName(QStringLiteral("photoVideoMenuItem"));
     platform::keepMenuMnemonics(menu);
     return menu;
 }
@@ -243,6 +248,7 @@ QMenu* QMXEntryMetadataDetailViewController::buildTemplateMenu()
     QPointer<QMXEntryMetadataDetailViewController> self(this);
     for (QMTemplate* templateObject : QMTemplate::sortedUserCreatedTemplates(nullptr, *context)) {
         QAction* action = menu->addAction(templateObject->displayTitle());
+        platform::markEditsEntryBody(action);
         connect(action, &QAction::triggered, this, [self, templateObject] {
             if (self)
                 self->addTemplate(templateObject);

@@ -12,6 +12,7 @@
 #include "core/model/Store/QMContextSaving.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/commands/BodyEditing.h"
 
 #include <QMenu>
 #include <QStyle>
@@ -44,9 +45,12 @@ QMXEntryRecordButton::QMXEntryRecordButton(QWidget* parent)
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("recordMenu"));
-    menu->addAction(QMXKitLocalizedString(QStringLiteral("Record Audio…")), this, &QMXEntryRecordButton::recordAudio)
+    // A recording lands in the entry's body.
+    platform::editingEntryBody(menu->addAction(QMXKitLocalizedString(QStringLiteral("Record Audio…")), this,
+                                   &QMXEntryRecordButton::recordAudio))
         ->setObjectName(QStringLiteral("recordAudioAction"));
-    menu->addAction(QMXKitLocalizedString(QStringLiteral("Record Video…")), this, &QMXEntryRecordButton::recordVideo)
+    platform::editingEntryBody(menu->addAction(QMXKitLocalizedString(QStringLiteral("Record Video…")), this,
+                                   &QMXEntryRecordButton::recordVideo))
         ->setObjectName(QStringLiteral("recordVideoAction"));
     setMenu(menu);
     setEnabled(false);

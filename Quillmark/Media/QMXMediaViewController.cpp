@@ -99,6 +99,9 @@ QWidget* QMXMediaViewController::loadView()
         &QMXMediaViewController::didClickMediaSegmentedControl);
 
     m_collectionView = new QMXMediaCollectionView(root);
+    // The grid takes the keys when the pane shows; a reader names it so.
+    m_collectionView->setAccessibleName(QMMainLocalizedString(
+        QStringLiteral("Media"), QStringLiteral("The media pane's grid, as a screen reader names it")));
     QMXInstallMediaContextMenu(*this);
     m_emptyTimelineView = new QLabel(
         QMMainLocalizedString(QStringLiteral("No Media"), QStringLiteral("The media pane when nothing matches")), root);

@@ -14,6 +14,7 @@
 
 #include "core/entities/Templates/QMTemplate.h"
 
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/CommandActionSelector.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Mnemonics.h"
@@ -152,15 +153,15 @@ void buildFileMenu(QMenuBar* bar)
 void buildEditMenu(QMenuBar* bar)
 {
     QMenu* edit = bar->addMenu(menuText("&Edit"));
-    command(edit, QStringLiteral("undo:"), menuText("Undo"), QKeySequence::Undo);
-    command(edit, QStringLiteral("redo:"), menuText("Redo"), QKeySequence::Redo);
+    platform::markEditsEntryBody(command(edit, QStringLiteral("undo:"), menuText("Undo"), QKeySequence::Undo));
+    platform::markEditsEntryBody(command(edit, QStringLiteral("redo:"), menuText("Redo"), QKeySequence::Redo));
     edit->addSeparator();
-    command(edit, QStringLiteral("cut:"), menuText("Cut"), QKeySequence::Cut);
+    platform::markEditsEntryBody(command(edit, QStringLiteral("cut:"), menuText("Cut"), QKeySequence::Cut));
     command(edit, QStringLiteral("copy:"), menuText("Copy"), QKeySequence::Copy);
-    command(edit, QStringLiteral("paste:"), menuText("Paste"), QKeySequence::Paste);
+    platform::markEditsEntryBody(command(edit, QStringLiteral("paste:"), menuText("Paste"), QKeySequence::Paste));
     // The Delete key stays with whatever has the focus (entries go to the
     // trash with it), so the item has no shortcut.
-    command(edit, QStringLiteral("delete:"), menuText("Delete"));
+    platform::markEditsEntryBody(command(edit, QStringLiteral("delete:"), menuText("Delete")));
     command(edit, QStringLiteral("selectAll:"), menuText("Select All"), QKeySequence::SelectAll);
     edit->addSeparator();
     // The entry being read or edited; its header's Edit/Done button sends
@@ -216,7 +217,9 @@ void buildFormatMenu(QMenuBar* bar)
     for (const FormatItem& item : formatItems()) {
         if (item.separatorBefore)
             format->addSeparator();
-        command(format, QString::fromLatin1(item.selector), menuText(item.title), item.shortcut);
+        // Every one of them changes the text it is given.
+        platform::markEditsEntryBody(
+            command(format, QString::fromLatin1(item.selector), menuText(item.title), item.shortcut));
     }
     CommandRouter::shared().attachMenu(format);
 }

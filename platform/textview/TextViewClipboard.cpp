@@ -5,6 +5,7 @@
 
 #include "platform/text/TextStorage.h"
 #include "platform/textview/SpellChecker.h"
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/Mnemonics.h"
 
 #include <QAction>
@@ -90,9 +91,10 @@ QMenu* TextView::menuForEvent(QPoint point)
         if (!word.isNotFound()) {
             const QStringList guesses = guessesForWordRange(word);
             for (const QString& guess : guesses.mid(0, textViewMaximumGuesses)) {
-                textViewMenuItem(menu, platform::titleShowing(guess), QStringLiteral("replaceWithSpellingGuess:"),
+                markEditsEntryBody(textViewMenuItem(menu, platform::titleShowing(guess),
+                    QStringLiteral("replaceWithSpellingGuess:"),
                     QVariantMap { { QStringLiteral("location"), qlonglong(word.location) },
-                        { QStringLiteral("length"), qlonglong(word.length) }, { QStringLiteral("guess"), guess } });
+                        { QStringLiteral("length"), qlonglong(word.length) }, { QStringLiteral("guess"), guess } }));
             }
             if (guesses.isEmpty())
                 menu->addAction(tr("No Guesses Found"))->setEnabled(false);
@@ -103,13 +105,13 @@ QMenu* TextView::menuForEvent(QPoint point)
             menu->addSeparator();
         }
     }
-    textViewMenuItem(menu, tr("Cut"), QStringLiteral("cut:"));
+    markEditsEntryBody(textViewMenuItem(menu, tr("Cut"), QStringLiteral("cut:")));
     textViewMenuItem(menu, tr("Copy"), QStringLiteral("copy:"));
-    textViewMenuItem(menu, tr("Paste"), QStringLiteral("paste:"));
+    markEditsEntryBody(textViewMenuItem(menu, tr("Paste"), QStringLiteral("paste:")));
     menu->addSeparator();
     QMenu* font = menu->addMenu(tr("Font"));
-    textViewMenuItem(font, tr("Bold"), QStringLiteral("addFontTrait:"), QStringLiteral("bold"));
-    textViewMenuItem(font, tr("Italic"), QStringLiteral("addFontTrait:"), QStringLiteral("italic"));
+    markEditsEntryBody(textViewMenuItem(font, tr("Bold"), QStringLiteral("addFontTrait:"), QStringLiteral("bold")));
+    markEditsEntryBody(textViewMenuItem(font, tr("Italic"), QStringLiteral("addFontTrait:"), QStringLiteral("italic")));
     QMenu* spelling = menu->addMenu(tr("Spelling and Grammar"));
     QAction* whileTyping = textViewMenuItem(
         spelling, tr("Check Spelling While Typing"), QStringLiteral("toggleContinuousSpellChecking:"));

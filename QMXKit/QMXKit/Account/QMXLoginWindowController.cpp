@@ -299,6 +299,8 @@ QWidget* QMXLoginWindowController::buildOtherOptionsBody(QWidget* content)
     for (QLineEdit* field : { m_emailField, m_passwordField }) {
         field->setMinimumHeight(30);
         field->setAttribute(Qt::WA_MacShowFocusRect, false);
+        // The placeholder says what the field asks for; a reader hears it as its name.
+        field->setAccessibleName(field->placeholderText());
         connect(field, &QLineEdit::textChanged, this, [this] { updateUIState(); });
         form->addWidget(field);
     }

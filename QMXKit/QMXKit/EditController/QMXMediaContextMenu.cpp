@@ -16,6 +16,7 @@
 #include "core/model/ManagedObjects/QMDetachedObjects.h"
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Places/Geocoding/TimeZoneFallback.h"
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/Mnemonics.h"
 
 #include <QMenu>
@@ -92,8 +93,9 @@ bool addPlaceLine(QMenu* menu, QMLocation* location)
 
 void addClipboardItems(QMenu* menu, QMXEntryEditViewController* target, QMAttachment* attachment)
 {
-    addItem(menu, QMXKitLocalizedString(QStringLiteral("Cut"), QStringLiteral("String for cutting a photo or video")),
-        [target, attachment] { target->cutAttachment(attachment); });
+    platform::markEditsEntryBody(addItem(menu,
+        QMXKitLocalizedString(QStringLiteral("Cut"), QStringLiteral("String for cutting a photo or video")),
+        [target, attachment] { target->cutAttachment(attachment); }));
     addItem(menu, QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("String for copying a photo or video")),
         [target, attachment] { target->copyAttachment(attachment); });
     menu->addSeparator();
@@ -107,18 +109,19 @@ void addMediaItems(QMenu* menu, QMXEntryEditViewController* target, QMAttachment
         : QMMainLocalizedString(QStringLiteral("Favorite"), QStringLiteral("Option to favorite photo"));
     addItem(menu, favorite, [target, attachment] { target->toggleFavoriteForAttachment(attachment); });
     const QMEmbeddedURLRef urlRef = QMEmbeddedURL::create(url.url(), url.urlType());
-    addItem(menu,
+    platform::markEditsEntryBody(addItem(menu,
         QMXKitLocalizedString(QStringLiteral("Insert Text Below"),
             QStringLiteral("Title for option to insert space for text below a video or photo")),
-        [target, urlRef] { target->insertTextBelow(urlRef); });
+        [target, urlRef] { target->insertTextBelow(urlRef); }));
     if (attachment->momentType() == QMEmbeddedURLTypeImage) {
-        addItem(menu,
+        // The rotated photo is a new picture the body embeds in its place.
+        platform::markEditsEntryBody(addItem(menu,
             QMXKitLocalizedString(
                 QStringLiteral("Rotate Left"), QStringLiteral("Title for option to rotate a photo counter-clockwise")),
             [target, attachment] {
                 if (auto* photo = dynamic_cast<QMPhoto*>(attachment))
                     target->rotatePhoto(photo);
-            });
+            }));
     }
 }
 
@@ -144,6 +147,7 @@ void addDeleteItem(QMenu* menu, QMXEntryEditViewController* target, QMAttachment
         QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("String for removing a photo or video")),
         [target, attachment] { target->deleteAttachment(attachment); });
     QMXMarkDestructive(remove);
+    platform::markEditsEntryBody(remove);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "core/entities/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/web/WebView.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
@@ -379,6 +380,7 @@ QMenu* QMXEditorURLPreviewView::makeMenu()
         = menu->addAction(QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete")), this,
             &QMXEditorURLPreviewView::deleteSelf);
     remove->setObjectName(QStringLiteral("deleteAction"));
+    platform::markEditsEntryBody(remove);
     return menu;
 }
 

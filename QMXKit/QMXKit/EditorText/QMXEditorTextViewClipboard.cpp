@@ -21,6 +21,7 @@
 #include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/text/RTFReader.h"
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <QAction>
@@ -124,6 +125,7 @@ QMenu* QMXEditorTextView::menuForEvent(QPoint point)
         for (const auto& [title, selector, comment] : editorTextFormatItems) {
             QAction* action = format->addAction(editorTextLocalized(title, comment));
             setSelectorOfAction(action, QString::fromLatin1(selector));
+            platform::markEditsEntryBody(action);
         }
         formatItem->setText(editorTextLocalized("Format", "Title of a menu that presents text formatting options."));
         formatItem->setData(editorFormatMenuItemTag);
@@ -142,9 +144,11 @@ QMenu* QMXEditorTextView::menuForEvent(QPoint point)
         : link->addAction(
             editorTextLocalized("Add Link...", "Title for menu action to add a link to the selected text."));
     setSelectorOfAction(addOrEdit, carriesLink ? QStringLiteral("editLink:") : QStringLiteral("addLink:"));
+    platform::markEditsEntryBody(addOrEdit);
     QAction* remove = link->addAction(
         editorTextLocalized("Remove Link", "Title for menu action to remove a link from the selected text."));
     setSelectorOfAction(remove, QStringLiteral("removeLink:"));
+    platform::markEditsEntryBody(remove);
     QAction* linkItem = link->menuAction();
     linkItem->setText(editorTextLocalized(
         "Link", "Title for menu that provides further options to add, edit, or remove a link from the selected text."));

@@ -16,6 +16,7 @@
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Mnemonics.h"
 
@@ -109,6 +110,7 @@ void QMXMenuEditEntry::menuNeedsUpdate()
         QAction* item = addAction(
             QMXKitLocalizedString(QStringLiteral("Merge"), QStringLiteral("Menu item that merges entries")));
         item->setData(int(merge));
+        platform::markEditsEntryBody(item);
         connect(item, &QAction::triggered, this, &QMXMenuEditEntry::mergeItemClicked);
     }
     QAction* tagItem = addAction(

@@ -16,6 +16,7 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/ProgressSheet.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFileDialog>
 #include <QPaintEngine>
@@ -23,6 +24,7 @@
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
 
@@ -46,6 +48,7 @@ bool defaultPrintRunner(QPrinter& printer, const QString& pdfPath, bool preview)
     if (preview) {
         QPrintPreviewDialog dialog(&printer, window);
         dialog.setObjectName(QStringLiteral("EntriesPrintPreview"));
+        QMXPresswickPDFExporter::namePreviewPages(dialog);
         // The preview shows pictures of the pages; its Print button prints
         // the pages themselves once the dialog has closed.
         bool printRequested = false;
@@ -69,6 +72,16 @@ QMXPresswickPDFExporter::PrintRunner& printRunner()
 }
 
 } // namespace
+
+void QMXPresswickPDFExporter::namePreviewPages(QPrintPreviewDialog& dialog)
+{
+    const QString name = QMXKitLocalizedString(QStringLiteral("Pages"), QStringLiteral("The print preview's pages"));
+    for (QWidget* pages : dialog.findChildren<QPrintPreviewWidget*>()) {
+        pages->setAccessibleName(name);
+        for (QAbstractScrollArea* view : pages->findChildren<QAbstractScrollArea*>())
+            view->setAccessibleName(name);
+    }
+}
 
 QMXPresswickPDFExporter::QMXPresswickPDFExporter() = default;
 QMXPresswickPDFExporter::~QMXPresswickPDFExporter() = default;

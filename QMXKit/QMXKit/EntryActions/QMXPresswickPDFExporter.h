@@ -31,6 +31,7 @@
 
 class QMPDFContext;
 class QPrinter;
+class QPrintPreviewDialog;
 
 // A page size in inches.
 struct QMXExportPageSize {
@@ -90,6 +91,9 @@ public:
     // printer, as the print preview shows them; false when the file does
     // not open.
     static bool drawPDFPages(const QString& pdfPath, QPrinter& printer);
+    // Names the print preview's pages for screen readers: the view of them
+    // takes the keys when the preview opens.
+    static void namePreviewPages(QPrintPreviewDialog& dialog);
 
     // How a renderer's end becomes the caller's answer: nothing → success;
     // cancelled (alone or as the only errors) → failure without an error;

@@ -26,6 +26,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/Pasteboard.h"
@@ -462,9 +463,10 @@ QMenu* QMXAudioPlaceholderView::makeMenu()
     if (m_audio && !m_audio->transcription().isEmpty()) {
         QMenu* transcription = menu->addMenu(QMXKitLocalizedString(QStringLiteral("Transcription"),
             QStringLiteral("Menu item with that contains a submenu of audio transcription options")));
-        transcription->addAction(QMXKitLocalizedString(QStringLiteral("Add Text to Entry"),
-                                     QStringLiteral("Title of a menu option to add text to the entry.")),
-            this, &QMXAudioPlaceholderView::addTranscriptionToEntry);
+        platform::markEditsEntryBody(
+            transcription->addAction(QMXKitLocalizedString(QStringLiteral("Add Text to Entry"),
+                                         QStringLiteral("Title of a menu option to add text to the entry.")),
+                this, &QMXAudioPlaceholderView::addTranscriptionToEntry));
         transcription->addAction(
             QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("Title of menu option to copy text")), this,
             &QMXAudioPlaceholderView::copyTranscription);
@@ -479,6 +481,7 @@ QMenu* QMXAudioPlaceholderView::makeMenu()
         QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete an audio file")), this,
         &QMXAudioPlaceholderView::deleteSelf);
     QMXMarkDestructive(remove);
+    platform::markEditsEntryBody(remove);
     platform::keepMenuMnemonics(menu);
     return menu;
 }

@@ -20,6 +20,7 @@
 #include "core/services/PDFContext/QMPDFContext.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/Pasteboard.h"
@@ -226,6 +227,7 @@ QMenu* QMXPDFAttachmentPlaceholderView::makeMenu()
         QMXKitLocalizedString(QStringLiteral("Delete"), QStringLiteral("Menu item to delete a pdf attachment")), this,
         &QMXPDFAttachmentPlaceholderView::deleteSelf);
     QMXMarkDestructive(remove);
+    platform::markEditsEntryBody(remove);
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Copy"), QStringLiteral("Menu item to copy a pdf attachment")),
         this, &QMXPDFAttachmentPlaceholderView::copyPDF);
     menu->addAction(QMXKitLocalizedString(QStringLiteral("Open"), QStringLiteral("Menu item to open a pdf attachment")),

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,6 +89,9 @@ QWidget* QMXDatePickerViewController::loadView()
             button->setToolTip(arrow.name);
         }
     }
+    // Clicked, the month's year turns into a field of its own, unnamed too.
+    if (auto* year = m_calendarDatePicker->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit")))
+        year->setAccessibleName(tr("Year"));
     column->addWidget(m_calendarDatePicker);
 
     m_allDayToggle = new QCheckBox(tr("All day"), root);

@@ -28,6 +28,7 @@
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -261,6 +262,14 @@ TEST_F(QMXMediaViewControllerTest, navigation_goes_up_the_chain)
             "handleReadForAttachment: a1" }));
     EXPECT_FALSE(pane->ignoreSelectionChange());
     EXPECT_EQ(pane->initialFirstResponder(), grid);
+}
+
+TEST_F(QMXMediaViewControllerTest, the_grid_that_takes_the_keys_has_a_name_a_reader_tells)
+{
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(pane->collectionView());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Media"));
+    EXPECT_EQ(pane->initialFirstResponder(), pane->collectionView());
 }
 
 TEST_F(QMXMediaViewControllerTest, scrolling_to_an_attachment_and_back_to_the_top)

@@ -1,6 +1,8 @@
 // The command walk's store: each kind of entry once, with small media made
 // in code (pictures through QImage, the movie and the recording with FFmpeg's
-// own encoders, the PDF through QPdfWriter), and one template.
+// own encoders, the PDF through QPdfWriter), what users paste (a picture from
+// the clipboard, task lists, tables, code in a list, bare addresses as link
+// texts), and one template.
 #include "Quillmark/tests/xvfb/CommandWalkFixture.h"
 
 #include "core/entities/Attachments/Records/QMAttachment.h"
@@ -12,9 +14,12 @@
 #include "core/entities/Places/Weather/QMWeather.h"
 #include "core/entities/Tags/QMTag.h"
 #include "core/entities/Templates/QMTemplate.h"
+#include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include "platform/av/tests/AVFixtures.h"
+#include "platform/uniformtypes/TypeIdentifiers.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QImage>
@@ -64,6 +69,27 @@ QMAttachment* attachmentOf(const QString& path, QMManagedObjectContext& context)
     return attachment;
 }
 
+// A picture pasted from another program's copy: PNG bytes without a file,
+// imported as the editor's paste imports them.
+QMAttachment* pastedPicture(QMManagedObjectContext& context)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(0xd9, 0x5d, 0x39));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return nullptr;
+    QMAttachment* attachment = QMAttachment::createFromData(png, platform::TypeIdentifier::PNG, context);
+    if (!attachment)
+        return nullptr;
+    attachment->setMediaSource(QMLoggedMediaSource::pasteboard());
+    if (!attachment->importData(png)) {
+        context.deleteObject(attachment);
+        return nullptr;
+    }
+    return attachment;
+}
+
 } // namespace
 
 QList<FixtureEntry> fillStore(QMManagedObjectContext& context, const QString& mediaFolder, QString& problem)
@@ -84,9 +110,15 @@ QList<FixtureEntry> fillStore(QMManagedObjectContext& context, const QString& me
         { "plain", "Plain kettle morning\nThe kettle sang while the rain kept on.", {} },
         { "rich",
             "# Rich harbour heading\n\n- first rope\n- second rope\n\nRead [the harbour "
-            "notes](https://example.org/harbour).",
+            "notes](https://example.org/harbour).\n\n"
+            "- [ ] check the moorings\n- [x] coil the ropes\n\n"
+            "1. Start the engine\n2. Run the check:\n\n   ```\n   engine --check\n   ```\n\n3. Cast off\n\n"
+            "| Tide | Time |\n| --- | --- |\n| High | 06:10 |\n| Low | 12:25 |\n\n"
+            "Timetables at [example.com/y](https://example.com/y), [www.example.net](https://www.example.net) "
+            "and [the ferry office](https://example.org/ferry).",
             {} },
         { "photo", "Photo of the pier", { QStringLiteral("pier") + jpeg } },
+        { "pasted", "Pasted picture of the buoy", {} },
         { "gallery", "Gallery of the shore",
             { QStringLiteral("shore-1") + jpeg, QStringLiteral("shore-2") + jpeg, QStringLiteral("shore-3") + jpeg } },
         { "video", "Video of the waves", { QStringLiteral("waves.mp4") } },
@@ -136,6 +168,14 @@ QList<FixtureEntry> fillStore(QMManagedObjectContext& context, const QString& me
             QMAttachment* attachment = written ? attachmentOf(path, context) : nullptr;
             if (!attachment) {
                 problem = (written ? QStringLiteral("could not import ") : QStringLiteral("could not write ")) + path;
+                return {};
+            }
+            attachments.append(attachment);
+        }
+        if (kind == QLatin1String("pasted")) {
+            QMAttachment* attachment = pastedPicture(context);
+            if (!attachment) {
+                problem = QStringLiteral("could not import the pasted picture");
                 return {};
             }
             attachments.append(attachment);

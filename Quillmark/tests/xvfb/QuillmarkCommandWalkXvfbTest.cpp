@@ -7,8 +7,10 @@
 // crash, a sanitizer report, an event loop that stops answering, a context
 // menu that does not open, a command that says it is not available or logs
 // an error, a damaged store or an entry whose body changed under a command
-// that does not edit it. Its log counts the commands it tried, per window and
-// kind of entry, and names the road to every failure.
+// the program does not declare as editing it. Its log counts the commands it
+// tried, per window and kind of entry, and those after which the keys were
+// not with one named object of the active window, and names the road to
+// every failure.
 
 #include "Quillmark/tests/xvfb/AccessibilityProbe.h"
 #include "Quillmark/tests/xvfb/CommandWalkFixture.h"
@@ -37,6 +39,10 @@ const QString walker = QStringLiteral(QM_COMMAND_WALK_PROBE);
 // program's starts after commands that end it, and the wait after each
 // command for the program to come to rest.
 constexpr int walkTimeoutMs = 1500 * 1000;
+// The commands after which the keys are astray: 137 today (the walk names
+// each one), with room for the few whose focus event comes late on a busy
+// machine; a new fault of its own shows above it.
+constexpr int mostFocusFaults = 145;
 
 class CommandWalk : public RunningCopies {
 protected:
@@ -116,6 +122,13 @@ TEST_F(CommandWalk, every_command_a_user_can_reach_leaves_the_program_and_its_st
         const QRegularExpression kind(QStringLiteral("(^|\n)tried with the %1 entry: [1-9]").arg(entry.kind));
         EXPECT_TRUE(output.contains(kind)) << "nothing was tried with the " << entry.kind.toStdString() << " entry";
     }
+    // After each command one named object of the active window has the
+    // keys; the walk counts the commands after which it was otherwise.
+    const QRegularExpression focusLine(QStringLiteral("(^|\n)commands with focus faults: (\\d+)\n"));
+    const QRegularExpressionMatch focusCount = focusLine.match(output);
+    EXPECT_TRUE(focusCount.hasMatch()) << "the walk did not count the focus faults";
+    EXPECT_LE(focusCount.hasMatch() ? focusCount.captured(2).toInt() : 0, mostFocusFaults)
+        << "more commands left the keys astray";
     QStringList failures;
     for (const QString& line : output.split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("FAILED\t")))

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -175,6 +176,21 @@ TEST_F(QMXLoginWindowTest, the_email_button_follows_both_fields)
     controller->clickedLoginWithPassword();
     EXPECT_FALSE(controller->loginInProgress());
     EXPECT_EQ(fake.server.requestCount(), 0);
+}
+
+TEST_F(QMXLoginWindowTest, a_reader_names_each_field_by_what_it_asks_for)
+{
+    QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindow();
+    controller->tappedOtherOptions();
+    const struct {
+        QLineEdit* field;
+        const char* name;
+    } fields[] = { { controller->emailField(), "Email" }, { controller->passwordField(), "Password" } };
+    for (const auto& field : fields) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(field.field);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromLatin1(field.name));
+    }
 }
 
 TEST_F(QMXLoginWindowTest, a_failed_attempt_keeps_the_handler_for_the_successful_retry)

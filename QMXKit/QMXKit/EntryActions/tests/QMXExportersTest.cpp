@@ -1,6 +1,7 @@
 // The export user interface: the order and names of exports, the plain-text
 // layout, the Export submenu, the export sheet with its formats, the
-// archive formats and the PDF format end to end, and printing's paper.
+// archive formats and the PDF format end to end, printing's paper, and the
+// print preview's pages as a screen reader names them.
 
 #include "EntryActionsTestSupport.h"
 
@@ -21,12 +22,16 @@
 
 #include "platform/foundation/Files/AtomicFile.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 #include <poppler/qt6/poppler-qt6.h>
@@ -571,3 +576,19 @@ TEST_F(QMXExportersTest, exported_and_printed_entries_fill_the_text_column_whole
 }
 
 } // namespace
+
+TEST(PrintPreviewReading, the_view_of_the_pages_that_takes_the_keys_has_a_name)
+{
+    QPrinter printer;
+    QPrintPreviewDialog dialog(&printer);
+    QMXPresswickPDFExporter::namePreviewPages(dialog);
+    const auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+    ASSERT_NE(pages, nullptr);
+    const QList<QAbstractScrollArea*> views = pages->findChildren<QAbstractScrollArea*>();
+    ASSERT_FALSE(views.isEmpty()) << "the preview shows its pages in no view";
+    for (QAbstractScrollArea* view : views) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Pages")) << view->metaObject()->className();
+    }
+}

@@ -6,6 +6,8 @@
 
 #include "QMXKit/Popovers/QMXDatePickerViewController.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
 #include <QTableView>
@@ -100,6 +102,26 @@ TEST_F(DatePickerReading, the_cells_keep_their_dates_when_the_week_numbers_go)
         ASSERT_NE(grid->child(index), nullptr) << index;
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     expectSixWeeksOfDays(grid, QDate(2024, 6, 3));
+}
+
+TEST_F(DatePickerReading, every_control_of_the_month_bar_has_a_name)
+{
+    QCalendarWidget* calendar = controller.calendarDatePicker();
+    calendar->setSelectedDate(QDate(2024, 6, 27));
+    const QWidget* bar = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
+    ASSERT_NE(bar, nullptr);
+    int controls = 0;
+    for (QWidget* control : bar->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QAbstractSpinBox*>(control))
+            continue;
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(read, nullptr);
+        ++controls;
+        EXPECT_FALSE(read->text(QAccessible::Name).trimmed().isEmpty())
+            << control->objectName().toStdString() << " has no name";
+    }
+    // The month arrows, the month and year buttons and the year's field.
+    EXPECT_GE(controls, 5);
 }
 
 TEST_F(DatePickerReading, each_arrow_puts_the_focus_on_the_day_it_reached)

@@ -38,6 +38,8 @@ class Program:
         self.output_path = None
         self.output_read = 0
         self.log_read = {}
+        # What the program declares of its commands, written by every run.
+        self.command_table = os.path.join(work, "commands.tsv")
 
     # ---- the program's life ----
 
@@ -69,6 +71,7 @@ class Program:
             # Links and mail go to stand-ins that write down what they were given.
             "BROWSER": os.path.join(self.stubs, "browser"),
             "PATH": self.stubs + os.pathsep + environment.get("PATH", ""),
+            "QUILLMARK_COMMAND_TABLE": self.command_table,
         })
         environment.pop("QUILLMARK_QUIT_AFTER_LAUNCH", None)
         # The walk answers Qt's own file panels; a platform theme named by

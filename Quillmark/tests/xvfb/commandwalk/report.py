@@ -2,14 +2,14 @@
 each kind of entry, the questions it answered, the commands it could not
 reach and why, and every failure with the road that led to it. Failures are
 printed as they happen ("FAILED<TAB>road<TAB>what"), the counts at the end,
-with the lines "commands that left the program busy: N" and "commands
-tried: N"."""
+with the lines "commands that left the program busy: N", "commands with
+focus faults: N" and "commands tried: N"."""
 
 import collections
 import sys
 import time
 
-UNSTAMPED = ("FAILED", "commands tried", "tried with", "tried in")
+UNSTAMPED = ("FAILED", "commands tried", "commands with focus faults", "tried with", "tried in")
 
 
 class Report:
@@ -24,6 +24,8 @@ class Report:
         self.total = 0
         self.durations = []
         self.busy = 0
+        self.focus_faulty = 0
+        self.focus_faults = []
 
     def say(self, text):
         # The lines the test reads stay as they are; the others say when.
@@ -51,6 +53,13 @@ class Report:
         self.busy += 1
         self.fail(road, "the program stayed busy after it: %.2f s of CPU in its last 2 s, still after 3 s" % spent)
 
+    def focus_fault(self, road, faults):
+        """After the road's command the keys were not where a screen reader
+        can follow them."""
+        self.focus_faulty += 1
+        self.focus_faults.append((road, "; ".join(faults)))
+        self.say("focus\t%s\t%s" % (road, "; ".join(faults)))
+
     def skip(self, road, why):
         self.skipped.append((road, why))
         self.say("skipped\t%s\t%s" % (road, why))
@@ -66,6 +75,7 @@ class Report:
     def summary(self):
         return {"tried": dict(self.tried), "by_kind": dict(self.by_kind), "failures": self.failures,
                 "skipped": self.skipped, "questions": len(self.questions), "total": self.total, "busy": self.busy,
+                "focus": self.focus_faulty, "focus_faults": self.focus_faults,
                 "durations": sorted(self.durations, reverse=True)[:10]}
 
     def add(self, summary):
@@ -77,6 +87,8 @@ class Report:
         self.questions.extend([("", "")] * summary["questions"])
         self.total += summary["total"]
         self.busy += summary.get("busy", 0)
+        self.focus_faulty += summary.get("focus", 0)
+        self.focus_faults.extend(tuple(fault) for fault in summary.get("focus_faults", []))
         self.durations.extend(tuple(item) for item in summary["durations"])
 
     def finish(self):
@@ -98,6 +110,9 @@ class Report:
         for seconds, road in sorted(self.durations, reverse=True)[:10]:
             self.say("  %.1f s  %s" % (seconds, road))
         self.say("commands that left the program busy: %d" % self.busy)
+        for road, faults in self.focus_faults:
+            self.say("  focus: %s — %s" % (road, faults))
+        self.say("commands with focus faults: %d" % self.focus_faulty)
         self.say("took %d s" % (time.time() - self.started))
         self.say("commands tried: %d" % self.total)
         sys.stdout.flush()

@@ -3,9 +3,11 @@
 a sanitizer report in the program's output, an error line in its log (a
 line still being written waits), an end by a signal, a store that fails its
 integrity check, a packed body read back, a body changed under a command
-that does not edit it, a program that stays busy after a command, and the
-log errors the fixture makes by design. A
-walk whose judges miss these would pass over every fault it meets."""
+the program does not declare as editing, a program that stays busy after
+a command, the keys held by no object, by two or by one without a name or
+outside the active window, a password field that tells what was typed, and
+the log errors the fixture makes by design. A walk whose judges miss these
+would pass over every fault it meets."""
 
 import os
 import signal
@@ -17,12 +19,15 @@ import time
 import unittest
 import zlib
 
+import pyatspi
+
 sys.dont_write_bytecode = True  # no __pycache__ beside the probes
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from commandwalk import cpu, store  # noqa: E402
+from commandwalk import cpu, focus, store  # noqa: E402
 from commandwalk.program import Program  # noqa: E402
 from commandwalk.report import Report  # noqa: E402
-from commandwalk.roads import Road, Step  # noqa: E402
+from commandwalk.declared import Declarations  # noqa: E402
+from commandwalk.roads import ContextMenu, Control, MenuItem, Road, Title  # noqa: E402
 from commandwalk.walk import Entry, Walk, expected_log_error  # noqa: E402
 
 ASAN_OUTPUT = """some line of Qt
@@ -125,14 +130,51 @@ class StoreJudges(unittest.TestCase):
                          {"a": (document, "Plain kettle morning"), "b": (document, "B")})
 
 
+# What the program declares of the commands below, as it writes it: the
+# items of the menus it showed and the controls marked as editing.
+COMMAND_TABLE = """menu\tHelp \u25b8 Command Line Guide\t0
+menu\tExport \u25b8 PDF\u2026\t0
+menu\tShow in Calendar\t0
+menu\tEdit \u25b8 Favorite\t0
+menu\tPaste\t1
+menu\tCut\t0
+menu\tCut\t1
+menu\tDelete\t1
+menu\tFormat \u25b8 Bold\t1
+control\tAdd to Entry\t1
+"""
+
+
+class Target:
+    label = "the item"
+
+
+def road_to(area, kind, path):
+    """The road to a main menu's item ("Help ▸ …"), a context menu's
+    ("Edit ▸ Favorite") or a control ("Play Audio"), by its area."""
+    names = path.split(" \u25b8 ")
+    items = [MenuItem(name, submenu=True) for name in names[:-1]] + [MenuItem(names[-1])]
+    if area == "main menu":
+        steps = [Title(names[0])] + items[1:]
+    elif area.endswith("menu"):
+        steps = [ContextMenu(Target())] + items
+    else:
+        steps = [Control(area, pyatspi.ROLE_PUSH_BUTTON, path)]
+    return Road(area, kind, steps)
+
+
 class BodyJudge(unittest.TestCase):
     """Walk.check_bodies on a store beside it, the rest of the walk left out."""
 
-    def walk_on(self, path, kinds):
+    def walk_on(self, path, kinds, table=COMMAND_TABLE):
         walk = Walk.__new__(Walk)
         walk.report = Quiet()
         walk.program = program_on(os.path.dirname(path))
         walk.program.store_path = lambda: path
+        table_path = os.path.join(os.path.dirname(path), "commands.tsv")
+        with open(table_path, "w") as written:
+            written.write(table)
+        walk.declared = Declarations(table_path)
         walk.entries = [Entry("%s\tuuid-%s\t%s\tJournal\t0\tday %d" % (kind, kind, kind, n))
                         for n, kind in enumerate(kinds)]
         walk.baseline = store.bodies(path, {entry.uuid for entry in walk.entries})
@@ -142,9 +184,7 @@ class BodyJudge(unittest.TestCase):
 
     @staticmethod
     def road(area, kind, label):
-        step = Step()
-        step.label = label
-        return Road(area, kind, [step])
+        return road_to(area, kind, label)
 
     def change(self, path, uuid, document):
         with sqlite3.connect(path) as connection:
@@ -174,6 +214,48 @@ class BodyJudge(unittest.TestCase):
                 self.change(path, "uuid-" + kind, document)
                 walk.check_bodies(self.road(area, road_kind, label))
                 self.assertEqual(len(walk.report.failures), failures, walk.report.failures)
+
+    def test_a_body_changed_after_a_command_not_declared_to_edit_fails_it(self):
+        cases = [
+            # (road's area, the command, failures)
+            ("main menu", "Help \u25b8 Command Line Guide", 1),
+            ("entry controls", "Un-Favorite", 1),
+            ("row menu", "Edit \u25b8 Favorite", 1),
+            ("row menu", "Export \u25b8 PDF\u2026", 1),
+            ("Photo Source", "View Photo", 1),
+            ("entry controls", "Play Audio", 1),
+            ("row menu", "Show in Calendar", 1),
+            # Declared: by its menu's path, or as a marked control.
+            ("main menu", "Format \u25b8 Bold", 0),
+            ("entry controls", "Add to Entry", 0),
+            # The same path declared editing in one menu and not in another.
+            ("editor menu", "Cut", 0),
+            # Only the path it has: a word of an editing item's name is not it.
+            ("editor menu", "Bold", 1),
+            ("main menu", "Edit \u25b8 Paste", 1),
+        ]
+        for area, command, failures in cases:
+            with self.subTest(command=command):
+                path = os.path.join(scratch(), "store.sqlite")
+                make_store(path, [("uuid-plain", "{}", "plain")])
+                walk = self.walk_on(path, ["plain"])
+                walk.check_bodies(self.road(area, "plain", command))
+                self.change(path, "uuid-plain", '{"x": 1}')
+                walk.check_bodies(self.road(area, "plain", command))
+                self.assertEqual(len(walk.report.failures), failures, walk.report.failures)
+
+    def test_a_declaration_counts_once_its_line_is_whole(self):
+        path = os.path.join(scratch(), "store.sqlite")
+        make_store(path, [("uuid-plain", "{}", "plain")])
+        walk = self.walk_on(path, ["plain"], table="menu\tInsert Text Below\t")
+        paste = self.road("embedded media menu", "plain", "Insert Text Below")
+        self.assertFalse(walk.declared.edits(paste))
+        with open(walk.declared.path, "a") as table:
+            table.write("1\n")
+        self.assertTrue(walk.declared.edits(paste))
+        self.change(path, "uuid-plain", '{"x": 1}')
+        walk.check_bodies(paste)
+        self.assertEqual(walk.report.failures, [])
 
     def test_an_edit_saved_after_its_commands_look_is_charged_to_that_command(self):
         cases = [
@@ -258,6 +340,48 @@ class RestJudge(unittest.TestCase):
         shard = Quiet()
         shard.add(report.summary())
         self.assertEqual((shard.busy, len(shard.failures)), (1, 1))
+
+
+class FocusJudge(unittest.TestCase):
+    """focus.faults on made-up holders of the keys: (focused, name, role,
+    in the active window, in an open menu)."""
+
+    def test_the_keys_are_held_by_one_named_object_of_the_active_window(self):
+        H = focus.Holder
+        field = H(True, "Search", "text", True, False)
+        cases = [
+            # (holders, password texts told, faults)
+            ([field], [], 0),
+            ([H(False, "Old", "push button", True, False), field], [], 0),
+            ([], [], 1),
+            ([H(False, "Gone", "push button", False, False)], [], 1),
+            ([field, H(True, "Journals", "list", True, False)], [], 1),
+            ([H(True, "", "push button", True, False)], [], 1),
+            ([H(True, "Done", "push button", False, False)], [], 1),
+            # An open menu's item has the keys while its window stays active.
+            ([H(True, "Copy", "menu item", False, True)], [], 0),
+            ([H(True, "", "push button", False, False)], [], 2),
+            ([field], ["hunter2"], 1),
+        ]
+        for holders, echoes, count in cases:
+            with self.subTest(holders=[(h.focused, h.name, h.role) for h in holders], echoes=echoes):
+                found = focus.faults(holders, echoes)
+                self.assertEqual(len(found), count, found)
+
+    def test_a_password_field_tells_its_masks_and_not_the_letters(self):
+        for text, echoes in (("\u2022\u2022\u2022", False), ("*", False), ("", False), ("a", True),
+                             ("\u2022x", True), ("1", True)):
+            with self.subTest(text=text):
+                self.assertEqual(focus.echoes_typing(text), echoes)
+
+    def test_the_focus_faults_are_counted_in_the_report(self):
+        report = Quiet()
+        report.focus_fault("main menu: Help \u25b8 About Quillmark", ["no object has the keys"])
+        report.focus_fault("main menu: Help \u25b8 Keyboard Shortcuts", ["the focused list has no name"])
+        shard = Quiet()
+        shard.add(report.summary())
+        shard.add(report.summary())
+        self.assertEqual((shard.focus_faulty, len(shard.focus_faults), len(shard.failures)), (4, 4, 0))
 
 
 class LogErrorsByDesign(unittest.TestCase):

@@ -5,7 +5,8 @@ controls and main-menu items that only an entry makes available), and what
 each command opens walked in turn. After each command the program must still
 run, answer within five seconds, have said nothing through the sanitizers or
 its log's errors, have come to rest (its CPU idle) within seconds, and have
-left the fixture's bodies as they were unless the command edits one. A second pass over a fresh copy of the fixture answers
+left the fixture's bodies as they were unless the program declares that the
+command edits one. A second pass over a fresh copy of the fixture answers
 the questions met in the first with their default buttons."""
 
 import collections
@@ -16,18 +17,14 @@ import time
 
 import pyatspi
 
-from . import cpu, menus, screen, store, targets, tree
+from . import cpu, focus, menus, screen, store, targets, tree
 from .aftermath import Answerer, Files, Opened
+from .declared import Declarations
 from .program import Program, write_stubs
 from .report import Report
 from .roads import (Cell, ContextMenu, Control, MenuItem, Road, StepFailed, TargetMissing, Title, Typing,
                     control_steps, wait)
 
-# A command edits an entry's body when it is reached through the editor or
-# one of these words names it.
-EDITING = re.compile(r"editor's text|embedded|Format|Cut|Paste|Delete|Undo|Redo|Merge|Add to Entry|Record|"
-                     r"Transcri|Remove|Template|Bold|Italic|Header|List|Quote|Code|Indent|Outdent|Highlight|"
-                     r"Line|Insert|Replace|Rotate|Favorite|Photo|Audio|Video|PDF|Camera|Scan")
 MAX_STEPS = 6
 # Errors the program logs by design for what the fixture holds, each with
 # why; the walk notes them instead of failing.
@@ -85,6 +82,7 @@ class Walk:
         self.report = Report()
         self.stub_record = write_stubs(os.path.join(work, "stubs"))
         self.program = Program(program, fixture, work, os.path.join(work, "stubs"))
+        self.declared = Declarations(self.program.command_table)
         self.files = Files(os.path.join(work, "files"), os.path.join(fixture, "fixture-media"))
         self.answerer = Answerer(self)
         with open(entries_path) as lines:
@@ -96,6 +94,8 @@ class Walk:
         self.walked_windows = set()
         self.app = None
         self.focus = None
+        self.echoes = None
+        self.focus_since = 0
         self.journal = None
         self.journal_window = None
         self.cache = {}
@@ -127,6 +127,9 @@ class Walk:
         if self.focus is not None:
             self.focus.close()
             self.focus = None
+        if self.echoes is not None:
+            self.echoes.close()
+            self.echoes = None
         if self.program.running():
             self.program.stop()
         if self.program.process is not None:
@@ -138,6 +141,7 @@ class Walk:
             self.report.fail("start of the program", "the program never showed in the accessibility tree")
             return False
         self.focus = tree.FocusWatch(pid)
+        self.echoes = focus.PasswordEchoes(pid)
         self.cpu = cpu.Watch(pid)
         self.cache = {}
         self.control_cache = {}
@@ -473,6 +477,7 @@ class Walk:
                 if not counted:
                     self.report.tried_command(road.area, road.kind, road.label)
                     counted = True
+                self.focus_since = self.focus.mark()
                 context = road.steps[-1].perform(self, context)
                 self.cpu.since()
             except StepFailed as failed:
@@ -541,10 +546,19 @@ class Walk:
                 self.questioned.setdefault(area_name(title), road)
         self.check_program(road)
         self.settle_errors(told)
+        self.check_focus(road)
         self.check_bodies(road)
         if not self.program.running() or self.journal is None or not tree.showing(self.journal):
             self.learn_destructive(road)
         return opened
+
+    def check_focus(self, road):
+        """Who has the keys once the command is done; faults are counted."""
+        if not self.program.running() or self.focus is None:
+            return
+        found = focus.look(self.focus, self.focus_since, self.echoes)
+        if found:
+            self.report.focus_fault(road.label, found)
 
     def learn_destructive(self, road):
         self.destructive.add(road.label)
@@ -572,7 +586,7 @@ class Walk:
             # answered, on its save timer) lands after its own command's
             # look: the commands of the look before may have made it too.
             editing = [r for r in self.checked_last + self.unchecked
-                       if r.kind == entry.kind and EDITING.search(r.label)]
+                       if r.kind == entry.kind and self.declared.edits(r)]
             document = after[0]
             if entry.kind == "unreadable":
                 self.fail(road, "the damaged document of the unreadable entry was replaced (%s; commands since "
@@ -861,7 +875,7 @@ class Walk:
             if tuple(path) not in self.global_menu:
                 roads.append(self.main_menu_road(kind, path))
         for road in roads:
-            (later if road.label in self.destructive or EDITING.search(road.label) else self.queue).append(road)
+            (later if road.label in self.destructive or self.declared.edits(road) else self.queue).append(road)
         self.walk_queue()
         self.queue.extend(later)
         self.walk_queue()
@@ -913,6 +927,8 @@ class Walk:
             self.finish_run()
         if self.focus is not None:
             self.focus.close()
+        if self.echoes is not None:
+            self.echoes.close()
         for line, why in sorted(self.expected_notes):
             self.report.note("the program's log", "%s… (expected: %s)" % (line, why))
         return self.report.finish()
