@@ -80,7 +80,8 @@ public:
     {
         adopted.append({ password, hint });
         if (fails)
-            return QMError::withDescription(QStringLiteral("test"), 1, QStringLiteral("keychain locked"));
+            return QMError::fromRecord(
+                QStringLiteral("test"), 1, { { QMLocalizedDescriptionKey, QStringLiteral("keychain locked") } });
         have = true;
         return {};
     }
