@@ -79,14 +79,6 @@ public:
     template <typename Domain, typename Other>
     QMError(const QMErrorDomainOf<Domain>& domain, Other code, QVariantMap userInfo = {}) = delete;
 
-    // Stand-in until every domain is typed: a domain as plain text.
-    QMError(QString domain, int code, QVariantMap userInfo = {})
-        : m_domain(std::move(domain))
-        , m_code(code)
-        , m_userInfo(std::move(userInfo))
-    {
-    }
-
     // An error whose domain is known only at run time: read from a stored
     // record or a peer's reply, or a foreign library's. A domain of this
     // system takes its typed constructor instead.
@@ -100,10 +92,6 @@ public:
     // Shorthand for the common case of a domain, a code and a message.
     template <typename Domain, QMErrorCodeOf<Domain> Code>
     static QMError withDescription(const QMErrorDomainOf<Domain>& domain, Code code, const QString& description)
-    {
-        return QMError(domain, code, { { QMLocalizedDescriptionKey, description } });
-    }
-    static QMError withDescription(const QString& domain, int code, const QString& description)
     {
         return QMError(domain, code, { { QMLocalizedDescriptionKey, description } });
     }
@@ -144,12 +132,18 @@ public:
     {
         return m_domain == domain && m_code == static_cast<int>(code);
     }
-    bool is(const QString& domain, int code) const { return m_domain == domain && m_code == code; }
     template <typename Domain, typename Other>
     bool is(const QMErrorDomainOf<Domain>& domain, Other code) const = delete;
     bool operator==(const QMError& other) const = default;
 
 private:
+    QMError(QString domain, int code, QVariantMap userInfo)
+        : m_domain(std::move(domain))
+        , m_code(code)
+        , m_userInfo(std::move(userInfo))
+    {
+    }
+
     QString m_domain;
     int m_code = 0;
     QVariantMap m_userInfo;

@@ -130,7 +130,7 @@ protected:
     }
     static QMError error(const QString& domain, int code)
     {
-        return QMError::withDescription(domain, code, QStringLiteral("It went wrong"));
+        return QMError::fromRecord(domain, code, { { QMLocalizedDescriptionKey, QStringLiteral("It went wrong") } });
     }
 
     std::unique_ptr<WindowHolder> holder;
