@@ -46,6 +46,10 @@ int main()
     return QMError(SecondDomain, AddedRefused).code();
 #elif defined(QM_PAIRING_RECORD_OF_TYPED_DOMAIN)
     return QMError::fromRecord(FirstDomain, 1).code();
+#elif defined(QM_PAIRING_TEXT_DOMAIN)
+    return QMError(QStringLiteral("FirstDomain"), 1, {}).code();
+#elif defined(QM_PAIRING_IS_TEXT_DOMAIN)
+    return QMError(FirstDomain, FirstBroken).is(QStringLiteral("FirstDomain"), 1) ? 0 : 1;
 #else
 #error "name a QM_PAIRING_ case"
 #endif
