@@ -10,11 +10,12 @@ helper against Qt's own functions.
 
 Error domains and the codes callers test are named once, in the header that
 defines the domain: a domain's text (any `const QString ...Domain =
-QStringLiteral("...")`) appears as a string literal nowhere else, tests
-included, but for the definition's own test (`tests/<Header>...Test.cpp` in
+QStringLiteral("...")`, or a typed `QMErrorDomainOf<Code>` one) appears as
+a string literal nowhere else, tests included, but for the definition's own test (`tests/<Header>...Test.cpp` in
 the header's folder or one above it), which pins the values other programs
 and stored files read; and outside tests no integer literal is the code of
-`QMError(...)`, `withDescription(...)` or `.is(...)`, or is compared with a
+`QMError(...)`, `withDescription(...)`, `fromRecord(...)` or `.is(...)` (nor
+cast to a code enum there), or is compared with a
 `code()` or an HTTP `statusCode` (those go through the names of
 core/model/HTTP/QMHTTPStatus.h).
 
@@ -60,10 +61,6 @@ ERROR_NAMES = (
     ("the user-cancelled code", re.compile(r"(?<![\w.'])3072\b"), "code",
      ("platform/foundation/QMError.h", "platform/foundation/tests/QMErrorTest.cpp"),
      "QMUserCancelledError (platform/foundation/QMError.h)"),
-    ("a sync error code by number",
-     re.compile(r"\bQMSyncErrorDomain\s*,\s*-?\d+|\bQMSyncErrorDomain\b[^;]*?\bcode\(\)\s*[=!]=\s*-?\d+"), "code",
-     ("core/sync/Sync/tests/SyncRecords/QMSyncErrorTextsTest.cpp",),
-     "the QMSyncError case (QMSyncErrorIs, QMSyncErrorMake or int(QMSyncError::...))"),
 )
 
 # Tests outside the defining header's folders that pin a domain's text, as
@@ -73,14 +70,18 @@ DOMAIN_TEXT_TESTS = {
     "core/model/SyncRecords/RecordSync/QMWebRecordContent.h": ("core/sync/NetServices/tests/QMWebRecordTest.cpp",),
 }
 
-# A domain: a string constant whose name ends in "Domain".
-DOMAIN_DEFINITION = re.compile(r'\bconst\s+QString\s+(\w*Domain)\s*=\s*QStringLiteral\(\s*"((?:[^"\\\n]|\\.)*)"\s*\)')
+# A domain: a string constant (or a typed domain, QMErrorDomainOf<Code>)
+# whose name ends in "Domain".
+DOMAIN_DEFINITION = re.compile(r'\bconst\s+(?:QString|QMErrorDomainOf<[\w:]+>)\s+(\w*Domain)\s*=\s*QStringLiteral\(\s*"((?:[^"\\\n]|\\.)*)"\s*\)')
 STRING_LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 
 # Where a number is an error's code: the second argument of these calls.
-CODE_CALL = re.compile(r"\bQMError(?:\s+\w+)?\s*[({]|\bwithDescription\s*\(|(?:\.|->)\s*is\s*\(")
+# The compiler keeps a typed domain's code among its own names; a number
+# cast to the domain's code enum, or given with a domain read at run time,
+# is still a number.
+CODE_CALL = re.compile(r"\bQMError(?:\s+\w+)?\s*[({]|\bwithDescription\s*\(|\bfromRecord\s*\(|(?:\.|->)\s*is\s*\(")
 INTEGER = r"[-+]?\s*(?:0[xX][0-9a-fA-F']+|0[bB][01']+|\d[\d']*)[uUlL]*"
-INTEGER_ARGUMENT = re.compile(r"^\(*\s*" + INTEGER + r"\s*\)*$")
+INTEGER_ARGUMENT = re.compile(r"^(?:\w+\s*)?\(*\s*" + INTEGER + r"\s*\)*$")
 COMPARISON = r"(?:==|!=|<=|>=|<(?![<=])|>(?![>=]))"
 # An integer compared with a code() or an HTTP statusCode, on either side.
 # A name that merely ends in "code" (unicode(), errorCode()) is no code.
@@ -349,6 +350,11 @@ def self_test():
         "code/Switch.cpp": 'switch (e.code()) {\ncase QMNamedError:\n    break;\ncase 512:\n    return;\n'
                            'case (7): { switch (kind) { case 3: break; } }\n}\nswitch (reply.statusCode) { case 404: break; }\n'
                            'switch (kind) { case 2: break; }\n',
+        # A number cast to a code enum, or given with a domain read at run
+        # time, is a number too; a value cast is not.
+        "code/Typed.cpp": 'auto a = QMError(QMWebErrorDomain, QMWebErrorCode(409));\nauto b = QMError::fromRecord(d, 7);\n'
+                          'auto c = QMError(QMWebErrorDomain, QMWebErrorCode(status));\n'
+                          'auto r = QMError::fromRecord(record.domain, record.code);\n',
         "code/tests/CodeTest.cpp": 'EXPECT_TRUE(e.is(D, 404)); EXPECT_EQ(e.code() == 17, true);\n',
         # A domain's text only in its definition and the definition's own
         # tests (beside or above it); a longer text or a comment is no
@@ -376,6 +382,9 @@ def self_test():
         "core/Pdf/Page.cpp": 'f.setPointSizeF(12); auto a = systemFontOfSize(10);\n',
         "platform/text/Layout.cpp": 'f.setPixelSize(12);\n',
         "platform/ui/Bar.cpp": 'f.setPointSize(9);\n',
+        "dom/Typed/QMTypedErrors.h":
+            'inline const QMErrorDomainOf<QMTypedCode> QMTypedErrorDomain = QStringLiteral("QMTypedErrorDomain");\n',
+        "dom/Typed/User.cpp": 'auto d = QStringLiteral("QMTypedErrorDomain");\n',
         "dom/Post/QMPostErrors.h": 'inline const QString QMPostErrorDomain = QStringLiteral("QMPostErrorDomain");\n',
         "dom/Copy.h": 'const QString kPost = QStringLiteral("QMCore.Post");\n'
                       'static const QString postDomain = QStringLiteral("QMPostErrorDomain");\n',
@@ -395,8 +404,6 @@ def self_test():
         ("lit/Text.cpp", 4, "QDate::currentDate"),
         ("err/Domain.cpp", 1, '"NSCocoaErrorDomain"'),
         ("err/tests/CodeTest.cpp", 2, "3072"),
-        ("err/Sync.cpp", 1, "QMSyncErrorDomain,"),
-        ("err/Sync.cpp", 2, "QMSyncErrorDomain"),
         ("err/Sync.cpp", 5, '"QMCore.QMSyncError"'),
         ("err/Sync.cpp", 1, "12"),
         ("err/Sync.cpp", 2, "code()"),
@@ -406,6 +413,8 @@ def self_test():
         ("code/Calls.cpp", 4, "3"),
         ("code/Calls.cpp", 6, "(404)"),
         ("code/Calls.cpp", 6, "1"),
+        ("code/Typed.cpp", 1, "QMWebErrorCode(409)"),
+        ("code/Typed.cpp", 2, "7"),
         ("code/Compare.cpp", 1, "code()"),
         ("code/Compare.cpp", 2, "409"),
         ("code/Compare.cpp", 3, "code())"),
@@ -418,6 +427,7 @@ def self_test():
         ("dom/Other/tests/QMMailErrorsTest.cpp", 1, '"QMMailErrorDomain"'),
         ("dom/Copy.h", 2, '"QMPostErrorDomain"'),
         ("dom/Post/QMPostErrors.h", 1, '"QMPostErrorDomain"'),
+        ("dom/Typed/User.cpp", 1, '"QMTypedErrorDomain"'),
         ("Quillmark/Cal/Cell.cpp", 1, "12"),
         ("Quillmark/Cal/Cell.cpp", 2, "16"),
         ("Quillmark/Cal/Cell.cpp", 3, "8.5"),

@@ -76,7 +76,7 @@ bool QMXShareViewController::prepDataModel()
     if (!prepared) {
         m_storeFailed = true;
         QMXLogError("Could not prep datamodel when share extension view appeared, canceling share request.");
-        cancelExtRequest(QMCocoaErrorDomain, QMFileReadUnknownError);
+        cancelExtRequest(QMFileReadUnknownError);
         return false;
     }
     m_storeReady = true;
@@ -155,7 +155,7 @@ void QMXShareViewController::deleteAttachments()
         m_loader->deleteAttachments();
 }
 
-void QMXShareViewController::cancelExtRequest(const QString& domain, int code)
+void QMXShareViewController::cancelExtRequest(QMCocoaErrorCode code)
 {
     deleteAttachments();
     if (m_answered)
@@ -165,8 +165,8 @@ void QMXShareViewController::cancelExtRequest(const QString& domain, int code)
     QVariantMap info;
     if (const std::optional<QMXShareInputItem> item = m_request.inputItem())
         info.insert(QStringLiteral("NSExtensionItemsAndErrorsKey"),
-            QVariantList { QVariant::fromValue(QMError(domain, code)) });
-    m_request.cancelRequest(QMError(domain, code, info));
+            QVariantList { QVariant::fromValue(QMError(QMCocoaErrorDomain, code)) });
+    m_request.cancelRequest(QMError(QMCocoaErrorDomain, code, info));
 }
 
 void QMXShareViewController::dismissShareSheet()
@@ -216,7 +216,7 @@ QMEntry* QMXShareViewController::createAndSaveEntry()
         m_quickEntry->updateEntry();
     if (!entry) {
         QMXLogError("Create entry failed for unknown reason, canceling share request.");
-        cancelExtRequest(QMCocoaErrorDomain, QMFileWriteUnknownError);
+        cancelExtRequest(QMFileWriteUnknownError);
         return nullptr;
     }
     // The quick entry's update gave the entry its attachments; only those
@@ -238,7 +238,7 @@ QMEntry* QMXShareViewController::createAndSaveEntry()
         QMXLogError("%@",
             QStringLiteral("Error saving entry in share extension due to core data error (")
                 + saved.error().description() + QStringLiteral("), canceling share request."));
-        cancelExtRequest(QMCocoaErrorDomain, QMFileWriteUnknownError);
+        cancelExtRequest(QMFileWriteUnknownError);
         return nullptr;
     }
     if (QMJournal* journal = m_quickEntry->journal(); journal && m_environment.setLastSelectedJournal) {

@@ -109,7 +109,7 @@ public:
     // The saved entry, or null (the request is then cancelled).
     QMEntry* createAndSaveEntry();
     void dismissShareSheet();
-    void cancelExtRequest(const QString& domain, int code);
+    void cancelExtRequest(QMCocoaErrorCode code);
 
     void clickedCloseButton();
     void clickedPopoutButton();

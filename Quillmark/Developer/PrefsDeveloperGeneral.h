@@ -32,7 +32,8 @@ class ManagedObjectContext;
 }
 
 // The maintenance actions' own failures.
-inline const QString QMDeveloperErrorDomain = QStringLiteral("QMDeveloperErrorDomain");
+enum QMDeveloperErrorCode : int;
+inline const QMErrorDomainOf<QMDeveloperErrorCode> QMDeveloperErrorDomain = QStringLiteral("QMDeveloperErrorDomain");
 enum QMDeveloperErrorCode : int {
     QMDeveloperNobodySignedInError = 1,
 };

@@ -218,7 +218,7 @@ TEST_F(QMSafariExtensionTest, the_buttons_close_and_open_and_the_opening_forgets
 TEST_F(QMSafariExtensionTest, a_store_that_cannot_be_prepared_ends_the_process)
 {
     storeside::LogCapture log;
-    prepared = QMError(QMErrorDomain, 99);
+    prepared = QMError(QMErrorDomain, QMErrorCode(99));
     popover();
     EXPECT_EQ(terminated, 1);
     EXPECT_FALSE(popover().quickEntryController());

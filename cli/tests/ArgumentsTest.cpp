@@ -234,8 +234,9 @@ TEST(ArgumentsCommands, command_errors_describe_themselves)
     EXPECT_EQ(
         CommandError::alreadyExecuted().description(), QStringLiteral("Internal error: Already executed the command."));
     EXPECT_EQ(CommandError::attachmentImport().description(), QStringLiteral("Error importing attachment data."));
-    EXPECT_EQ(
-        ShellworkError(QMError::withDescription(QMErrorDomain, 13, QStringLiteral("gone"))).description().left(35),
+    EXPECT_EQ(ShellworkError(QMError::withDescription(QMErrorDomain, QMErrorCode(13), QStringLiteral("gone")))
+                  .description()
+                  .left(35),
         QStringLiteral("Error Domain=QMErrorDomain Code=13 "));
 }
 

@@ -8,7 +8,8 @@
 
 namespace platform::av {
 
-inline const QString AVErrorDomain = QStringLiteral("platform.av");
+enum AVErrorCode : int;
+inline const QMErrorDomainOf<AVErrorCode> AVErrorDomain = QStringLiteral("platform.av");
 
 enum AVErrorCode : int {
     AVErrorUnreadable = 1, // the file is missing or no container FFmpeg can read

@@ -19,7 +19,9 @@
 namespace platform {
 
 // A recorder that could not be made.
-inline const QString AudioRecorderErrorDomain = QStringLiteral("QMAudioRecorderErrorDomain");
+enum AudioRecorderErrorCode : int;
+inline const QMErrorDomainOf<AudioRecorderErrorCode> AudioRecorderErrorDomain
+    = QStringLiteral("QMAudioRecorderErrorDomain");
 enum AudioRecorderErrorCode : int {
     AudioRecorderUnavailableError = 1, // the program installed no recorder
     AudioRecorderNoMicrophoneError = 2,

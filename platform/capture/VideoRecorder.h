@@ -25,7 +25,9 @@
 namespace platform {
 
 // A recorder that could not be made, or a device it could not use.
-inline const QString VideoRecorderErrorDomain = QStringLiteral("QMVideoRecorderErrorDomain");
+enum VideoRecorderErrorCode : int;
+inline const QMErrorDomainOf<VideoRecorderErrorCode> VideoRecorderErrorDomain
+    = QStringLiteral("QMVideoRecorderErrorDomain");
 enum VideoRecorderErrorCode : int {
     VideoRecorderUnavailableError = 1, // the program installed no recorder
     VideoRecorderDeviceNotConnectedError = 2,

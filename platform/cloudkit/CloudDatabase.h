@@ -30,7 +30,8 @@
 
 namespace platform {
 
-inline const QString CloudErrorDomain = QStringLiteral("platform.CloudError");
+enum CloudErrorCode : int;
+inline const QMErrorDomainOf<CloudErrorCode> CloudErrorDomain = QStringLiteral("platform.CloudError");
 enum CloudErrorCode : int {
     // The database cannot be read or written (damaged file, no container).
     CloudErrorInternal = 1,

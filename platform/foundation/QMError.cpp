@@ -45,17 +45,12 @@ std::optional<QVariant> QMError::userInfoValue(const QString& key) const
     return provider(*this, key);
 }
 
-QMError QMError::withDescription(const QString& domain, int code, const QString& description)
-{
-    return QMError(domain, code, { { QMLocalizedDescriptionKey, description } });
-}
-
 QMError QMError::fromErrno(int errnoValue, const QString& path)
 {
     QVariantMap info { { QMLocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(errnoValue)) } };
     if (!path.isEmpty())
         info.insert(QMFilePathErrorKey, path);
-    return QMError(QMPOSIXErrorDomain, errnoValue, info);
+    return QMError(QMPOSIXErrorDomain, QMPOSIXErrorCode(errnoValue), info);
 }
 
 QString QMError::localizedDescription() const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,10 +20,36 @@ inline const QString QMLocalizedDescriptionKey = QStringLiteral("NSLocalizedDesc
 inline const QString QMUnderlyingErrorKey = QStringLiteral("NSUnderlyingError");
 inline const QString QMFilePathErrorKey = QStringLiteral("NSFilePath");
 
+// Whether the enum `Code` holds codes of the domain whose own code enum is
+// `Domain`: an enum holds its own domain's codes; an enum that adds codes to
+// another domain (a lower layer's, or one whose codes are another domain's
+// numbers, such as HTTP statuses) says so by a specialisation beside it.
+template <typename Code, typename Domain> inline constexpr bool QMErrorCodeBelongsTo = std::is_same_v<Code, Domain>;
+template <typename Code, typename Domain>
+concept QMErrorCodeOf = std::is_enum_v<Code> && QMErrorCodeBelongsTo<Code, Domain>;
+
+// An error domain whose codes are the enum `Code` (and the enums that add
+// to it): QMError and is() take a code only with its own domain, so a code
+// of another domain, or a bare number, does not compile. It is the domain's
+// text too (a QString), so comparing, hashing and printing it stay as they
+// were.
+template <typename Code> class QMErrorDomainOf : public QString {
+    static_assert(std::is_enum_v<Code>, "an error domain's codes are an enum");
+
+public:
+    QMErrorDomainOf(const QString& text)
+        : QString(text)
+    {
+    }
+};
+
 // The general error domain of the platform layer (file and coding failures);
 // its codes follow the classic Cocoa numbering so callers can test them.
-inline const QString QMCocoaErrorDomain = QStringLiteral("NSCocoaErrorDomain");
-inline const QString QMPOSIXErrorDomain = QStringLiteral("NSPOSIXErrorDomain");
+enum QMCocoaErrorCode : int;
+inline const QMErrorDomainOf<QMCocoaErrorCode> QMCocoaErrorDomain = QStringLiteral("NSCocoaErrorDomain");
+// Its codes are errno values, hence no names of its own.
+enum QMPOSIXErrorCode : int {};
+inline const QMErrorDomainOf<QMPOSIXErrorCode> QMPOSIXErrorDomain = QStringLiteral("NSPOSIXErrorDomain");
 
 enum QMCocoaErrorCode : int {
     QMFileNoSuchFileError = 4,
@@ -43,15 +70,34 @@ enum QMCocoaErrorCode : int {
 class PLATFORM_FOUNDATION_EXPORT QMError {
 public:
     QMError() = default;
-    QMError(QString domain, int code, QVariantMap userInfo = {})
-        : m_domain(std::move(domain))
-        , m_code(code)
-        , m_userInfo(std::move(userInfo))
+    template <typename Domain, QMErrorCodeOf<Domain> Code>
+    QMError(const QMErrorDomainOf<Domain>& domain, Code code, QVariantMap userInfo = {})
+        : QMError(QString(domain), static_cast<int>(code), std::move(userInfo))
     {
     }
+    // A code of another domain, or a number, with a typed domain.
+    template <typename Domain, typename Other>
+    QMError(const QMErrorDomainOf<Domain>& domain, Other code, QVariantMap userInfo = {}) = delete;
+
+    // An error whose domain is known only at run time: read from a stored
+    // record or a peer's reply, or a foreign library's. A domain of this
+    // system takes its typed constructor instead.
+    static QMError fromRecord(QString domain, int code, QVariantMap userInfo = {})
+    {
+        return QMError(std::move(domain), code, std::move(userInfo));
+    }
+    template <typename Code>
+    static QMError fromRecord(const QMErrorDomainOf<Code>& domain, int code, QVariantMap userInfo = {}) = delete;
 
     // Shorthand for the common case of a domain, a code and a message.
-    static QMError withDescription(const QString& domain, int code, const QString& description);
+    template <typename Domain, QMErrorCodeOf<Domain> Code>
+    static QMError withDescription(const QMErrorDomainOf<Domain>& domain, Code code, const QString& description)
+    {
+        return QMError(domain, code, { { QMLocalizedDescriptionKey, description } });
+    }
+    template <typename Domain, typename Other>
+    static QMError withDescription(const QMErrorDomainOf<Domain>& domain, Other code, const QString& description)
+        = delete;
     // An error of QMPOSIXErrorDomain from errno, with the path it concerned.
     static QMError fromErrno(int errnoValue, const QString& path = {});
 
@@ -81,10 +127,23 @@ public:
     std::optional<QMError> underlyingError() const;
     QMError& setUnderlyingError(const QMError& underlying);
 
-    bool is(const QString& domain, int code) const { return m_domain == domain && m_code == code; }
+    template <typename Domain, QMErrorCodeOf<Domain> Code>
+    bool is(const QMErrorDomainOf<Domain>& domain, Code code) const
+    {
+        return m_domain == domain && m_code == static_cast<int>(code);
+    }
+    template <typename Domain, typename Other>
+    bool is(const QMErrorDomainOf<Domain>& domain, Other code) const = delete;
     bool operator==(const QMError& other) const = default;
 
 private:
+    QMError(QString domain, int code, QVariantMap userInfo)
+        : m_domain(std::move(domain))
+        , m_code(code)
+        , m_userInfo(std::move(userInfo))
+    {
+    }
+
     QString m_domain;
     int m_code = 0;
     QVariantMap m_userInfo;

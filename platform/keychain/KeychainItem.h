@@ -22,7 +22,8 @@
 
 namespace platform {
 
-inline const QString KeychainErrorDomain = QStringLiteral("platform.Keychain");
+enum KeychainErrorCode : int;
+inline const QMErrorDomainOf<KeychainErrorCode> KeychainErrorDomain = QStringLiteral("platform.Keychain");
 
 // Codes of KeychainErrorDomain. "Not found" is never reported for a store
 // that could not be read: that is KeychainErrorUnavailable.

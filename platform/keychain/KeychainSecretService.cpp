@@ -10,7 +10,9 @@ namespace platform {
 
 namespace {
 
-const QString kSecretServiceErrorDomain = QStringLiteral("platform.SecretService");
+// Its codes are the secret service library's own error numbers.
+enum SecretServiceErrorCode : int {};
+const QMErrorDomainOf<SecretServiceErrorCode> kSecretServiceErrorDomain = QStringLiteral("platform.SecretService");
 
 // Only reached once connect() has loaded the library.
 const KeychainSecretLibrary& secretLibrary()
@@ -68,7 +70,8 @@ using SecretValuePtr = std::unique_ptr<SecretValue, SecretValueDeleter>;
 QMError serviceUnavailable(const QString& why, int code = 0)
 {
     return keychainError(KeychainErrorUnavailable,
-        QMError(kSecretServiceErrorDomain, code, QVariantMap { { QMLocalizedDescriptionKey, why } }));
+        QMError(kSecretServiceErrorDomain, SecretServiceErrorCode(code),
+            QVariantMap { { QMLocalizedDescriptionKey, why } }));
 }
 
 // Takes ownership of `error` (may be null).

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-inline const QString ObjectStoreErrorDomain = QStringLiteral("QMObjectStoreErrorDomain");
+enum ObjectStoreErrorCode : int;
+inline const QMErrorDomainOf<ObjectStoreErrorCode> ObjectStoreErrorDomain = QStringLiteral("QMObjectStoreErrorDomain");
 
 // User-information keys.
 inline const QString ObjectStoreEntityNameKey = QStringLiteral("entity");

@@ -17,7 +17,7 @@ namespace platform {
 
 namespace {
 
-QMError pdfOpenError(int code, const QString& what)
+QMError pdfOpenError(PdfDocumentErrorCode code, const QString& what)
 {
     QString text;
     switch (code) {
@@ -75,7 +75,7 @@ QMResult<std::shared_ptr<PdfDocument>> PdfDocument::finishOpening(
     const PdfEngineFunctions* engine, PdfEngineDocument* document, int error, const QString& what)
 {
     if (!document)
-        return pdfOpenError(error == 0 ? int(PdfDocumentUnreadable) : error, what);
+        return pdfOpenError(error == 0 ? PdfDocumentUnreadable : PdfDocumentErrorCode(error), what);
     return std::shared_ptr<PdfDocument>(new PdfDocument(engine, document));
 }
 

@@ -25,7 +25,8 @@ namespace platform {
 struct PdfEngineDocument;
 struct PdfEngineFunctions;
 
-inline const QString PdfDocumentErrorDomain = QStringLiteral("platform.PdfDocument");
+enum PdfDocumentErrorCode : int;
+inline const QMErrorDomainOf<PdfDocumentErrorCode> PdfDocumentErrorDomain = QStringLiteral("platform.PdfDocument");
 
 enum PdfDocumentErrorCode : int {
     PdfDocumentFileNotFound = 1,

@@ -72,7 +72,7 @@ PhotoCloudIdentifier cloudIdentifierForRelativePath(const QString& relativePath)
     return { QString::fromLatin1(pathDigest.toHex().left(32).toUpper()) };
 }
 
-QMError photoLibraryError(int code, const QString& description)
+QMError photoLibraryError(PhotoLibraryErrorCode code, const QString& description)
 {
     return QMError::withDescription(PhotoLibraryErrorDomain, code, description);
 }

@@ -31,7 +31,8 @@ namespace platform {
 
 inline const QString kPhotoLibraryFolderVariable = QStringLiteral("QUILLMARK_PHOTO_LIBRARY");
 
-inline const QString PhotoLibraryErrorDomain = QStringLiteral("PhotoLibraryErrorDomain");
+enum PhotoLibraryErrorCode : int;
+inline const QMErrorDomainOf<PhotoLibraryErrorCode> PhotoLibraryErrorDomain = QStringLiteral("PhotoLibraryErrorDomain");
 enum PhotoLibraryErrorCode : int {
     PhotoLibraryErrorIdentifierNotFound = 1,
     PhotoLibraryErrorNotAuthorized = 2,

@@ -102,7 +102,7 @@ protected:
             QMPrefs::setSharedPrefs(*created);
         }
         environment.prepDataModel
-            = [this] { return storeFails ? QMStatus(QMError(QStringLiteral("QMTest"), 1)) : QMStatus(); };
+            = [this] { return storeFails ? QMStatus(QMError::fromRecord(QStringLiteral("QMTest"), 1)) : QMStatus(); };
         environment.mainContext = [this] { return &store.mainContext(); };
         environment.newAttachmentContext
             = [this] { return std::shared_ptr<platform::ManagedObjectContext>(store.newPrivateContext()); };
@@ -245,7 +245,7 @@ TEST_F(QMXShareViewControllerTest, cancel_codes_become_exit_statuses)
     for (const auto& [code, status] : cases) {
         int finished = -1;
         QMXShareCommandRequest commandRequest({}, [&finished](int value) { finished = value; });
-        commandRequest.cancelRequest(QMError(QMCocoaErrorDomain, code));
+        commandRequest.cancelRequest(QMError(QMCocoaErrorDomain, QMCocoaErrorCode(code)));
         EXPECT_EQ(finished, status) << code;
         commandRequest.completeRequest();
         EXPECT_EQ(finished, status) << "answered once";

@@ -26,7 +26,9 @@
 class QWidget;
 
 // A promised file that could not be copied for the receiver.
-inline const QString QMMViewDraggingSourceErrorDomain = QStringLiteral("QMMViewDraggingSource");
+enum QMMViewDraggingSourceErrorCode : int;
+inline const QMErrorDomainOf<QMMViewDraggingSourceErrorCode> QMMViewDraggingSourceErrorDomain
+    = QStringLiteral("QMMViewDraggingSource");
 enum QMMViewDraggingSourceErrorCode : int {
     QMMViewDraggingSourceCopyFailedError = 1,
 };

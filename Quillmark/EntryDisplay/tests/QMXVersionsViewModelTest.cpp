@@ -79,7 +79,7 @@ public:
         std::lock_guard lock(m_mutex);
         for (auto& [id, count] : m_asked) {
             if (!m_released.count(id))
-                m_released.insert_or_assign(id, QMError(QStringLiteral("Test"), 1));
+                m_released.insert_or_assign(id, QMError::fromRecord(QStringLiteral("Test"), 1));
         }
         m_changed.notify_all();
     }
@@ -189,7 +189,7 @@ TEST_F(QMXVersionsViewModelTest, short_or_failed_lists_show_their_text_instead_o
     } cases[] = {
         { "none", QList<QMWebEntryRevision> {}, "No history available" },
         { "one", QList<QMWebEntryRevision> { revision("r1", "2024-01-01T10:00:00.000+0000") }, "No history available" },
-        { "failed", QMError(QStringLiteral("Test"), 500), "Error while loading Revisions" },
+        { "failed", QMError::fromRecord(QStringLiteral("Test"), 500), "Error while loading Revisions" },
     };
     for (const auto& c : cases) {
         revisions->list = c.list;
@@ -232,7 +232,7 @@ TEST_F(QMXVersionsViewModelTest, a_failed_load_or_restore_stops_the_spinner_and_
     loadList();
     VersionsSliderView slider(model.get());
     model->setIndexOfSelectedRevision(1);
-    revisions->release(QStringLiteral("r1"), QMError(QStringLiteral("Test"), 14));
+    revisions->release(QStringLiteral("r1"), QMError::fromRecord(QStringLiteral("Test"), 14));
     ASSERT_TRUE(versionsWaitUntil([&] { return !model->mustDisplaySpinner(); }));
     EXPECT_TRUE(model->operationError());
     EXPECT_TRUE(shown.isEmpty());
@@ -242,7 +242,7 @@ TEST_F(QMXVersionsViewModelTest, a_failed_load_or_restore_stops_the_spinner_and_
     model->restoreSelectedRevision();
     EXPECT_TRUE(model->mustDisplaySpinner());
     EXPECT_FALSE(model->operationError()); // cleared when the next attempt starts
-    revisions->release(QStringLiteral("restore:r1"), QMError(QStringLiteral("Test"), 500));
+    revisions->release(QStringLiteral("restore:r1"), QMError::fromRecord(QStringLiteral("Test"), 500));
     ASSERT_TRUE(versionsWaitUntil([&] { return !model->mustDisplaySpinner(); }));
     EXPECT_TRUE(model->operationError());
     EXPECT_EQ(restored, 0);

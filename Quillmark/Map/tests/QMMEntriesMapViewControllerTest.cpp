@@ -70,7 +70,9 @@ public:
     {
         asked.append(coordinate);
         if (!answer) {
-            completion({}, QMError::withDescription(QStringLiteral("test"), 1, QStringLiteral("offline")));
+            completion({},
+                QMError::fromRecord(
+                    QStringLiteral("test"), 1, { { QMLocalizedDescriptionKey, QStringLiteral("offline") } }));
             return;
         }
         QMPlacemark placemark = *answer;

@@ -21,7 +21,7 @@ namespace {
 
 QMError failure(const QString& text)
 {
-    return QMError::withDescription(QStringLiteral("test"), 1, text);
+    return QMError::fromRecord(QStringLiteral("test"), 1, { { QMLocalizedDescriptionKey, text } });
 }
 
 class MigrationResults : public ImportFixture {

@@ -80,7 +80,8 @@ public:
     {
         adopted.append({ password, hint });
         if (fails)
-            return QMError::withDescription(QStringLiteral("test"), 1, QStringLiteral("keychain locked"));
+            return QMError::fromRecord(
+                QStringLiteral("test"), 1, { { QMLocalizedDescriptionKey, QStringLiteral("keychain locked") } });
         have = true;
         return {};
     }
@@ -129,7 +130,7 @@ protected:
     }
     static QMError error(const QString& domain, int code)
     {
-        return QMError::withDescription(domain, code, QStringLiteral("It went wrong"));
+        return QMError::fromRecord(domain, code, { { QMLocalizedDescriptionKey, QStringLiteral("It went wrong") } });
     }
 
     std::unique_ptr<WindowHolder> holder;

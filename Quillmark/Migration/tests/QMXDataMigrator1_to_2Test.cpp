@@ -157,7 +157,7 @@ TEST_F(QMXDataMigrator1_to_2Test, an_unusable_package_is_reported_before_the_sto
         = QMXDataMigrator1_to_2::migratorWithV1JournalURL(QUrl::fromLocalFile(notAPackage));
     ASSERT_NE(migrator, nullptr);
     ASSERT_TRUE(migrator->validationError().has_value());
-    EXPECT_TRUE(migrator->validationError()->is(QMErrorDomain, 4));
+    EXPECT_TRUE(migrator->validationError()->is(QMErrorDomain, QMErrorCode(4)));
     EXPECT_EQ(migrator->journalPackageFile(), nullptr);
     EXPECT_EQ(migrator->masterKeyContainer(), nullptr);
 
@@ -199,7 +199,7 @@ TEST_F(QMXDataMigrator1_to_2Test, exposes_the_password_container_and_passes_part
     migrator->createProgress();
     const Result result = migrate(migrator);
     ASSERT_TRUE(result.error.has_value());
-    EXPECT_TRUE(result.error->is(QMJournalPackageImporterDomain, 1));
+    EXPECT_TRUE(result.error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterErrorCode(1)));
     const QMap<QUrl, QMError> failed = QMJournalPackageImporter::failingURLsOfError(*result.error);
     ASSERT_EQ(failed.size(), 1);
     EXPECT_TRUE(failed.firstKey().toLocalFile().endsWith(QStringLiteral("/entries/DAMAGED.qmentry")));

@@ -246,7 +246,7 @@ TEST_F(PrefsSupportTest, the_rebuild_shows_whole_percent_then_goes_or_shows_the_
         EXPECT_FALSE(pane.rebuildSearchIndexButton()->isEnabled()) << "one rebuild at a time";
         if (fails)
             rebuild(0.5F, true,
-                QMError(QStringLiteral("Search"), 4,
+                QMError::fromRecord(QStringLiteral("Search"), 4,
                     { { QMLocalizedDescriptionKey, QStringLiteral("The index is damaged.") } }));
         else
             rebuild(1.0F, true, std::nullopt);

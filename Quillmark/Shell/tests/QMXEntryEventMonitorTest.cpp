@@ -197,7 +197,7 @@ TEST(QMMErrorRecoveryAttempterTest, handlers_run_by_index_and_a_repeated_title_r
         return true;
     });
     EXPECT_EQ(attempter.recoveryOptionTitles(), (QStringList { "Retry", "Ignore", "Retry" }));
-    const QMError error(QStringLiteral("TestDomain"), 7);
+    const QMError error = QMError::fromRecord(QStringLiteral("TestDomain"), 7);
     EXPECT_TRUE(attempter.attemptRecoveryFromError(error, 0));
     EXPECT_TRUE(attempter.attemptRecoveryFromError(error, 1));
     EXPECT_FALSE(attempter.attemptRecoveryFromError(error, 3)) << "no option there";

@@ -262,7 +262,8 @@ TEST(ImportMenuTexts, csv_failures_name_the_row_and_column_and_other_errors_keep
         { QMCSVFormatErrorMake(QMCSVFormatError::duplicateColumn, { { QMCSVErrorColumnKey, QStringLiteral("text") } }),
             QString::fromUtf8("The column \u201Ctext\u201D appears twice.") },
         { QMCSVErrorMake(QMCSVError::journalCreationError), QStringLiteral("The file's name gives no journal name.") },
-        { QMError::withDescription(QStringLiteral("Other"), 7, QStringLiteral("Disk full")),
+        { QMError::fromRecord(
+              QStringLiteral("Other"), 7, { { QMLocalizedDescriptionKey, QStringLiteral("Disk full") } }),
             QStringLiteral("Disk full") },
     };
     for (const auto& c : cases)

@@ -170,8 +170,8 @@ TEST_F(QMXOpenedFileKindsTest, a_failed_key_import_is_shown_and_answers_no)
 {
     answers = { 1000 };
     environment.importKeyFile = [](const QString&) {
-        return QMStatus(
-            QMError(QStringLiteral("QMTest"), 3, { { QMLocalizedDescriptionKey, QStringLiteral("Disk full") } }));
+        return QMStatus(QMError::fromRecord(
+            QStringLiteral("QMTest"), 3, { { QMLocalizedDescriptionKey, QStringLiteral("Disk full") } }));
     };
     QMXOpenedFileKinds opener(environment);
     EXPECT_EQ(opener.tryToHandleOpenFileRequestForNonImageFilename(QStringLiteral("/in/me.quillmarkkey")), false);

@@ -248,10 +248,10 @@ TEST_F(QuillmarkAppDelegateTest, without_a_signed_in_user_the_credential_check_f
     steps.checkForExistingLoginCredentials = [this] { events.append(QStringLiteral("credential check")); };
     delegate.setLaunchSteps(steps);
 
-    delegate.netServicesDidSetUp(QMError(QMSyncErrorDomain, int(QMSyncError::failedToStart)));
+    delegate.netServicesDidSetUp(QMError(QMSyncErrorDomain, QMSyncError::failedToStart));
     delegate.netServicesDidSetUp(std::nullopt);
     lock.setLocked(true);
-    delegate.netServicesDidSetUp(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn)));
+    delegate.netServicesDidSetUp(QMError(QMSyncErrorDomain, QMSyncError::notSignedIn));
     EXPECT_TRUE(events.isEmpty()) << "the check waits half a second";
     // Past that half second: a check that did not wait for the unlock
     // would have come by now.
@@ -265,7 +265,7 @@ TEST_F(QuillmarkAppDelegateTest, a_store_error_ends_the_launch_before_the_applic
 {
     QuillmarkAppDelegate::LaunchSteps steps;
     steps.prepareStore = [](QuillmarkAppDelegate::StoreCompletion completion) {
-        completion(QMError(QStringLiteral("QMTestDomain"), 1));
+        completion(QMError::fromRecord(QStringLiteral("QMTestDomain"), 1));
     };
     steps.presentStoreErrorAndExit = [this](const QMError&) { events.append(QStringLiteral("store error")); };
     delegate.setLaunchSteps(steps);

@@ -241,7 +241,7 @@ QMResult<std::shared_ptr<DateDetector>> DateDetector::withZone(icu::TimeZone* zo
     UErrorCode status = U_ZERO_ERROR;
     auto calendar = std::make_unique<icu::GregorianCalendar>(zone, status); // adopts the zone
     if (U_FAILURE(status))
-        return QMError::withDescription(kDateDetectorErrorDomain, int(status),
+        return QMError::withDescription(kDateDetectorErrorDomain, DateDetectorErrorCode(status),
             QStringLiteral("The calendar could not be created (%1).").arg(QString::fromLatin1(u_errorName(status))));
     calendar->setLenient(false);
     return std::shared_ptr<DateDetector>(new DateDetector(std::move(calendar)));

@@ -27,7 +27,9 @@ namespace shellwork {
 
 // A detector that could not be made: ICU's status as the code, or the
 // detector's own codes below.
-inline const QString kDateDetectorErrorDomain = QStringLiteral("QMDateDetectorErrorDomain");
+enum DateDetectorErrorCode : int;
+inline const QMErrorDomainOf<DateDetectorErrorCode> kDateDetectorErrorDomain
+    = QStringLiteral("QMDateDetectorErrorDomain");
 enum DateDetectorErrorCode : int {
     DateDetectorUnknownTimeZoneError = 1,
 };

@@ -3,7 +3,7 @@
 
 QMError QMEditorRichTextSerializationErrorMake(QMEditorRichTextSerializationError code)
 {
-    return QMError(QMEditorRichTextSerializationErrorDomain, static_cast<int>(code));
+    return QMError(QMEditorRichTextSerializationErrorDomain, code);
 }
 
 std::optional<QMEditorRichTextSerializationError> QMEditorRichTextSerializationErrorCase(const QMError& error)

@@ -12,7 +12,8 @@ enum class QMEditorRichTextSerializationError : int {
     cannotEncode = 1,
 };
 
-inline const QString QMEditorRichTextSerializationErrorDomain = QStringLiteral("QMEditorRichTextSerializationError");
+inline const QMErrorDomainOf<QMEditorRichTextSerializationError> QMEditorRichTextSerializationErrorDomain
+    = QStringLiteral("QMEditorRichTextSerializationError");
 
 QMCOREENTITIES_EXPORT QMError QMEditorRichTextSerializationErrorMake(QMEditorRichTextSerializationError code);
 // The case of an error of this domain, absent for any other error.

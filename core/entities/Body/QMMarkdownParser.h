@@ -37,7 +37,9 @@ namespace platform {
 class Bundle;
 }
 
-inline const QString QMMarkdownParserErrorDomain = QStringLiteral("QMMarkdownParserErrorDomain");
+enum QMMarkdownParserErrorCode : int;
+inline const QMErrorDomainOf<QMMarkdownParserErrorCode> QMMarkdownParserErrorDomain
+    = QStringLiteral("QMMarkdownParserErrorDomain");
 enum QMMarkdownParserErrorCode : int {
     QMMarkdownParserScriptMissing = 1, // a script resource is missing or unreadable
     QMMarkdownParserScriptFailed = 2, // evaluating a script threw or gave no parser

@@ -43,6 +43,10 @@ struct QMCOREENTITIES_EXPORT QMRTFDDocument {
     static bool looksFlat(const QByteArray& data);
 };
 
-inline const QString QMRTFDDocumentErrorDomain = QStringLiteral("QMRTFDDocumentErrorDomain");
-inline constexpr int QMRTFDDocumentErrorNotRTFD = 1;
-inline constexpr int QMRTFDDocumentErrorNoText = 2;
+enum QMRTFDDocumentErrorCode : int;
+inline const QMErrorDomainOf<QMRTFDDocumentErrorCode> QMRTFDDocumentErrorDomain
+    = QStringLiteral("QMRTFDDocumentErrorDomain");
+enum QMRTFDDocumentErrorCode : int {
+    QMRTFDDocumentErrorNotRTFD = 1,
+    QMRTFDDocumentErrorNoText = 2,
+};

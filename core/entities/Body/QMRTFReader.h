@@ -21,6 +21,9 @@ public:
     static QMResult<QMRTFDocument> read(const QByteArray& rtf);
 };
 
-inline const QString QMRTFReaderErrorDomain = QStringLiteral("QMRTFReaderErrorDomain");
-inline constexpr int QMRTFReaderErrorNotRTF = 1;
-inline constexpr int QMRTFReaderErrorUnbalanced = 2;
+enum QMRTFReaderErrorCode : int;
+inline const QMErrorDomainOf<QMRTFReaderErrorCode> QMRTFReaderErrorDomain = QStringLiteral("QMRTFReaderErrorDomain");
+enum QMRTFReaderErrorCode : int {
+    QMRTFReaderErrorNotRTF = 1,
+    QMRTFReaderErrorUnbalanced = 2,
+};

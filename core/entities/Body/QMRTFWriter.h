@@ -43,5 +43,8 @@ public:
     static QString escapedText(const QString& text);
 };
 
-inline const QString QMRTFWriterErrorDomain = QStringLiteral("QMRTFWriterErrorDomain");
-inline constexpr int QMRTFWriterErrorInvalidAttribute = 1;
+enum QMRTFWriterErrorCode : int;
+inline const QMErrorDomainOf<QMRTFWriterErrorCode> QMRTFWriterErrorDomain = QStringLiteral("QMRTFWriterErrorDomain");
+enum QMRTFWriterErrorCode : int {
+    QMRTFWriterErrorInvalidAttribute = 1,
+};

@@ -23,7 +23,9 @@
 
 // No result for the track: QMErrorDomain's QMMusicClientNoResultsError.
 // A reply that is no JSON document:
-inline const QString QMMusicClientReplyErrorDomain = QStringLiteral("QMMusicClientReplyErrorDomain");
+enum QMMusicClientReplyErrorCode : int;
+inline const QMErrorDomainOf<QMMusicClientReplyErrorCode> QMMusicClientReplyErrorDomain
+    = QStringLiteral("QMMusicClientReplyErrorDomain");
 enum QMMusicClientReplyErrorCode : int {
     QMMusicClientUnreadableReplyError = 1,
 };

@@ -2,19 +2,25 @@
 // The core's general error domain, "QMErrorDomain", and every code its
 // errors carry. Several parts of the system made their errors in this one
 // domain, so codes repeat; the numbers are what older releases, the other
-// processes and the presented errors carry, and stay as they are.
+// processes and the presented errors carry, and stay as they are. Each
+// meaning has its own name here; where one number has several (0, 3, 17,
+// 18), only the operation that failed tells them apart, never the error
+// value itself.
+
+#include "platform/foundation/QMError.h"
 
 #include <QString>
 
-inline const QString QMErrorDomain = QStringLiteral("QMErrorDomain");
+enum QMErrorCode : int;
+inline const QMErrorDomainOf<QMErrorCode> QMErrorDomain = QStringLiteral("QMErrorDomain");
 
 enum QMErrorCode : int {
     // An error whose description (and recovery suggestion) says all: a
     // failed import, a presented message, a store that is not open.
     QMGeneralError = 0,
 
-    // The journals' auxiliary sync identifier: no entries to take it from,
-    // or another journal holds the value.
+    // The journals' auxiliary sync identifier: no entries to take it from
+    // (the number of QMGeneralError), or another journal holds the value.
     QMJournalNoEntriesForAuxiliaryUUIDError = 0,
     QMJournalAuxiliaryUUIDTakenError = 15,
 
@@ -23,7 +29,8 @@ enum QMErrorCode : int {
     QMLegacyPackageNotADirectoryError = 3,
     QMLegacyPackageNotFoundError = 4,
     QMLegacyPackageNotDownloadedError = 8,
-    // The version-1 data migrator found neither a package nor an error.
+    // The version-1 data migrator found neither a package nor an error
+    // (the number of QMLegacyPackageNotADirectoryError).
     QMDataMigratorUnknownProblemError = 3,
 
     // No result for a music track.
@@ -45,10 +52,12 @@ enum QMErrorCode : int {
     QMNoBytesToImportError = QMPhotoImportErrorNoData,
 
     // The web client's route table answered something other than the entry
-    // reply the request asked for.
+    // reply the request asked for (the number of
+    // QMPhotoImportErrorNoImageProperties).
     QMUnexpectedRouteResponseError = 17,
 
-    // The entry version history.
+    // The entry version history; its first two share the numbers of
+    // QMGeneralError and QMPhotoImportErrorNoData.
     VersionHistoryErrorNoCreationDate = 0,
     VersionHistoryErrorEntryNotFound = 18,
     // Not of the history itself: a service it needs (the store, the crypto

@@ -3,5 +3,5 @@
 
 QMError makeError(QMEntryWeatherOperationError error)
 {
-    return QMError(QMEntryWeatherOperationErrorDomain, static_cast<int>(error));
+    return QMError(QMEntryWeatherOperationErrorDomain, error);
 }

@@ -7,7 +7,9 @@
 
 #include <QString>
 
-inline const QString QMEntryWeatherOperationErrorDomain = QStringLiteral("QMEntryWeatherOperationError");
+enum class QMEntryWeatherOperationError : int;
+inline const QMErrorDomainOf<QMEntryWeatherOperationError> QMEntryWeatherOperationErrorDomain
+    = QStringLiteral("QMEntryWeatherOperationError");
 
 enum class QMEntryWeatherOperationError : int {
     missingEntry = 0,

@@ -17,7 +17,7 @@ namespace {
 
 QMError clientError(QMGraphQLClientErrorCode code, const QString& description)
 {
-    return QMError::withDescription(QMGraphQLClientErrorDomain, static_cast<int>(code), description);
+    return QMError::withDescription(QMGraphQLClientErrorDomain, code, description);
 }
 
 QByteArray cacheKey(const QMGraphQLOperation& operation)
@@ -154,16 +154,16 @@ void QMGraphQLClient::Impl::send(const QUrl& endpoint, std::chrono::milliseconds
                 break;
             case QMTransportOutcome::Kind::timedOut:
                 completion(QMError::withDescription(
-                    QMGraphQLClientErrorDomain, int(QNetworkReply::TimeoutError), outcome.description));
+                    QMGraphQLClientErrorDomain, QNetworkReply::TimeoutError, outcome.description));
                 return;
             case QMTransportOutcome::Kind::tooLarge:
                 completion(QMError::withDescription(
-                    QMGraphQLClientErrorDomain, int(QMGraphQLClientErrorCode::replyTooLarge), outcome.description));
+                    QMGraphQLClientErrorDomain, QMGraphQLClientErrorCode::replyTooLarge, outcome.description));
                 return;
             case QMTransportOutcome::Kind::redirectRefused:
             case QMTransportOutcome::Kind::failed:
-                completion(QMError::withDescription(
-                    QMGraphQLClientErrorDomain, int(outcome.networkError), outcome.description));
+                completion(
+                    QMError::withDescription(QMGraphQLClientErrorDomain, outcome.networkError, outcome.description));
                 return;
             }
             QMResult<QMGraphQLAnswer> result

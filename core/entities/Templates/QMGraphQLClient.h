@@ -21,6 +21,7 @@
 
 #include "platform/foundation/QMError.h"
 
+#include <QNetworkReply>
 #include <QString>
 #include <QUrl>
 
@@ -31,16 +32,19 @@
 
 #include <nlohmann/json.hpp>
 
-inline const QString QMGraphQLClientErrorDomain = QStringLiteral("QMGraphQLClientErrorDomain");
+enum class QMGraphQLClientErrorCode : int;
+inline const QMErrorDomainOf<QMGraphQLClientErrorCode> QMGraphQLClientErrorDomain
+    = QStringLiteral("QMGraphQLClientErrorDomain");
 
 // Transport failures carry QNetworkReply's error number (below 1000).
-enum class QMGraphQLClientErrorCode {
+enum class QMGraphQLClientErrorCode : int {
     httpStatus = 1001,
     unreadableAnswer = 1002,
     missingNonNullField = 1003,
     unavailable = 1004,
     replyTooLarge = 1005,
 };
+template <> inline constexpr bool QMErrorCodeBelongsTo<QNetworkReply::NetworkError, QMGraphQLClientErrorCode> = true;
 
 // A text as a GraphQL variable value: the JSON string of the text itself.
 inline nlohmann::json QMGraphQLValue(const QString& text)

@@ -45,7 +45,7 @@ QMError QMSuggestedTemplateAndPromptManager::error(DailyPromptFetchError code)
     const QString description = code == DailyPromptFetchError::fetchedPromptTooRecently
         ? QStringLiteral("The daily prompt was requested less than 12 hours ago")
         : QStringLiteral("The daily prompt was not found");
-    return QMError::withDescription(QMDailyPromptFetchErrorDomain, static_cast<int>(code), description);
+    return QMError::withDescription(QMDailyPromptFetchErrorDomain, code, description);
 }
 
 QUrl QMSuggestedTemplateAndPromptManager::endpointForServiceURL(const QString& origin)
@@ -301,7 +301,7 @@ void QMSuggestedTemplateAndPromptManager::fetchPrompts(
         QMSuggestedTemplateAndPromptManager* self = shared->owner;
         if (!result) {
             // Without a content service there is nothing to pull: a normal state.
-            if (result.error().is(QMGraphQLClientErrorDomain, static_cast<int>(QMGraphQLClientErrorCode::unavailable)))
+            if (result.error().is(QMGraphQLClientErrorDomain, QMGraphQLClientErrorCode::unavailable))
                 QMLogInfo("%@", QStringLiteral("Daily prompt not pulled: ") + result.error().localizedDescription());
             else
                 logDailyPromptError(

@@ -38,9 +38,6 @@
 class QMPrompt;
 struct QMGraphQLAnswer;
 
-inline const QString QMDailyPromptFetchErrorDomain
-    = QStringLiteral("QMSuggestedTemplateAndPromptManager.DailyPromptFetchError");
-
 class QMCOREENTITIES_EXPORT QMSuggestedTemplateAndPromptManager {
 public:
     enum class DailyPromptFetchError {
@@ -169,3 +166,6 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<QMDayChangeNotifier> m_dayChanges;
 };
+
+inline const QMErrorDomainOf<QMSuggestedTemplateAndPromptManager::DailyPromptFetchError> QMDailyPromptFetchErrorDomain
+    = QStringLiteral("QMSuggestedTemplateAndPromptManager.DailyPromptFetchError");

@@ -3,10 +3,12 @@
 // application, its extensions and helpers, and the keychain errors of the core.
 
 #include "qmcorefoundation_export.h"
+#include "platform/foundation/QMError.h"
 #include <QString>
 
 // Errors of the core's keychain layer ("QMCore.QMKeychainError").
-inline const QString QMKeychainErrorDomain = QStringLiteral("QMCore.QMKeychainError");
+enum QMKeychainError : int;
+inline const QMErrorDomainOf<QMKeychainError> QMKeychainErrorDomain = QStringLiteral("QMCore.QMKeychainError");
 enum QMKeychainError : int {
     QMKeychainErrorItemNotFound = -1001, // no item, or its data is not UTF-8 text where text is needed
     QMKeychainErrorEmptyResult = -1002,

@@ -45,8 +45,9 @@ QMResult<QVariantMap> QMProvisioningProfileAtPath(const QUrl& url)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        const int code = file.error() == QFileDevice::OpenError && !QFile::exists(path) ? QMFileReadNoSuchFileError
-                                                                                        : QMFileReadUnknownError;
+        const QMCocoaErrorCode code = file.error() == QFileDevice::OpenError && !QFile::exists(path)
+            ? QMFileReadNoSuchFileError
+            : QMFileReadUnknownError;
         return QMError(QMCocoaErrorDomain, code,
             { { QMLocalizedDescriptionKey, file.errorString() }, { QMFilePathErrorKey, path } });
     }

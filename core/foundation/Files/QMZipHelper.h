@@ -30,7 +30,8 @@
 struct zip; // the libzip archive handle
 enum class QMZipFileKind;
 
-inline const QString QMZipHelperErrorDomain = QStringLiteral("QMZipHelperErrorDomain");
+enum QMZipHelperErrorCode : int;
+inline const QMErrorDomainOf<QMZipHelperErrorCode> QMZipHelperErrorDomain = QStringLiteral("QMZipHelperErrorDomain");
 // User-information keys of the archive errors.
 inline const QString QMZipHelperFailureReasonKey = QStringLiteral("NSLocalizedFailureReason");
 // The paths (QStringList) of files that were left out: external or queued
@@ -44,10 +45,12 @@ inline const QString QMZipHelperSkippedFilesKey = QStringLiteral("QMZipHelperSki
 // why, and the member's name is under QMZipHelperMemberKey when one is to
 // blame. Other unpacking failures (not an archive, a read or write error)
 // keep QMZipHelperFailedCode.
-inline constexpr int QMZipHelperRefusedArchiveCode = 1;
-// Every other failure of the domain: making an archive, a destination in
-// the way, unpacking what is not an archive, a read or write error.
-inline constexpr int QMZipHelperFailedCode = 0;
+enum QMZipHelperErrorCode : int {
+    QMZipHelperRefusedArchiveCode = 1,
+    // Every other failure of the domain: making an archive, a destination in
+    // the way, unpacking what is not an archive, a read or write error.
+    QMZipHelperFailedCode = 0,
+};
 inline const QString QMZipHelperMemberKey = QStringLiteral("QMZipHelperMember");
 
 // Step codes carried in the failure reason "Error code: %i".

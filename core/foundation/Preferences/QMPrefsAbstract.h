@@ -49,7 +49,8 @@ class Bundle;
 class OperationQueue;
 } // namespace platform
 
-inline const QString QMPrefsErrorDomain = QStringLiteral("QMPrefsErrorDomain");
+enum QMPrefsErrorCode : int;
+inline const QMErrorDomainOf<QMPrefsErrorCode> QMPrefsErrorDomain = QStringLiteral("QMPrefsErrorDomain");
 enum QMPrefsErrorCode : int {
     QMPrefsInternalInconsistencyError = 1,
 };

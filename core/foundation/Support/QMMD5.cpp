@@ -23,7 +23,7 @@ QMResult<QString> qm_MD5(QFile& file)
         if (file.error() != QFileDevice::NoError) {
             const QString reason = file.errorString();
             file.seek(0);
-            return QMError::withDescription(QMPOSIXErrorDomain, EIO, reason);
+            return QMError::withDescription(QMPOSIXErrorDomain, QMPOSIXErrorCode(EIO), reason);
         }
         // A read that gives nothing is the end, whatever atEnd() says of a
         // file that is still growing or of a sequential device.

@@ -5,11 +5,14 @@
 // ones, which logs, crash reports and older installations carry, so they
 // stay as they are.
 
+#include "platform/foundation/QMError.h"
+
 #include <QString>
 
-inline const QString QMURLErrorDomain = QStringLiteral("NSURLErrorDomain");
+enum QMURLErrorCode : int;
+inline const QMErrorDomainOf<QMURLErrorCode> QMURLErrorDomain = QStringLiteral("NSURLErrorDomain");
 // The domain's older name, kept for the callers that spell it so.
-inline const QString& NSURLErrorDomain = QMURLErrorDomain;
+inline const QMErrorDomainOf<QMURLErrorCode>& NSURLErrorDomain = QMURLErrorDomain;
 
 enum QMURLErrorCode : int {
     QMURLErrorUnknown = -1,

@@ -11,7 +11,9 @@
 
 // Invalid arguments, a caller's programming error; the reason is the error's
 // localized description.
-inline const QString QMInvalidArgumentErrorDomain = QStringLiteral("QMInvalidArgumentErrorDomain");
+enum QMInvalidArgumentErrorCode : int;
+inline const QMErrorDomainOf<QMInvalidArgumentErrorCode> QMInvalidArgumentErrorDomain
+    = QStringLiteral("QMInvalidArgumentErrorDomain");
 enum QMInvalidArgumentErrorCode : int {
     QMInvalidArgumentError = 1,
 };

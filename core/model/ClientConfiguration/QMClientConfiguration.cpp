@@ -89,7 +89,7 @@ std::optional<QMClientConfiguration> QMClientConfiguration::current()
         return decode(*bytes);
     });
     if (!loaded) {
-        if (!loaded.error().is(QMPOSIXErrorDomain, ENOENT))
+        if (!loaded.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(ENOENT)))
             QMLogWarn("Unable to read client configuration: %@", loaded.error().description());
         return std::nullopt;
     }

@@ -32,7 +32,7 @@ Settings readSettings()
     const QString path = Secrets::settingsFilePath();
     const QMResult<QByteArray> bytes = platform::AtomicFile::read(path);
     if (!bytes) {
-        if (!bytes.error().is(QMPOSIXErrorDomain, ENOENT))
+        if (!bytes.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(ENOENT)))
             QMLogWarn("Unable to read the service keys file %@: %@", path, bytes.error().localizedDescription());
         return settings;
     }

@@ -17,17 +17,23 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QNetworkReply>
 #include <QPair>
 #include <QUrl>
 
 #include <chrono>
 #include <optional>
 
-inline const QString QMHTTPClientErrorDomain = QStringLiteral("QMHTTPClientErrorDomain");
+enum QMHTTPClientErrorCode : int;
+inline const QMErrorDomainOf<QMHTTPClientErrorCode> QMHTTPClientErrorDomain = QStringLiteral("QMHTTPClientErrorDomain");
 // Above every QtNetwork error number.
-inline constexpr int QMHTTPClientReplyTooLargeError = 1001;
-// The host's address was not one the request may reach (QMPublicAddressHTTPClient.h).
-inline constexpr int QMHTTPClientAddressRefusedError = 1002;
+enum QMHTTPClientErrorCode : int {
+    QMHTTPClientReplyTooLargeError = 1001,
+    // The host's address was not one the request may reach (QMPublicAddressHTTPClient.h).
+    QMHTTPClientAddressRefusedError = 1002,
+};
+// The rest of its codes are QtNetwork's.
+template <> inline constexpr bool QMErrorCodeBelongsTo<QNetworkReply::NetworkError, QMHTTPClientErrorCode> = true;
 
 using QMHTTPHeaders = QList<QPair<QByteArray, QByteArray>>;
 

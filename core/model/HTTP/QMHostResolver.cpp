@@ -26,12 +26,12 @@ QMResult<QList<QHostAddress>> QMSystemHostResolver::resolve(const QString& host,
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (!answer) {
         QHostInfo::abortHostLookup(lookup);
-        return QMError(QMHTTPClientErrorDomain, int(QNetworkReply::TimeoutError),
+        return QMError(QMHTTPClientErrorDomain, QNetworkReply::TimeoutError,
             { { QMLocalizedDescriptionKey,
                 QStringLiteral("The look-up of %1 took longer than its time-out.").arg(host) } });
     }
     if (answer->error() != QHostInfo::NoError || answer->addresses().isEmpty())
-        return QMError(QMHTTPClientErrorDomain, int(QNetworkReply::HostNotFoundError),
+        return QMError(QMHTTPClientErrorDomain, QNetworkReply::HostNotFoundError,
             { { QMLocalizedDescriptionKey, QStringLiteral("The host %1 was not found.").arg(host) } });
     return answer->addresses();
 }

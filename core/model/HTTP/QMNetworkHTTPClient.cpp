@@ -56,7 +56,7 @@ QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
     case QMTransportOutcome::Kind::response:
         break;
     case QMTransportOutcome::Kind::timedOut:
-        return QMError(QMHTTPClientErrorDomain, int(QNetworkReply::TimeoutError),
+        return QMError(QMHTTPClientErrorDomain, QNetworkReply::TimeoutError,
             { { QMLocalizedDescriptionKey, outcome.description } });
     case QMTransportOutcome::Kind::tooLarge:
         return QMError(QMHTTPClientErrorDomain, QMHTTPClientReplyTooLargeError,
@@ -64,7 +64,7 @@ QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
     case QMTransportOutcome::Kind::redirectRefused:
     case QMTransportOutcome::Kind::failed:
         return QMError(
-            QMHTTPClientErrorDomain, int(outcome.networkError), { { QMLocalizedDescriptionKey, outcome.description } });
+            QMHTTPClientErrorDomain, outcome.networkError, { { QMLocalizedDescriptionKey, outcome.description } });
     }
     QMHTTPResponse response;
     response.statusCode = outcome.statusCode;

@@ -11,7 +11,7 @@ namespace {
 
 QMError publicClientError(QNetworkReply::NetworkError code, const QString& description)
 {
-    return QMError(QMHTTPClientErrorDomain, int(code), { { QMLocalizedDescriptionKey, description } });
+    return QMError(QMHTTPClientErrorDomain, code, { { QMLocalizedDescriptionKey, description } });
 }
 
 bool isFollowedRedirect(int status)

@@ -20,7 +20,7 @@ struct ListedItem {
 
 QMError listingError(int errnoValue, const QString& path)
 {
-    const int code = errnoValue == ENOENT ? QMFileReadNoSuchFileError : QMFileReadUnknownError;
+    const QMCocoaErrorCode code = errnoValue == ENOENT ? QMFileReadNoSuchFileError : QMFileReadUnknownError;
     QMError error = QMError::withDescription(QMCocoaErrorDomain, code,
         QStringLiteral("The folder “%1” couldn’t be listed.")
             .arg(path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty)));

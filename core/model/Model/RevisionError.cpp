@@ -17,5 +17,5 @@ QString RevisionError::errorDescription() const
 
 QMError RevisionError::toError() const
 {
-    return QMError::withDescription(RevisionErrorDomain, static_cast<int>(m_kind), errorDescription());
+    return QMError::withDescription(RevisionErrorDomain, m_kind, errorDescription());
 }

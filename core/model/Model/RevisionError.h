@@ -6,8 +6,6 @@
 
 #include <QString>
 
-inline const QString RevisionErrorDomain = QStringLiteral("RevisionError");
-
 class QMCOREMODEL_TESTING_EXPORT RevisionError {
 public:
     enum class Kind {
@@ -43,3 +41,5 @@ private:
     Kind m_kind;
     QString m_message;
 };
+
+inline const QMErrorDomainOf<RevisionError::Kind> RevisionErrorDomain = QStringLiteral("RevisionError");

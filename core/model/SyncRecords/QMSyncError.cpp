@@ -74,7 +74,7 @@ QString QMSyncErrorLocalizedDescription(QMSyncError error)
 
 QMError QMSyncErrorMake(QMSyncError error)
 {
-    return QMError::withDescription(QMSyncErrorDomain, int(error), QMSyncErrorLocalizedDescription(error));
+    return QMError::withDescription(QMSyncErrorDomain, error, QMSyncErrorLocalizedDescription(error));
 }
 
 void QMSyncErrorRegisterUserInfoProvider()

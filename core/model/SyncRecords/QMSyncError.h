@@ -11,7 +11,8 @@
 
 #include <optional>
 
-inline const QString QMSyncErrorDomain = QStringLiteral("QMCore.QMSyncError");
+enum class QMSyncError : int;
+inline const QMErrorDomainOf<QMSyncError> QMSyncErrorDomain = QStringLiteral("QMCore.QMSyncError");
 
 enum class QMSyncError : int {
     unavailable = 0,
@@ -66,7 +67,7 @@ QMCOREMODEL_EXPORT void QMSyncErrorRegisterUserInfoProvider();
 // Whether `error` is the sync error `code`.
 inline bool QMSyncErrorIs(const QMError& error, QMSyncError code)
 {
-    return error.is(QMSyncErrorDomain, int(code));
+    return error.is(QMSyncErrorDomain, code);
 }
 
 // Hashes the error value form: the domain and the code.

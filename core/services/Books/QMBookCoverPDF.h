@@ -16,8 +16,9 @@
 class QMBook;
 class QMPDFCover;
 
-inline const QString QMBookCoverErrorDomain = QStringLiteral("QMBookCoverErrorDomain");
-enum QMBookCoverErrorCode {
+enum QMBookCoverErrorCode : int;
+inline const QMErrorDomainOf<QMBookCoverErrorCode> QMBookCoverErrorDomain = QStringLiteral("QMBookCoverErrorDomain");
+enum QMBookCoverErrorCode : int {
     // The PDF file could not be created or written.
     QMBookCoverErrorWriteFailed = 1,
     // The file was written but could not be read back for its digest.

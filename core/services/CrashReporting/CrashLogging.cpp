@@ -65,7 +65,7 @@ QString FaultlineTestError::errorDescription() const
 
 QMError FaultlineTestError::error() const
 {
-    return QMError::withDescription(domain, code, errorDescription());
+    return QMError::withDescription(domain, Code(code), errorDescription());
 }
 
 CrashLogging::CrashLogging(std::shared_ptr<CrashLoggingDataProvider> dataProvider,

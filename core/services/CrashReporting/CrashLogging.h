@@ -92,9 +92,11 @@ QMCORESERVICES_EXPORT FaultlineUser faultlineUserFor(const PathlogUser& user);
 // The test error of the crash-logging test view: its description is
 // "<title> (code <code>)".
 struct QMCORESERVICES_EXPORT FaultlineTestError {
+    // Any number the test view picks.
+    enum Code : int {};
     QString title;
     int code = 0;
-    static inline const QString domain = QStringLiteral("FaultlineTestError");
+    static inline const QMErrorDomainOf<Code> domain = QStringLiteral("FaultlineTestError");
     QString errorDescription() const;
     QMError error() const;
 };

@@ -16,7 +16,9 @@
 
 namespace platform {
 
-inline const QString CrashReportDSNErrorDomain = QStringLiteral("CrashReportDSNErrorDomain");
+enum CrashReportDSNErrorCode : int;
+inline const QMErrorDomainOf<CrashReportDSNErrorCode> CrashReportDSNErrorDomain
+    = QStringLiteral("CrashReportDSNErrorDomain");
 enum CrashReportDSNErrorCode : int {
     CrashReportDSNEmptyError = 1, // no service configured
     CrashReportDSNMalformedError = 2,

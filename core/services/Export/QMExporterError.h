@@ -5,7 +5,9 @@
 
 #include <QString>
 
-inline const QString QMExporterErrorDomain = QStringLiteral("QMCore.QMExporterErrorDomain");
+enum class QMExporterErrorCode : int;
+inline const QMErrorDomainOf<QMExporterErrorCode> QMExporterErrorDomain
+    = QStringLiteral("QMCore.QMExporterErrorDomain");
 
 enum class QMExporterErrorCode : int {
     // An output file or its stream could not be made.
@@ -20,5 +22,5 @@ enum class QMExporterErrorCode : int {
 
 inline QMError QMExporterError(QMExporterErrorCode code, QVariantMap userInfo = {})
 {
-    return QMError(QMExporterErrorDomain, int(code), std::move(userInfo));
+    return QMError(QMExporterErrorDomain, code, std::move(userInfo));
 }

@@ -4,23 +4,23 @@
 
 QMError QMCSVErrorMake(QMCSVError error)
 {
-    return QMError(QMCSVErrorDomain, int(error));
+    return QMError(QMCSVErrorDomain, error);
 }
 
 QMError QMCSVMissingHeaderError(const QString& column)
 {
-    return QMError(QMCSVErrorDomain, int(QMCSVError::missingHeader), { { QMCSVErrorColumnKey, column } });
+    return QMError(QMCSVErrorDomain, QMCSVError::missingHeader, { { QMCSVErrorColumnKey, column } });
 }
 
 QMError QMCSVDataFormatError(qint64 entryIndex, const QString& column)
 {
-    return QMError(QMCSVErrorDomain, int(QMCSVError::dataFormatError),
+    return QMError(QMCSVErrorDomain, QMCSVError::dataFormatError,
         { { QMCSVErrorEntryIndexKey, entryIndex }, { QMCSVErrorColumnKey, column } });
 }
 
 QMError QMCSVFormatErrorMake(QMCSVFormatError error, QVariantMap payload)
 {
-    return QMError(QMCSVFormatErrorDomain, int(error), std::move(payload));
+    return QMError(QMCSVFormatErrorDomain, error, std::move(payload));
 }
 
 std::optional<QMCSVError> QMCSVErrorCase(const QMError& error)

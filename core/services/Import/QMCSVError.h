@@ -12,8 +12,10 @@
 
 #include <optional>
 
-inline const QString QMCSVErrorDomain = QStringLiteral("QMCore.QMCSVError");
-inline const QString QMCSVFormatErrorDomain = QStringLiteral("QMCore.QMCSVFormatError");
+enum class QMCSVError : int;
+inline const QMErrorDomainOf<QMCSVError> QMCSVErrorDomain = QStringLiteral("QMCore.QMCSVError");
+enum class QMCSVFormatError : int;
+inline const QMErrorDomainOf<QMCSVFormatError> QMCSVFormatErrorDomain = QStringLiteral("QMCore.QMCSVFormatError");
 // The column a failure concerns.
 inline const QString QMCSVErrorColumnKey = QStringLiteral("fieldName");
 // The index of the data row, 0 for the first row after the header.

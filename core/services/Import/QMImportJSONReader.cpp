@@ -89,7 +89,8 @@ public:
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& failure) override
     {
-        error = QMError::withDescription(QMImportJSONErrorDomain, failure.id, QString::fromUtf8(failure.what()));
+        error = QMError::withDescription(
+            QMImportJSONErrorDomain, QMImportJSONErrorCode(failure.id), QString::fromUtf8(failure.what()));
         return false;
     }
 

@@ -28,12 +28,15 @@
 
 // The error domain of a document that is not JSON; the code and the text
 // are the parser's.
-inline const QString QMImportJSONErrorDomain = QStringLiteral("QMCore.QMImportJSON");
+enum QMImportJSONErrorCode : int;
+inline const QMErrorDomainOf<QMImportJSONErrorCode> QMImportJSONErrorDomain = QStringLiteral("QMCore.QMImportJSON");
 // The parser stopped without an error of its own.
-inline constexpr int QMImportJSONUnknownError = 0;
-// The document nests deeper than QMImportJSONReader::maximumDepth (the
-// parser's own codes are 101 and up).
-inline constexpr int QMImportJSONTooDeepError = 1;
+enum QMImportJSONErrorCode : int {
+    QMImportJSONUnknownError = 0,
+    // The document nests deeper than QMImportJSONReader::maximumDepth (the
+    // parser's own codes are 101 and up).
+    QMImportJSONTooDeepError = 1,
+};
 
 class QMCORESERVICES_EXPORT QMImportJSONReader {
 public:

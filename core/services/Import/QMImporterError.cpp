@@ -3,7 +3,7 @@
 
 QMError QMImporterErrorMake(QMImporterError error)
 {
-    return QMError(QMImporterErrorDomain, static_cast<int>(error));
+    return QMError(QMImporterErrorDomain, error);
 }
 
 std::optional<QMImporterError> QMImporterErrorCase(const QMError& error)

@@ -10,7 +10,8 @@
 
 #include <optional>
 
-inline const QString QMImporterErrorDomain = QStringLiteral("QMCore.QMImporterError");
+enum class QMImporterError : int;
+inline const QMErrorDomainOf<QMImporterError> QMImporterErrorDomain = QStringLiteral("QMCore.QMImporterError");
 
 enum class QMImporterError : int {
     streamCreationError = 0, // a document's input could not be opened

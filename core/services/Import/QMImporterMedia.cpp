@@ -175,7 +175,7 @@ QMStatus QMImporter::moveMedia(const QString& directoryName)
         if (!source.rename(destination)) {
             if (QFileInfo::exists(destination))
                 continue;
-            QMError failure = QMError::withDescription(QMPOSIXErrorDomain, EIO, source.errorString());
+            QMError failure = QMError::withDescription(QMPOSIXErrorDomain, QMPOSIXErrorCode(EIO), source.errorString());
             failure.userInfo().insert(QMFilePathErrorKey, destination);
             return failure;
         }

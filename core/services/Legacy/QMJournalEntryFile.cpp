@@ -110,7 +110,7 @@ QMResult<QByteArray> entryFileReadRegularFile(const QUrl& url, const QMJournalPa
     if (file.error() != QFileDevice::NoError)
         return QMLegacyPackageError(QMLegacyPackageUnreadableError,
             QStringLiteral("Unable to read file - %1").arg(url.toString()),
-            QMError::withDescription(QMPOSIXErrorDomain, EIO, file.errorString()));
+            QMError::withDescription(QMPOSIXErrorDomain, QMPOSIXErrorCode(EIO), file.errorString()));
     return bytes;
 }
 

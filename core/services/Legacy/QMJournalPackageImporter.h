@@ -39,8 +39,10 @@ class PersistentStoreCoordinator;
 
 // Code 1: some entries were not imported (user information below);
 // code 2: an entry file's stored UUID differs from its name.
-inline const QString QMJournalPackageImporterDomain = QStringLiteral("QMJournalPackageImporterDomain");
-enum QMJournalPackageImporterErrorCode {
+enum QMJournalPackageImporterErrorCode : int;
+inline const QMErrorDomainOf<QMJournalPackageImporterErrorCode> QMJournalPackageImporterDomain
+    = QStringLiteral("QMJournalPackageImporterDomain");
+enum QMJournalPackageImporterErrorCode : int {
     QMJournalPackageImporterSomeEntriesFailedError = 1,
     QMJournalPackageImporterNonMatchingUUIDError = 2,
 };

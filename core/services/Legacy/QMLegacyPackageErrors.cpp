@@ -3,7 +3,7 @@
 
 #include "core/entities/Journals/QMJournal.h"
 
-QMError QMLegacyPackageError(int code, const QString& description, const std::optional<QMError>& underlying)
+QMError QMLegacyPackageError(QMErrorCode code, const QString& description, const std::optional<QMError>& underlying)
 {
     QMError error = QMError::withDescription(QMErrorDomain, code, description);
     if (underlying)

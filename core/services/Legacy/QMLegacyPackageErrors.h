@@ -12,4 +12,4 @@
 using QMLegacyPackageErrorCode = QMErrorCode;
 
 QMError QMLegacyPackageError(
-    int code, const QString& description, const std::optional<QMError>& underlying = std::nullopt);
+    QMErrorCode code, const QString& description, const std::optional<QMError>& underlying = std::nullopt);

@@ -29,7 +29,9 @@ class QMBaseNetServices;
 class QMWebClient;
 
 // Thrown when a web client is needed and no one is signed in.
-inline const QString QMMediaMatchmakerManagerErrorDomain = QStringLiteral("QMMediaMatchmakerManager.ServiceError");
+enum QMMediaMatchmakerManagerError : int;
+inline const QMErrorDomainOf<QMMediaMatchmakerManagerError> QMMediaMatchmakerManagerErrorDomain
+    = QStringLiteral("QMMediaMatchmakerManager.ServiceError");
 enum QMMediaMatchmakerManagerError : int { QMMediaMatchmakerManagerNotAuthenticated = 0 };
 
 class QMCORESERVICES_TESTING_EXPORT QMMediaMatchmakerManager {

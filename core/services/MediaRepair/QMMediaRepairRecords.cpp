@@ -127,10 +127,10 @@ QMError QMMatchmakerErrorMake(QMMatchmakerError error)
         "cannotReplaceExistingImage", "cannotCreateRepairRequest", "cannotFindExistingMediaInContext",
         "doesNotMeetRepairRequirements", "replacementAttachmentMissingUUID" };
     const int code = static_cast<int>(error);
-    return QMError::withDescription(QMMatchmakerErrorDomain, code, QString::fromLatin1(names[code]));
+    return QMError::withDescription(QMMatchmakerErrorDomain, error, QString::fromLatin1(names[code]));
 }
 
 bool QMMatchmakerErrorIs(const QMError& error, QMMatchmakerError which)
 {
-    return error.is(QMMatchmakerErrorDomain, static_cast<int>(which));
+    return error.is(QMMatchmakerErrorDomain, which);
 }

@@ -77,7 +77,9 @@ struct QMCORESERVICES_EXPORT QMMediaRepairModification {
 
 // The matchmaker's own errors: the code is the case's position, the domain
 // the type's name.
-inline const QString QMMatchmakerErrorDomain = QStringLiteral("QMLocalMediaMatchmaker.MatchmakerError");
+enum class QMMatchmakerError : int;
+inline const QMErrorDomainOf<QMMatchmakerError> QMMatchmakerErrorDomain
+    = QStringLiteral("QMLocalMediaMatchmaker.MatchmakerError");
 enum class QMMatchmakerError : int {
     assetDownloadOperationErrorUnknown = 0,
     mediaNotFound = 1,

@@ -7,13 +7,13 @@ QMError QMDataModelMigrationErrorMake(QMDataModelMigrationError code)
 {
     switch (code) {
     case QMDataModelMigrationError::noCoordinator:
-        return QMError::withDescription(QMDataModelMigrationErrorDomain, int(code),
-            QStringLiteral("The migration context has no store coordinator."));
+        return QMError::withDescription(
+            QMDataModelMigrationErrorDomain, code, QStringLiteral("The migration context has no store coordinator."));
     case QMDataModelMigrationError::invalidVersion:
-        return QMError::withDescription(QMDataModelMigrationErrorDomain, int(code),
+        return QMError::withDescription(QMDataModelMigrationErrorDomain, code,
             QStringLiteral("The migration version is not a valid build number."));
     }
-    return QMError(QMDataModelMigrationErrorDomain, int(code));
+    return QMError(QMDataModelMigrationErrorDomain, code);
 }
 
 QMError QMDataModelMigrationFailedError(const QList<QMError>& errors)
@@ -25,7 +25,7 @@ QMError QMDataModelMigrationFailedError(const QList<QMError>& errors)
         descriptions.append(error.description());
     }
     QMError error = QMError::withDescription(QMDataModelMigrationManagerMigrationErrorDomain,
-        int(QMDataModelMigrationManagerMigrationError::failed),
+        QMDataModelMigrationManagerMigrationError::failed,
         QStringLiteral("Migration failed: %1").arg(descriptions.join(QStringLiteral("; "))));
     error.userInfo().insert(QMMigrationFailuresKey, list);
     return error;
@@ -34,8 +34,7 @@ QMError QMDataModelMigrationFailedError(const QList<QMError>& errors)
 QList<QMError> QMDataModelMigrationFailures(const QMError& error)
 {
     QList<QMError> errors;
-    if (!error.is(
-            QMDataModelMigrationManagerMigrationErrorDomain, int(QMDataModelMigrationManagerMigrationError::failed)))
+    if (!error.is(QMDataModelMigrationManagerMigrationErrorDomain, QMDataModelMigrationManagerMigrationError::failed))
         return errors;
     for (const QVariant& value : error.userInfo().value(QMMigrationFailuresKey).toList())
         errors.append(value.value<QMError>());
@@ -45,5 +44,5 @@ QList<QMError> QMDataModelMigrationFailures(const QMError& error)
 QMError QMMigrationRecordErrorMake(QMMigrationRecordError code)
 {
     return QMError::withDescription(
-        QMMigrationRecordErrorDomain, int(code), QStringLiteral("A migration record needs a name."));
+        QMMigrationRecordErrorDomain, code, QStringLiteral("A migration record needs a name."));
 }

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 
-inline const QString QMDataModelMigrationErrorDomain = QStringLiteral("QMCore.QMDataModelMigrationError");
+enum class QMDataModelMigrationError : int;
+inline const QMErrorDomainOf<QMDataModelMigrationError> QMDataModelMigrationErrorDomain
+    = QStringLiteral("QMCore.QMDataModelMigrationError");
 enum class QMDataModelMigrationError : int {
     // The context given to the version-based scheduler has no coordinator.
     noCoordinator = 0,
@@ -18,7 +20,8 @@ enum class QMDataModelMigrationError : int {
 QMCORESERVICES_TESTING_EXPORT QMError QMDataModelMigrationErrorMake(QMDataModelMigrationError code);
 
 // QMDataModelMigrationManager.MigrationError
-inline const QString QMDataModelMigrationManagerMigrationErrorDomain
+enum class QMDataModelMigrationManagerMigrationError : int;
+inline const QMErrorDomainOf<QMDataModelMigrationManagerMigrationError> QMDataModelMigrationManagerMigrationErrorDomain
     = QStringLiteral("QMCore.QMDataModelMigrationManager.MigrationError");
 enum class QMDataModelMigrationManagerMigrationError : int {
     // One or more collected failures, in the order met, under
@@ -30,7 +33,9 @@ QMCORESERVICES_TESTING_EXPORT QMError QMDataModelMigrationFailedError(const QLis
 // The collected failures of a `failed` error; empty for any other error.
 QMCORESERVICES_TESTING_EXPORT QList<QMError> QMDataModelMigrationFailures(const QMError& error);
 
-inline const QString QMMigrationRecordErrorDomain = QStringLiteral("QMCore.MigrationRecordError");
+enum class QMMigrationRecordError : int;
+inline const QMErrorDomainOf<QMMigrationRecordError> QMMigrationRecordErrorDomain
+    = QStringLiteral("QMCore.MigrationRecordError");
 enum class QMMigrationRecordError : int {
     emptyName = 0,
 };

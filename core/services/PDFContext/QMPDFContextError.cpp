@@ -128,12 +128,11 @@ QString QMPDFContextError::userDescription() const
 
 QMError QMPDFContextError::asError() const
 {
-    QMError error = QMError::withDescription(QMPDFContextErrorDomain, static_cast<int>(m_kind), userDescription());
+    QMError error = QMError::withDescription(QMPDFContextErrorDomain, m_kind, userDescription());
     // What logs need travels underneath: the wrapped error, else the case with its payload.
     if (m_wrapped)
         error.setUnderlyingError(*m_wrapped);
     else
-        error.setUnderlyingError(
-            QMError::withDescription(QMPDFContextErrorDomain, static_cast<int>(m_kind), description()));
+        error.setUnderlyingError(QMError::withDescription(QMPDFContextErrorDomain, m_kind, description()));
     return error;
 }

@@ -17,8 +17,6 @@
 #include <memory>
 #include <optional>
 
-inline const QString QMPDFContextErrorDomain = QStringLiteral("QMPDFContextErrorDomain");
-
 class QMCORESERVICES_EXPORT QMPDFContextError {
 public:
     enum class Kind {
@@ -75,6 +73,9 @@ private:
     std::optional<QMError> m_wrapped;
     std::shared_ptr<const QList<QMPDFContextError>> m_errors;
 };
+
+inline const QMErrorDomainOf<QMPDFContextError::Kind> QMPDFContextErrorDomain
+    = QStringLiteral("QMPDFContextErrorDomain");
 
 // Success, or one QMPDFContextError.
 class [[nodiscard]] QMPDFStatus {

@@ -38,7 +38,8 @@ class SQLiteConnection;
 class SQLiteStatement;
 } // namespace platform
 
-inline const QString kQMSearchIndexDomain = QStringLiteral("kQMSearchIndexDomain");
+enum QMSearchIndexErrorCode : int;
+inline const QMErrorDomainOf<QMSearchIndexErrorCode> kQMSearchIndexDomain = QStringLiteral("kQMSearchIndexDomain");
 enum QMSearchIndexErrorCode : int {
     // A rebuild failed without a more specific error.
     QMSearchIndexErrorRebuildFailed = 0,

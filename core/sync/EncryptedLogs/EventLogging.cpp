@@ -154,7 +154,7 @@ void EventLogging::attemptUpload(const LogFile& queued)
     const std::optional<QByteArray> key = QMBase64Decode(m_dataSource->loggingEncryptionKey());
     QMResult<QUrl> envelopeURL = key && key->size() == 32
         ? LogEncryptor(*key).encryptToTemporaryFile(queued)
-        : QMResult<QUrl>(QMError::withDescription(LogEncryptorErrorDomain, int(LogEncryptorError::unableToEncryptFile),
+        : QMResult<QUrl>(QMError::withDescription(LogEncryptorErrorDomain, LogEncryptorError::unableToEncryptFile,
             QStringLiteral("The log encryption key is not Base64 text of a 32-byte key.")));
     if (!envelopeURL) {
         m_delegate->logError(envelopeURL.error(),

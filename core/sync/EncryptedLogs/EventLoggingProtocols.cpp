@@ -45,7 +45,7 @@ void EventLoggingDelegate::logError(const QMError& error, const QVariantMap& use
 
 QMError eventLoggingHTTPError(const QString& description, const QString& reason, int status)
 {
-    return QMError(EventLoggingFileUploadErrorDomain, status,
+    return QMError(EventLoggingFileUploadErrorDomain, QMHTTPStatusCode(status),
         { { QMLocalizedDescriptionKey, description }, { EventLoggingFailureReasonKey, reason } });
 }
 

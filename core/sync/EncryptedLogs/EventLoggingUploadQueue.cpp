@@ -143,7 +143,7 @@ QMStatus EventLoggingUploadQueue::ensureStorageDirectory() const
 QMStatus EventLoggingUploadQueue::enqueueCopy(const LogFile& log) const
 {
     if (!isCanonicalLogUUID(log.uuid))
-        return QMError(QMPOSIXErrorDomain, EINVAL,
+        return QMError(QMPOSIXErrorDomain, QMPOSIXErrorCode(EINVAL),
             { { QMLocalizedDescriptionKey, QStringLiteral("The log identifier is not UUID text.") } });
     if (QMStatus folder = ensureStorageDirectory(); !folder)
         return folder;

@@ -29,7 +29,7 @@ constexpr char kTail[] = "    ]\n}";
 
 QMError encryptorError(LogEncryptorError code, const QString& text)
 {
-    return QMError::withDescription(LogEncryptorErrorDomain, int(code), text);
+    return QMError::withDescription(LogEncryptorErrorDomain, code, text);
 }
 
 // Key material of one envelope; wiped however the encryption ends. The

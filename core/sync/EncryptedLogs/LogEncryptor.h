@@ -32,7 +32,8 @@
 #include <QByteArray>
 #include <QUrl>
 
-inline const QString LogEncryptorErrorDomain = QStringLiteral("LogEncryptorErrorDomain");
+enum class LogEncryptorError : int;
+inline const QMErrorDomainOf<LogEncryptorError> LogEncryptorErrorDomain = QStringLiteral("LogEncryptorErrorDomain");
 
 enum class LogEncryptorError : int {
     unableToReadFile = 0,

@@ -4,11 +4,15 @@
 // upload's own (an upload's HTTP error carries the status as its code).
 // Logs and the analytics service read these values, so they stay.
 
+#include "core/model/HTTP/QMHTTPStatus.h"
+#include "platform/foundation/QMError.h"
+
 #include <QString>
 
-inline const QString PathlogErrorDomain = QStringLiteral("PathlogErrorDomain");
+enum PathlogErrorCode : int;
+inline const QMErrorDomainOf<PathlogErrorCode> PathlogErrorDomain = QStringLiteral("PathlogErrorDomain");
 // The name the encrypted-log code knows the domain by.
-inline const QString& EventLoggingFileUploadErrorDomain = PathlogErrorDomain;
+inline const QMErrorDomainOf<PathlogErrorCode>& EventLoggingFileUploadErrorDomain = PathlogErrorDomain;
 
 enum PathlogErrorCode : int {
     PathlogErrorEventNameEmpty = 0,
@@ -30,3 +34,5 @@ enum EventLoggingFileUploadErrorCode : int {
     EventLoggingFileMissing = 12,
     EventLoggingCancelledByDelegate = 13,
 };
+template <> inline constexpr bool QMErrorCodeBelongsTo<EventLoggingFileUploadErrorCode, PathlogErrorCode> = true;
+template <> inline constexpr bool QMErrorCodeBelongsTo<QMHTTPStatusCode, PathlogErrorCode> = true;

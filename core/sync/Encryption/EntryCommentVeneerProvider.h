@@ -16,6 +16,7 @@
 #include "core/sync/WebClient/QMWebSession.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/QMError.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +29,9 @@ class PersistentStoreCoordinator;
 }
 
 // A comment that cannot be decrypted in a process without the crypto service.
-inline const QString EntryCommentVeneerProviderErrorDomain = QStringLiteral("EntryCommentVeneerProvider");
+enum EntryCommentVeneerProviderErrorCode : int;
+inline const QMErrorDomainOf<EntryCommentVeneerProviderErrorCode> EntryCommentVeneerProviderErrorDomain
+    = QStringLiteral("EntryCommentVeneerProvider");
 enum EntryCommentVeneerProviderErrorCode : int {
     EntryCommentVeneerProviderNoCryptoServiceError = 0,
 };

@@ -49,7 +49,7 @@ QMResult<QByteArray> randomBytesOfLength(qsizetype count)
         // "(null)" stands for a failure the library gave no text for.
         const QString reason = ERR_peek_last_error() ? lastOpenSSLErrorString() : QStringLiteral("(null)");
         QMLogError("Unable to generate random data: %@", reason);
-        return QMError::withDescription(QMDataErrorDomain, int(QMDataError::unableToGenerateRandomData),
+        return QMError::withDescription(QMDataErrorDomain, QMDataError::unableToGenerateRandomData,
             QStringLiteral("Unable to generate random data: ") + reason);
     }
     return result;

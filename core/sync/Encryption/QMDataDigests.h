@@ -22,7 +22,8 @@
 QMCORESYNC_EXPORT QByteArray dataWithRandomBytesOfLength(qsizetype count);
 
 // The error domain of randomBytesOfLength().
-inline const QString QMDataErrorDomain = QStringLiteral("QMCore.DataError");
+enum class QMDataError : int;
+inline const QMErrorDomainOf<QMDataError> QMDataErrorDomain = QStringLiteral("QMCore.DataError");
 enum class QMDataError : int { unableToGenerateRandomData = 0 };
 
 // `count` bytes from the library's cryptographically secure generator. A

@@ -15,7 +15,7 @@ constexpr qsizetype kGzipMaxSlice = std::numeric_limits<uInt>::max() / 2;
 
 QMError gzipError(QMGzip::Error code, const QString& message)
 {
-    return QMError::withDescription(QMGzip::errorDomain, int(code), message);
+    return QMError::withDescription(QMGzip::errorDomain, code, message);
 }
 
 } // namespace

@@ -13,7 +13,8 @@
 
 namespace QMGzip {
 
-inline const QString errorDomain = QStringLiteral("QMCore.Gzip");
+enum class Error : int;
+inline const QMErrorDomainOf<Error> errorDomain = QStringLiteral("QMCore.Gzip");
 enum class Error : int { malformed = 1, tooLarge = 2 };
 
 // None only when zlib fails (out of memory).

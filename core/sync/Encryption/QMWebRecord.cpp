@@ -19,7 +19,7 @@ namespace qm_web_record_detail {
 
 namespace {
 
-QMError recordReadError(int code, const QString& key, const QString& problem)
+QMError recordReadError(QMCocoaErrorCode code, const QString& key, const QString& problem)
 {
     return QMError::withDescription(
         QMCocoaErrorDomain, code, QStringLiteral("The data couldn't be read: \"%1\" %2.").arg(key, problem));

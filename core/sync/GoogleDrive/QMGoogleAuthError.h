@@ -6,7 +6,8 @@
 
 #include <QString>
 
-inline const QString QMGoogleAuthErrorDomain = QStringLiteral("QMGoogleAuthError");
+enum class QMGoogleAuthError : int;
+inline const QMErrorDomainOf<QMGoogleAuthError> QMGoogleAuthErrorDomain = QStringLiteral("QMGoogleAuthError");
 
 enum class QMGoogleAuthError : int {
     missingCallbackURL = 0,
@@ -28,6 +29,6 @@ enum class QMGoogleAuthError : int {
 
 inline QMError QMGoogleAuthErrorMake(QMGoogleAuthError code, const QString& description = {})
 {
-    return QMError::withDescription(QMGoogleAuthErrorDomain, int(code),
+    return QMError::withDescription(QMGoogleAuthErrorDomain, code,
         description.isEmpty() ? QStringLiteral("Google Drive key store error %1").arg(int(code)) : description);
 }

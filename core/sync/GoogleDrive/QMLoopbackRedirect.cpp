@@ -54,7 +54,7 @@ QMStatus QMLoopbackRedirect::listen()
 {
     m_server = std::make_unique<QTcpServer>();
     if (!m_server->listen(QHostAddress::LocalHost, 0))
-        return QMError::withDescription(QMGoogleAuthErrorDomain, int(QMGoogleAuthError::missingCallbackURL),
+        return QMError::withDescription(QMGoogleAuthErrorDomain, QMGoogleAuthError::missingCallbackURL,
             QStringLiteral("No local port for the sign-in redirect: %1").arg(m_server->errorString()));
     return {};
 }

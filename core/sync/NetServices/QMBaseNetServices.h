@@ -48,7 +48,9 @@ inline const QString QMNetServicesSignedInStateChanged = QStringLiteral("QMNetSe
 inline const QString QMNetServicesStartIfSignedInFinished = QStringLiteral("QMNetServicesStartIfSignedInFinished");
 
 // Why a token was refused before it reached the server.
-inline const QString QMNetServicesErrorDomain = QStringLiteral("QMNetServicesErrorDomain");
+enum QMNetServicesErrorCode : int;
+inline const QMErrorDomainOf<QMNetServicesErrorCode> QMNetServicesErrorDomain
+    = QStringLiteral("QMNetServicesErrorDomain");
 enum QMNetServicesErrorCode : int {
     QMNetServicesErrorHostMismatch = 1,
     QMNetServicesErrorUserMismatch = 3,

@@ -18,7 +18,7 @@
 
 namespace {
 
-QMError versionHistoryError(int code, const QString& description)
+QMError versionHistoryError(QMErrorCode code, const QString& description)
 {
     return QMError::withDescription(QMErrorDomain, code, description);
 }

@@ -71,7 +71,7 @@ QMError QMHTTPErrorFromResponse(const QMURLResponse& response, const std::option
         if (const std::optional<QString> text = QMStrictUTF8Text(*body))
             userInfo.insert(QMHTTPErrorResponseStringKey, *text);
     }
-    return QMError(QMHTTPErrorDomain, response.statusCode, userInfo);
+    return QMError(QMHTTPErrorDomain, QMHTTPStatusCode(response.statusCode), userInfo);
 }
 
 bool QMHTTPValidateResponse(const QMURLResponse& response, const std::optional<QSet<int>>& successCodes,

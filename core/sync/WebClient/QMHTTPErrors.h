@@ -13,8 +13,9 @@
 #include <QSet>
 #include <QVariant>
 
-inline const QString QMHTTPErrorDomain = QStringLiteral("QMHTTPErrorDomain");
-inline const QString QMWebErrorDomain = QStringLiteral("QMWebErrorDomain");
+inline const QMErrorDomainOf<QMHTTPStatusCode> QMHTTPErrorDomain = QStringLiteral("QMHTTPErrorDomain");
+enum QMWebErrorCode : int;
+inline const QMErrorDomainOf<QMWebErrorCode> QMWebErrorDomain = QStringLiteral("QMWebErrorDomain");
 
 inline const QString QMHTTPErrorResponseStringKey = QStringLiteral("QMHTTPErrorResponseStringKey");
 inline const QString QMWebErrorKey = QStringLiteral("QMWebErrorKey");
@@ -37,6 +38,8 @@ enum QMWebErrorCode : int {
     // A text reply (the SMS registration code) that is not UTF-8.
     QMWebErrorUndecodableText = -104,
 };
+// A web error's code may be the reply's status.
+template <> inline constexpr bool QMErrorCodeBelongsTo<QMHTTPStatusCode, QMWebErrorCode> = true;
 
 // A web error's negative code is the client's own (above), not a status.
 constexpr bool QMWebErrorCodeIsClientSide(int code)

@@ -154,7 +154,7 @@ std::optional<std::any> QMWebErrorFilter::filterObject(
         code = QMWebErrorDeletedUser;
     }
     if (error)
-        *error = QMError(QMWebErrorDomain, code, userInfo);
+        *error = QMError(QMWebErrorDomain, QMWebErrorCode(code), userInfo);
     return std::nullopt;
 }
 

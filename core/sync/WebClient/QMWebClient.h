@@ -36,6 +36,7 @@
 #include "core/sync/WebRecords/Account/QMWebWeatherKitAPIToken.h"
 #include "core/sync/WebRecords/Account/QMWebUser.h"
 #include "core/sync/WebRecords/Account/QMWebUserKey.h"
+#include "platform/foundation/QMError.h"
 
 #include <functional>
 #include <memory>
@@ -50,7 +51,8 @@ class UserMasterKey;
 // sync identifier, a journal update the journal's identifier; a user key
 // whose upload body cannot be made is refused as the sync error
 // invalidEncryptionKey wrapping an error of this domain that names the part.
-inline const QString QMWebClientErrorDomain = QStringLiteral("QMWebClientErrorDomain");
+enum QMWebClientErrorCode : int;
+inline const QMErrorDomainOf<QMWebClientErrorCode> QMWebClientErrorDomain = QStringLiteral("QMWebClientErrorDomain");
 enum QMWebClientErrorCode : int {
     QMWebClientErrorMissingSyncID = 1,
     QMWebClientErrorMissingJournalID = 2,
@@ -93,7 +95,9 @@ QMCORESYNC_EXPORT QByteArray jsonBody(const nlohmann::json& json);
 
 // An access request the server refused because the user already waits
 // for approval or already takes part.
-inline const QString QMSharedJournalRequestAccessErrorDomain = QStringLiteral("QMSharedJournalRequestAccessError");
+enum QMSharedJournalRequestAccessErrorCode : int;
+inline const QMErrorDomainOf<QMSharedJournalRequestAccessErrorCode> QMSharedJournalRequestAccessErrorDomain
+    = QStringLiteral("QMSharedJournalRequestAccessError");
 enum QMSharedJournalRequestAccessErrorCode : int {
     QMSharedJournalRequestAccessErrorApprovalPending = 0,
 };

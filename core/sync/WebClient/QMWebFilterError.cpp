@@ -7,7 +7,7 @@
 
 QMError QMWebFilterErrorMake(QMWebFilterError code)
 {
-    return QMError(QMWebFilterErrorDomain, static_cast<int>(code));
+    return QMError(QMWebFilterErrorDomain, code);
 }
 
 QMStatus QMWebErrorFilterCheckReply(const QByteArray& data, const QMURLResponse& response)

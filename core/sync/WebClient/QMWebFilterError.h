@@ -12,7 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
-inline const QString QMWebFilterErrorDomain = QStringLiteral("QMCore.QMWebFilterError");
+enum class QMWebFilterError : int;
+inline const QMErrorDomainOf<QMWebFilterError> QMWebFilterErrorDomain = QStringLiteral("QMCore.QMWebFilterError");
 
 // The codes of QMWebFilterErrorDomain; such errors carry no user information.
 enum class QMWebFilterError : int {

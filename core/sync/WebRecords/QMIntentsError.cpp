@@ -26,5 +26,5 @@ QString QMIntentsError::localizedStringResource() const
 
 QMError QMIntentsError::error() const
 {
-    return QMError::withDescription(QMIntentsErrorDomain, static_cast<int>(m_kind), localizedStringResource());
+    return QMError::withDescription(QMIntentsErrorDomain, m_kind, localizedStringResource());
 }

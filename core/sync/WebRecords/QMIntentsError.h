@@ -9,8 +9,6 @@
 
 #include <optional>
 
-inline const QString QMIntentsErrorDomain = QStringLiteral("QMIntentsError");
-
 class QMCORESYNC_TESTING_EXPORT QMIntentsError {
 public:
     enum class Kind { readOnlyJournalSelected, unknown };
@@ -41,3 +39,5 @@ private:
     Kind m_kind;
     std::optional<QString> m_journalName;
 };
+
+inline const QMErrorDomainOf<QMIntentsError::Kind> QMIntentsErrorDomain = QStringLiteral("QMIntentsError");

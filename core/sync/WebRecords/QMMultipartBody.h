@@ -22,7 +22,8 @@
 
 #include <optional>
 
-inline const QString QMMultipartErrorDomain = QStringLiteral("QMMultipartErrorDomain");
+enum QMMultipartErrorCode : int;
+inline const QMErrorDomainOf<QMMultipartErrorCode> QMMultipartErrorDomain = QStringLiteral("QMMultipartErrorDomain");
 enum QMMultipartErrorCode : int {
     QMMultipartErrorInvalidPartName = 1,
 };

@@ -83,7 +83,7 @@ TEST_F(AppDelegateTest, a_store_of_another_version_ends_quietly_and_other_errors
     EXPECT_FALSE(mismatch->isStarted());
 
     exits.clear();
-    auto missing = makeDelegate(QMError(QMErrorDomain, 13));
+    auto missing = makeDelegate(QMError(QMErrorDomain, QMErrorCode(13)));
     EXPECT_TRUE(exits.isEmpty());
     ASSERT_EQ(presented.size(), 1);
     EXPECT_EQ(presented.first().code(), 13);
@@ -97,7 +97,7 @@ TEST_F(AppDelegateTest, the_stores_answer_after_the_helper_has_gone_is_dropped)
     ASSERT_TRUE(laterAnswer) << "the helper never asked for the store";
     delegate.reset();
     // The preparation answers on a queue of its own, as the program ends.
-    std::thread([answer = laterAnswer] { answer(QMError(QMErrorDomain, 13)); }).join();
+    std::thread([answer = laterAnswer] { answer(QMError(QMErrorDomain, QMErrorCode(13))); }).join();
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(presented.isEmpty()) << "a gone helper showed the store's error";
     EXPECT_TRUE(exits.isEmpty());
@@ -105,14 +105,14 @@ TEST_F(AppDelegateTest, the_stores_answer_after_the_helper_has_gone_is_dropped)
 
 TEST(AgentStoreErrorTexts, a_missing_store_reads_as_a_sentence_and_other_errors_keep_their_description)
 {
-    const QMError other = QMError::withDescription(QMErrorDomain, 7, QStringLiteral("The disk is full."));
+    const QMError other = QMError::withDescription(QMErrorDomain, QMErrorCode(7), QStringLiteral("The disk is full."));
     const struct {
         const char* label;
         QMError error;
         const char* messageContains;
         const char* informationContains;
     } cases[] = {
-        { "no store yet", QMError(QMErrorDomain, 13), "not set up", "Open Quillmark" },
+        { "no store yet", QMError(QMErrorDomain, QMErrorCode(13)), "not set up", "Open Quillmark" },
         { "another error", other, "The disk is full.", "" },
     };
     for (const auto& c : cases) {

@@ -15,7 +15,8 @@
 
 namespace platform {
 
-inline const QString ICalendarErrorDomain = QStringLiteral("ICalendarErrorDomain");
+enum ICalendarErrorCode : int;
+inline const QMErrorDomainOf<ICalendarErrorCode> ICalendarErrorDomain = QStringLiteral("ICalendarErrorDomain");
 enum ICalendarErrorCode : int {
     // Not an iCalendar text (no VCALENDAR at its top).
     ICalendarErrorNotACalendar = 1,

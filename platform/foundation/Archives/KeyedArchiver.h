@@ -90,6 +90,6 @@ private:
 
 // The error code of values an archive cannot store (reserved keys, cycles,
 // object references smuggled into plain values).
-inline constexpr int kCoderInvalidValueError = 4866;
+inline constexpr QMCocoaErrorCode kCoderInvalidValueError = QMCocoaErrorCode(4866);
 
 } // namespace platform

@@ -30,8 +30,8 @@ QMStatus validatePattern(const QString& pattern)
 {
     if (!pattern.contains(kUniquePlaceholder) || pattern.contains(QLatin1Char('/'))
         || pattern.contains(QStringLiteral("..")) || pattern.contains(QChar(0)))
-        return QMError::withDescription(
-            QMPOSIXErrorDomain, EINVAL, QStringLiteral("Invalid temporary name pattern \"%1\"").arg(pattern));
+        return QMError::withDescription(QMPOSIXErrorDomain, QMPOSIXErrorCode(EINVAL),
+            QStringLiteral("Invalid temporary name pattern \"%1\"").arg(pattern));
     return {};
 }
 
@@ -141,7 +141,7 @@ QMResult<QString> TemporaryFiles::createDirectory(const QString& pattern)
     if (QMStatus valid = validatePattern(pattern); !valid)
         return valid.error();
     if (!pattern.endsWith(kUniquePlaceholder))
-        return QMError::withDescription(QMPOSIXErrorDomain, EINVAL,
+        return QMError::withDescription(QMPOSIXErrorDomain, QMPOSIXErrorCode(EINVAL),
             QStringLiteral("A temporary directory pattern must end with XXXXXX: \"%1\"").arg(pattern));
     const QMResult<QString> directory = root();
     if (!directory)

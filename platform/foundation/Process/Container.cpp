@@ -34,7 +34,7 @@ QMResult<QString> homeDirectory()
     struct passwd* found = nullptr;
     const int error = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
     if (error != 0 || !found || !entry.pw_dir || entry.pw_dir[0] != '/')
-        return QMError::withDescription(QMPOSIXErrorDomain, error != 0 ? error : ENOENT,
+        return QMError::withDescription(QMPOSIXErrorDomain, QMPOSIXErrorCode(error != 0 ? error : ENOENT),
             QStringLiteral("The home directory of this user is unknown"));
     return QFile::decodeName(entry.pw_dir);
 }
@@ -52,8 +52,8 @@ QMStatus validateIdentifier(const QString& identifier)
 {
     if (identifier.isEmpty() || identifier == QStringLiteral(".") || identifier.contains(QLatin1Char('/'))
         || identifier.contains(QStringLiteral("..")) || identifier.contains(QChar(0)))
-        return QMError::withDescription(
-            QMPOSIXErrorDomain, EINVAL, QStringLiteral("Invalid container identifier \"%1\"").arg(identifier));
+        return QMError::withDescription(QMPOSIXErrorDomain, QMPOSIXErrorCode(EINVAL),
+            QStringLiteral("Invalid container identifier \"%1\"").arg(identifier));
     return {};
 }
 

@@ -59,10 +59,11 @@ QMResult<QString> RuntimeSocket::path(const QString& purpose, const QString& key
         if (QString path = socketIn(quillmarkFolderIn(temporary, fallback), file); !path.isEmpty())
             return path;
     }
-    return QMError::withDescription(QStringLiteral("QMPOSIXErrorDomain"), EACCES,
-        QStringLiteral(
-            "No private folder for the socket \"%1\" (the runtime folder is missing, not ours, or open to others).")
-            .arg(file));
+    return QMError::fromRecord(QStringLiteral("QMPOSIXErrorDomain"), EACCES,
+        { { QMLocalizedDescriptionKey,
+            QStringLiteral(
+                "No private folder for the socket \"%1\" (the runtime folder is missing, not ours, or open to others).")
+                .arg(file) } });
 }
 
 } // namespace platform

@@ -141,7 +141,7 @@ TEST(AtomicFile, failed_write_removes_temporary_file_and_keeps_old_target)
 
         const QMStatus status = AtomicFile::write(c.path, "new");
         ASSERT_FALSE(status.ok());
-        EXPECT_TRUE(status.error().is(QMPOSIXErrorDomain, c.expectedErrno))
+        EXPECT_TRUE(status.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(c.expectedErrno)))
             << status.error().description().toStdString();
         EXPECT_EQ(status.error().userInfo().value(QMFilePathErrorKey).toString(), c.path);
         if (c.injectedErrno != 0) {
@@ -170,7 +170,7 @@ TEST(AtomicFile, read_reports_errno_and_path)
         SCOPED_TRACE(c.path.toStdString());
         const auto result = AtomicFile::read(c.path);
         ASSERT_FALSE(result.ok());
-        EXPECT_TRUE(result.error().is(QMPOSIXErrorDomain, c.expectedErrno))
+        EXPECT_TRUE(result.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(c.expectedErrno)))
             << result.error().description().toStdString();
         EXPECT_EQ(result.error().userInfo().value(QMFilePathErrorKey).toString(), c.path);
     }
@@ -189,7 +189,7 @@ TEST(AtomicFile, copy_streams_the_source_into_place_and_a_failure_keeps_the_old_
         AtomicFile::setHooks({ [](const QString&) { return EIO; } });
         const QMStatus failed = AtomicFile::copy(source, target);
         ASSERT_FALSE(failed.ok());
-        EXPECT_TRUE(failed.error().is(QMPOSIXErrorDomain, EIO));
+        EXPECT_TRUE(failed.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EIO)));
         EXPECT_EQ(AtomicFile::read(target).valueOr({}), QByteArrayLiteral("old"));
         EXPECT_EQ(entriesOf(directory), (QStringList { QStringLiteral("source.bin"), QStringLiteral("target.bin") }));
     }
@@ -201,7 +201,7 @@ TEST(AtomicFile, copy_streams_the_source_into_place_and_a_failure_keeps_the_old_
     const QString missing = directory + QStringLiteral("/missing.bin");
     const QMStatus noSource = AtomicFile::copy(missing, target);
     ASSERT_FALSE(noSource.ok());
-    EXPECT_TRUE(noSource.error().is(QMPOSIXErrorDomain, ENOENT));
+    EXPECT_TRUE(noSource.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(ENOENT)));
     EXPECT_EQ(noSource.error().userInfo().value(QMFilePathErrorKey).toString(), missing);
     EXPECT_FALSE(AtomicFile::copy(directory, target).ok()) << "a folder is no file to copy";
     EXPECT_EQ(AtomicFile::read(target).valueOr({}), largeContent('s'));
@@ -243,7 +243,7 @@ TEST(AtomicFile, a_file_written_in_pieces_replaces_the_target_only_when_committe
         EXPECT_EQ(entriesOf(directory), QStringList { QStringLiteral("export.txt") });
         if (c.injectedErrno) {
             ASSERT_FALSE(committed.ok());
-            EXPECT_TRUE(committed.error().is(QMPOSIXErrorDomain, c.injectedErrno));
+            EXPECT_TRUE(committed.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(c.injectedErrno)));
             EXPECT_EQ(AtomicFile::read(target).valueOr({}), QByteArrayLiteral("earlier export"));
         } else {
             ASSERT_TRUE(committed.ok()) << committed.error().description().toStdString();
@@ -258,7 +258,7 @@ TEST(AtomicFile, a_file_written_in_pieces_replaces_the_target_only_when_committe
     ASSERT_TRUE(stray.ok());
     const QMStatus refused = AtomicFile::commit(*stray, target);
     ASSERT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error().is(QMPOSIXErrorDomain, EXDEV));
+    EXPECT_TRUE(refused.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EXDEV)));
     EXPECT_FALSE(QFileInfo::exists(*stray));
     EXPECT_EQ(AtomicFile::read(target).valueOr({}).size(), 3 * largeContent('a').size());
     EXPECT_FALSE(AtomicFile::createTemporary(directory + QStringLiteral("/missing/export.txt")).ok());

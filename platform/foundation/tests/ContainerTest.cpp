@@ -205,11 +205,11 @@ TEST(Container, identifiers_that_could_leave_their_folder_are_rejected)
         SCOPED_TRACE(identifier.toStdString());
         const auto group = Container::groupContainerPath(identifier);
         ASSERT_FALSE(group.ok());
-        EXPECT_TRUE(group.error().is(QMPOSIXErrorDomain, EINVAL));
+        EXPECT_TRUE(group.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EINVAL)));
         for (ProcessDirectory kind : { ProcessDirectory::Home, ProcessDirectory::Documents }) {
             const auto process = Container::processDirectory(identifier, kind);
             ASSERT_FALSE(process.ok());
-            EXPECT_TRUE(process.error().is(QMPOSIXErrorDomain, EINVAL));
+            EXPECT_TRUE(process.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EINVAL)));
         }
     }
     EXPECT_TRUE(QDir(root).isEmpty());
@@ -226,6 +226,7 @@ TEST(Container, file_in_place_of_a_directory_is_an_error)
 
     const auto group = Container::groupContainerPath(QStringLiteral("group.com.example.quillmark"));
     ASSERT_FALSE(group.ok());
-    EXPECT_TRUE(group.error().is(QMPOSIXErrorDomain, ENOTDIR)) << group.error().description().toStdString();
+    EXPECT_TRUE(group.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(ENOTDIR)))
+        << group.error().description().toStdString();
     EXPECT_EQ(group.error().userInfo().value(QMFilePathErrorKey).toString(), blocker.fileName());
 }

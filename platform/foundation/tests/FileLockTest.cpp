@@ -130,7 +130,8 @@ TEST(FileLock, lock_held_by_another_process_excludes_until_that_process_ends)
 
         const auto refused = FileLock::acquire(path, LockMode::Exclusive, LockWait::Try);
         ASSERT_FALSE(refused.ok());
-        EXPECT_TRUE(refused.error().is(QMPOSIXErrorDomain, EWOULDBLOCK)) << refused.error().description().toStdString();
+        EXPECT_TRUE(refused.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EWOULDBLOCK)))
+            << refused.error().description().toStdString();
         EXPECT_EQ(tryLock(path, LockMode::Shared), c.sharedAllowedMeanwhile);
 
         if (c.killChild)
@@ -170,7 +171,7 @@ TEST(FileLock, two_locks_in_one_process_follow_shared_and_exclusive_rules)
         auto second = FileLock::acquire(path, c.second, LockWait::Try);
         EXPECT_EQ(second.ok(), c.secondGranted);
         if (!second.ok()) {
-            EXPECT_TRUE(second.error().is(QMPOSIXErrorDomain, EWOULDBLOCK));
+            EXPECT_TRUE(second.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EWOULDBLOCK)));
             EXPECT_EQ(second.error().userInfo().value(QMFilePathErrorKey).toString(), path);
         }
 
@@ -218,7 +219,8 @@ TEST(FileLock, blocking_acquire_with_timeout_gives_up_with_etimedout)
 
     const auto timedOut = FileLock::acquire(path, LockMode::Exclusive, LockWait::Block, std::chrono::milliseconds(50));
     ASSERT_FALSE(timedOut.ok());
-    EXPECT_TRUE(timedOut.error().is(QMPOSIXErrorDomain, ETIMEDOUT)) << timedOut.error().description().toStdString();
+    EXPECT_TRUE(timedOut.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(ETIMEDOUT)))
+        << timedOut.error().description().toStdString();
 
     holder->unlock();
     const auto granted = FileLock::acquire(path, LockMode::Exclusive, LockWait::Block, std::chrono::seconds(30));
@@ -248,7 +250,7 @@ TEST(FileLock, unopenable_lock_file_is_an_error)
         for (LockWait wait : { LockWait::Try, LockWait::Block }) {
             const auto lock = FileLock::acquire(c.path, LockMode::Exclusive, wait);
             ASSERT_FALSE(lock.ok());
-            EXPECT_TRUE(lock.error().is(QMPOSIXErrorDomain, c.expectedErrno))
+            EXPECT_TRUE(lock.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(c.expectedErrno)))
                 << lock.error().description().toStdString();
             EXPECT_EQ(lock.error().userInfo().value(QMFilePathErrorKey).toString(), c.path);
         }

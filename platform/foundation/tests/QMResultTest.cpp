@@ -38,7 +38,7 @@ QMResult<Counted> make(bool ok, const QString& text)
 {
     if (ok)
         return Counted(text);
-    return QMError(QStringLiteral("Test"), 7, { { QMLocalizedDescriptionKey, text } });
+    return QMError::fromRecord(QStringLiteral("Test"), 7, { { QMLocalizedDescriptionKey, text } });
 }
 
 // What a result holds after an assignment: its side and its text.
@@ -90,20 +90,21 @@ TEST(QMResult, a_move_only_value_moves_through_results_and_out_of_a_temporary)
     static_assert(!std::is_copy_constructible_v<QMResult<std::unique_ptr<int>>>);
     static_assert(std::is_nothrow_move_constructible_v<QMResult<std::unique_ptr<int>>>);
     QMResult<std::unique_ptr<int>> first(std::make_unique<int>(42));
-    QMResult<std::unique_ptr<int>> second(QMError(QStringLiteral("Test"), 1));
+    QMResult<std::unique_ptr<int>> second(QMError::fromRecord(QStringLiteral("Test"), 1));
     second = std::move(first);
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(**second, 42);
     std::unique_ptr<int> taken = std::move(second).value();
     ASSERT_TRUE(taken);
     EXPECT_EQ(*taken, 42);
-    EXPECT_EQ(QMResult<int>(QMError(QStringLiteral("Test"), 1)).valueOr(9), 9);
+    EXPECT_EQ(QMResult<int>(QMError::fromRecord(QStringLiteral("Test"), 1)).valueOr(9), 9);
 }
 
 TEST(QMResultDeathTest, reading_the_side_a_result_does_not_hold_stops_and_names_the_error)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const QMResult<int> failed(QMError::withDescription(QStringLiteral("Test"), 3, QStringLiteral("disk gone")));
+    const QMResult<int> failed(
+        QMError::fromRecord(QStringLiteral("Test"), 3, { { QMLocalizedDescriptionKey, QStringLiteral("disk gone") } }));
     EXPECT_DEATH((void)failed.value(), "disk gone");
     const QMResult<int> fine(1);
     EXPECT_DEATH((void)fine.error(), "holds a value");

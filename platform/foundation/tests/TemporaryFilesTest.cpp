@@ -130,7 +130,7 @@ TEST_F(TemporaryFilesTest, unsafe_existing_root_is_refused_without_fallback)
 
         const auto result = TemporaryFiles::root();
         ASSERT_FALSE(result.ok());
-        EXPECT_TRUE(result.error().is(QMPOSIXErrorDomain, c.expectedErrno))
+        EXPECT_TRUE(result.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(c.expectedErrno)))
             << result.error().description().toStdString();
         EXPECT_FALSE(TemporaryFiles::createFile(QStringLiteral("Quillmark_XXXXXX.tmp")).ok());
         EXPECT_FALSE(TemporaryFiles::createDirectory(QStringLiteral("quillmarkdir.XXXXXX")).ok());
@@ -157,7 +157,8 @@ TEST_F(TemporaryFilesTest, root_owned_by_another_user_is_refused)
 
     const auto result = TemporaryFiles::root();
     ASSERT_FALSE(result.ok());
-    EXPECT_TRUE(result.error().is(QMPOSIXErrorDomain, EPERM)) << result.error().description().toStdString();
+    EXPECT_TRUE(result.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EPERM)))
+        << result.error().description().toStdString();
 }
 
 TEST_F(TemporaryFilesTest, files_are_private_unique_and_follow_the_pattern)
@@ -237,16 +238,16 @@ TEST_F(TemporaryFilesTest, bad_patterns_are_rejected_and_create_nothing)
         SCOPED_TRACE(pattern.toStdString());
         const auto file = TemporaryFiles::createFile(pattern);
         ASSERT_FALSE(file.ok());
-        EXPECT_TRUE(file.error().is(QMPOSIXErrorDomain, EINVAL));
+        EXPECT_TRUE(file.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EINVAL)));
         const auto directory = TemporaryFiles::createDirectory(pattern);
         ASSERT_FALSE(directory.ok());
-        EXPECT_TRUE(directory.error().is(QMPOSIXErrorDomain, EINVAL));
+        EXPECT_TRUE(directory.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EINVAL)));
     }
 
     // mkdtemp has no suffix: the placeholder must end the pattern.
     const auto suffixed = TemporaryFiles::createDirectory(QStringLiteral("quillmarkdir.XXXXXX.d"));
     ASSERT_FALSE(suffixed.ok());
-    EXPECT_TRUE(suffixed.error().is(QMPOSIXErrorDomain, EINVAL));
+    EXPECT_TRUE(suffixed.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EINVAL)));
 
     EXPECT_TRUE(QDir(expectedRoot()).isEmpty());
     EXPECT_EQ(QDir(m_base).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);

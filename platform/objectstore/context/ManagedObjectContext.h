@@ -27,6 +27,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/foundation/QMError.h"
+#include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
@@ -72,7 +73,7 @@ enum ManagedObjectContextErrorCode : int {
 };
 // ObjectStoreErrorDomain: willSave kept changing values for
 // ManagedObjectContext::maximumWillSavePasses passes.
-inline constexpr int ObjectStoreWillSaveLoopError = 20;
+inline constexpr ObjectStoreErrorCode ObjectStoreWillSaveLoopError = ObjectStoreErrorCode(20);
 
 enum class ManagedObjectContextConcurrencyType { MainQueue, PrivateQueue };
 
@@ -486,3 +487,7 @@ private:
 };
 
 } // namespace platform
+
+// The context's codes are codes of QMCocoaErrorDomain.
+template <>
+inline constexpr bool QMErrorCodeBelongsTo<platform::ManagedObjectContextErrorCode, QMCocoaErrorCode> = true;

@@ -2,6 +2,8 @@
 // Names of the persistent-history layer: the remote-change notification, its
 // user-information keys, and the history error codes.
 
+#include "platform/foundation/QMError.h"
+
 #include <QString>
 
 namespace platform {
@@ -34,3 +36,6 @@ enum PersistentHistoryErrorCode : int {
 };
 
 } // namespace platform
+
+// The history's codes are codes of QMCocoaErrorDomain.
+template <> inline constexpr bool QMErrorCodeBelongsTo<platform::PersistentHistoryErrorCode, QMCocoaErrorCode> = true;

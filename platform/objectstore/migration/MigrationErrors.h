@@ -42,3 +42,6 @@ PLATFORM_OBJECTSTORE_EXPORT QMError migrationError(
 PLATFORM_OBJECTSTORE_EXPORT QMError migrationError(const QString& message, const QString& path = {});
 
 } // namespace platform
+
+// The migration's codes are codes of QMCocoaErrorDomain.
+template <> inline constexpr bool QMErrorCodeBelongsTo<platform::MigrationErrorCode, QMCocoaErrorCode> = true;

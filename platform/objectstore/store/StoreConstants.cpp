@@ -11,7 +11,7 @@ QMError persistentStoreError(int code, const QString& message, const QString& pa
     QVariantMap info { { QMLocalizedDescriptionKey, message } };
     if (!path.isEmpty())
         info.insert(QMFilePathErrorKey, path);
-    return QMError(QMCocoaErrorDomain, code, info);
+    return QMError(QMCocoaErrorDomain, QMCocoaErrorCode(code), info);
 }
 
 QMError busyStoreErrorOr(const QMError& underlying, const QString& path)

@@ -80,3 +80,6 @@ PLATFORM_OBJECTSTORE_EXPORT QMError persistentStoreError(int code, const QString
 PLATFORM_OBJECTSTORE_EXPORT QMError busyStoreErrorOr(const QMError& underlying, const QString& path);
 
 } // namespace platform
+
+// The store layer's codes are codes of QMCocoaErrorDomain.
+template <> inline constexpr bool QMErrorCodeBelongsTo<platform::PersistentStoreErrorCode, QMCocoaErrorCode> = true;

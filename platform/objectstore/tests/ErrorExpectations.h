@@ -14,7 +14,7 @@ template <typename Result>::testing::AssertionResult failedWith(const Result& re
 {
     if (result.ok())
         return ::testing::AssertionFailure() << "succeeded; expected " << domain.toStdString() << " " << code;
-    if (!result.error().is(domain, code))
+    if (result.error().domain() != domain || result.error().code() != code)
         return ::testing::AssertionFailure() << "failed with " << result.error().description().toStdString()
                                              << "; expected " << domain.toStdString() << " " << code;
     return ::testing::AssertionSuccess();

@@ -311,7 +311,8 @@ TEST(MigrationLightweight, failed_migration_reports_the_cause_and_leaves_the_fil
             << added.error().description().toStdString();
         const std::optional<QMError> underlying = added.error().underlyingError();
         ASSERT_TRUE(underlying);
-        EXPECT_TRUE(underlying->is(c.underlyingDomain, c.underlyingCode)) << underlying->description().toStdString();
+        EXPECT_EQ(underlying->domain(), c.underlyingDomain) << underlying->description().toStdString();
+        EXPECT_EQ(underlying->code(), c.underlyingCode) << underlying->description().toStdString();
         EXPECT_EQ(underlying->userInfo().value(MigrationEntityKey), QVariant(c.entity));
         EXPECT_EQ(underlying->userInfo().value(MigrationPropertyKey), QVariant(c.property));
         EXPECT_EQ(fileHash(v1.path), before);

@@ -222,7 +222,7 @@ TEST(MigrationMapping, failing_migration_removes_the_new_file_and_leaves_the_sou
     struct Case {
         const char* name;
         MappingModel mapping;
-        int code;
+        PersistentStoreErrorCode code;
     };
     const QList<Case> cases {
         { "photos and audios both keep their colliding keys", combineAttachments(true), NSMigrationError },
@@ -289,7 +289,7 @@ TEST(MigrationModelVersions, versioned_model_directory_loads_every_version_and_f
     const struct {
         const char* name;
         QByteArray info;
-        int code;
+        ObjectStoreErrorCode code;
     } broken[] = {
         { "current version missing", R"({"format": 1, "currentVersion": "2030-01"})", ModelValidationError },
         { "unknown format", R"({"format": 2, "currentVersion": "2024-05"})", ModelFileFormatError },

@@ -47,7 +47,7 @@ public:
     QMResult<QByteArray> transformedValue(const QVariant& value) const override
     {
         if (value.typeId() != QMetaType::QStringList)
-            return QMError::withDescription("Test", 1, "not a string list");
+            return QMError::fromRecord("Test", 1, { { QMLocalizedDescriptionKey, "not a string list" } });
         return value.toStringList().join(',').toUtf8();
     }
     QMResult<QVariant> reverseTransformedValue(const QByteArray& data) const override

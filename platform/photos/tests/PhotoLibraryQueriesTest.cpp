@@ -50,7 +50,7 @@ const QMResult<Value>& mappingOf(const QHash<Key, QMResult<Value>>& mappings, co
     const auto found = mappings.constFind(key);
     EXPECT_NE(found, mappings.constEnd());
     static const QMResult<Value> missing
-        = QMError::withDescription(QStringLiteral("test"), -1, QStringLiteral("absent"));
+        = QMError::fromRecord(QStringLiteral("test"), -1, { { QMLocalizedDescriptionKey, QStringLiteral("absent") } });
     return found == mappings.constEnd() ? missing : *found;
 }
 

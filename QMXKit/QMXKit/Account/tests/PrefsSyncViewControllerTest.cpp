@@ -304,7 +304,7 @@ TEST_F(PrefsSyncViewControllerTest, a_file_shared_by_two_attachments_counts_once
 TEST_F(PrefsSyncViewControllerTest, rejected_credentials_warn_and_the_button_signs_out)
 {
     signIn();
-    services->status().setErrorForAccount(QMError(QMSyncErrorDomain, int(QMSyncError::credentialsProblem)));
+    services->status().setErrorForAccount(QMError(QMSyncErrorDomain, QMSyncError::credentialsProblem));
     QMXPrefs::sharedPrefs().setHasShownAppleIDLoginPrompt(true);
     PrefsSyncViewController* pane = openPane();
     EXPECT_EQ(pane->signInOutButton()->text(), QStringLiteral("\u26A0\uFE0F Sign In"));

@@ -69,14 +69,15 @@ TEST(QMXLoginErrorPresentation, failures_as_the_window_explains_them)
         QStringList buttons;
     } cases[] = {
         { "cancelled", QMError(QMCocoaErrorDomain, QMUserCancelledError), true, Kind::silent, {}, {}, {} },
-        { "authorizationCancelled", QMError(QStringLiteral("QMXAuthorizationErrorDomain"), 1001), false, Kind::silent,
-            {}, {}, {} },
-        { "existingAccount", QMError(QMWebErrorDomain, 409), true, Kind::existingAccount,
+        { "authorizationCancelled", QMError::fromRecord(QStringLiteral("QMXAuthorizationErrorDomain"), 1001), false,
+            Kind::silent, {}, {}, {} },
+        { "existingAccount", QMError(QMWebErrorDomain, QMWebErrorCode(409)), true, Kind::existingAccount,
             QStringLiteral("Existing account found"),
             QStringLiteral("There is already an account using this email address. Would you like to sign in using "
                            "email and password?"),
             { QStringLiteral("Sign in with password"), QStringLiteral("Cancel") } },
-        { "conflictShownDirectly", QMError::withDescription(QMWebErrorDomain, 409, QStringLiteral("Conflict")), false,
+        { "conflictShownDirectly",
+            QMError::withDescription(QMWebErrorDomain, QMWebErrorCode(409), QStringLiteral("Conflict")), false,
             Kind::signInFailed, QStringLiteral("Sign in failed"), QStringLiteral("Conflict"), {} },
         { "otherUser", QMError(QMNetServicesErrorDomain, QMNetServicesErrorUserMismatch), true, Kind::accountMismatch,
             QStringLiteral("Unexpected account"),
@@ -88,13 +89,15 @@ TEST(QMXLoginErrorPresentation, failures_as_the_window_explains_them)
             QStringLiteral("The login information you provided does not match your current account. Do you want to "
                            "sign out first?"),
             { QStringLiteral("Cancel"), QStringLiteral("Sign Out") } },
-        { "notFound", QMError::withDescription(QMWebErrorDomain, 404, QStringLiteral("Not found")), true,
-            Kind::signInFailed, QStringLiteral("Sign in failed"), QStringLiteral("We couldn't find that account."),
-            {} },
-        { "serverError", QMError::withDescription(QMWebErrorDomain, 500, QStringLiteral("The server broke")), true,
+        { "notFound", QMError::withDescription(QMWebErrorDomain, QMWebErrorCode(404), QStringLiteral("Not found")),
+            true, Kind::signInFailed, QStringLiteral("Sign in failed"),
+            QStringLiteral("We couldn't find that account."), {} },
+        { "serverError",
+            QMError::withDescription(QMWebErrorDomain, QMWebErrorCode(500), QStringLiteral("The server broke")), true,
             Kind::signInFailed, QStringLiteral("Sign in failed"), QStringLiteral("The server broke"), {} },
-        { "otherNetServicesCode", QMError::withDescription(QMNetServicesErrorDomain, 2, QStringLiteral("Other")), true,
-            Kind::signInFailed, QStringLiteral("Sign in failed"), QStringLiteral("Other"), {} },
+        { "otherNetServicesCode",
+            QMError::withDescription(QMNetServicesErrorDomain, QMNetServicesErrorCode(2), QStringLiteral("Other")),
+            true, Kind::signInFailed, QStringLiteral("Sign in failed"), QStringLiteral("Other"), {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +251,7 @@ TEST_F(QMXLoginWindowTest, server_failures_leave_the_window_idle_with_an_alert)
 TEST_F(QMXLoginWindowTest, an_existing_account_reply_offers_the_password_form)
 {
     QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindow();
-    controller->handleLoginResult(QMError(QMWebErrorDomain, 409));
+    controller->handleLoginResult(QMError(QMWebErrorDomain, QMWebErrorCode(409)));
     platform::Alert* prompt = shownAlert(*controller);
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->messageText(), QStringLiteral("Existing account found"));

@@ -105,7 +105,7 @@ TEST(QMXSyncAdvancedSettings, keeping_the_key_on_this_device_only_is_confirmed_a
         int deletions;
         int forgets;
     };
-    const QMError failure(QStringLiteral("test"), 1);
+    const QMError failure = QMError::fromRecord(QStringLiteral("test"), 1);
     const Case cases[] = {
         { "cancelled", platform::ModalResponseCancel, true, std::nullopt, false, 0, 0 },
         { "understood", platform::AlertFirstButtonReturn, true, std::nullopt, true, 1, 1 },

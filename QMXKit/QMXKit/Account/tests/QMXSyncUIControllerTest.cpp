@@ -85,10 +85,10 @@ TEST(QMXSyncUIController, the_row_shows_an_icon_and_text_for_each_status)
         { "active with a media upload", Status::of(Status::Kind::active), 1, "sync-status/upload", false, {} },
         { "pending", Status::of(Status::Kind::pending), 0, QString(), false, {} },
         { "disabled", Status::of(Status::Kind::disabled), 0, QString(), true, "Sync Disabled" },
-        { "no user signed in", Status::error(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn))), 0, QString(),
-            true, "Sync Disabled" },
-        { "sync unavailable", Status::error(QMError(QMSyncErrorDomain, int(QMSyncError::unavailable))), 0, QString(),
-            true, "Sync Disabled" },
+        { "no user signed in", Status::error(QMError(QMSyncErrorDomain, QMSyncError::notSignedIn)), 0, QString(), true,
+            "Sync Disabled" },
+        { "sync unavailable", Status::error(QMError(QMSyncErrorDomain, QMSyncError::unavailable)), 0, QString(), true,
+            "Sync Disabled" },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -120,14 +120,15 @@ TEST(QMXSyncUIController, the_row_follows_the_status_notification)
 
 TEST(QMXSyncUIController, errors_that_open_the_popover_by_themselves)
 {
-    EXPECT_TRUE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMWebErrorDomain, 401)));
-    EXPECT_TRUE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMWebErrorDomain, 401))) << "every time";
-    EXPECT_FALSE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMHTTPErrorDomain, 500)));
+    EXPECT_TRUE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMWebErrorDomain, QMWebErrorCode(401))));
+    EXPECT_TRUE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMWebErrorDomain, QMWebErrorCode(401))))
+        << "every time";
+    EXPECT_FALSE(QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMHTTPErrorDomain, QMHTTPStatusCode(500))));
     QMXSyncUIController::resetMissingMasterKeyMemory();
-    EXPECT_TRUE(QMXSyncUIController::shouldAutoShowPopoverForError(
-        QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired))));
-    EXPECT_FALSE(QMXSyncUIController::shouldAutoShowPopoverForError(
-        QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired))))
+    EXPECT_TRUE(
+        QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMSyncErrorDomain, QMSyncError::masterKeyRequired)));
+    EXPECT_FALSE(
+        QMXSyncUIController::shouldAutoShowPopoverForError(QMError(QMSyncErrorDomain, QMSyncError::masterKeyRequired)))
         << "once per process";
 }
 
@@ -136,7 +137,7 @@ TEST(QMXSyncUIController, a_missing_key_opens_the_popover_once_and_asks_for_atte
     SyncRowFixture f;
     f.window.show();
     QMXSyncUIController controller(f.environment());
-    f.setError(QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired)));
+    f.setError(QMError(QMSyncErrorDomain, QMSyncError::masterKeyRequired));
     controller.refreshInterface();
     EXPECT_EQ(controller.statusPopover(), nullptr) << "the controller had no row yet: nothing spent";
     controller.setStatusCell(f.cell);
@@ -190,15 +191,14 @@ TEST(QMXSyncStatusPopover, the_content_follows_the_error)
         Kind kind;
     };
     const Case cases[] = {
-        { "offline", QMError(NSURLErrorDomain, -1009), Kind::offline },
-        { "session rejected", QMError(QMWebErrorDomain, 401), Kind::password },
-        { "web 403", QMError(QMWebErrorDomain, 403), Kind::fatalError },
-        { "http 404", QMError(QMHTTPErrorDomain, 404), Kind::fatalError },
-        { "http 500", QMError(QMHTTPErrorDomain, 500), Kind::transientError },
-        { "missing key", QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired)), Kind::password },
-        { "credentials rejected", QMError(QMSyncErrorDomain, int(QMSyncError::credentialsProblem)), Kind::password },
-        { "anything else", QMError(QMSyncErrorDomain, int(QMSyncError::journalImportInProgress)),
-            Kind::transientError },
+        { "offline", QMError(NSURLErrorDomain, QMURLErrorCode(-1009)), Kind::offline },
+        { "session rejected", QMError(QMWebErrorDomain, QMWebErrorCode(401)), Kind::password },
+        { "web 403", QMError(QMWebErrorDomain, QMWebErrorCode(403)), Kind::fatalError },
+        { "http 404", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(404)), Kind::fatalError },
+        { "http 500", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(500)), Kind::transientError },
+        { "missing key", QMError(QMSyncErrorDomain, QMSyncError::masterKeyRequired), Kind::password },
+        { "credentials rejected", QMError(QMSyncErrorDomain, QMSyncError::credentialsProblem), Kind::password },
+        { "anything else", QMError(QMSyncErrorDomain, QMSyncError::journalImportInProgress), Kind::transientError },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -224,11 +224,12 @@ TEST(QMXSyncStatusPopover, the_buttons_act_and_close_the_popover)
         QStringList calls;
     };
     const Case cases[] = {
-        { "sync now", QMError(QMHTTPErrorDomain, 500), "Sync Now", { "sync now" } },
-        { "contact support", QMError(QMHTTPErrorDomain, 404), "Contact Support", { "help" } },
-        { "sign in", QMError(QMWebErrorDomain, 401), "Sign In…", { "sync pane" } },
-        { "cancel forgets the account error", QMError(QMWebErrorDomain, 401), "Cancel", { "clear error" } },
-        { "enter the key", QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired)), "Enter Encryption Key…",
+        { "sync now", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(500)), "Sync Now", { "sync now" } },
+        { "contact support", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(404)), "Contact Support", { "help" } },
+        { "sign in", QMError(QMWebErrorDomain, QMWebErrorCode(401)), "Sign In…", { "sync pane" } },
+        { "cancel forgets the account error", QMError(QMWebErrorDomain, QMWebErrorCode(401)), "Cancel",
+            { "clear error" } },
+        { "enter the key", QMError(QMSyncErrorDomain, QMSyncError::masterKeyRequired), "Enter Encryption Key…",
             { "key import" } },
     };
     for (const Case& test : cases) {
@@ -256,7 +257,7 @@ TEST(QMXSyncStatusPopover, the_buttons_act_and_close_the_popover)
 TEST(QMXSyncStatusPopover, the_details_disclosure_grows_and_shrinks_the_popover)
 {
     std::unique_ptr<QMXSyncStatusPopover> popover(QMXSyncStatusPopover::syncStatusPopoverWithError(
-        QMError::withDescription(QMHTTPErrorDomain, 500, QStringLiteral("Server sad"))));
+        QMError::withDescription(QMHTTPErrorDomain, QMHTTPStatusCode(500), QStringLiteral("Server sad"))));
     auto* view = qobject_cast<QMXSyncStatusPopoverErrorView*>(popover->controller()->currentView());
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->detailsTextView()->toPlainText().contains(QStringLiteral("Server sad")));

@@ -127,7 +127,8 @@ TEST(QMErrorReportingQuillmarkButton, shows_nothing_then_the_outcome_of_the_last
         [&]() -> QMStatus {
             onMain = QThread::currentThread() == qApp->thread();
             if (fail)
-                return QMError::withDescription(QStringLiteral("Test"), 7, QStringLiteral("the server said no"));
+                return QMError::fromRecord(
+                    QStringLiteral("Test"), 7, { { QMLocalizedDescriptionKey, QStringLiteral("the server said no") } });
             return {};
         },
         new QLabel(QStringLiteral("Refresh")));

@@ -29,9 +29,9 @@ TEST(SyncStatusView, a_dot_only_when_the_user_must_act)
     const QList<Case> cases {
         { "idle", Status::idle(), false, QStringLiteral("On") },
         { "disabled", Status::of(Status::Kind::disabled), false, QStringLiteral("Off") },
-        { "a fatal error", Status::error(QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired))), true,
+        { "a fatal error", Status::error(QMError(QMSyncErrorDomain, QMSyncError::masterKeyRequired)), true,
             QStringLiteral("Error") },
-        { "nobody signed in", Status::error(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn))), false,
+        { "nobody signed in", Status::error(QMError(QMSyncErrorDomain, QMSyncError::notSignedIn)), false,
             QStringLiteral("Paused") },
     };
     SyncStatusView view(Status::idle());
@@ -66,7 +66,7 @@ TEST(SyncStatusView, the_status_word_reads_on_the_window_in_every_palette)
         window.setAutoFillBackground(true);
         auto* layout = new QVBoxLayout(&window);
         auto* view = new SyncStatusView(
-            QMNetServicesStatusValue::error(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn))), &window);
+            QMNetServicesStatusValue::error(QMError(QMSyncErrorDomain, QMSyncError::notSignedIn)), &window);
         layout->addWidget(view);
         window.resize(200, 40);
         window.show();

@@ -51,7 +51,7 @@ TEST(QMXStoreOpenFailure, only_a_store_file_that_is_there_but_unreadable_counts_
         { "locked", storeError(platform::NSPersistentStoreOpenError, there, sqliteError(5)), false },
         { "a newer version", storeError(platform::NSPersistentStoreIncompatibleVersionHashError, there), false },
         { "the file is gone", storeError(platform::NSPersistentStoreInvalidTypeError, missing), false },
-        { "no store yet", QMError(QMErrorDomain, 13), false },
+        { "no store yet", QMError(QMErrorDomain, QMErrorCode(13)), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

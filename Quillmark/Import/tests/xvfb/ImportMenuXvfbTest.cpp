@@ -87,7 +87,7 @@ public:
         for (const char* name : { "Harbour", "Hills", "Home" }) {
             QFile file(folder.filePath(QString::fromLatin1(name) + QStringLiteral(".json")));
             if (!file.open(QIODevice::WriteOnly))
-                return QMError::withDescription(QMErrorDomain, 1, file.errorString());
+                return QMError::withDescription(QMErrorDomain, QMErrorCode(1), file.errorString());
             file.write(
                 QByteArray(
                     R"({"metadata":{"version":"1.0"},"entries":[{"creationDate":"2024-07-02T08:15:00Z","text":"Written at )")

@@ -56,7 +56,7 @@ QMError pdfNoStorageLocationError()
 
 QMError pdfSourceOpenError(const QFile& file)
 {
-    const int code = file.exists() ? QMFileReadUnknownError : QMFileReadNoSuchFileError;
+    const QMCocoaErrorCode code = file.exists() ? QMFileReadUnknownError : QMFileReadNoSuchFileError;
     QMError error = QMError::withDescription(QMCocoaErrorDomain, code, file.errorString());
     error.userInfo().insert(QMFilePathErrorKey, file.fileName());
     return error;

@@ -28,10 +28,13 @@ std::shared_ptr<platform::PersistentStore> firstPersistentStore(platform::Manage
     return stores.isEmpty() ? nullptr : stores.first();
 }
 
+const QMErrorDomainOf<LastKnownDeviceIdentifier::Error> kLastKnownDeviceIdentifierErrorDomain
+    = QStringLiteral("QMCore.LastKnownDeviceIdentifierError");
+
 QMError missingStoreError()
 {
-    return QMError::withDescription(QStringLiteral("QMCore.LastKnownDeviceIdentifierError"),
-        int(LastKnownDeviceIdentifier::Error::missingStore),
+    return QMError::withDescription(kLastKnownDeviceIdentifierErrorDomain,
+        LastKnownDeviceIdentifier::Error::missingStore,
         QStringLiteral("The context has no store to remember the device in."));
 }
 

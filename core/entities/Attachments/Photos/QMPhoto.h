@@ -6,6 +6,7 @@
 
 #include "core/entities/Attachments/QMAttachmentStorage.h"
 #include "core/entities/Journals/QMErrorDomain.h"
+#include "platform/foundation/QMError.h"
 
 #include <QUrl>
 
@@ -27,8 +28,12 @@ inline constexpr qsizetype QMPhotoMaxGIFByteCount = 52428800;
 inline constexpr int DefaultThumbnailDimension = 500;
 
 // The file given to a photo's import holds no picture it can store.
-inline const QString QMPhotoProcessorErrorDomain = QStringLiteral("QMCore.QMPhotoProcessorError");
-inline constexpr int QMPhotoProcessorErrorNoEntryImageData = 0;
+enum QMPhotoProcessorErrorCode : int;
+inline const QMErrorDomainOf<QMPhotoProcessorErrorCode> QMPhotoProcessorErrorDomain
+    = QStringLiteral("QMCore.QMPhotoProcessorError");
+enum QMPhotoProcessorErrorCode : int {
+    QMPhotoProcessorErrorNoEntryImageData = 0,
+};
 
 class QMCOREENTITIES_EXPORT QMPhoto : public _QMPhoto {
 public:

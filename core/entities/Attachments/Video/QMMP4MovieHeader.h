@@ -12,7 +12,9 @@
 #include <QIODevice>
 #include <QString>
 
-inline const QString QMMP4MovieHeaderErrorDomain = QStringLiteral("QMMP4MovieHeaderErrorDomain");
+enum QMMP4MovieHeaderError : int;
+inline const QMErrorDomainOf<QMMP4MovieHeaderError> QMMP4MovieHeaderErrorDomain
+    = QStringLiteral("QMMP4MovieHeaderErrorDomain");
 
 enum QMMP4MovieHeaderError : int {
     QMMP4MovieHeaderErrorUnreadable = 1, // the file cannot be opened or read

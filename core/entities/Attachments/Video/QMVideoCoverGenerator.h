@@ -18,7 +18,9 @@
 
 class QMVideo;
 
-inline const QString QMVideoCoverGeneratorErrorDomain = QStringLiteral("QMVideoCoverGenerator.Error");
+enum QMVideoCoverGeneratorError : int;
+inline const QMErrorDomainOf<QMVideoCoverGeneratorError> QMVideoCoverGeneratorErrorDomain
+    = QStringLiteral("QMVideoCoverGenerator.Error");
 
 enum QMVideoCoverGeneratorError : int {
     // The video file is not there.

@@ -62,7 +62,8 @@ public:
 private:
     static QMError failure()
     {
-        return QMError::withDescription(QStringLiteral("test"), 1, QStringLiteral("no mapping"));
+        return QMError::fromRecord(
+            QStringLiteral("test"), 1, { { QMLocalizedDescriptionKey, QStringLiteral("no mapping") } });
     }
 };
 

@@ -324,7 +324,7 @@ TEST(QMAttachmentCreation, weather_needs_a_date_and_a_place_and_is_not_stored)
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(client->requestedDates, QList<QDateTime>({ taken }));
 
-    client->failure = QMError(QStringLiteral("test"), 1);
+    client->failure = QMError::fromRecord(QStringLiteral("test"), 1);
     photo->fetchWeatherAtCurrentLocation([&](QMDetachedObject weather) {
         ++calls;
         answer = weather;

@@ -107,7 +107,8 @@ TEST_F(QMAttachmentDataImportTest, a_failed_write_leaves_has_data_unset_and_is_r
     failRenames();
     const QMStatus status = photo->importDataBytes(QByteArray("bytes that never arrive"));
     ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(status.error().is(QMPOSIXErrorDomain, EIO)) << status.error().description().toStdString();
+    EXPECT_TRUE(status.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EIO)))
+        << status.error().description().toStdString();
     EXPECT_EQ(photo->hasData(), std::nullopt);
     EXPECT_TRUE(photo->md5().isEmpty());
     EXPECT_TRUE(filesIn(QStringLiteral("QuillmarkPhotos")).isEmpty()) << "no partial or temporary file stays";
@@ -125,7 +126,7 @@ TEST_F(QMAttachmentDataImportTest, no_bytes_is_an_error_of_its_own)
     QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&store.mainContext());
     const QMStatus status = photo->importDataBytes({});
     ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(status.error().is(QMErrorDomain, 18));
+    EXPECT_TRUE(status.error().is(QMErrorDomain, QMErrorCode(18)));
     EXPECT_EQ(photo->hasData(), std::nullopt);
 }
 
@@ -137,7 +138,7 @@ TEST_F(QMAttachmentDataImportTest, a_failed_thumbnail_write_leaves_has_thumbnail
     failRenames();
     const QMStatus status = thumbnail->importThumbnailData(jpeg, qm_MD5(jpeg), QSize(8, 6));
     ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(status.error().is(QMPOSIXErrorDomain, EIO));
+    EXPECT_TRUE(status.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EIO)));
     EXPECT_EQ(thumbnail->hasThumbnailData(), std::nullopt);
     EXPECT_TRUE(thumbnail->md5().isEmpty());
     EXPECT_EQ(QMPhotoThumbnail::thumbnailWithPhotoData(jpeg, context), nullptr);

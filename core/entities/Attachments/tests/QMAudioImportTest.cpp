@@ -138,7 +138,7 @@ TEST_F(QMAudioImportTest, a_source_without_audio_fails_once_with_code_16)
         const auto calls = importAndWait(audio, QUrl::fromLocalFile(row.path));
         EXPECT_EQ(calls->count, 1);
         ASSERT_TRUE(calls->error);
-        EXPECT_TRUE(calls->error->is(QMErrorDomain, 16)) << calls->error->description().toStdString();
+        EXPECT_TRUE(calls->error->is(QMErrorDomain, QMErrorCode(16))) << calls->error->description().toStdString();
         EXPECT_TRUE(audio->md5().isEmpty());
         EXPECT_FALSE(audio->hasData().has_value());
     }
@@ -202,7 +202,7 @@ TEST_F(QMAudioImportTest, the_completion_comes_once_when_the_context_goes_before
     EXPECT_TRUE(testsupport::waitUntil([&] { return calls.load() > 0; }));
     EXPECT_EQ(calls.load(), 1);
     ASSERT_TRUE(reported);
-    EXPECT_TRUE(reported->is(QMErrorDomain, 16));
+    EXPECT_TRUE(reported->is(QMErrorDomain, QMErrorCode(16)));
     EXPECT_TRUE(filesIn(kAudioFolder).isEmpty()) << "the converted file does not stay behind";
 }
 
@@ -225,7 +225,7 @@ TEST_F(QMAudioImportTest, extensions_are_matched_exactly)
         });
         EXPECT_EQ(count, 1) << "called before returning";
         ASSERT_TRUE(reported);
-        EXPECT_TRUE(reported->is(QMErrorDomain, 16));
+        EXPECT_TRUE(reported->is(QMErrorDomain, QMErrorCode(16)));
         EXPECT_FALSE(audio->hasData().has_value());
     }
     EXPECT_TRUE(filesIn(kAudioFolder).isEmpty());

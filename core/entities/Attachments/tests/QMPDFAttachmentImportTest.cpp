@@ -113,7 +113,8 @@ TEST_F(QMPDFAttachmentImportTest, a_failed_byte_write_is_reported_and_leaves_the
     platform::AtomicFile::setHooks({});
 
     ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(status.error().is(QMPOSIXErrorDomain, EIO)) << qPrintable(status.error().description());
+    EXPECT_TRUE(status.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EIO)))
+        << qPrintable(status.error().description());
     EXPECT_EQ(attachment->hasData(), std::nullopt);
     EXPECT_EQ(attachment->thumbnail(), nullptr);
     EXPECT_EQ(attachment->md5(), qm_MD5(pdf)) << "the digest is kept for a later download";
@@ -141,7 +142,7 @@ TEST_F(QMPDFAttachmentImportTest, file_names_decide_the_type_and_the_stored_exte
         QMPDFAttachment* attachment = newPDF();
         if (!c.presetType.isEmpty())
             attachment->setType(c.presetType);
-        std::optional<QMError> reported = QMError(QStringLiteral("not called"), 0);
+        std::optional<QMError> reported = QMError::fromRecord(QStringLiteral("not called"), 0);
         attachment->importDataFromURL(
             QUrl::fromLocalFile(source), [&reported](std::optional<QMError> error) { reported = error; });
         EXPECT_FALSE(reported.has_value()) << "the completion ran, with no error, before the call returned";
@@ -235,7 +236,7 @@ TEST_F(QMPDFAttachmentImportTest, file_import_failures_reach_the_completion_and_
     const QMStatus noCopy = unlucky->importDataFromURL(QUrl::fromLocalFile(source));
     platform::AtomicFile::setHooks({});
     ASSERT_FALSE(noCopy.ok());
-    EXPECT_TRUE(noCopy.error().is(QMPOSIXErrorDomain, ENOSPC));
+    EXPECT_TRUE(noCopy.error().is(QMPOSIXErrorDomain, QMPOSIXErrorCode(ENOSPC)));
     EXPECT_EQ(unlucky->hasData(), std::nullopt);
     EXPECT_EQ(unlucky->thumbnail(), nullptr);
     EXPECT_TRUE(storedFiles().isEmpty());

@@ -94,7 +94,7 @@ TEST_F(QMPhotoFileImportTest, a_file_that_is_no_picture_reports_no_entry_image_d
 
     const QMStatus failing = photo->importDataFromURL(QUrl::fromLocalFile(QStringLiteral("/no/such/picture.png")));
     ASSERT_FALSE(failing);
-    EXPECT_TRUE(failing.error().is(QMPhotoProcessorErrorDomain, 0));
+    EXPECT_TRUE(failing.error().is(QMPhotoProcessorErrorDomain, QMPhotoProcessorErrorCode(0)));
 }
 
 TEST_F(QMPhotoFileImportTest, a_picture_without_capture_date_takes_the_file_time)
@@ -241,6 +241,6 @@ TEST_F(QMPhotoFileImportTest, creating_with_bytes_saves_or_deletes_the_photo)
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->first, nullptr);
     ASSERT_TRUE(failed->second);
-    EXPECT_TRUE(failed->second->is(QMErrorDomain, 18));
+    EXPECT_TRUE(failed->second->is(QMErrorDomain, QMErrorCode(18)));
     EXPECT_FALSE(store.mainContext().hasChanges()) << "the empty photo is gone again";
 }

@@ -58,7 +58,7 @@ TEST_F(QMPhotoImportTest, no_bytes_fail_with_code_18_and_change_nothing)
     QMPhoto* photo = newPhoto();
     const QMStatus imported = photo->importPhotoData(QByteArray());
     ASSERT_FALSE(imported);
-    EXPECT_TRUE(imported.error().is(QMErrorDomain, 18));
+    EXPECT_TRUE(imported.error().is(QMErrorDomain, QMErrorCode(18)));
     EXPECT_FALSE(photo->hasData().has_value());
     EXPECT_TRUE(photo->md5().isEmpty());
 }
@@ -76,7 +76,7 @@ TEST_F(QMPhotoImportTest, gif_limit_is_fifty_mebibytes_inclusive)
     QMPhoto* over = newPhoto();
     const QMStatus refused = over->importPhotoData(phototest::gifOfLength(52428801), true);
     ASSERT_FALSE(refused);
-    EXPECT_TRUE(refused.error().is(QMErrorDomain, 14));
+    EXPECT_TRUE(refused.error().is(QMErrorDomain, QMErrorCode(14)));
     EXPECT_FALSE(over->hasData().has_value());
     EXPECT_EQ(photoFiles(), QStringList { atLimit->md5() + QStringLiteral(".gif") }) << "nothing more was written";
 }
@@ -145,7 +145,7 @@ TEST_F(QMPhotoImportTest, an_image_without_properties_fails_with_code_17)
     QMPhoto* photo = newPhoto();
     const QMStatus imported = photo->importPhotoData(QByteArray("\x89PNG\r\n\x1A\n", 8));
     ASSERT_FALSE(imported);
-    EXPECT_TRUE(imported.error().is(QMErrorDomain, 17));
+    EXPECT_TRUE(imported.error().is(QMErrorDomain, QMErrorCode(17)));
     EXPECT_FALSE(photo->hasData().has_value());
     EXPECT_TRUE(photoFiles().isEmpty());
 }

@@ -49,7 +49,8 @@ protected:
         QMVideoCoverGenerator::sharedGenerator().queue().waitUntilAllOperationsAreFinished();
         std::lock_guard lock(*mutex);
         if (!*result)
-            return QMError::withDescription(QStringLiteral("test"), 1, QStringLiteral("no completion"));
+            return QMError::fromRecord(
+                QStringLiteral("test"), 1, { { QMLocalizedDescriptionKey, QStringLiteral("no completion") } });
         return **result;
     }
 };

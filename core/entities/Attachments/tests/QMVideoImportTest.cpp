@@ -106,7 +106,7 @@ TEST_F(QMVideoImportTest, a_file_just_over_the_limit_is_refused_and_one_just_und
     QMVideo* refused = newVideo();
     const QMStatus tooLong = refused->importDataFromURL(QUrl::fromLocalFile(over));
     ASSERT_FALSE(tooLong.ok());
-    EXPECT_TRUE(tooLong.error().is(QMErrorDomain, 14));
+    EXPECT_TRUE(tooLong.error().is(QMErrorDomain, QMErrorCode(14)));
     EXPECT_TRUE(refused->md5().isEmpty());
     EXPECT_FALSE(refused->hasData().has_value());
     EXPECT_TRUE(filesIn(kVideoFolder).isEmpty());
@@ -229,7 +229,7 @@ TEST_F(QMVideoImportTest, bytes_over_the_limit_keep_the_file_but_not_the_data_fl
     QMVideo* video = newVideo();
     const QMStatus status = video->importVideoData(bytes, false);
     ASSERT_FALSE(status.ok());
-    EXPECT_TRUE(status.error().is(QMErrorDomain, 14));
+    EXPECT_TRUE(status.error().is(QMErrorDomain, QMErrorCode(14)));
     EXPECT_FALSE(video->hasData().has_value());
     EXPECT_EQ(filesIn(kVideoFolder), QStringList { qm_MD5(bytes) + QStringLiteral(".mp4") });
 }

@@ -1058,12 +1058,16 @@ protected:
 Q_DECLARE_METATYPE(QMEntry::EntryCreationError)
 
 // The error domain of QMEntry::EntryCreationError.
-inline const QString QMEntryCreationErrorDomain = QStringLiteral("QMEntry.EntryCreationError");
+inline const QMErrorDomainOf<QMEntry::EntryCreationError::Kind> QMEntryCreationErrorDomain
+    = QStringLiteral("QMEntry.EntryCreationError");
 
 // The error domain of QMEntry::bodyChangeRefusal(), and its one code: the
 // stored document is one this version cannot read.
-inline const QString QMEntryBodyErrorDomain = QStringLiteral("QMEntry.BodyError");
-inline constexpr int QMEntryBodyUnreadableError = 1;
+enum QMEntryBodyErrorCode : int;
+inline const QMErrorDomainOf<QMEntryBodyErrorCode> QMEntryBodyErrorDomain = QStringLiteral("QMEntry.BodyError");
+enum QMEntryBodyErrorCode : int {
+    QMEntryBodyUnreadableError = 1,
+};
 
 // The entry identifier of a legacy entry identifier: a UUID (dashed, or 32
 // digits) keeps its value; any other text maps to the UUID of its UTF-8

@@ -66,7 +66,7 @@ QMError QMEntry::EntryCreationError::error() const
     const QString description = kind == Kind::noJournalWithID ? QStringLiteral("No journal with the given identifier.")
                                                               : QStringLiteral("No template for the template option.");
     QVariantMap info { { QMLocalizedDescriptionKey, description }, { creationErrorKey, QVariant::fromValue(*this) } };
-    return QMError(QMEntryCreationErrorDomain, static_cast<int>(kind), info);
+    return QMError(QMEntryCreationErrorDomain, kind, info);
 }
 
 std::optional<QMEntry::EntryCreationError> QMEntry::EntryCreationError::fromError(const QMError& error)

@@ -24,7 +24,7 @@
 namespace {
 
 // Every failed photo import is counted.
-QMError photoImportError(int code, const QString& description)
+QMError photoImportError(QMErrorCode code, const QString& description)
 {
     QMTrackAttachmentImport(QMAttachmentType::image, false);
     return QMError::withDescription(QMErrorDomain, code, description);

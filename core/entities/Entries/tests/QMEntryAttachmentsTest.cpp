@@ -543,7 +543,7 @@ TEST_F(QMEntryAttachmentsTest, missing_facts_or_a_failed_lookup_keep_the_entrys_
         SCOPED_TRACE(c.name);
         std::shared_ptr<FakeWeatherClient> client = installWeatherClient();
         if (c.lookupFails)
-            client->failure = QMError(QStringLiteral("FakeWeather"), 7);
+            client->failure = QMError::fromRecord(QStringLiteral("FakeWeather"), 7);
         QMEntry* entry = newEntry(store, kLine);
         entry->setCreationDate(QDateTime(QDate(2020, 1, 1), QTime(8, 0), Qt::UTC));
         entry->setLocation(place(1.0, 2.0), false, true);

@@ -234,7 +234,7 @@ TEST_F(QMEntryCreationTest, creation_error_round_trips_through_qmerror)
         EXPECT_EQ(QMEntry::EntryCreationError::fromError(error), e);
     }
     EXPECT_NE(errors[1], errors[2]);
-    EXPECT_EQ(QMEntry::EntryCreationError::fromError(QMError(QMCocoaErrorDomain, 1)), std::nullopt);
+    EXPECT_EQ(QMEntry::EntryCreationError::fromError(QMError(QMCocoaErrorDomain, QMCocoaErrorCode(1))), std::nullopt);
 }
 
 TEST_F(QMEntryCreationTest, activity_options)

@@ -35,7 +35,7 @@ TEST(QMEntryMetadataCallbackOperationTest, passes_the_recorded_error_and_runs_ev
     const struct {
         const char* what;
         std::optional<QMError> error;
-    } cases[] = { { "no error", std::nullopt }, { "an error", QMError(QStringLiteral("Weather"), 4) } };
+    } cases[] = { { "no error", std::nullopt }, { "an error", QMError::fromRecord(QStringLiteral("Weather"), 4) } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::optional<QMError> received;

@@ -67,7 +67,7 @@ TEST(QMMusicClient, replies_give_the_store_link_with_partner_items_or_the_failur
         const char* name;
         FakeHTTPReply reply;
         QString url; // empty: a failure
-        std::optional<int> code;
+        std::optional<QMErrorCode> code;
     } cases[] = {
         { "a link without query",
             { 200,

@@ -178,7 +178,7 @@ TEST_P(QMEntryMetadataFetcherLifetimeTest, weather_completion_reports_what_becam
         if (succeeds)
             success(nullptr);
         else
-            failure(QMError(QStringLiteral("TestDomain"), 3));
+            failure(QMError::fromRecord(QStringLiteral("TestDomain"), 3));
 
         ASSERT_TRUE(completion.waitFor());
         fetcher->waitUntilAllOperationsAreFinished();

@@ -242,7 +242,7 @@ TEST_F(QMEntryMetadataFetcherTest, cancelled_weather_lookup_writes_nothing)
         if (succeeds)
             asked.success(FakeWeatherService::weatherRecord(QStringLiteral("After")));
         else
-            asked.failure(QMError(QStringLiteral("WeatherService"), 7));
+            asked.failure(QMError::fromRecord(QStringLiteral("WeatherService"), 7));
         ASSERT_TRUE(drained());
         EXPECT_EQ(weatherText(), QStringLiteral("Before"));
         EXPECT_EQ(calls.load(), 1);

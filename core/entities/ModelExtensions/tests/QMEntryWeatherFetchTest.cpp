@@ -83,10 +83,11 @@ TEST_F(QMEntryWeatherFetchTest, a_failed_lookup_keeps_the_weather_the_entry_has)
     QMWeather* stored = entry->weather();
     ASSERT_NE(stored, nullptr);
 
-    client->failure = QMError(QStringLiteral("WeatherService"), 7);
+    client->failure = QMError::fromRecord(QStringLiteral("WeatherService"), 7);
     const std::optional<QMError> error = fetch(entry);
     ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->is(QStringLiteral("WeatherService"), 7));
+    EXPECT_EQ(error->domain(), QStringLiteral("WeatherService"));
+    EXPECT_EQ(error->code(), 7);
     EXPECT_EQ(entry->weather(), stored);
 }
 
@@ -95,8 +96,8 @@ TEST_F(QMEntryWeatherFetchTest, a_missing_place_is_reported_without_a_lookup)
     QMEntry* noPlace = QMEntry::insertInManagedObjectContext(&store.mainContext());
     const std::optional<QMError> missing = fetch(noPlace);
     ASSERT_TRUE(missing.has_value());
-    EXPECT_TRUE(missing->is(QMEntryWeatherOperationErrorDomain,
-        int(QMEntryWeatherOperationError::entryMissingInformationForWeatherUpdate)));
+    EXPECT_TRUE(missing->is(
+        QMEntryWeatherOperationErrorDomain, QMEntryWeatherOperationError::entryMissingInformationForWeatherUpdate));
 
     EXPECT_TRUE(client->requestedDates.isEmpty());
 }

@@ -78,8 +78,9 @@ QMResult<QList<QMPlacemark>> QMPlaceReverseGeocodingService::placemarksFromReply
     const QMHTTPResponse& response, const QMLocationCoordinate2D& asked)
 {
     const QMResult<nlohmann::json> results = QMPlaceServiceResults(response,
-        { QMPlaceReverseGeocodingErrorDomain, QMPlaceReverseGeocodingErrorStatus,
-            QMPlaceReverseGeocodingErrorMalformedReply, QStringLiteral("place service") });
+        { QMError(QMPlaceReverseGeocodingErrorDomain, QMPlaceReverseGeocodingErrorStatus),
+            QMError(QMPlaceReverseGeocodingErrorDomain, QMPlaceReverseGeocodingErrorMalformedReply),
+            QStringLiteral("place service") });
     if (!results)
         return results.error();
     QList<QMPlacemark> placemarks;

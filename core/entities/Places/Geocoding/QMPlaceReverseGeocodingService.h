@@ -18,12 +18,15 @@
 #include "qmcoreentities_export.h"
 #include "core/model/HTTP/QMHTTPClient.h"
 #include "core/entities/Places/Geocoding/QMLocationGeocoder.h"
+#include "platform/foundation/QMError.h"
 
 #include <QUrl>
 
 #include <memory>
 
-inline const QString QMPlaceReverseGeocodingErrorDomain = QStringLiteral("QMPlaceReverseGeocodingErrorDomain");
+enum QMPlaceReverseGeocodingErrorCode : int;
+inline const QMErrorDomainOf<QMPlaceReverseGeocodingErrorCode> QMPlaceReverseGeocodingErrorDomain
+    = QStringLiteral("QMPlaceReverseGeocodingErrorDomain");
 enum QMPlaceReverseGeocodingErrorCode : int {
     // The reply's status (in the user info under "statusCode") was not 2xx.
     QMPlaceReverseGeocodingErrorStatus = 1,

@@ -76,7 +76,8 @@ QUrl QMPlaceSearchClient::nearbyURL(const QUrl& baseURL, const QMLocationCoordin
 QMResult<QList<QMPlaceSearchResult>> QMPlaceSearchClient::resultsFromReply(const QMHTTPResponse& response)
 {
     const QMResult<nlohmann::json> results = QMPlaceServiceResults(response,
-        { QMPlaceSearchErrorDomain, QMPlaceSearchErrorStatus, QMPlaceSearchErrorMalformedReply,
+        { QMError(QMPlaceSearchErrorDomain, QMPlaceSearchErrorStatus),
+            QMError(QMPlaceSearchErrorDomain, QMPlaceSearchErrorMalformedReply),
             QStringLiteral("place search service") });
     if (!results)
         return results.error();

@@ -29,7 +29,9 @@
 #include <memory>
 #include <optional>
 
-inline const QString QMPlaceSearchErrorDomain = QStringLiteral("QMPlaceSearchErrorDomain");
+enum QMPlaceSearchErrorCode : int;
+inline const QMErrorDomainOf<QMPlaceSearchErrorCode> QMPlaceSearchErrorDomain
+    = QStringLiteral("QMPlaceSearchErrorDomain");
 enum QMPlaceSearchErrorCode : int {
     // The reply's status (in the user info under "statusCode") was not 2xx.
     QMPlaceSearchErrorStatus = 1,

@@ -5,19 +5,23 @@
 
 QMResult<nlohmann::json> QMPlaceServiceResults(const QMHTTPResponse& response, const QMPlaceServiceErrors& errors)
 {
-    if (!response.isSuccess())
-        return QMError(errors.domain, errors.statusCode,
-            { { QMLocalizedDescriptionKey,
-                  QStringLiteral("The %1 answered with status %2.").arg(errors.serviceName).arg(response.statusCode) },
-                { QStringLiteral("statusCode"), response.statusCode } });
+    if (!response.isSuccess()) {
+        QMError refused = errors.status;
+        refused.userInfo().insert(QMLocalizedDescriptionKey,
+            QStringLiteral("The %1 answered with status %2.").arg(errors.serviceName).arg(response.statusCode));
+        refused.userInfo().insert(QStringLiteral("statusCode"), response.statusCode);
+        return refused;
+    }
     const QMResult<nlohmann::json> document = qm_ParseJSON(response.body);
     if (document && document->is_object()) {
         const auto found = document->find("results");
         if (found != document->end() && found->is_array())
             return *found;
     }
-    return QMError::withDescription(errors.domain, errors.malformedCode,
-        QStringLiteral("The %1's reply could not be read.").arg(errors.serviceName));
+    QMError malformed = errors.malformed;
+    malformed.userInfo().insert(
+        QMLocalizedDescriptionKey, QStringLiteral("The %1's reply could not be read.").arg(errors.serviceName));
+    return malformed;
 }
 
 QString QMPlaceServiceText(const nlohmann::json& object, const char* key)

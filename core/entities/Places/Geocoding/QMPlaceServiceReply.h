@@ -11,9 +11,8 @@
 #include <QString>
 
 struct QMPlaceServiceErrors {
-    QString domain;
-    int statusCode = 0; // the service answered with an error status
-    int malformedCode = 0; // the reply is not an object with a "results" array
+    QMError status; // the service answered with an error status
+    QMError malformed; // the reply is not an object with a "results" array
     QString serviceName; // as the messages name the service: "place service"
 };
 

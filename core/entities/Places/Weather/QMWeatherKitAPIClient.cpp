@@ -21,7 +21,7 @@
 
 namespace {
 
-QMError clientError(int code, const QString& description)
+QMError clientError(QMWeatherKitAPIClientErrorCode code, const QString& description)
 {
     return QMError::withDescription(QMWeatherKitAPIClientErrorDomain, code, description);
 }

@@ -17,6 +17,7 @@
 #include "core/entities/Places/Weather/QMWeatherCodes.h"
 #include "core/entities/Places/Weather/QMWeatherServiceClient.h"
 #include "core/foundation/Scheduling/QMClock.h"
+#include "platform/foundation/QMError.h"
 
 #include <QDateTime>
 #include <QList>
@@ -31,7 +32,9 @@
 // The configured origin of the weather service; build setting.
 inline const QString QMWeatherServiceDefaultURLString = QStringLiteral("https://weather.quillmark.app");
 
-inline const QString QMWeatherKitAPIClientErrorDomain = QStringLiteral("QMWeatherKitAPIClient");
+enum QMWeatherKitAPIClientErrorCode : int;
+inline const QMErrorDomainOf<QMWeatherKitAPIClientErrorCode> QMWeatherKitAPIClientErrorDomain
+    = QStringLiteral("QMWeatherKitAPIClient");
 enum QMWeatherKitAPIClientErrorCode : int {
     // No token source installed (no signed-in net services).
     QMWeatherKitAPIClientNoTokenSourceError = 1,

@@ -12,10 +12,15 @@
 #include <QString>
 
 #include "core/entities/Places/Weather/QMWeatherServiceClient.h"
+#include "platform/foundation/QMError.h"
 
 // The error of a weather lookup for which no service is installed.
-inline const QString QMWeatherManagerErrorDomain = QStringLiteral("QMWeatherManager");
-inline constexpr int QMWeatherManagerNoServiceError = 1;
+enum QMWeatherManagerErrorCode : int;
+inline const QMErrorDomainOf<QMWeatherManagerErrorCode> QMWeatherManagerErrorDomain
+    = QStringLiteral("QMWeatherManager");
+enum QMWeatherManagerErrorCode : int {
+    QMWeatherManagerNoServiceError = 1,
+};
 
 class QMCOREENTITIES_TESTING_EXPORT QMWeatherManager {
 public:

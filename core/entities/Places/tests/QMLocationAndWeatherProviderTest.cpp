@@ -112,7 +112,7 @@ TEST_F(QMLocationAndWeatherProviderTest, an_unnamed_provisional_place_never_repl
 
 TEST_F(QMLocationAndWeatherProviderTest, a_weather_failure_settles_the_weather_as_none)
 {
-    services.weather->failure = QMError(QStringLiteral("test"), 3);
+    services.weather->failure = QMError::fromRecord(QStringLiteral("test"), 3);
     services.geocoding->add(home, QStringLiteral("Lindenhof"));
     provider->startFetchForCoordinate(home, QDateTime(), recorder());
     ASSERT_TRUE(spinUntil([&] { return !taken().isEmpty() && taken().last().isFinal; }));
@@ -156,7 +156,7 @@ TEST_F(QMLocationAndWeatherProviderTest, a_coordinate_without_an_answer_ends_fin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.fails)
-            services.geocoding->failure = QMError(QStringLiteral("test"), 2);
+            services.geocoding->failure = QMError::fromRecord(QStringLiteral("test"), 2);
         reports.clear();
         auto fresh = QMLocationAndWeatherProvider::create();
         fresh->timeOut = 0.05;

@@ -67,7 +67,7 @@ TEST_F(QMLocationGeocoderTest, answers_without_a_placemark)
         received = QMPlacemark {};
         const int before = services.geocoding->requestCount();
         if (c.fails)
-            services.geocoding->failure = QMError(QStringLiteral("Geocoding"), 2);
+            services.geocoding->failure = QMError::fromRecord(QStringLiteral("Geocoding"), 2);
         const auto geocoder = makeGeocoder();
         geocoder->updateWithCoordinate(first);
         ASSERT_TRUE(spinUntil([&] { return services.geocoding->requestCount() > before; }));

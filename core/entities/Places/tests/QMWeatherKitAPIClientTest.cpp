@@ -217,7 +217,7 @@ TEST_F(QMWeatherKitAPIClientTest, every_failure_calls_failure_once_and_only_once
         { "token already expired", [&] { tokens->expires = clock->now().addSecs(-1); }, false },
         { "token without expiry", [&] { tokens->expires = std::nullopt; }, false },
         { "token without text", [&] { tokens->token = std::nullopt; }, false },
-        { "token route failed", [&] { tokens->error = QMError(QStringLiteral("test"), 7); }, false },
+        { "token route failed", [&] { tokens->error = QMError::fromRecord(QStringLiteral("test"), 7); }, false },
         { "no token source", [&] { client.setTokenSource(nullptr); }, false },
         { "service answers 500",
             [&] {

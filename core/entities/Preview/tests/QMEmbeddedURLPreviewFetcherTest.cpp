@@ -72,7 +72,7 @@ public:
         std::lock_guard lock(m_mutex);
         QList<QList<QHostAddress>>& queue = m_answers[host];
         if (queue.isEmpty())
-            return QMError(QMHTTPClientErrorDomain, int(QNetworkReply::HostNotFoundError));
+            return QMError(QMHTTPClientErrorDomain, QNetworkReply::HostNotFoundError);
         return queue.size() > 1 ? queue.takeFirst() : queue.first();
     }
 

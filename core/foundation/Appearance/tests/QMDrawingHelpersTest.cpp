@@ -11,7 +11,7 @@ namespace {
 
 QMError drawingFailure()
 {
-    return QMError(QStringLiteral("QMDrawingTest"), 7);
+    return QMError::fromRecord(QStringLiteral("QMDrawingTest"), 7);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ std::optional<QMError> buildArchive(const std::shared_ptr<QMZipHelper>& helper)
     helper->commenceZipping([done](const std::optional<QMError>& error) { done->set_value(error); });
     if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         ADD_FAILURE() << "archive completion never ran";
-        return QMError(QStringLiteral("timeout"), -1);
+        return QMError::fromRecord(QStringLiteral("timeout"), -1);
     }
     return result.get();
 }
@@ -278,7 +278,7 @@ TEST(QMZipHelper, unpacking_something_that_is_not_an_archive_fails)
     for (const QString& name : { QStringLiteral("/not.zip"), QStringLiteral("/missing.zip") }) {
         const QMStatus status = unzipFileAtPath(root + name, root + QStringLiteral("/d"));
         ASSERT_FALSE(status.ok()) << name.toStdString();
-        EXPECT_TRUE(status.error().is(QMZipHelperErrorDomain, 0)) << name.toStdString();
+        EXPECT_TRUE(status.error().is(QMZipHelperErrorDomain, QMZipHelperErrorCode(0))) << name.toStdString();
         EXPECT_EQ(status.error().userInfo().value(QMFilePathErrorKey).toString(), root + name);
     }
 }
@@ -324,10 +324,10 @@ TEST(QMZipHelper, special_files_are_skipped_and_listed_instead_of_blocking)
 TEST(QMZipHelper, wrote_archive_means_no_error_or_only_skipped_files)
 {
     EXPECT_TRUE(QMZipHelperWroteArchive(std::nullopt));
-    EXPECT_TRUE(QMZipHelperWroteArchive(
-        QMError(QMZipHelperErrorDomain, 0, { { QMZipHelperSkippedFilesKey, QStringList { QStringLiteral("/p") } } })));
-    EXPECT_FALSE(QMZipHelperWroteArchive(QMError(QMZipHelperErrorDomain, 0)));
-    EXPECT_FALSE(QMZipHelperWroteArchive(QMError(QMPOSIXErrorDomain, 13)));
+    EXPECT_TRUE(QMZipHelperWroteArchive(QMError(QMZipHelperErrorDomain, QMZipHelperErrorCode(0),
+        { { QMZipHelperSkippedFilesKey, QStringList { QStringLiteral("/p") } } })));
+    EXPECT_FALSE(QMZipHelperWroteArchive(QMError(QMZipHelperErrorDomain, QMZipHelperErrorCode(0))));
+    EXPECT_FALSE(QMZipHelperWroteArchive(QMError(QMPOSIXErrorDomain, QMPOSIXErrorCode(13))));
 }
 
 TEST(QMZipHelper, a_taken_entry_name_gets_the_next_free_number)

@@ -30,7 +30,8 @@ TEST(QMLogArgument, object_placeholder_writes_each_type_description)
 {
     const journal_test::Place place { QStringLiteral("Oslo") };
     const char* nullText = nullptr;
-    const QMError error = QMError::withDescription(QStringLiteral("QMExampleErrorDomain"), 404, QStringLiteral("Gone"));
+    const QMError error = QMError::fromRecord(
+        QStringLiteral("QMExampleErrorDomain"), 404, { { QMLocalizedDescriptionKey, QStringLiteral("Gone") } });
     const QDateTime date(QDate(2024, 3, 7), QTime(9, 5, 2), Qt::UTC);
     const struct {
         QString formatted;

@@ -45,6 +45,6 @@ TEST(OfflineError, only_the_url_loading_not_connected_error_counts)
         { QStringLiteral("QMOtherErrorDomain"), -1009, false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(isNotConnectedToInternet(QMError(c.domain, c.code)), c.offline)
+        EXPECT_EQ(isNotConnectedToInternet(QMError::fromRecord(c.domain, c.code)), c.offline)
             << c.domain.toStdString() << " " << c.code;
 }

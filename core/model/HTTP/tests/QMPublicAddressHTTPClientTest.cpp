@@ -24,7 +24,7 @@ public:
         asked.append(host);
         QList<QList<QHostAddress>>& queue = answers[host];
         if (queue.isEmpty())
-            return QMError(QMHTTPClientErrorDomain, int(QNetworkReply::HostNotFoundError));
+            return QMError(QMHTTPClientErrorDomain, QNetworkReply::HostNotFoundError);
         return queue.size() > 1 ? queue.takeFirst() : queue.first();
     }
 };

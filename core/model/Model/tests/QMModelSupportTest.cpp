@@ -122,7 +122,7 @@ TEST_F(QMDirectoryListingTest, unlistable_directories_give_the_listing_error)
     const struct {
         const char* name;
         QString path;
-        int code;
+        QMCocoaErrorCode code;
     } cases[] = {
         { "missing", missing, QMFileReadNoSuchFileError },
         { "a file", file, QMFileReadUnknownError },

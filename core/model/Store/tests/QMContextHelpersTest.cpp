@@ -104,7 +104,8 @@ TEST_F(QMContextHelpersTest, perform_throwing_and_wait_passes_value_or_error_out
     EXPECT_EQ(*value, 42);
     EXPECT_EQ(label, QStringLiteral("ManagedObjectContext"));
 
-    const QMError e(QStringLiteral("TestDomain"), 7, { { QStringLiteral("k"), QStringLiteral("v") } });
+    const QMError e
+        = QMError::fromRecord(QStringLiteral("TestDomain"), 7, { { QStringLiteral("k"), QStringLiteral("v") } });
     QMResult<int> failed = performThrowingAndWait(*context, [&]() -> QMResult<int> { return e; });
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error(), e);

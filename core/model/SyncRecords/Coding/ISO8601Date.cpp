@@ -10,8 +10,8 @@ QMError ISO8601Date::error(DateDecodingError code)
     case DateDecodingError::invalidDate:
         break;
     }
-    return QMError::withDescription(ISO8601DateDecodingErrorDomain, static_cast<int>(code),
-        QStringLiteral("The text is not a valid ISO-8601 date."));
+    return QMError::withDescription(
+        ISO8601DateDecodingErrorDomain, code, QStringLiteral("The text is not a valid ISO-8601 date."));
 }
 
 std::optional<QDateTime> ISO8601Date::parse(const QString& text)

@@ -9,13 +9,12 @@
 #include "core/model/SyncRecords/Coding/QMJSONCoding.h"
 #include "core/model/SyncRecords/Coding/QMJSONDecoding.h"
 #include "core/model/SyncRecords/Coding/QMJSONEncoding.h"
+#include "platform/foundation/QMError.h"
 
 #include <QDateTime>
 #include <QHashFunctions>
 
 #include <optional>
-
-inline const QString ISO8601DateDecodingErrorDomain = QStringLiteral("ISO8601Date.DateDecodingError");
 
 struct QMCOREMODEL_EXPORT ISO8601Date {
     static constexpr const char* jsonTypeName = "ISO8601Date";
@@ -46,6 +45,9 @@ struct QMCOREMODEL_EXPORT ISO8601Date {
 
     bool operator==(const ISO8601Date& other) const { return date == other.date; }
 };
+
+inline const QMErrorDomainOf<ISO8601Date::DateDecodingError> ISO8601DateDecodingErrorDomain
+    = QStringLiteral("ISO8601Date.DateDecodingError");
 
 inline size_t qHash(const ISO8601Date& value, size_t seed = 0)
 {

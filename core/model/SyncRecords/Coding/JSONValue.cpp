@@ -24,8 +24,7 @@ QMError JSONValue::error(JSONError code, const QVariant& offendingValue)
     case JSONError::valueIsNotJSON:
         break;
     }
-    QMError result
-        = QMError::withDescription(JSONErrorDomain, static_cast<int>(code), QStringLiteral("The value is not JSON."));
+    QMError result = QMError::withDescription(JSONErrorDomain, code, QStringLiteral("The value is not JSON."));
     if (offendingValue.isValid())
         result.userInfo().insert(JSONErrorValueKey, offendingValue);
     return result;

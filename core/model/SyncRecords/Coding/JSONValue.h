@@ -22,7 +22,6 @@
 #include <variant>
 #include <vector>
 
-inline const QString JSONErrorDomain = QStringLiteral("JSONValue.JSONError");
 inline const QString JSONErrorValueKey = QStringLiteral("JSONValueOffendingValue");
 
 class QMCOREMODEL_EXPORT JSONValue {
@@ -111,6 +110,8 @@ private:
 
     Storage m_storage;
 };
+
+inline const QMErrorDomainOf<JSONValue::JSONError> JSONErrorDomain = QStringLiteral("JSONValue.JSONError");
 
 // A JSON object: a string-keyed dictionary of JSON values.
 class QMCOREMODEL_EXPORT JSONObject {

@@ -67,7 +67,7 @@ QString QMJSONCodingError::description() const
 
 namespace {
 
-int jsonCodeOfKind(QMJSONCodingErrorKind kind)
+QMCocoaErrorCode jsonCodeOfKind(QMJSONCodingErrorKind kind)
 {
     switch (kind) {
     case QMJSONCodingErrorKind::typeMismatch:

@@ -84,11 +84,11 @@ enum class QMJSONCodingErrorKind : int {
 
 // The errors land in QMCocoaErrorDomain with the coder codes below, so a
 // caller can test them like any other platform coding error.
-inline constexpr int QMCoderTypeMismatchErrorCode = QMCoderReadCorruptError; // 4864
-inline constexpr int QMCoderValueNotFoundErrorCode = QMCoderValueNotFoundError; // 4865
-inline constexpr int QMCoderKeyNotFoundErrorCode = QMCoderValueNotFoundError; // 4865
-inline constexpr int QMCoderDataCorruptedErrorCode = QMCoderReadCorruptError; // 4864
-inline constexpr int QMCoderInvalidValueErrorCode = 4866;
+inline constexpr QMCocoaErrorCode QMCoderTypeMismatchErrorCode = QMCoderReadCorruptError; // 4864
+inline constexpr QMCocoaErrorCode QMCoderValueNotFoundErrorCode = QMCoderValueNotFoundError; // 4865
+inline constexpr QMCocoaErrorCode QMCoderKeyNotFoundErrorCode = QMCoderValueNotFoundError; // 4865
+inline constexpr QMCocoaErrorCode QMCoderDataCorruptedErrorCode = QMCoderReadCorruptError; // 4864
+inline constexpr QMCocoaErrorCode QMCoderInvalidValueErrorCode = QMCocoaErrorCode(4866);
 
 // User-information keys of a coding error as a QMError.
 inline const QString QMJSONCodingErrorKindKey = QStringLiteral("QMJSONCodingErrorKind");

@@ -65,10 +65,10 @@ template <QMWebRecordContent C> bool QMWebRecordRequiresParentRecord()
 // The error of a record-sync exchange: a received record names a parent
 // that is not held here. All values are equal.
 enum class QMJuniperError : int { parentNotFound = 0 };
-inline const QString QMJuniperErrorDomain = QStringLiteral("QMCore.QMJuniperError");
+inline const QMErrorDomainOf<QMJuniperError> QMJuniperErrorDomain = QStringLiteral("QMCore.QMJuniperError");
 inline QMError QMJuniperErrorMake(QMJuniperError error)
 {
-    return QMError(QMJuniperErrorDomain, static_cast<int>(error));
+    return QMError(QMJuniperErrorDomain, error);
 }
 
 // A field of a wire record that stays local: reading gives an empty field

@@ -12,7 +12,9 @@
 #include <nlohmann/json_fwd.hpp>
 
 // A variation or an assignments reply that does not decode.
-inline const QString kDecodingErrorDomain = QStringLiteral("VarioraDecodingErrorDomain");
+enum VariationDecodingErrorCode : int;
+inline const QMErrorDomainOf<VariationDecodingErrorCode> kDecodingErrorDomain
+    = QStringLiteral("VarioraDecodingErrorDomain");
 enum VariationDecodingErrorCode : int {
     VariationDecodingFailedError = 1,
 };

@@ -71,7 +71,7 @@ TEST_F(PathlogServiceTest, reply_checks)
             EXPECT_EQ(checked.error().code(), *c.code) << c.status << " " << c.body.constData();
         }
     }
-    const QMError transport(QMHTTPClientErrorDomain, 1);
+    const QMError transport(QMHTTPClientErrorDomain, QMHTTPClientErrorCode(1));
     const QMStatus passed = PathlogServiceRemote::checkReply(QMResult<QMHTTPResponse>(transport));
     ASSERT_FALSE(passed.ok());
     EXPECT_EQ(passed.error().domain(), QMHTTPClientErrorDomain);

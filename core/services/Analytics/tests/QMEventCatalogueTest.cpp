@@ -162,9 +162,9 @@ TEST(QMEventCatalogueTest, taps_built_from_notifications_and_links)
 
     // A failure for want of a connection is no failure of ours.
     const qsizetype before = listener.events.size();
-    QMEventTrackingManager::trackEntryUploadFailedIfNeeded(QMError(QMURLErrorDomain, -1009));
+    QMEventTrackingManager::trackEntryUploadFailedIfNeeded(QMError(QMURLErrorDomain, QMURLErrorCode(-1009)));
     EXPECT_EQ(listener.events.size(), before);
-    QMEventTrackingManager::trackEntryUploadFailedIfNeeded(QMError(QMURLErrorDomain, -1001));
+    QMEventTrackingManager::trackEntryUploadFailedIfNeeded(QMError(QMURLErrorDomain, QMURLErrorCode(-1001)));
     EXPECT_EQ(listener.last(), (Properties { { "status", "failed" } }));
     QMEventTrackingManager::trackEntryUploadSuccess();
     EXPECT_EQ(listener.events.last().name, QStringLiteral("mac_entry_upload"));

@@ -113,7 +113,7 @@ TEST_F(QMBookOrderPrintTest, book_order_calls_use_its_number_and_body_and_refuse
             promise.set_value({ std::move(order), std::move(error) });
         });
         std::future<Outcome> future = promise.get_future();
-        return await(future).value_or(Outcome { std::nullopt, QMError(QStringLiteral("test"), -1) });
+        return await(future).value_or(Outcome { std::nullopt, QMError::fromRecord(QStringLiteral("test"), -1) });
     };
 
     QMBookOrder* made = order();

@@ -255,13 +255,15 @@ TEST_F(CrashLoggingTest, a_log_is_attached_by_level_timestamp_and_file)
 TEST_F(CrashLoggingTest, errors_become_events_with_their_code_domain_and_own_entries_winning)
 {
     const std::shared_ptr<CrashLogging> crashLogging = started();
-    QMError plain(QStringLiteral("TestDomain"), 7,
+    QMError plain = QMError::fromRecord(QStringLiteral("TestDomain"), 7,
         { { QMLocalizedDescriptionKey, QStringLiteral("Plain failure") },
             { QStringLiteral("shared"), QStringLiteral("error's") } });
-    QMError wrapped = QMError::withDescription(QStringLiteral("OuterDomain"), 3, QStringLiteral("Outer"));
-    wrapped.setUnderlyingError(
-        QMError::withDescription(QStringLiteral("InnerDomain"), 9, QStringLiteral("Inner cause")));
-    QMError claiming(QStringLiteral("TestDomain"), 8, { { QStringLiteral("error-code"), QStringLiteral("own") } });
+    QMError wrapped = QMError::fromRecord(
+        QStringLiteral("OuterDomain"), 3, { { QMLocalizedDescriptionKey, QStringLiteral("Outer") } });
+    wrapped.setUnderlyingError(QMError::fromRecord(
+        QStringLiteral("InnerDomain"), 9, { { QMLocalizedDescriptionKey, QStringLiteral("Inner cause") } }));
+    QMError claiming = QMError::fromRecord(
+        QStringLiteral("TestDomain"), 8, { { QStringLiteral("error-code"), QStringLiteral("own") } });
 
     const struct {
         const char* label;
@@ -361,7 +363,8 @@ TEST_F(CrashLoggingTest, messages_and_the_immediate_and_waiting_forms)
     std::atomic<bool> returned { false };
     std::atomic<qsizetype> requestsAtReturn { -1 };
     std::thread waiting([&] {
-        crashLogging->logErrorAndWait(QMError::withDescription(QStringLiteral("W"), 1, QStringLiteral("waited")),
+        crashLogging->logErrorAndWait(
+            QMError::fromRecord(QStringLiteral("W"), 1, { { QMLocalizedDescriptionKey, QStringLiteral("waited") } }),
             std::nullopt, FaultlineLevel::warning);
         requestsAtReturn = server.requests().size();
         returned = true;
@@ -376,10 +379,11 @@ TEST_F(CrashLoggingTest, nothing_leaves_for_an_opted_out_user)
     provider->optedOut = true;
     const std::shared_ptr<CrashLogging> crashLogging = started();
     crashLogging->logMessage(QStringLiteral("m"), std::nullopt, FaultlineLevel::error);
-    crashLogging->logError(QMError::withDescription(QStringLiteral("D"), 1, QStringLiteral("e")));
+    crashLogging->logError(
+        QMError::fromRecord(QStringLiteral("D"), 1, { { QMLocalizedDescriptionKey, QStringLiteral("e") } }));
     std::atomic<bool> called { false };
     crashLogging->logErrorImmediately(
-        QMError(QStringLiteral("D"), 2), std::nullopt, FaultlineLevel::fatal, [&] { called = true; });
+        QMError::fromRecord(QStringLiteral("D"), 2), std::nullopt, FaultlineLevel::fatal, [&] { called = true; });
     ASSERT_TRUE(platform::runMainQueueUntil([&] { return called.load(); }, std::chrono::seconds(30)));
     EXPECT_TRUE(FaultlineClient::shared().flush(std::chrono::seconds(5)));
     platform::runMainQueueUntil([] { return false; }, std::chrono::milliseconds(200));
@@ -419,7 +423,8 @@ TEST_F(CrashLoggingTest, a_malformed_address_starts_nothing_and_a_started_one_be
     // The encrypted-log delegate's default reports through the current one.
     class DefaultDelegate : public EventLoggingDelegate { };
     DefaultDelegate delegate;
-    delegate.logError(QMError::withDescription(QStringLiteral("LogDomain"), 12, QStringLiteral("cannot encrypt")),
+    delegate.logError(QMError::fromRecord(QStringLiteral("LogDomain"), 12,
+                          { { QMLocalizedDescriptionKey, QStringLiteral("cannot encrypt") } }),
         { { QStringLiteral("logFileUUID"), QStringLiteral("u") } });
     const QList<QJsonObject> events = receive(1);
     ASSERT_EQ(events.size(), 1);

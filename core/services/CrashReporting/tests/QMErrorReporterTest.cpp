@@ -30,7 +30,8 @@ protected:
 
 QMError sampleError()
 {
-    return QMError::withDescription(QStringLiteral("TestDomain"), 17, QStringLiteral("The fetch failed."));
+    return QMError::fromRecord(
+        QStringLiteral("TestDomain"), 17, { { QMLocalizedDescriptionKey, QStringLiteral("The fetch failed.") } });
 }
 
 } // namespace

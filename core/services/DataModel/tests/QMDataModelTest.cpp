@@ -228,7 +228,8 @@ TEST_F(DataModelTest, unopenable_lock_file_fails_preparation_and_runs_nothing_af
     EXPECT_FALSE(outcomes.dataModel);
     ASSERT_TRUE(outcomes.error.has_value());
     // The lock file cannot be opened: it is a directory.
-    EXPECT_TRUE(outcomes.error->is(QMPOSIXErrorDomain, EISDIR)) << outcomes.error->description().toStdString();
+    EXPECT_TRUE(outcomes.error->is(QMPOSIXErrorDomain, QMPOSIXErrorCode(EISDIR)))
+        << outcomes.error->description().toStdString();
     EXPECT_EQ(migrationRuns, 0);
     EXPECT_FALSE(QFileInfo::exists(url.toLocalFile())) << "the store was opened without its lock";
     EXPECT_EQ(preparedBlockCalls, 1);

@@ -39,7 +39,8 @@ public:
     QString className() const override { return QStringLiteral("FailingGenerator"); }
     QMStatus generateFileAtURL(const QUrl&) override
     {
-        return QMError::withDescription(QStringLiteral("Test"), 1, QStringLiteral("boom"));
+        return QMError::fromRecord(
+            QStringLiteral("Test"), 1, { { QMLocalizedDescriptionKey, QStringLiteral("boom") } });
     }
 };
 
@@ -55,7 +56,8 @@ public:
     {
         QFile file(url.toLocalFile());
         if (!file.open(QIODevice::WriteOnly))
-            return QMError::withDescription(QStringLiteral("Test"), 2, file.errorString());
+            return QMError::fromRecord(
+                QStringLiteral("Test"), 2, { { QMLocalizedDescriptionKey, file.errorString() } });
         file.write("sync");
         return {};
     }

@@ -114,7 +114,8 @@ TEST_F(StartupPerformanceFile, numbers_use_a_full_stop_whatever_the_locale)
 TEST_F(StartupPerformanceFile, a_fetch_error_is_returned_and_nothing_is_written)
 {
     QMStartupTimingSource::setFetch([](platform::ManagedObjectContext&) -> QMResult<QList<QMStartupTimingRecord>> {
-        return QMError::withDescription(QStringLiteral("Test"), 9, QStringLiteral("fetch failed"));
+        return QMError::fromRecord(
+            QStringLiteral("Test"), 9, { { QMLocalizedDescriptionKey, QStringLiteral("fetch failed") } });
     });
     QMDiagnosticStartupPerformanceFileGenerator generator([this] { return store.newPrivateContext(); });
     QMStatus status = generator.generateFileAtURL(url);

@@ -171,7 +171,7 @@ TEST_F(QMExporterReplaceTest, an_export_replaces_the_earlier_one_whole_and_only_
         if (row.renameRefusal) {
             EXPECT_FALSE(run.success);
             ASSERT_TRUE(exporter->error().has_value());
-            EXPECT_TRUE(exporter->error()->is(QMPOSIXErrorDomain, row.renameRefusal))
+            EXPECT_TRUE(exporter->error()->is(QMPOSIXErrorDomain, QMPOSIXErrorCode(row.renameRefusal)))
                 << exporter->error()->description().toStdString();
             EXPECT_TRUE(readFile(target) == earlier);
         } else {

@@ -268,7 +268,7 @@ TEST_F(QMExporterTest, cancelling_during_the_entries_fails_with_user_cancelled)
     ASSERT_TRUE(run.finished);
     EXPECT_FALSE(run.success);
     ASSERT_TRUE(exporter->error().has_value());
-    EXPECT_TRUE(exporter->error()->is(QMExporterErrorDomain, int(QMExporterErrorCode::userCancelled)))
+    EXPECT_TRUE(exporter->error()->is(QMExporterErrorDomain, QMExporterErrorCode::userCancelled))
         << exporter->error()->description().toStdString();
     EXPECT_EQ(exporter->written, 1);
     EXPECT_FALSE(QFileInfo::exists(zip));
@@ -328,7 +328,7 @@ TEST_F(QMExporterTest, an_export_that_cannot_write_an_entry_fails)
         ASSERT_TRUE(run.finished);
         EXPECT_FALSE(run.success);
         ASSERT_TRUE(exporter->error().has_value());
-        EXPECT_TRUE(exporter->error()->is(QMExporterErrorDomain, int(row.code)))
+        EXPECT_TRUE(exporter->error()->is(QMExporterErrorDomain, row.code))
             << exporter->error()->description().toStdString();
         EXPECT_FALSE(QFileInfo::exists(zip));
         EXPECT_FALSE(QFileInfo::exists(exporter->stagingDirectoryURL().toLocalFile()));

@@ -62,7 +62,7 @@ TEST_F(QMAssetGroupPlaceTest, places_are_looked_up_once_and_failures_skipped)
     EXPECT_EQ(QMAssetGroup::locationTitle({ harbour, sea }), QStringLiteral("Harbour"));
     EXPECT_EQ(services.geocoding->requestCount(), 3);
 
-    services.geocoding->failure = QMError(QStringLiteral("Geocoding"), 2);
+    services.geocoding->failure = QMError::fromRecord(QStringLiteral("Geocoding"), 2);
     const QMResult<QMDetachedObject> failed = QMAssetGroup::placeFor(sea);
     EXPECT_FALSE(failed.ok());
     EXPECT_EQ(QMAssetGroup::locationTitle({ sea }), QString());

@@ -129,7 +129,8 @@ TEST(QMImportJSONReader, an_error_of_an_entry_ends_the_reading)
     const QMStatus read = QMImportJSONReader::readEntries(buffer, 0, *survey, [&](QVariantMap&& object) -> QMStatus {
         seen.append(object.value(QStringLiteral("n")).toLongLong());
         if (seen.size() == 2)
-            return QMError::withDescription(QStringLiteral("test"), 9, QStringLiteral("full"));
+            return QMError::fromRecord(
+                QStringLiteral("test"), 9, { { QMLocalizedDescriptionKey, QStringLiteral("full") } });
         return {};
     });
     ASSERT_FALSE(read.ok());

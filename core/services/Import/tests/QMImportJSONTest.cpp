@@ -542,7 +542,8 @@ protected:
         savedAtCounts.append(totalEntryCount());
         registeredAtSaves.append(context.registeredObjects().size());
         if (number == failingSave)
-            return QMError::withDescription(QStringLiteral("test"), 7, QStringLiteral("disk full"));
+            return QMError::fromRecord(
+                QStringLiteral("test"), 7, { { QMLocalizedDescriptionKey, QStringLiteral("disk full") } });
         return QMImportJSON::saveImportContext(context);
     }
 };

@@ -412,7 +412,7 @@ public:
     QMResult<std::optional<QString>> importFile(const QUrl& url) override
     {
         if (url.fileName() == QStringLiteral("bad.json"))
-            return QMError::withDescription(QMErrorDomain, 1, QStringLiteral("unreadable"));
+            return QMError::withDescription(QMErrorDomain, QMErrorCode(1), QStringLiteral("unreadable"));
         return std::optional<QString>(journalBaseNameOfFile(url));
     }
 };

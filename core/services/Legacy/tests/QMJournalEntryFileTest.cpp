@@ -150,7 +150,7 @@ TEST_F(QMJournalEntryFileTest, damaged_files_fail_with_code_2_and_leave_the_obje
         package.addRawEntry(QStringLiteral("BAD"), c.bytes);
         QMStatus status = file->revertByReadingEntry(QStringLiteral("BAD"), opened);
         ASSERT_FALSE(status.ok());
-        EXPECT_TRUE(status.error().is(QMErrorDomain, 2));
+        EXPECT_TRUE(status.error().is(QMErrorDomain, QMErrorCode(2)));
         EXPECT_EQ(status.error().localizedDescription(), c.description);
         EXPECT_EQ(file->uuid(), QStringLiteral("GOOD"));
         EXPECT_EQ(file->string(), QStringLiteral("kept"));

@@ -93,7 +93,7 @@ TEST(QMJournalPackageFile, opening_repairs_or_creates_and_reports_what_is_wrong)
     QMResult<std::shared_ptr<QMJournalPackageFile>> none
         = QMJournalPackageFile::open(QUrl::fromLocalFile(missing), false);
     ASSERT_FALSE(none.ok());
-    EXPECT_TRUE(none.error().is(QMErrorDomain, 4));
+    EXPECT_TRUE(none.error().is(QMErrorDomain, QMErrorCode(4)));
     EXPECT_EQ(none.error().localizedDescription(), missing + QStringLiteral(" not found"));
     EXPECT_FALSE(QFileInfo::exists(missing));
 
@@ -118,13 +118,14 @@ TEST(QMJournalPackageFile, opening_repairs_or_creates_and_reports_what_is_wrong)
     QMResult<std::shared_ptr<QMJournalPackageFile>> blocked
         = QMJournalPackageFile::open(QUrl::fromLocalFile(missing), true);
     ASSERT_FALSE(blocked.ok());
-    EXPECT_TRUE(blocked.error().is(QMErrorDomain, 3));
+    EXPECT_TRUE(blocked.error().is(QMErrorDomain, QMErrorCode(3)));
     EXPECT_EQ(blocked.error().localizedDescription(), missing + QStringLiteral("/photos is not a directory"));
 
     const QString plainFile = QDir(root).filePath(QStringLiteral("Flat.quillmark"));
     writeBytes(plainFile, "not a folder");
     EXPECT_FALSE(QMJournalPackageFile::existsValidJournalPackageAtPath(plainFile));
-    EXPECT_TRUE(QMJournalPackageFile::open(QUrl::fromLocalFile(plainFile), false).error().is(QMErrorDomain, 3));
+    EXPECT_TRUE(
+        QMJournalPackageFile::open(QUrl::fromLocalFile(plainFile), false).error().is(QMErrorDomain, QMErrorCode(3)));
 }
 
 TEST(QMJournalPackageFile, lists_entry_ids_and_counts_photos_of_entries)

@@ -127,13 +127,13 @@ TEST_F(QMJournalPackageImporterTest, damaged_entry_files_are_collected_and_the_r
     ASSERT_NE(importer, nullptr);
     const Outcome outcome = import(*importer, package);
     ASSERT_TRUE(outcome.error.has_value());
-    EXPECT_TRUE(outcome.error->is(QMJournalPackageImporterDomain, 1));
+    EXPECT_TRUE(outcome.error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterErrorCode(1)));
     EXPECT_EQ(QMJournalPackageImporterDomain, QStringLiteral("QMJournalPackageImporterDomain"));
     EXPECT_EQ(outcome.error->localizedDescription(), QStringLiteral("Some entries could not be imported"));
     const QMap<QString, QMError> byID = QMJournalPackageImporter::failingEntryIDsOfError(*outcome.error);
     EXPECT_EQ(byID.keys(), (QList<QString> { QStringLiteral("BROKEN"), QStringLiteral("NOTEXT") }));
     for (const QMError& error : byID)
-        EXPECT_TRUE(error.is(QMErrorDomain, 2));
+        EXPECT_TRUE(error.is(QMErrorDomain, QMErrorCode(2)));
     const QMap<QUrl, QMError> byURL = QMJournalPackageImporter::failingURLsOfError(*outcome.error);
     EXPECT_TRUE(byURL.contains(QUrl::fromLocalFile(package.entryPath(QStringLiteral("BROKEN")))));
     EXPECT_EQ(byURL.size(), 2);
@@ -163,7 +163,7 @@ TEST_F(QMJournalPackageImporterTest, duplicates_and_mismatching_uuids_are_skippe
 
     Outcome twice = import(*importer, package);
     ASSERT_TRUE(twice.error.has_value());
-    EXPECT_TRUE(twice.error->is(QMJournalPackageImporterDomain, 1));
+    EXPECT_TRUE(twice.error->is(QMJournalPackageImporterDomain, QMJournalPackageImporterErrorCode(1)));
     EXPECT_EQ(QMJournalPackageImporter::ignoredDuplicateCountOfError(*twice.error), 4u);
     EXPECT_EQ(importer->importedEntriesCount(), 3u);
     EXPECT_EQ(store.entriesOf(QStringLiteral("Twice")).size(), 3);

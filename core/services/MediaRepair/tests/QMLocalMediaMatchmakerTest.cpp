@@ -143,7 +143,7 @@ TEST(QMMediaRepairRecords, types_results_errors_and_the_pending_list)
     QMMediaRepairModification notFound1
         = QMMediaRepairModification::failed(r, QMMatchmakerErrorMake(QMMatchmakerError::mediaNotFound));
     QMMediaRepairModification notFound2 = QMMediaRepairModification::failed(
-        r, QMError::withDescription(QMMatchmakerErrorDomain, 1, QStringLiteral("another message")));
+        r, QMError::withDescription(QMMatchmakerErrorDomain, QMMatchmakerError(1), QStringLiteral("another message")));
     EXPECT_TRUE(QMMediaRepairModification::sameResult(notFound1, notFound2));
     EXPECT_FALSE(QMMediaRepairModification::sameResult(notFound1, QMMediaRepairModification::noMatchFound(r)));
     EXPECT_FALSE(QMMediaRepairModification::sameResult(notFound1,

@@ -164,7 +164,7 @@ TEST(QMMediaMatchmakerManager, a_list_not_ready_keeps_the_status_and_is_not_repo
         = [&calls](const std::shared_ptr<QMWebClient>&, platform::ManagedObjectContext&) -> QMResult<qint64> {
         // The server is still making its list the first time.
         if (calls++ == 0)
-            return QMError::withDescription(QMWebErrorDomain, 404, QStringLiteral("Not Found"));
+            return QMError::withDescription(QMWebErrorDomain, QMWebErrorCode(404), QStringLiteral("Not Found"));
         return qint64(3);
     };
     // A poll of the loop below may still be queued when the list arrives and
@@ -173,7 +173,7 @@ TEST(QMMediaMatchmakerManager, a_list_not_ready_keeps_the_status_and_is_not_repo
     server.processBatch = [](const std::shared_ptr<QMWebClient>&, const QString&,
                               const std::shared_ptr<platform::ManagedObjectContext>&,
                               int) -> QMResult<QList<QMMediaMatchmakerManager::ServerOutcome>> {
-        return QMError::withDescription(QMWebErrorDomain, 503, QStringLiteral("Service Unavailable"));
+        return QMError::withDescription(QMWebErrorDomain, QMWebErrorCode(503), QStringLiteral("Service Unavailable"));
     };
     auto manager = f.manager(server);
 
@@ -205,7 +205,7 @@ TEST(QMMediaMatchmakerManager, another_list_failure_is_reported_and_keeps_the_st
     server.fetchPossibleFulfillments
         = [&calls](const std::shared_ptr<QMWebClient>&, platform::ManagedObjectContext&) -> QMResult<qint64> {
         ++calls;
-        return QMError::withDescription(QMWebErrorDomain, 500, QStringLiteral("Server Error"));
+        return QMError::withDescription(QMWebErrorDomain, QMWebErrorCode(500), QStringLiteral("Server Error"));
     };
     auto manager = f.manager(server);
     manager->pollNow();

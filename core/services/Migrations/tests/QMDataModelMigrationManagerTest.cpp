@@ -25,7 +25,7 @@ using MigrationRunLog = testsupport::CallRecorder<QString>;
 
 QMError testError(const QString& text)
 {
-    return QMError::withDescription(QStringLiteral("MigrationTest"), 7, text);
+    return QMError::fromRecord(QStringLiteral("MigrationTest"), 7, { { QMLocalizedDescriptionKey, text } });
 }
 
 // A migration that logs its name and reports `error` (none: success).
@@ -349,7 +349,7 @@ TEST(QMMigrationRecord, create_update_and_delete)
     inFreshContext(store, [](platform::ManagedObjectContext& context) {
         const QMStatus empty = QMMigrationRecord::createRecord(QString(), context);
         ASSERT_FALSE(empty.ok());
-        EXPECT_TRUE(empty.error().is(QMMigrationRecordErrorDomain, int(QMMigrationRecordError::emptyName)));
+        EXPECT_TRUE(empty.error().is(QMMigrationRecordErrorDomain, QMMigrationRecordError::emptyName));
         EXPECT_FALSE(context.hasChanges());
         EXPECT_EQ(QMMigrationRecord::existingRecord(QStringLiteral("m"), context), nullptr);
 

@@ -129,7 +129,7 @@ TEST(QMVersionBasedMigrations, a_context_without_coordinator_completes_at_once_w
         });
     ASSERT_TRUE(called);
     ASSERT_TRUE(reported.has_value());
-    EXPECT_TRUE(reported->is(QMDataModelMigrationErrorDomain, int(QMDataModelMigrationError::noCoordinator)));
+    EXPECT_TRUE(reported->is(QMDataModelMigrationErrorDomain, QMDataModelMigrationError::noCoordinator));
     EXPECT_TRUE(log.calls().isEmpty());
 }
 
@@ -137,7 +137,8 @@ TEST(QMVersionBasedMigrations, each_run_leaves_a_record_and_a_failure_is_reporte
 {
     QMTestStore store;
     VersionedRunLog log;
-    const QMError failure = QMError::withDescription(QStringLiteral("MigrationTest"), 3, QStringLiteral("broken"));
+    const QMError failure = QMError::fromRecord(
+        QStringLiteral("MigrationTest"), 3, { { QMLocalizedDescriptionKey, QStringLiteral("broken") } });
     const Outcome outcome = schedule(store,
         { versioned("2", "ok", log), versioned("3", "broken", log, failure), versioned("4", "after", log) },
         QStringLiteral("1"), QStringLiteral("4"));
@@ -145,7 +146,7 @@ TEST(QMVersionBasedMigrations, each_run_leaves_a_record_and_a_failure_is_reporte
     EXPECT_EQ(log.calls(), (QStringList { "ok", "broken", "after" })) << "a failure does not stop the list";
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_TRUE(outcome.error->is(
-        QMDataModelMigrationManagerMigrationErrorDomain, int(QMDataModelMigrationManagerMigrationError::failed)));
+        QMDataModelMigrationManagerMigrationErrorDomain, QMDataModelMigrationManagerMigrationError::failed));
     EXPECT_EQ(QMDataModelMigrationFailures(*outcome.error), QList<QMError> { failure });
     inFreshContext(store, [](platform::ManagedObjectContext& context) {
         EXPECT_NE(QMMigrationRecord::existingRecord(QStringLiteral("ok"), context), nullptr);
@@ -163,7 +164,8 @@ TEST(QMVersionBasedMigrations, an_enclosing_named_migration_with_a_failed_member
         [&log, failuresLeft](QMManagedObjectContext&, QMDataModelMigration::Completion completion) {
             log.record(QStringLiteral("flaky"));
             if (failuresLeft->fetch_sub(1) > 0)
-                completion(QMError::withDescription(QStringLiteral("MigrationTest"), 1, QStringLiteral("once")));
+                completion(QMError::fromRecord(
+                    QStringLiteral("MigrationTest"), 1, { { QMLocalizedDescriptionKey, QStringLiteral("once") } }));
             else
                 completion(std::nullopt);
         });

@@ -32,11 +32,11 @@ TEST(QMPDFContextError, equality_follows_case_and_payload)
     for (const Case& c : cases)
         EXPECT_EQ(c.a == c.b, c.equal) << c.a.description().toStdString() << " vs " << c.b.description().toStdString();
 
-    const Error unknown = Error::unknown(QMError(QStringLiteral("D"), 3));
+    const Error unknown = Error::unknown(QMError::fromRecord(QStringLiteral("D"), 3));
     EXPECT_FALSE(unknown == unknown) << "unknown equals nothing, itself included";
     EXPECT_FALSE(Error::multipleErrors({ unknown }) == Error::multipleErrors({ unknown }));
     EXPECT_TRUE(unknown.asError().underlyingError().has_value());
-    EXPECT_TRUE(Error::limitsBreached().asError().is(QMPDFContextErrorDomain, int(Error::Kind::limitsBreached)));
+    EXPECT_TRUE(Error::limitsBreached().asError().is(QMPDFContextErrorDomain, Error::Kind::limitsBreached));
 }
 
 TEST(QMPDFPrefs, font_size_and_font_name_fall_back)
@@ -217,7 +217,7 @@ TEST(QMPDFContextErrorText, the_users_text_holds_no_internal_words_and_the_log_k
         { Error::appendEntry(QStringLiteral("render loop guard")),
             "An entry could not be laid out on the PDF's pages." },
         { Error::limitsBreached(), "The PDF would have more pages than it may hold." },
-        { Error::unknown(QMError(QStringLiteral("QMCore.Inner"), 7)), "The PDF could not be drawn." },
+        { Error::unknown(QMError::fromRecord(QStringLiteral("QMCore.Inner"), 7)), "The PDF could not be drawn." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

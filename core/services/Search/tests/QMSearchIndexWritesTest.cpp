@@ -197,7 +197,7 @@ TEST_F(QMSearchIndexWritesTest, metadata_rows_are_keyed_by_data_and_type_and_wri
         (QList<QMSearchMetadataResult> { { QStringLiteral("Travel"), kQMSearchIndexMetadataTypeJournal } }));
 
     posted.clear();
-    QMError error(QStringLiteral("untouched"), 7);
+    QMError error = QMError::fromRecord(QStringLiteral("untouched"), 7);
     EXPECT_FALSE(index->updateMetadata(QString(), kQMSearchIndexMetadataTypeTag, &error));
     EXPECT_FALSE(index->updateMetadata(QStringLiteral("x"), QString(), &error));
     EXPECT_EQ(error.domain(), QStringLiteral("untouched")) << "no error value for missing data";

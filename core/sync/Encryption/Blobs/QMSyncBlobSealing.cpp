@@ -9,7 +9,7 @@ namespace {
 
 QMError sealingError(QMSyncBlobError code, const QString& message)
 {
-    return QMError::withDescription(QMSyncBlobErrorDomain, int(code), message);
+    return QMError::withDescription(QMSyncBlobErrorDomain, code, message);
 }
 
 } // namespace

@@ -35,7 +35,7 @@ const unsigned char* blobBytes(const QByteArray& data)
 
 QMError blobError(QMSyncBlobError code, const QString& message)
 {
-    return QMError::withDescription(QMSyncBlobErrorDomain, int(code), message);
+    return QMError::withDescription(QMSyncBlobErrorDomain, code, message);
 }
 
 // The key under which a cipher error carries the length of the bytes given

@@ -21,7 +21,8 @@
 
 #include <optional>
 
-inline const QString QMSyncBlobErrorDomain = QStringLiteral("QMCore.EncryptedBlob");
+enum class QMSyncBlobError : int;
+inline const QMErrorDomainOf<QMSyncBlobError> QMSyncBlobErrorDomain = QStringLiteral("QMCore.EncryptedBlob");
 enum class QMSyncBlobError : int {
     tooShort = 1, // fewer than 48 bytes
     notEncrypted = 2, // no "Q7" magic

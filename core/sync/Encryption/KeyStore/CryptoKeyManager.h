@@ -44,7 +44,9 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-inline const QString CryptoKeyManagerErrorDomain = QStringLiteral("QMCore.CryptoKeyManagerError");
+enum class CryptoKeyManagerError : int;
+inline const QMErrorDomainOf<CryptoKeyManagerError> CryptoKeyManagerErrorDomain
+    = QStringLiteral("QMCore.CryptoKeyManagerError");
 enum class CryptoKeyManagerError : int {
     couldNotGenerateKey = 0,
     keyFileUnreadable = 1,

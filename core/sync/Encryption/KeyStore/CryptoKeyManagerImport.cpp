@@ -61,7 +61,7 @@ QMError cryptoKeyManagerError(CryptoKeyManagerError code)
             "There was an error importing this key", "An error message shown when importing an encryption key fails");
         break;
     }
-    return QMError::withDescription(CryptoKeyManagerErrorDomain, int(code), text);
+    return QMError::withDescription(CryptoKeyManagerErrorDomain, code, text);
 }
 
 void CryptoKeyManager::generateKeyPairForKeyUsage(

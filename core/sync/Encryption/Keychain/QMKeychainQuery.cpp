@@ -23,8 +23,8 @@ QMError wardlockBadArguments()
 // The store's error as an error of the query, the store's code as status.
 QMError wardlockQueryError(const QMError& keychainError)
 {
-    QMError error
-        = QMError::withDescription(WardlockErrorDomain, keychainError.code(), keychainError.localizedDescription());
+    QMError error = QMError::withDescription(
+        WardlockErrorDomain, WardlockErrorCode(keychainError.code()), keychainError.localizedDescription());
     error.setUnderlyingError(keychainError);
     return error;
 }

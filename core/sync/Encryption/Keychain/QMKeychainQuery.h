@@ -23,8 +23,14 @@
 #include <optional>
 #include <vector>
 
-inline const QString WardlockErrorDomain = QStringLiteral("com.fernwright.quillmark.Wardlock");
-inline constexpr int WardlockErrorBadArguments = -1001;
+enum WardlockErrorCode : int;
+inline const QMErrorDomainOf<WardlockErrorCode> WardlockErrorDomain
+    = QStringLiteral("com.fernwright.quillmark.Wardlock");
+enum WardlockErrorCode : int {
+    WardlockErrorBadArguments = -1001,
+};
+// A query's failure carries the keychain store's code.
+template <> inline constexpr bool QMErrorCodeBelongsTo<platform::KeychainErrorCode, WardlockErrorCode> = true;
 
 class QMCORESYNC_EXPORT WardlockQuery {
 public:

@@ -117,12 +117,12 @@ QMResult<QByteArray> QMSyncCryptoService::decryptDataWithEmbeddedKeyInfo(
     QMResult<QByteArray> plain = QMOpenDataSealedToKeyPair(data, *cryptor, purpose);
     if (plain)
         return std::move(plain).value();
-    if (plain.error().is(QMSyncBlobErrorDomain, int(QMSyncBlobError::signatureMismatch))) {
+    if (plain.error().is(QMSyncBlobErrorDomain, QMSyncBlobError::signatureMismatch)) {
         QMSyncEngineLogWarn("Unable to verify signature of a locked content key; "
                             "the content is refused");
         return QMSyncErrorMake(QMSyncError::invalidSignature);
     }
-    if (plain.error().is(QMSyncBlobErrorDomain, int(QMSyncBlobError::decompressedTooLarge)))
+    if (plain.error().is(QMSyncBlobErrorDomain, QMSyncBlobError::decompressedTooLarge))
         QMSyncEngineLogWarn("Refusing encrypted content of %@ bytes that inflates past %@ bytes",
             QString::number(data.size()), QString::number(QMSyncBlobInflateLimit(purpose)));
     return QMSyncErrorMake(QMSyncError::decryptionFailed);
@@ -136,7 +136,7 @@ QMResult<QByteArray> QMSyncCryptoService::encrypt(const QByteArray& data, const 
         return QMSyncErrorMake(QMSyncError::noActiveJournalKey);
     QMResult<QByteArray> blob = QMSealDataToKeyPair(data, *cryptor, compress);
     if (!blob) {
-        if (blob.error().is(QMSyncBlobErrorDomain, int(QMSyncBlobError::invalidKey)))
+        if (blob.error().is(QMSyncBlobErrorDomain, QMSyncBlobError::invalidKey))
             QMSyncEngineLogWarn("Unable to encrypt content key with RSA key.");
         else
             QMSyncEngineLogWarn("Unable to encrypt content data (%@ bytes)", QString::number(data.size()));

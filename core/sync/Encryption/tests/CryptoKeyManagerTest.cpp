@@ -220,7 +220,7 @@ TEST_F(CryptoKeyManagerTest, imports_that_cannot_name_a_key_file_write_nothing)
     for (const Case& c : cases) {
         const QMResult<CryptoKeyManager::KeyPair> result = c.import(m_manager);
         ASSERT_FALSE(result.ok()) << c.name;
-        EXPECT_TRUE(result.error().is(CryptoKeyManagerErrorDomain, int(c.expected))) << c.name;
+        EXPECT_TRUE(result.error().is(CryptoKeyManagerErrorDomain, c.expected)) << c.name;
     }
     EXPECT_TRUE(filesIn(m_folder).isEmpty());
     EXPECT_TRUE(filesIn(m_root).isEmpty()) << "nothing escaped the key directory";
@@ -296,7 +296,7 @@ TEST_F(CryptoKeyManagerTest, an_unavailable_keychain_leaves_the_vault_key_and_ke
     EXPECT_FALSE(m_manager.existingKeyPairForKeyID(CryptoKeyID::forUserID(QStringLiteral("u1"), fingerprint)));
     const QMResult<CryptoKeyManager::KeyPair> refused = m_manager.importKeyPairFromPKCS12Data(containers().journal);
     ASSERT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error().is(CryptoKeyManagerErrorDomain, int(CryptoKeyManagerError::importError)));
+    EXPECT_TRUE(refused.error().is(CryptoKeyManagerErrorDomain, CryptoKeyManagerError::importError));
 
     EXPECT_EQ(backend->changeAttempts(), 0) << "no vault key was made or replaced";
     EXPECT_EQ(filesIn(m_folder), files);
@@ -402,7 +402,7 @@ TEST_F(CryptoKeyManagerTest, key_files_the_user_opens_are_imported_or_refused)
     EXPECT_TRUE(CryptoKeyManagerObjC::hasKeyWithFingerprint(listed.front().keyFingerprint.toUpper()));
     const QMStatus missing = CryptoKeyManagerObjC::importPKCS12File(QDir(m_root).filePath(QStringLiteral("absent")));
     ASSERT_FALSE(missing.ok());
-    EXPECT_TRUE(missing.error().is(CryptoKeyManagerErrorDomain, int(CryptoKeyManagerError::keyFileUnreadable)));
+    EXPECT_TRUE(missing.error().is(CryptoKeyManagerErrorDomain, CryptoKeyManagerError::keyFileUnreadable));
 }
 
 TEST_F(CryptoKeyManagerTest, journal_keys_and_all_keys_are_deleted_by_listing)

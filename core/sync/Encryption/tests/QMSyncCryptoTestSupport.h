@@ -112,7 +112,8 @@ public:
     {
         std::shared_ptr<CryptoKeyPair> pair = CryptoKeyPair::fromPrivateKeyPEM(pem);
         if (!pair)
-            return QMError::withDescription(QStringLiteral("MemoryKeyStore"), 1, QStringLiteral("unreadable PEM"));
+            return QMError::fromRecord(QStringLiteral("MemoryKeyStore"), 1,
+                { { QMLocalizedDescriptionKey, QStringLiteral("unreadable PEM") } });
         ++m_imports;
         add(usage, pair);
         return pair;
@@ -128,7 +129,8 @@ public:
         }
         if (m_failGenerations) {
             completionQueue.async([completion] {
-                completion(QMError::withDescription(QStringLiteral("MemoryKeyStore"), 2, QStringLiteral("no keys")));
+                completion(QMError::fromRecord(
+                    QStringLiteral("MemoryKeyStore"), 2, { { QMLocalizedDescriptionKey, QStringLiteral("no keys") } }));
             });
             return;
         }

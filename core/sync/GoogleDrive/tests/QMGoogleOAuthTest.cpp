@@ -124,9 +124,9 @@ TEST(QMGoogleOAuth, the_token_reply_needs_both_tokens)
     notHTTP.response->isHTTP = false;
     const QMResult<QString> refused = QMGoogleOAuth::accessTokenFromReply(notHTTP);
     ASSERT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error().is(QMWebFilterErrorDomain, int(QMWebFilterError::nonHTTPResponse)));
+    EXPECT_TRUE(refused.error().is(QMWebFilterErrorDomain, QMWebFilterError::nonHTTPResponse));
     notHTTP.response.reset();
-    EXPECT_TRUE(QMGoogleOAuth::accessTokenFromReply(notHTTP).error().is(QMWebFilterErrorDomain, 0));
+    EXPECT_TRUE(QMGoogleOAuth::accessTokenFromReply(notHTTP).error().is(QMWebFilterErrorDomain, QMWebFilterError(0)));
 }
 
 QByteArray browse(quint16 port, const QByteArray& target)

@@ -27,7 +27,7 @@ Threadsafe<std::optional<QString>>& authOrigin()
     return origin;
 }
 
-QMError urlError(int code, const QUrl& url)
+QMError urlError(QMURLErrorCode code, const QUrl& url)
 {
     return QMError::withDescription(NSURLErrorDomain, code, url.toString(QUrl::RemoveQuery));
 }
@@ -36,7 +36,7 @@ QMError urlError(int code, const QUrl& url)
 
 QMError QMNetServicesAuthManagerErrorMake(QMNetServicesAuthManagerError code)
 {
-    return QMError(QMNetServicesAuthManagerErrorDomain, static_cast<int>(code));
+    return QMError(QMNetServicesAuthManagerErrorDomain, code);
 }
 
 std::optional<QString> QMNetServicesAuthManager::authEventOrigin()

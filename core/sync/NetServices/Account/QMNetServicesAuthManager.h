@@ -10,6 +10,7 @@
 #include "qmcoresync_export.h"
 #include "core/model/Store/QMManagedObjectContext.h"
 #include "core/sync/WebClient/QMWebClient.h"
+#include "platform/foundation/QMError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,9 @@
 
 class QMBaseNetServices;
 
-inline const QString QMNetServicesAuthManagerErrorDomain = QStringLiteral("QMNetServicesAuthManagerError");
+enum class QMNetServicesAuthManagerError : int;
+inline const QMErrorDomainOf<QMNetServicesAuthManagerError> QMNetServicesAuthManagerErrorDomain
+    = QStringLiteral("QMNetServicesAuthManagerError");
 enum class QMNetServicesAuthManagerError : int {
     cannotCreateWebClient = 0,
     missingUserEmail = 1,

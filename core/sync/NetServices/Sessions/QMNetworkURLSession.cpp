@@ -53,7 +53,7 @@ void noteProgress(QMNSProgress& progress, qint64 done, qint64 total)
 QMError urlErrorForReply(QNetworkReply::NetworkError error, bool cancelled, QMTransportOutcome::Kind kind,
     bool untrusted, const QUrl& url, const QString& text)
 {
-    int code = QMURLErrorBadServerResponse;
+    QMURLErrorCode code = QMURLErrorBadServerResponse;
     if (cancelled)
         code = QMURLErrorCancelled;
     else if (kind == QMTransportOutcome::Kind::tooLarge)

@@ -23,7 +23,7 @@ inline bool hasSyncCode(const Status& status, std::initializer_list<QMSyncError>
     return false;
 }
 
-inline bool isURLError(const Status& status, int code)
+inline bool isURLError(const Status& status, QMURLErrorCode code)
 {
     return status.errorValue() && status.errorValue()->is(QMURLErrorDomain, code);
 }

@@ -23,7 +23,9 @@
 
 #include <vector>
 
-inline const QString QMNSEntryUploadErrorDomain = QStringLiteral("QMNSEntryUploadErrorDomain");
+enum QMNSEntryUploadErrorCode : int;
+inline const QMErrorDomainOf<QMNSEntryUploadErrorCode> QMNSEntryUploadErrorDomain
+    = QStringLiteral("QMNSEntryUploadErrorDomain");
 enum QMNSEntryUploadErrorCode : int {
     QMNSEntryUploadInvalidMomentIdentifier = 1,
 };

@@ -497,12 +497,12 @@ TEST_F(QMBaseNetServicesTest, construction_installs_the_sync_error_texts)
 {
     // As in a process where nothing installed them yet.
     QMError::setUserInfoValueProvider(QMSyncErrorDomain, {});
-    ASSERT_EQ(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn)).localizedDescription(),
+    ASSERT_EQ(QMError(QMSyncErrorDomain, QMSyncError::notSignedIn).localizedDescription(),
         QStringLiteral("The operation couldn't be completed. (QMCore.QMSyncError error 5.)"));
     auto made = QMBaseNetServices::create<TestNetServices>(store->coordinator(), server().baseURL());
-    EXPECT_EQ(QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn)).localizedDescription(),
+    EXPECT_EQ(QMError(QMSyncErrorDomain, QMSyncError::notSignedIn).localizedDescription(),
         QStringLiteral("No user is currently signed in."));
-    EXPECT_EQ(QMError(QMSyncErrorDomain, int(QMSyncError::paused)).localizedDescription(),
+    EXPECT_EQ(QMError(QMSyncErrorDomain, QMSyncError::paused).localizedDescription(),
         QStringLiteral("Sync has been paused."));
 }
 

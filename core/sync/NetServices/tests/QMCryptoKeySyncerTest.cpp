@@ -639,7 +639,7 @@ TEST(QMSyncErrorTest, codes_map_to_cases_and_error_values_with_their_texts)
     }
     EXPECT_FALSE(QMSyncErrorFromRawValue(28).has_value());
     EXPECT_FALSE(QMSyncErrorFromRawValue(-1).has_value());
-    EXPECT_FALSE(QMSyncErrorFromError(QMError(QStringLiteral("Other"), 5)).has_value());
+    EXPECT_FALSE(QMSyncErrorFromError(QMError::fromRecord(QStringLiteral("Other"), 5)).has_value());
 }
 
 } // namespace key_syncer_test

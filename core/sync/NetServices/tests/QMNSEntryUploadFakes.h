@@ -14,7 +14,7 @@ public:
     QMResult<QByteArray> contentJSON() const override
     {
         if (failSerialising)
-            return QMError(QMCocoaErrorDomain, 4866);
+            return QMError(QMCocoaErrorDomain, QMCocoaErrorCode(4866));
         return json;
     }
     qsizetype bodyTextLength() const override { return 5; }
@@ -30,7 +30,7 @@ public:
     QMResult<QByteArray> envelopeJSON() const override
     {
         if (failSerialising)
-            return QMError(QMCocoaErrorDomain, 4866);
+            return QMError(QMCocoaErrorDomain, QMCocoaErrorCode(4866));
         return envelope;
     }
     bool isDeletion() const override { return deletion; }
@@ -52,25 +52,25 @@ public:
     QMResult<QByteArray> encryptedEntry(const QMNSUploadEntry& entry, const QString&) override
     {
         if (failEntry)
-            return QMError(QStringLiteral("QMCryptoErrorDomain"), 1);
+            return QMError::fromRecord(QStringLiteral("QMCryptoErrorDomain"), 1);
         return "Q7[" + *entry.contentJSON() + "]";
     }
     QMResult<QByteArray> encryptedMediaObject(const QByteArray& data, const QString&) override
     {
         if (failMedia)
-            return QMError(QStringLiteral("QMCryptoErrorDomain"), 2);
+            return QMError::fromRecord(QStringLiteral("QMCryptoErrorDomain"), 2);
         return data.isEmpty() ? QByteArray() : "Q7[" + data + "]";
     }
     // Replies are opened for their journal; the form without one fails, so a
     // test sees which one the client used.
     QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray&) override
     {
-        return QMError(QStringLiteral("QMCryptoErrorDomain"), 4);
+        return QMError::fromRecord(QStringLiteral("QMCryptoErrorDomain"), 4);
     }
     QMResult<std::shared_ptr<QMNSUploadEntry>> decryptedEntry(const QByteArray& blob, const QString& journalID) override
     {
         if (!blob.startsWith("Q7[") || !isEncryptionConfiguredForJournalID(journalID))
-            return QMError(QStringLiteral("QMCryptoErrorDomain"), 3);
+            return QMError::fromRecord(QStringLiteral("QMCryptoErrorDomain"), 3);
         return std::shared_ptr<QMNSUploadEntry>(std::make_shared<FakeUploadEntry>());
     }
     bool failEntry = false;
@@ -105,7 +105,8 @@ public:
         const QMHTTPResponse& response, const QByteArray& body, const QMHTTPRequest&) override
     {
         if (response.statusCode < 200 || response.statusCode > 299)
-            return QMError(QMWebErrorDomain, response.statusCode, { { "QMWebErrorResponseBodyKey", body } });
+            return QMError(
+                QMWebErrorDomain, QMWebErrorCode(response.statusCode), { { "QMWebErrorResponseBodyKey", body } });
         QMNSEntryReply reply;
         const qsizetype newline = body.indexOf('\n');
         const QByteArray head = newline < 0 ? body : body.left(newline);
@@ -123,7 +124,7 @@ public:
     QMResult<std::shared_ptr<QMNSUploadEntry>> entryFromJSON(const QByteArray& json) override
     {
         if (!json.startsWith('{'))
-            return QMError(QMCocoaErrorDomain, 4864);
+            return QMError(QMCocoaErrorDomain, QMCocoaErrorCode(4864));
         return std::shared_ptr<QMNSUploadEntry>(std::make_shared<FakeUploadEntry>());
     }
 

@@ -311,7 +311,7 @@ TEST(QMNSURLSessionClient, response_bytes_are_kept_for_errors_and_only_on_reques
 TEST(QMNSURLSessionClient, a_request_without_a_task_completes_at_once_with_the_delegates_error)
 {
     Fixture f;
-    f.delegate->refuseWith = QMError(QMSyncErrorDomain, int(QMSyncError::paused));
+    f.delegate->refuseWith = QMError(QMSyncErrorDomain, QMSyncError::paused);
     f.resume();
     auto progress = f.add("r");
     ASSERT_EQ(f.delegate->done().size(), 1u);

@@ -97,7 +97,7 @@ protected:
         auto future = promise.get_future();
         services->authManager()->authenticate(QStringLiteral("ada@example.org"), password,
             [&](QMResult<QMWebUser> user) { promise.set_value(std::move(user)); });
-        return wait(future).value_or(QMError(QStringLiteral("test"), 1));
+        return wait(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
     }
     QMResult<QMWebUser> redirect(const QUrl& url)
     {
@@ -105,7 +105,7 @@ protected:
         auto future = promise.get_future();
         services->authManager()->authenticateWithSignInWithAppleRedirectFromWeb(
             url, [&](QMResult<QMWebUser> user) { promise.set_value(std::move(user)); });
-        return wait(future).value_or(QMError(QStringLiteral("test"), 1));
+        return wait(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
     }
     QMResult<QMWebUser> signInWithAppleID(const QMAppleIDCredential& credential)
     {
@@ -113,7 +113,7 @@ protected:
         auto future = promise.get_future();
         services->authManager()->authenticateWithAppleIDCredential(
             credential, [&](QMResult<QMWebUser> user) { promise.set_value(std::move(user)); });
-        return wait(future).value_or(QMError(QStringLiteral("test"), 1));
+        return wait(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
     }
     std::optional<QMError> unlink()
     {
@@ -121,7 +121,7 @@ protected:
         auto future = promise.get_future();
         services->authManager()->unlinkAppleID(
             [&](std::optional<QMError> error) { promise.set_value(std::move(error)); });
-        return wait(future).value_or(QMError(QStringLiteral("test"), 1));
+        return wait(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
     }
     // A token the server knows, held by the services without starting them.
     void holdToken()
@@ -535,7 +535,7 @@ TEST_F(QMNetServicesAuthManagerTest, a_login_reply_for_the_signed_in_user_keeps_
         std::promise<QMResult<QMWebUser>> promise;
         auto future = promise.get_future();
         services->authManager()->handleLoginResult(reply, [&](QMResult<QMWebUser> user) { promise.set_value(user); });
-        return wait(future).value_or(QMError(QStringLiteral("test"), 1));
+        return wait(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
     };
     // A start checks its token with GET /api/users, and the account refresher
     // it starts fetches the same record: both are the sign-in's, so they are

@@ -50,7 +50,8 @@ TEST_F(QMNetServicesStatusBoardTextsTest, the_detailed_line_of_each_status)
 {
     QMNetServicesStatus board(environment());
     const QDateTime now = clock->now();
-    const QMError http401 = QMError::withDescription(QMHTTPErrorDomain, 401, QStringLiteral("Token is invalid"));
+    const QMError http401
+        = QMError::withDescription(QMHTTPErrorDomain, QMHTTPStatusCode(401), QStringLiteral("Token is invalid"));
     struct Case {
         const char* name;
         Status status;
@@ -74,7 +75,7 @@ TEST_F(QMNetServicesStatusBoardTextsTest, the_detailed_line_of_each_status)
         { "master key required", Status::error(QMSyncErrorMake(QMSyncError::masterKeyRequired)),
             QStringLiteral("Missing Encryption Key") },
         { "fatal HTTP 401", Status::error(http401), http401.localizedDescription() },
-        { "HTTP 500", Status::error(QMError(QMHTTPErrorDomain, 500)), QString() },
+        { "HTTP 500", Status::error(QMError(QMHTTPErrorDomain, QMHTTPStatusCode(500))), QString() },
         { "checking", Status::of(Kind::checking), QStringLiteral("Checking for updates") },
         { "pending", Status::of(Kind::pending), QString() },
         { "uploading, nothing in flight", Status::uploading(0), QStringLiteral("Sync in progress") },
@@ -137,7 +138,7 @@ TEST_F(QMNetServicesStatusBoardTextsTest, summary_texts_of_the_board)
     EXPECT_EQ(board.localizedSummaryDescriptionString(), QString());
     EXPECT_EQ(board.localizedDetailedSummaryStatusString(), QString());
 
-    board.setAccountState(Status::error(QMError(QMHTTPErrorDomain, 500)));
+    board.setAccountState(Status::error(QMError(QMHTTPErrorDomain, QMHTTPStatusCode(500))));
     EXPECT_EQ(board.localizedSummaryStatusString(), QStringLiteral("Error"));
     EXPECT_EQ(board.localizedSummaryDescriptionString(),
         QStringLiteral("Temporary server issue. We are working to resolve this issue. Your data will begin syncing "

@@ -65,23 +65,23 @@ private:
 
 QMError httpError(int code)
 {
-    return QMError(QMHTTPErrorDomain, code);
+    return QMError(QMHTTPErrorDomain, QMHTTPStatusCode(code));
 }
 
 TEST(QMNetServicesStatus, fatal_errors)
 {
     const std::vector<std::pair<QMError, bool>> cases = {
-        { QMError(QMSyncErrorDomain, int(QMSyncError::notSignedIn)), true },
-        { QMError(QMSyncErrorDomain, int(QMSyncError::credentialsProblem)), true },
-        { QMError(QMSyncErrorDomain, int(QMSyncError::masterKeyRequired)), true },
-        { QMError(QMSyncErrorDomain, int(QMSyncError::paused)), false },
+        { QMError(QMSyncErrorDomain, QMSyncError::notSignedIn), true },
+        { QMError(QMSyncErrorDomain, QMSyncError::credentialsProblem), true },
+        { QMError(QMSyncErrorDomain, QMSyncError::masterKeyRequired), true },
+        { QMError(QMSyncErrorDomain, QMSyncError::paused), false },
         { QMError(QMURLErrorDomain, QMURLErrorNotConnectedToInternet), true },
         { QMError(QMURLErrorDomain, QMURLErrorTimedOut), false },
         { httpError(401), true },
         { httpError(403), true },
         { httpError(500), false },
-        { QMError(QMWebErrorDomain, -101), true },
-        { QMError(QMWebErrorDomain, 409), false },
+        { QMError(QMWebErrorDomain, QMWebErrorCode(-101)), true },
+        { QMError(QMWebErrorDomain, QMWebErrorCode(409)), false },
     };
     for (const auto& [error, fatal] : cases)
         EXPECT_EQ(Status::error(error).isFatalError(), fatal) << error.description().toStdString();
@@ -314,7 +314,7 @@ TEST(QMNetServicesStatus, summary_table)
         { "signed out with code 9",
             [](auto& b, auto& e) {
                 e.signedIn = false;
-                b.setErrorForAccount(QMError(QMSyncErrorDomain, int(QMSyncError::credentialsProblem)));
+                b.setErrorForAccount(QMError(QMSyncErrorDomain, QMSyncError::credentialsProblem));
             },
             Kind::error, [](const Status& s) { return s.errorValue()->code() == 9; } },
         { "paused",

@@ -15,15 +15,16 @@ using Action = Status::SyncAction;
 
 Status syncError(int code)
 {
-    return Status::error(QMError(QMSyncErrorDomain, code));
+    return Status::error(QMError(QMSyncErrorDomain, QMSyncError(code)));
 }
 Status urlError(int code)
 {
-    return Status::error(QMError(QMURLErrorDomain, code));
+    return Status::error(QMError(QMURLErrorDomain, QMURLErrorCode(code)));
 }
 Status httpError(int code)
 {
-    return Status::error(QMError::withDescription(QMHTTPErrorDomain, code, QStringLiteral("Server said %1").arg(code)));
+    return Status::error(QMError::withDescription(
+        QMHTTPErrorDomain, QMHTTPStatusCode(code), QStringLiteral("Server said %1").arg(code)));
 }
 
 struct Row {
@@ -125,8 +126,8 @@ TEST(QMNetServicesStatusTexts, fatal_unknown_error_carries_its_own_description)
 {
     // A fatal error outside the known sync codes: its own words must reach
     // the user, after the fixed sentence and one blank line.
-    const Status status
-        = Status::error(QMError::withDescription(QMWebErrorDomain, -7, QStringLiteral("The journal store is locked")));
+    const Status status = Status::error(
+        QMError::withDescription(QMWebErrorDomain, QMWebErrorCode(-7), QStringLiteral("The journal store is locked")));
     ASSERT_TRUE(status.isFatalError());
     const auto strings = status.errorStrings();
     ASSERT_TRUE(strings && strings->description);

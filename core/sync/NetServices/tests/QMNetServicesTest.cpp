@@ -137,7 +137,7 @@ TEST_F(QMNetServicesTest, signing_out_while_signed_out_sends_nothing_but_deletes
     ASSERT_TRUE(QMWebAuthTokenKeychain::save(
         saved, QMNetServices::keychainService(), QMBaseNetServices::keychainAccessGroup()));
     QMPrefs::shared().setHavePromptedToImportMasterKey(true);
-    services->status().setErrorForAccount(QMError(QStringLiteral("x"), 1));
+    services->status().setErrorForAccount(QMError::fromRecord(QStringLiteral("x"), 1));
 
     std::atomic<int> completions = 0;
     QMNetServices::signOutCurrentUser(false, [&] { ++completions; });

@@ -19,7 +19,7 @@ using Kind = QMNetServicesStatusValue::Kind;
 
 Status syncError(QMSyncError code)
 {
-    return Status::error(QMError(QMSyncErrorDomain, int(code)));
+    return Status::error(QMError(QMSyncErrorDomain, code));
 }
 
 // What the text shows: "<dot><gap>" as "● " and then the word.

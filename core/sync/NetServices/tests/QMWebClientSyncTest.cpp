@@ -34,7 +34,7 @@ struct TestRecord {
     QMResult<QByteArray> encoded() const
     {
         if (failEncoding)
-            return QMError(QStringLiteral("TestEncoding"), 3);
+            return QMError::fromRecord(QStringLiteral("TestEncoding"), 3);
         json object { { "text", text.toStdString() } };
         if (syncID)
             object["id"] = syncID->toStdString();
@@ -44,7 +44,7 @@ struct TestRecord {
     {
         const json object = json::parse(data.cbegin(), data.cend(), nullptr, false);
         if (object.is_discarded() || !object.is_object() || !object.contains("text"))
-            return QMError(QStringLiteral("TestDecoding"), 4);
+            return QMError::fromRecord(QStringLiteral("TestDecoding"), 4);
         TestRecord record;
         record.keySyncDate = info.cryptoKeySyncDate;
         record.text = QString::fromStdString(object["text"].get<std::string>());
@@ -60,7 +60,7 @@ struct TestFeed {
     {
         const json object = json::parse(data.cbegin(), data.cend(), nullptr, false);
         if (object.is_discarded() || !object.is_object())
-            return QMError(QStringLiteral("TestDecoding"), 4);
+            return QMError::fromRecord(QStringLiteral("TestDecoding"), 4);
         TestFeed feed;
         if (object.contains("cursor"))
             feed.cursor = QString::fromStdString(object["cursor"].get<std::string>());
@@ -88,12 +88,12 @@ struct JournalDecoder {
         const json value = json::parse(data.cbegin(), data.cend(), nullptr, false);
         if constexpr (std::is_same_v<T, TestJournal>) {
             if (value.is_discarded() || !value.is_object())
-                return QMError(QStringLiteral("TestDecoding"), 4);
+                return QMError::fromRecord(QStringLiteral("TestDecoding"), 4);
             return TestJournal { QString::fromStdString(value.value("journal_id", "")), false,
                 QString::fromStdString(value.value("name", "")) };
         } else {
             if (value.is_discarded() || !value.is_array())
-                return QMError(QStringLiteral("TestDecoding"), 4);
+                return QMError::fromRecord(QStringLiteral("TestDecoding"), 4);
             T list;
             for (const auto& element : value)
                 list.append(TestJournal { QString::fromStdString(element.value("journal_id", "")), false, {} });

@@ -427,7 +427,8 @@ TEST(QMJuniperError, all_values_are_one)
 {
     EXPECT_EQ(static_cast<int>(QMJuniperError::parentNotFound), 0);
     EXPECT_EQ(QMJuniperErrorMake(QMJuniperError::parentNotFound), QMJuniperErrorMake(QMJuniperError::parentNotFound));
-    EXPECT_TRUE(QMJuniperErrorMake(QMJuniperError::parentNotFound).is(QStringLiteral("QMCore.QMJuniperError"), 0));
+    EXPECT_EQ(QMJuniperErrorMake(QMJuniperError::parentNotFound).domain(), QStringLiteral("QMCore.QMJuniperError"));
+    EXPECT_EQ(QMJuniperErrorMake(QMJuniperError::parentNotFound).code(), 0);
     EXPECT_FALSE(QMWebRecordRequiresParentRecord<QMWebNamedRegion>());
     EXPECT_FALSE(QMWebRecordRequiresParentRecord<QMWebSyncSettings>());
 }

@@ -25,7 +25,8 @@ namespace platform {
 class ManagedObjectContext;
 }
 
-inline const QString QMWallEErrorDomain = QStringLiteral("QMWallEError");
+enum QMWallEErrorCode : int;
+inline const QMErrorDomainOf<QMWallEErrorCode> QMWallEErrorDomain = QStringLiteral("QMWallEError");
 enum QMWallEErrorCode : int {
     // The data model has no store coordinator (or no store).
     QMWallEMissingCoordinatorError = 1,

@@ -142,7 +142,7 @@ void QMSyncEngineParts::feedPullerDidFinishWithErrors(
     const std::shared_ptr<QMNetServicesStatus> status = engine->netServicesStatus();
     if (!errors.isEmpty()) {
         const QMError& first = errors.first();
-        const bool missingKeys = first.is(QMSyncFeedPullErrorDomain, int(QMSyncFeedPullError::unableToDecrypt))
+        const bool missingKeys = first.is(QMSyncFeedPullErrorDomain, QMSyncFeedPullError::unableToDecrypt)
             || QMSyncErrorIs(first, QMSyncError::journalKeyNotDownloaded);
         if (missingKeys) {
             for (const QString& journalID : managedJournalIDs)

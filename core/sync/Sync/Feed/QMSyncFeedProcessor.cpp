@@ -8,7 +8,7 @@ QMError SyncFeedErrorMake(SyncFeedError error)
     const QString text = error == SyncFeedError::missingJournalEncryptionKey
         ? QStringLiteral("missingJournalEncryptionKey")
         : QStringLiteral("unableToDecode");
-    return QMError::withDescription(SyncFeedErrorDomain, int(error), text);
+    return QMError::withDescription(SyncFeedErrorDomain, error, text);
 }
 
 SyncFeedProcessor::SyncFeedProcessor(platform::ManagedObjectContext& managedContext,

@@ -22,7 +22,8 @@ class ManagedObjectContext;
 
 // "SyncFeedError": an item whose journal key has not been downloaded yet
 // (it can be applied later), and an item or payload that cannot be read.
-inline const QString SyncFeedErrorDomain = QStringLiteral("SyncFeedError");
+enum class SyncFeedError : int;
+inline const QMErrorDomainOf<SyncFeedError> SyncFeedErrorDomain = QStringLiteral("SyncFeedError");
 enum class SyncFeedError : int {
     missingJournalEncryptionKey = 0,
     unableToDecode = 1,
@@ -30,7 +31,7 @@ enum class SyncFeedError : int {
 QMCORESYNC_EXPORT QMError SyncFeedErrorMake(SyncFeedError error);
 inline bool SyncFeedErrorIs(const QMError& error, SyncFeedError code)
 {
-    return error.is(SyncFeedErrorDomain, int(code));
+    return error.is(SyncFeedErrorDomain, code);
 }
 
 // The handler of one entity kind, built for one item.

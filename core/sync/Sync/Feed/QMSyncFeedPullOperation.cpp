@@ -18,7 +18,7 @@ QMError QMSyncFeedPullErrorMake(QMSyncFeedPullError error)
     const QString text = error == QMSyncFeedPullError::unableToDecrypt
         ? QStringLiteral("A feed record could not be decrypted.")
         : QStringLiteral("A feed record's payload could not be parsed.");
-    return QMError::withDescription(QMSyncFeedPullErrorDomain, int(error), text);
+    return QMError::withDescription(QMSyncFeedPullErrorDomain, error, text);
 }
 
 namespace {

@@ -44,7 +44,8 @@ enum class QMSyncFeedPullError : int {
     unableToDecrypt = 0,
     unableToParsePayload = 1,
 };
-inline const QString QMSyncFeedPullErrorDomain = QStringLiteral("QMCore.QMSyncFeedPullError");
+inline const QMErrorDomainOf<QMSyncFeedPullError> QMSyncFeedPullErrorDomain
+    = QStringLiteral("QMCore.QMSyncFeedPullError");
 QMCORESYNC_TESTING_EXPORT QMError QMSyncFeedPullErrorMake(QMSyncFeedPullError error);
 
 class QMCORESYNC_TESTING_EXPORT QMSyncFeedPullOperation : public QMAsynchronousSyncOperation,

@@ -238,8 +238,8 @@ void QMSyncMatchJournalsOperation::handleReply(
 {
     if (isCancelled()) {
         // The reply of a cancelled run is not applied.
-        setError(QMError::withDescription(QMSyncErrorDomain, int(QMSyncError::undefinedClientError),
-            QStringLiteral("The journal match was cancelled.")));
+        setError(QMError::withDescription(
+            QMSyncErrorDomain, QMSyncError::undefinedClientError, QStringLiteral("The journal match was cancelled.")));
         return;
     }
     if (result.error) {

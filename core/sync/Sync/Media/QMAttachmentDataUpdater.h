@@ -26,9 +26,6 @@
 #include <memory>
 #include <optional>
 
-inline const QString QMAttachmentDataUpdaterErrorDomain
-    = QStringLiteral("QMAttachmentDataUpdater.AttachmentDataUpdatedResultError");
-
 class QMCORESYNC_TESTING_EXPORT QMAttachmentDataUpdater : public std::enable_shared_from_this<QMAttachmentDataUpdater> {
 public:
     enum ErrorCode : int { missingMomentID = 0 };
@@ -67,6 +64,9 @@ private:
     const std::shared_ptr<platform::ManagedObjectContext> m_context;
     bool m_fileArrivedUnencrypted = false;
 };
+
+inline const QMErrorDomainOf<QMAttachmentDataUpdater::ErrorCode> QMAttachmentDataUpdaterErrorDomain
+    = QStringLiteral("QMAttachmentDataUpdater.AttachmentDataUpdatedResultError");
 
 // The engine's operation around one updater, for one downloaded file; it
 // finishes once every import has reported.

@@ -280,7 +280,7 @@ QMStatus QMServerMediaMatchmaker::downloadFromServer(const QString& identifier, 
     QMResult<QByteArray> checked = QMResponseChecks::passthru(request, reply);
     if (!checked)
         return checked.error();
-    return QMError(QMHTTPErrorDomain, downloaded->response.statusCode);
+    return QMError(QMHTTPErrorDomain, QMHTTPStatusCode(downloaded->response.statusCode));
 }
 
 QMResult<QStringList> QMServerMediaMatchmaker::importMedia(const QString& md5, const QString& path, bool unencrypted)

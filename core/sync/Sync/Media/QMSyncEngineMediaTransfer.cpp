@@ -457,7 +457,7 @@ QMResult<QMMediaUploadContents> QMSyncEngineMediaTransfer::prepareMediaUploadCon
         return QMSyncErrorMake(QMSyncError::photoDataNotFound);
     const auto fail = [&](const QMError& error) -> QMResult<QMMediaUploadContents> {
         QMMediaTransferEvents::trackAttachmentUploadFailedIfNeeded(request.momentType(), error);
-        if (error.is(QMPOSIXErrorDomain, ENOSPC))
+        if (error.is(QMPOSIXErrorDomain, QMPOSIXErrorCode(ENOSPC)))
             QMSyncEngineLogError("MEDIA UPLOAD - Unable to prepare file for %@ because there is not enough space.",
                 request.requestIdentifier());
         return error;

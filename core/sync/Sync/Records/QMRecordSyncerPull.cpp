@@ -124,7 +124,7 @@ template <QMSyncable T> std::optional<bool> QMRecordSyncer<T>::applyPage(const Q
             continue;
         m_pageObjects.reset();
         // The cursor stays, so the whole page comes again at the next pass.
-        if (merged.error().is(QMJuniperErrorDomain, int(QMJuniperError::parentNotFound))) {
+        if (merged.error().is(QMJuniperErrorDomain, QMJuniperError::parentNotFound)) {
             setStatus(QMNetServicesStatusValue::idle(now()));
             QMSync2LogInfo("%@",
                 QStringLiteral("Couldn't update records for type ") + kind()

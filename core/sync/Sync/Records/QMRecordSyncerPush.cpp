@@ -20,7 +20,7 @@ constexpr qint64 kRecordSyncPendingUploadMs = 120 * 1000;
 
 bool recordSyncIsWebError(const QMError& error, int status)
 {
-    return error.is(QMWebErrorDomain, status);
+    return error.is(QMWebErrorDomain, QMWebErrorCode(status));
 }
 
 QString recordSyncDescription(const QMWebRecordHeader& record)

@@ -25,7 +25,7 @@ std::optional<QMError> run(const std::function<void(QMWebClient&, Done)>& call, 
     std::promise<std::optional<QMError>> promise;
     auto future = promise.get_future();
     call(client, [&](std::optional<QMError> error) { promise.set_value(std::move(error)); });
-    return await(future).value_or(QMError(QStringLiteral("test"), 1));
+    return await(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
 }
 
 template <typename T> Done::result_type forward(QMResult<T> result, const Done& done)
@@ -106,7 +106,7 @@ std::vector<EndpointCase> endpointCases()
         { "deleteAccount",
             [](QMWebClient& c, Done d) {
                 c.deleteCurrentUserAccount([d](bool deleted) {
-                    d(deleted ? std::nullopt : std::optional(QMError(QStringLiteral("test"), 3)));
+                    d(deleted ? std::nullopt : std::optional(QMError::fromRecord(QStringLiteral("test"), 3)));
                 });
             },
             "DELETE", "/api/v3/users/delete", json(nullptr) },
@@ -235,7 +235,7 @@ TEST(QMWebClientAccount, email_sign_in_refusals)
         auto future = promise.get_future();
         device.client->signIn(
             "writer@example.com", password, [&](auto result) { promise.set_value(std::move(result)); });
-        return await(future).value_or(QMError(QStringLiteral("test"), 1));
+        return await(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
     };
     QMResult<QMWebClient::SignInResult> wrong = signIn(QStringLiteral("nope"));
     ASSERT_FALSE(wrong.ok());
@@ -267,7 +267,7 @@ TEST(QMWebClientAccount, web_sign_in_round_trip_fetches_the_credential_with_the_
         std::promise<QMResult<QMWebClient::SIWACredential>> promise;
         auto future = promise.get_future();
         device.client->fetchSIWACredential(bytes, [&](auto result) { promise.set_value(std::move(result)); });
-        return await(future).value_or(QMError(QStringLiteral("test"), 1));
+        return await(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
     };
     QMResult<QMWebClient::SIWACredential> credential = fetch(verifier);
     ASSERT_TRUE(credential.ok()) << credential.error().description().toStdString();

@@ -25,7 +25,7 @@ QMResult<QMWebUser> fetchUser(QMWebClient& client)
     auto future = promise.get_future();
     client.fetchCurrentUser([&](const QMWebUser& user) { promise.set_value(user); },
         [&](const QMError& error) { promise.set_value(error); });
-    return await(future).value_or(QMError(QStringLiteral("test"), 1));
+    return await(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
 }
 
 QMResult<QMWebJournal> createJournal(QMWebClient& client, const QString& name)
@@ -37,7 +37,7 @@ QMResult<QMWebJournal> createJournal(QMWebClient& client, const QString& name)
     client.createJournal(
         journal, [&](const QMWebJournal& created) { promise.set_value(created); },
         [&](const QMError& error) { promise.set_value(error); });
-    return await(future).value_or(QMError(QStringLiteral("test"), 1));
+    return await(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
 }
 
 QMResult<QList<QMWebJournal>> listJournals(QMWebClient& client, const std::optional<QString>& cursor)
@@ -48,9 +48,9 @@ QMResult<QList<QMWebJournal>> listJournals(QMWebClient& client, const std::optio
         if (list)
             promise.set_value(*list);
         else
-            promise.set_value(error.value_or(QMError(QStringLiteral("test"), 2)));
+            promise.set_value(error.value_or(QMError::fromRecord(QStringLiteral("test"), 2)));
     });
-    return await(future).value_or(QMError(QStringLiteral("test"), 1));
+    return await(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
 }
 
 template <typename T> std::function<void(QMResult<T>)> into(std::promise<QMResult<T>>& promise)

@@ -41,11 +41,13 @@ public:
             ++m_inMeeting;
             m_meeting.notify_all();
             if (!m_meeting.wait_for(lock, std::chrono::seconds(10), [this] { return m_inMeeting >= 2; }))
-                return QMError::withDescription(QStringLiteral("FeedTest"), 8, QStringLiteral("opened alone"));
+                return QMError::fromRecord(
+                    QStringLiteral("FeedTest"), 8, { { QMLocalizedDescriptionKey, QStringLiteral("opened alone") } });
             return QMWebEntry::fromJSONData(payload.mid(5));
         }
         if (payload == "fail:other")
-            return QMError::withDescription(QStringLiteral("FeedTest"), 7, QStringLiteral("not a sync error"));
+            return QMError::fromRecord(
+                QStringLiteral("FeedTest"), 7, { { QMLocalizedDescriptionKey, QStringLiteral("not a sync error") } });
         if (payload.startsWith("fail:"))
             return QMSyncErrorMake(static_cast<QMSyncError>(payload.mid(5).toInt()));
         if (payload.startsWith("sealed:"))

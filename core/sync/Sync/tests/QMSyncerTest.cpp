@@ -167,7 +167,7 @@ TEST_F(QMSyncerTest, an_engine_that_cannot_start_puts_error_6_on_the_account_sta
 {
     auto services = QMBaseNetServices::create(store.coordinator(), kAda.baseURL);
     QMBaseNetServices::setSharedNetServices(services);
-    nextStartError = QMError(QStringLiteral("Engine"), 77);
+    nextStartError = QMError::fromRecord(QStringLiteral("Engine"), 77);
     auto syncer = makeSyncer();
     run([&](auto done) { syncer->start(kAda, done); });
     const std::optional<QMError> account = services->status().accountError();

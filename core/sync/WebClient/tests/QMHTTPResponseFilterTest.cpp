@@ -221,8 +221,8 @@ TEST(QMWebError, InvalidTokenIsAnExactBodyOn401Or403)
         EXPECT_EQ(QMWebErrorIsInvalidToken(error), c.invalidToken) << c.name;
         EXPECT_EQ(QMWebErrorResponseBody(error), c.responseBody) << c.name;
     }
-    EXPECT_FALSE(QMWebErrorIsInvalidToken(
-        QMError(QMHTTPErrorDomain, 401, { { QMWebErrorResponseBodyKey, QMWebErrorResponseInvalidToken } })));
+    EXPECT_FALSE(QMWebErrorIsInvalidToken(QMError(
+        QMHTTPErrorDomain, QMHTTPStatusCode(401), { { QMWebErrorResponseBodyKey, QMWebErrorResponseInvalidToken } })));
 }
 
 // Random bodies, headers and statuses never crash the error or entry filters

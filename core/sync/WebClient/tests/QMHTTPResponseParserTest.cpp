@@ -188,10 +188,10 @@ TEST(QMHTTPResponseParser, ParsesThroughTheRoutesChain)
     const QMURLRequest value = request("GET", "https://h.example/api/sync/media/a/b");
     QMURLResponse nonHTTP = replyFor(value, 200);
     nonHTTP.isHTTP = false;
-    QMError untouched(QStringLiteral("marker"), 1);
+    QMError untouched = QMError::fromRecord(QStringLiteral("marker"), 1);
     EXPECT_FALSE(parser.parseResponse(&nonHTTP, QByteArray(), value, &untouched));
     EXPECT_FALSE(parser.parseResponse(nullptr, QByteArray(), value, &untouched));
-    EXPECT_EQ(untouched, QMError(QStringLiteral("marker"), 1));
+    EXPECT_EQ(untouched, QMError::fromRecord(QStringLiteral("marker"), 1));
 }
 
 TEST(QMHTTPResponseParser, RegisteringAnEqualRouteSharesTheNewPipeline)

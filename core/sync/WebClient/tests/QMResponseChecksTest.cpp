@@ -17,7 +17,7 @@ struct IntDecoder {
         bool ok = false;
         const int value = data.toInt(&ok);
         if (!ok)
-            return QMError(QStringLiteral("IntDecoding"), 1);
+            return QMError::fromRecord(QStringLiteral("IntDecoding"), 1);
         return value;
     }
 };
@@ -48,7 +48,7 @@ struct CheckCase {
 
 TEST(QMResponseChecks, StandardCheckOrderOfFailures)
 {
-    const QMError transport(QMURLErrorDomain, -1001);
+    const QMError transport(QMURLErrorDomain, QMURLErrorCode(-1001));
     const std::vector<CheckCase> cases = {
         { "transport error wins over a 200", { QByteArray("5"), http(200), transport }, QMURLErrorDomain, -1001 },
         { "no response", { QByteArray("5"), std::nullopt, std::nullopt }, QMSyncErrorDomain,
@@ -120,7 +120,7 @@ TEST(QMResponseChecks, RouteTableCheck)
 
 TEST(QMResponseChecks, UserInfoJSONKeepsTextEntriesOnly)
 {
-    const QMError error(
+    const QMError error = QMError::fromRecord(
         QStringLiteral("D"), 3, { { "text", "hello" }, { "number", 5 }, { "list", QVariantList { 1 } } });
     const std::optional<QString> text = QMResponseChecks::errorUserInfoJSONString(error);
     ASSERT_TRUE(text.has_value());

@@ -277,7 +277,8 @@ TEST(QMUserAccount, client_failures_reach_the_failure_handler_unchanged)
     QMHTTPResponse unauthorized;
     unauthorized.statusCode = 401;
     const QList<Case> cases {
-        { "transport", QMResult<QMHTTPResponse>(QMError(QMHTTPClientErrorDomain, 99)), QMHTTPClientErrorDomain, 99 },
+        { "transport", QMResult<QMHTTPResponse>(QMError(QMHTTPClientErrorDomain, QMHTTPClientErrorCode(99))),
+            QMHTTPClientErrorDomain, 99 },
         { "status", QMResult<QMHTTPResponse>(unauthorized), QMWebErrorDomain, 401 },
         { "decoding", QMResult<QMHTTPResponse>(okResponse("<html>")), QMCocoaErrorDomain,
             QMCoderDataCorruptedErrorCode },
@@ -292,7 +293,8 @@ TEST(QMUserAccount, client_failures_reach_the_failure_handler_unchanged)
         auto context = store.newPrivateContext();
         std::promise<QMError> failed;
         QMUser::updateCurrentUserWithClient(
-            &client, context.get(), [&](QMUser*) { failed.set_value(QMError(QStringLiteral("unexpected"), 0)); },
+            &client, context.get(),
+            [&](QMUser*) { failed.set_value(QMError::fromRecord(QStringLiteral("unexpected"), 0)); },
             [&](const QMError& error) { failed.set_value(error); });
         std::future<QMError> outcome = failed.get_future();
         ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);

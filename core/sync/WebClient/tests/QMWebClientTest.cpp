@@ -31,7 +31,7 @@ struct PointDecoder {
     {
         const auto json = nlohmann::json::parse(data.cbegin(), data.cend(), nullptr, false);
         if (json.is_discarded() || !json.is_object() || !json.contains("x") || !json["x"].is_number_integer())
-            return QMError(QStringLiteral("PointDecoding"), 1);
+            return QMError::fromRecord(QStringLiteral("PointDecoding"), 1);
         return Point { json["x"].get<int>() };
     }
 };

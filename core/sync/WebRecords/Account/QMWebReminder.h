@@ -8,6 +8,7 @@
 #include "core/model/SyncRecords/Coding/QMJSONCoding.h"
 #include "core/model/SyncRecords/Coding/QMJSONDecoding.h"
 #include "core/model/SyncRecords/Coding/QMJSONEncoding.h"
+#include "platform/foundation/QMError.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,7 +26,8 @@ template <> struct QMCORESYNC_EXPORT QMJSONCoding<QMWebReminderType> {
 };
 
 // An update of a reminder that has no identifier.
-inline const QString QMWebReminderErrorDomain = QStringLiteral("QMWebReminderError");
+enum QMWebReminderErrorCode : int;
+inline const QMErrorDomainOf<QMWebReminderErrorCode> QMWebReminderErrorDomain = QStringLiteral("QMWebReminderError");
 enum QMWebReminderErrorCode : int {
     QMWebReminderErrorMissingIdentifier = 0,
 };

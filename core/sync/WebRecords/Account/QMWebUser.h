@@ -23,7 +23,8 @@
 
 class QMUser;
 
-inline const QString QMWebUserErrorDomain = QStringLiteral("QMWebUserErrorDomain");
+enum QMWebUserErrorCode : int;
+inline const QMErrorDomainOf<QMWebUserErrorCode> QMWebUserErrorDomain = QStringLiteral("QMWebUserErrorDomain");
 enum QMWebUserErrorCode : int {
     // The record carries no user identifier.
     QMWebUserErrorMissingUserID = 1,

@@ -59,7 +59,7 @@ TEST(JSONValueCoding, parsing_bytes_keeps_kinds_apart)
     for (const QMResult<JSONObject>& tooDeep :
         { JSONObject::fromData(deep), JSONObject::fromData(deep.mid(5, 2 * depth)) }) {
         ASSERT_FALSE(tooDeep.ok());
-        EXPECT_TRUE(tooDeep.error().is(JSONErrorDomain, static_cast<int>(JSONValue::JSONError::valueIsNotJSON)));
+        EXPECT_TRUE(tooDeep.error().is(JSONErrorDomain, JSONValue::JSONError::valueIsNotJSON));
     }
     EXPECT_FALSE(JSONValue::fromData(deep).ok());
 }

@@ -88,11 +88,11 @@ TEST(JSONValue, values_that_are_not_json_fail)
     for (const QVariant& value : notJSON) {
         const QMResult<JSONValue> converted = JSONValue::fromPlatformValue(value);
         ASSERT_FALSE(converted.ok()) << value.typeName();
-        EXPECT_TRUE(converted.error().is(JSONErrorDomain, static_cast<int>(JSONValue::JSONError::valueIsNotJSON)));
+        EXPECT_TRUE(converted.error().is(JSONErrorDomain, JSONValue::JSONError::valueIsNotJSON));
     }
     const QMResult<JSONObject> object = JSONObject::make(QVariantMap { { QStringLiteral("u"), QUrl() } });
     ASSERT_FALSE(object.ok());
-    EXPECT_TRUE(object.error().is(JSONErrorDomain, static_cast<int>(JSONValue::JSONError::valueIsNotJSON)));
+    EXPECT_TRUE(object.error().is(JSONErrorDomain, JSONValue::JSONError::valueIsNotJSON));
 }
 
 TEST(JSONValue, comparison_is_by_kind_and_value)

@@ -519,7 +519,7 @@ TEST(QMJSONCoding, coding_errors_survive_the_platform_error_form)
     EXPECT_EQ(back->codingPath, error.codingPath);
     EXPECT_EQ(back->missingKey, error.missingKey);
     EXPECT_EQ(QMJSONCodingPathText(back->fullPath()), QStringLiteral("moments[3].md5"));
-    EXPECT_FALSE(QMJSONCodingError::fromError(QMError(QStringLiteral("Other"), 1)).has_value());
+    EXPECT_FALSE(QMJSONCodingError::fromError(QMError::fromRecord(QStringLiteral("Other"), 1)).has_value());
 }
 
 } // namespace qm_json_coding_test

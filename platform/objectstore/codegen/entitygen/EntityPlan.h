@@ -16,7 +16,8 @@ namespace entitygen {
 
 // The generator's failures: a model it cannot generate code for, or
 // generated files it cannot write.
-inline const QString errorDomain = QStringLiteral("EntityGeneratorErrorDomain");
+enum EntityGeneratorErrorCode : int;
+inline const QMErrorDomainOf<EntityGeneratorErrorCode> errorDomain = QStringLiteral("EntityGeneratorErrorDomain");
 enum EntityGeneratorErrorCode : int {
     invalidModelForCode = 1,
     cannotWriteFilesCode = 2,

@@ -89,7 +89,8 @@ TEST(SyncStatusWindow, errors_are_explained_and_acted_on_with_real_clicks)
     ASSERT_TRUE(showAndActivate(&window));
 
     // A passing server error: the row says so; a click explains it.
-    error = QMError::withDescription(QMHTTPErrorDomain, 500, QStringLiteral("The server answered 500."));
+    error = QMError::withDescription(
+        QMHTTPErrorDomain, QMHTTPStatusCode(500), QStringLiteral("The server answered 500."));
     status = QMNetServicesStatusValue::error(*error);
     controller.refreshInterface();
     EXPECT_EQ(controller.statusPopover(), nullptr) << "a passing error does not open the popover by itself";
@@ -114,7 +115,7 @@ TEST(SyncStatusWindow, errors_are_explained_and_acted_on_with_real_clicks)
 
     // A rejected session opens the popover by itself; Cancel forgets the error.
     calls.clear();
-    error = QMError(QMWebErrorDomain, 401);
+    error = QMError(QMWebErrorDomain, QMWebErrorCode(401));
     status = QMNetServicesStatusValue::error(*error);
     controller.refreshInterface();
     ASSERT_TRUE(waitUntil([&] { return controller.statusPopover() && exposed(controller.statusPopover()); }));

@@ -156,7 +156,7 @@ TEST_F(QMSyncCryptoPolicyTest, a_stored_key_that_does_not_load_is_never_replaced
     keys->addUnloadable(CryptoKeyUsage::forContentUserID(kPolicyUserID));
     const QMStatus content = service.generateContentKeyIfNeeded();
     ASSERT_FALSE(content.ok());
-    EXPECT_TRUE(content.error().is(CryptoKeyManagerErrorDomain, int(CryptoKeyManagerError::keyFileUnreadable)));
+    EXPECT_TRUE(content.error().is(CryptoKeyManagerErrorDomain, CryptoKeyManagerError::keyFileUnreadable));
 
     keys->addUnloadable(CryptoKeyUsage::forUserID(kPolicyUserID));
     std::promise<std::optional<QMError>> answered;
@@ -166,7 +166,7 @@ TEST_F(QMSyncCryptoPolicyTest, a_stored_key_that_does_not_load_is_never_replaced
         });
     const std::optional<QMError> error = answered.get_future().get();
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->is(CryptoKeyManagerErrorDomain, int(CryptoKeyManagerError::keyFileUnreadable)));
+    EXPECT_TRUE(error->is(CryptoKeyManagerErrorDomain, CryptoKeyManagerError::keyFileUnreadable));
     EXPECT_EQ(keys->generations(), 0);
 }
 

@@ -109,7 +109,7 @@ TEST_P(QMSyncCompletionHelperStatusTable, data_wins_over_an_error)
     HelperFixture f;
     auto helper = f.makeHelper({ Type::EntryPull });
     if (c.error)
-        helper->record(HelperEvent::receivedError(QMError(QStringLiteral("Test"), 3)));
+        helper->record(HelperEvent::receivedError(QMError::fromRecord(QStringLiteral("Test"), 3)));
     if (c.data)
         helper->record(HelperEvent::receivedData());
     // Neither an error nor data ends the wait by itself.
@@ -165,7 +165,7 @@ TEST(QMSyncCompletionHelper, times_out_after_28_seconds_on_the_calling_queue_wit
     EXPECT_EQ(status.load(), int(Status::failed));
     EXPECT_TRUE(onCallingQueue.load());
     ASSERT_TRUE(helper->pullError().has_value());
-    EXPECT_TRUE(helper->pullError()->is(QMWebErrorDomain, -1));
+    EXPECT_TRUE(helper->pullError()->is(QMWebErrorDomain, QMWebErrorCode(-1)));
     EXPECT_EQ(f.delegate->finished.size(), 1u);
 
     // The pass that ends later reports nothing more.

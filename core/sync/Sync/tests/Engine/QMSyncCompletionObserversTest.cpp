@@ -72,7 +72,7 @@ TEST(QMSyncCompletionObservers, the_next_sync_completion_waits_for_the_whole_pas
     f.observers->completePullHelpers(Type::Journal);
     drainMain();
     EXPECT_TRUE(f.reported.empty());
-    f.observers->notePullError(QMError(QStringLiteral("Test"), 1));
+    f.observers->notePullError(QMError::fromRecord(QStringLiteral("Test"), 1));
     f.observers->completePullHelpers(Type::Overall);
     drainMain();
     EXPECT_EQ(f.reported, std::vector<Status> { Status::failed });

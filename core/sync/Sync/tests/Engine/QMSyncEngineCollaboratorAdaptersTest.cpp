@@ -142,7 +142,7 @@ TEST(QMSyncEngineUserKeyResults, the_fetchers_results_reach_the_engine_with_thei
         { "none on the account", Fetched::noKey(), Kind::noKeyOnAccount, false },
         { "does not open", Fetched::failure(QMSyncErrorMake(QMSyncError::decryptionFailed)), Kind::error, true },
         { "key not found", Fetched::failure(QMSyncErrorMake(QMSyncError::encryptionKeyNotFound)), Kind::error, false },
-        { "server error", Fetched::failure(QMError(QMWebErrorDomain, 500)), Kind::error, false },
+        { "server error", Fetched::failure(QMError(QMWebErrorDomain, QMWebErrorCode(500))), Kind::error, false },
     };
     for (const Case& c : cases) {
         const QMUserKeyResult result = QMSyncEngineUserKeyFetcherAdapter::engineResult(c.fetched);

@@ -173,7 +173,7 @@ TEST_F(QMSyncEngineFeedBatch, the_end_of_a_pull_fetches_keys_shows_errors_or_goe
         QString downloadState;
         QString pullError;
     };
-    const QMError network(QMURLErrorDomain, -1009);
+    const QMError network(QMURLErrorDomain, QMURLErrorCode(-1009));
     const QList<Case> cases = {
         { "undecryptable first", { QMSyncFeedPullErrorMake(QMSyncFeedPullError::unableToDecrypt), network }, 1,
             "Unknown", "pullError QMCore.QMSyncFeedPullError 0" },
@@ -227,11 +227,14 @@ TEST_F(QMSyncEngineFeedBatch, fetch_results_advance_drop_the_remote_record_or_on
     const QList<Case> cases = {
         { "revision", { QMSyncFetchEntryOperation::Result::Kind::revision, revision, std::nullopt }, "from the server",
             true, true, false },
-        { "not found", { QMSyncFetchEntryOperation::Result::Kind::error, std::nullopt, QMError(QMWebErrorDomain, 404) },
+        { "not found",
+            { QMSyncFetchEntryOperation::Result::Kind::error, std::nullopt,
+                QMError(QMWebErrorDomain, QMWebErrorCode(404)) },
             "local", false, false, false },
         { "server error",
-            { QMSyncFetchEntryOperation::Result::Kind::error, std::nullopt, QMError(QMWebErrorDomain, 500) }, "local",
-            true, false, true },
+            { QMSyncFetchEntryOperation::Result::Kind::error, std::nullopt,
+                QMError(QMWebErrorDomain, QMWebErrorCode(500)) },
+            "local", true, false, true },
         { "incomplete", {}, "local", true, false, true },
     };
     for (const Case& c : cases) {
@@ -279,10 +282,10 @@ TEST_F(QMSyncEngineFeedBatch, a_settled_promise_forgets_its_request_only_when_th
     using Kind = QMSyncUnfulfillPromiseOperation::Result::Kind;
     const QList<Case> cases = {
         { "accepted", { Kind::success, std::nullopt }, false, true },
-        { "refused 409", { Kind::error, QMError(QMWebErrorDomain, 409) }, false, false },
-        { "refused 400", { Kind::error, QMError(QMWebErrorDomain, 400) }, false, false },
-        { "server error 500", { Kind::error, QMError(QMWebErrorDomain, 500) }, true, false },
-        { "transport error", { Kind::error, QMError(QMURLErrorDomain, 409) }, true, false },
+        { "refused 409", { Kind::error, QMError(QMWebErrorDomain, QMWebErrorCode(409)) }, false, false },
+        { "refused 400", { Kind::error, QMError(QMWebErrorDomain, QMWebErrorCode(400)) }, false, false },
+        { "server error 500", { Kind::error, QMError(QMWebErrorDomain, QMWebErrorCode(500)) }, true, false },
+        { "transport error", { Kind::error, QMError(QMURLErrorDomain, QMURLErrorCode(409)) }, true, false },
         { "incomplete", { Kind::incomplete, std::nullopt }, true, false },
     };
     for (const Case& c : cases) {

@@ -179,7 +179,7 @@ TEST_F(QMSyncEngineLifecycle, a_start_that_comes_while_a_stop_waits_for_running_
 
 TEST_F(QMSyncEngineLifecycle, a_failed_entry_upload_client_stops_the_engine_and_fails_the_start)
 {
-    factory->entryUploadError = QMError(QStringLiteral("test"), 7);
+    factory->entryUploadError = QMError::fromRecord(QStringLiteral("test"), 7);
     QMSyncEngine& e = makeEngine();
     const QMStatus started = e.start();
     ASSERT_FALSE(started.ok());
@@ -212,7 +212,7 @@ TEST_F(QMSyncEngineLifecycle, user_key_results_never_delete_the_master_key)
     };
     const std::vector<Case> cases = {
         { "does not decrypt", QMUserKeyResult::failed(QMSyncErrorMake(QMSyncError::decryptionFailed)), true, {} },
-        { "other error", QMUserKeyResult::failed(QMError(QMWebErrorDomain, 500)), false, {} },
+        { "other error", QMUserKeyResult::failed(QMError(QMWebErrorDomain, QMWebErrorCode(500))), false, {} },
         { "new key", { QMUserKeyResult::Kind::downloadedNewKey, std::nullopt }, false,
             { "journals.resetCursor", "journals.sync 0" } },
         { "existing key", { QMUserKeyResult::Kind::existingKey, std::nullopt }, false, {} },
@@ -359,7 +359,7 @@ TEST_F(QMSyncEngineEntryPoints, the_status_reaction_finishes_the_overall_pass_on
     using Kind = QMNetServicesStatusValue::Kind;
     const std::vector<QMNetServicesStatusValue> values = {
         QMNetServicesStatusValue::idle(),
-        QMNetServicesStatusValue::error(QMError(QStringLiteral("test"), 1)),
+        QMNetServicesStatusValue::error(QMError::fromRecord(QStringLiteral("test"), 1)),
         QMNetServicesStatusValue::of(Kind::disabled),
         QMNetServicesStatusValue::of(Kind::unknown),
         QMNetServicesStatusValue::of(Kind::checking),
@@ -429,7 +429,7 @@ protected:
 
 TEST_F(QMSyncEngineJournalErrors, a_missing_user_key_is_fetched_again_with_the_master_key_and_nothing_is_reported)
 {
-    const QMError offline(QMURLErrorDomain, -1009);
+    const QMError offline(QMURLErrorDomain, QMURLErrorCode(-1009));
     const QMError noUserKey = QMSyncErrorMake(QMSyncError::encryptionKeyNotFound);
     masterKey = UserMasterKey::randomKey(QStringLiteral("ada"));
     QMSyncEngine& e = makeEngine();
@@ -450,7 +450,7 @@ TEST_F(QMSyncEngineJournalErrors, without_a_master_key_the_cloud_is_asked_once_t
         const char* name;
         QList<QMError> errors;
     };
-    const QMError offline(QMURLErrorDomain, -1009);
+    const QMError offline(QMURLErrorDomain, QMURLErrorCode(-1009));
     const std::vector<Case> cases = {
         { "offline, then no user key", { offline, QMSyncErrorMake(QMSyncError::encryptionKeyNotFound) } },
         { "master key required", { QMSyncErrorMake(QMSyncError::masterKeyRequired) } },

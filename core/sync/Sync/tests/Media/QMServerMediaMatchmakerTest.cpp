@@ -56,7 +56,7 @@ protected:
                 return failure->second;
             QFile file(destination);
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return QMError(QStringLiteral("test"), 1);
+                return QMError::fromRecord(QStringLiteral("test"), 1);
             file.write(served.value(identifier, jpeg));
             return {};
         });
@@ -164,15 +164,15 @@ TEST_F(QMServerMediaMatchmakerTest, failures_for_good_drop_their_rows_and_failur
         QMError error;
         bool temporary;
     } cases[] = {
-        { "http-404", QMError(QMHTTPErrorDomain, 404), false },
-        { "http-401", QMError(QMHTTPErrorDomain, 401), true },
-        { "http-403", QMError(QMHTTPErrorDomain, 403), true },
-        { "http-480", QMError(QMHTTPErrorDomain, 480), true },
-        { "http-503", QMError(QMHTTPErrorDomain, 503), true },
-        { "http-negative", QMError(QMHTTPErrorDomain, -1), false },
-        { "web-negative", QMError(QMWebErrorDomain, -1001), true },
-        { "web-404", QMError(QMWebErrorDomain, 404), false },
-        { "other", QMError(QStringLiteral("Elsewhere"), 503), false },
+        { "http-404", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(404)), false },
+        { "http-401", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(401)), true },
+        { "http-403", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(403)), true },
+        { "http-480", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(480)), true },
+        { "http-503", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(503)), true },
+        { "http-negative", QMError(QMHTTPErrorDomain, QMHTTPStatusCode(-1)), false },
+        { "web-negative", QMError(QMWebErrorDomain, QMWebErrorCode(-1001)), true },
+        { "web-404", QMError(QMWebErrorDomain, QMWebErrorCode(404)), false },
+        { "other", QMError::fromRecord(QStringLiteral("Elsewhere"), 503), false },
     };
     QStringList kept;
     for (const auto& c : cases) {

@@ -406,7 +406,7 @@ TEST_F(QMSyncEngineMediaTransferTest, a_missing_server_file_queues_its_removal_a
     save();
 
     auto notFound = std::make_shared<QMNSMediaDownloadClientResponse>();
-    notFound->error = QMError(QMWebErrorDomain, 404);
+    notFound->error = QMError(QMWebErrorDomain, QMWebErrorCode(404));
     transfer->handleCompletedRequest(0, downloadOf("PLAIN", "E1", "GONE", "x"), notFound);
     queue.waitUntilAllOperationsAreFinished();
     {

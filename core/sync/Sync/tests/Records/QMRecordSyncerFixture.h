@@ -187,7 +187,7 @@ template <class Record> QMResult<Record> sendFromOtherDevice(QMWebClient& client
         client.updateRecord(record, completion);
     else
         client.createRecord(record, completion);
-    return fake_sync_server_test::await(future).value_or(QMError(QStringLiteral("test"), 1));
+    return fake_sync_server_test::await(future).value_or(QMError::fromRecord(QStringLiteral("test"), 1));
 }
 
 inline TemplateRecord templateRecord(const QString& clientID, const QString& title, const QDateTime& edited)

@@ -65,7 +65,7 @@ struct ScriptedHandler : SyncRequestHandler {
             script->changed.wait_for(lock, std::chrono::seconds(10), [this] { return script->gateOpen; });
         }
         if (journalID.startsWith(QLatin1String("fail")))
-            return QMError(
+            return QMError::fromRecord(
                 QStringLiteral("Test.Server"), 500, { { QStringLiteral("reason"), QStringLiteral("busy") } });
         return {};
     }

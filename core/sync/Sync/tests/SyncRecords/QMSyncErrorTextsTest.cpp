@@ -61,10 +61,10 @@ TEST(QMSyncError, every_code_has_its_text_and_round_trips_through_the_error_valu
 TEST(QMSyncError, only_the_sync_domain_converts)
 {
     EXPECT_EQ(QMSyncErrorDomain, QStringLiteral("QMCore.QMSyncError"));
-    EXPECT_EQ(QMSyncErrorFromError(QMError(QMSyncErrorDomain, 12)), QMSyncError::masterKeyRequired);
-    EXPECT_EQ(QMSyncErrorFromError(QMError(QMWebErrorDomain, 12)), std::nullopt);
-    EXPECT_EQ(QMSyncErrorFromError(QMError(QStringLiteral("QMCore.QMSyncErrorX"), 12)), std::nullopt);
-    EXPECT_EQ(QMSyncErrorFromError(QMError(QMSyncErrorDomain, 28)), std::nullopt);
+    EXPECT_EQ(QMSyncErrorFromError(QMError(QMSyncErrorDomain, QMSyncError(12))), QMSyncError::masterKeyRequired);
+    EXPECT_EQ(QMSyncErrorFromError(QMError(QMWebErrorDomain, QMWebErrorCode(12))), std::nullopt);
+    EXPECT_EQ(QMSyncErrorFromError(QMError::fromRecord(QStringLiteral("QMCore.QMSyncErrorX"), 12)), std::nullopt);
+    EXPECT_EQ(QMSyncErrorFromError(QMError(QMSyncErrorDomain, QMSyncError(28))), std::nullopt);
 }
 
 TEST(QMSyncError, equal_cases_hash_equally_and_differ_from_other_cases)
@@ -78,14 +78,16 @@ TEST(QMSyncError, the_registered_provider_describes_bare_error_values_of_the_dom
 {
     QMSyncErrorRegisterUserInfoProvider();
     QMSyncErrorRegisterUserInfoProvider();
-    EXPECT_EQ(QMError(QMSyncErrorDomain, 5).localizedDescription(), QStringLiteral("No user is currently signed in."));
-    EXPECT_EQ(QMError(QMSyncErrorDomain, 27).userInfoValue(QMLocalizedDescriptionKey),
+    EXPECT_EQ(QMError(QMSyncErrorDomain, QMSyncError(5)).localizedDescription(),
+        QStringLiteral("No user is currently signed in."));
+    EXPECT_EQ(QMError(QMSyncErrorDomain, QMSyncError(27)).userInfoValue(QMLocalizedDescriptionKey),
         QVariant(QStringLiteral("Sync has been paused.")));
-    EXPECT_EQ(QMError(QMSyncErrorDomain, 28).userInfoValue(QMLocalizedDescriptionKey), std::nullopt);
-    EXPECT_EQ(QMError(QMSyncErrorDomain, 5).userInfoValue(QStringLiteral("NSLocalizedFailureReason")), std::nullopt);
-    EXPECT_EQ(QMError(QMWebErrorDomain, 5).userInfoValue(QMLocalizedDescriptionKey), std::nullopt);
+    EXPECT_EQ(QMError(QMSyncErrorDomain, QMSyncError(28)).userInfoValue(QMLocalizedDescriptionKey), std::nullopt);
+    EXPECT_EQ(QMError(QMSyncErrorDomain, QMSyncError(5)).userInfoValue(QStringLiteral("NSLocalizedFailureReason")),
+        std::nullopt);
+    EXPECT_EQ(QMError(QMWebErrorDomain, QMWebErrorCode(5)).userInfoValue(QMLocalizedDescriptionKey), std::nullopt);
     // A stored description wins over the provider.
-    EXPECT_EQ(QMError::withDescription(QMSyncErrorDomain, 5, QStringLiteral("own")).localizedDescription(),
+    EXPECT_EQ(QMError::withDescription(QMSyncErrorDomain, QMSyncError(5), QStringLiteral("own")).localizedDescription(),
         QStringLiteral("own"));
 }
 
@@ -93,7 +95,7 @@ namespace {
 
 QMError failedResponse(const QVariant& body)
 {
-    QMError error(QMWebErrorDomain, 400);
+    QMError error(QMWebErrorDomain, QMWebErrorCode(400));
     if (body.isValid())
         error.userInfo().insert(QMHTTPErrorResponseStringKey, body);
     return error;

@@ -18,7 +18,9 @@ TEST(QMSyncLogWarnv, hands_one_warning_of_the_sync_context_to_the_log)
         { true, { QStringLiteral("just this") }, "%@", "just this" },
         { true, {}, "no placeholders", "no placeholders" },
         { true, { 3, QStringLiteral("x") }, "%d then %@", "3 then x" },
-        { true, { QVariant::fromValue(QMError::withDescription(QStringLiteral("D"), 7, QStringLiteral("went wrong"))) },
+        { true,
+            { QVariant::fromValue(QMError::fromRecord(
+                QStringLiteral("D"), 7, { { QMLocalizedDescriptionKey, QStringLiteral("went wrong") } })) },
             "%@", nullptr },
         // Its callers ask the switch; the entry itself does not.
         { false, { QStringLiteral("still") }, "%@", "still" },
@@ -28,9 +30,10 @@ TEST(QMSyncLogWarnv, hands_one_warning_of_the_sync_context_to_the_log)
         QMSyncLogWarnv(c.arguments, QString::fromUtf8(c.format));
         const auto messages = capture.syncMessages();
         ASSERT_EQ(messages.size(), 1u) << c.format;
-        const QString expected = c.message
-            ? QString::fromUtf8(c.message)
-            : QMError::withDescription(QStringLiteral("D"), 7, QStringLiteral("went wrong")).description();
+        const QString expected = c.message ? QString::fromUtf8(c.message)
+                                           : QMError::fromRecord(QStringLiteral("D"), 7,
+                                               { { QMLocalizedDescriptionKey, QStringLiteral("went wrong") } })
+                                                 .description();
         EXPECT_EQ(messages[0].message, expected);
         EXPECT_EQ(messages[0].flag, QMLogFlagWarning);
         EXPECT_EQ(messages[0].context, QMSyncLogContext);

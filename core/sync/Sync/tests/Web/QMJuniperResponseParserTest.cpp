@@ -16,7 +16,7 @@ struct NeedsField {
     static QMResult<NeedsField> decoded(const QByteArray& bytes, const QMWebRecordCodingInfo&)
     {
         if (bytes.isEmpty())
-            return QMError(QStringLiteral("Decoding"), 7);
+            return QMError::fromRecord(QStringLiteral("Decoding"), 7);
         return NeedsField { bytes };
     }
 };
@@ -43,7 +43,7 @@ QMURLResponse httpResponse(int status)
 TEST(QMJuniperResponseParser, passes_transport_filter_and_decoding_errors_through_unchanged)
 {
     const QMJuniperResponseParser<NeedsField> parser;
-    const QMError transport(QMURLErrorDomain, -1009);
+    const QMError transport(QMURLErrorDomain, QMURLErrorCode(-1009));
     struct Case {
         const char* name;
         QMDataTaskResult result;
@@ -72,7 +72,7 @@ TEST(QMJuniperResponseParser, a_reply_without_response_or_error_is_sync_error_1_
     const QMResult<NeedsField> value
         = QMJuniperResponseParser<NeedsField> {}.parse(recordRequest(), { QByteArray("v"), std::nullopt, {} });
     ASSERT_FALSE(value.ok());
-    EXPECT_TRUE(value.error().is(QMSyncErrorDomain, int(QMSyncError::undefinedClientError)));
+    EXPECT_TRUE(value.error().is(QMSyncErrorDomain, QMSyncError::undefinedClientError));
     bool logged = false;
     for (const platform::LogMessage& message : log.records()) {
         if (message.context == 102 && message.message.startsWith(QStringLiteral("We got a non-HTTP response to "))

@@ -34,7 +34,7 @@ protected:
         std::promise<std::optional<QMError>> promise;
         call([&](std::optional<QMError> error) { promise.set_value(error); });
         std::future<std::optional<QMError>> future = promise.get_future();
-        return await(future).value_or(QMError(QStringLiteral("test"), -1));
+        return await(future).value_or(QMError::fromRecord(QStringLiteral("test"), -1));
     }
 
     QMFakeSyncServer server;

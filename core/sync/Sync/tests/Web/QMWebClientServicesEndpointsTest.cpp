@@ -32,7 +32,7 @@ template <typename T> Pair<T> run(const std::function<void(PairCompletion<T>)>& 
         promise.set_value({ std::move(value), std::move(error) });
     });
     std::future<Pair<T>> future = promise.get_future();
-    return await(future).value_or(Pair<T> { std::nullopt, QMError(QStringLiteral("test"), -1) });
+    return await(future).value_or(Pair<T> { std::nullopt, QMError::fromRecord(QStringLiteral("test"), -1) });
 }
 
 template <typename T> Pair<T> runResult(const std::function<void(std::function<void(QMResult<T>)>)>& call)
@@ -52,7 +52,7 @@ std::optional<QMError> runStatus(const std::function<void(QMWebClient::StatusCom
     std::promise<std::optional<QMError>> promise;
     call([&promise](std::optional<QMError> error) { promise.set_value(error); });
     std::future<std::optional<QMError>> future = promise.get_future();
-    return await(future).value_or(QMError(QStringLiteral("test"), -1));
+    return await(future).value_or(QMError::fromRecord(QStringLiteral("test"), -1));
 }
 
 QMWebPrintOrderParameters sampleOrderBody()

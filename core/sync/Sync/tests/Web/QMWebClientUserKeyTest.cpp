@@ -132,7 +132,8 @@ TEST_F(QMWebClientUserKeyTest, server_and_reply_failures_reach_the_completion)
         const QMResult<QMWebUserKeyResponse> reply = upload(client, *userKey());
         ASSERT_FALSE(reply.ok());
         if (!testCase.domain.isEmpty()) {
-            EXPECT_TRUE(reply.error().is(testCase.domain, testCase.code)) << reply.error().description().toStdString();
+            EXPECT_EQ(reply.error().domain(), testCase.domain) << reply.error().description().toStdString();
+            EXPECT_EQ(reply.error().code(), testCase.code) << reply.error().description().toStdString();
         }
     }
 }

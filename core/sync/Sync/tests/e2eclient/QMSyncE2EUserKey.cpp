@@ -13,7 +13,7 @@ namespace {
 
 QMError failure(const QString& what)
 {
-    return QMError::withDescription(QStringLiteral("QMSyncE2EClient"), 1, what);
+    return QMError::fromRecord(QStringLiteral("QMSyncE2EClient"), 1, { { QMLocalizedDescriptionKey, what } });
 }
 
 } // namespace
