@@ -72,7 +72,7 @@ inline bool screenSettles(const QRect& area = {})
 // its coordinates (read again while the window settles), once it takes it.
 inline bool clickOn(QWidget* widget)
 {
-    return platform::uitest::clickWhenReady(widget, [widget] { return widget->rect().center(); });
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 inline bool clickOn(QWidget* widget, const std::function<QPoint()>& local)

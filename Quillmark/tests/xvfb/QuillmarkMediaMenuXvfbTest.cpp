@@ -162,9 +162,7 @@ TEST_F(MediaMenuInProgram, a_right_click_and_the_menu_key_open_a_cells_menu_whic
     const QImage plain = platform::uitest::grabScreenImage(edge);
 
     // A right click opens the entry's menu; the cell stands out meanwhile.
-    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-        QString::number(cell.center().x()), QString::number(cell.center().y()) }));
-    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("click"), QStringLiteral("3") }));
+    ASSERT_TRUE(platform::uitest::pressAtWhenReady(cell.center(), { .button = 3 }));
     ASSERT_TRUE(menusShow()) << "a right click on the cell opened no menu";
     EXPECT_GT(difference(platform::uitest::grabScreenImage(edge), plain), 60) << "the cell does not stand out";
     const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(

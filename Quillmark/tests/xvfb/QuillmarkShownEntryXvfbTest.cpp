@@ -9,7 +9,6 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
 
-#include "platform/testsupport/LetTimePass.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
 #include <QTimeZone>
@@ -102,7 +101,8 @@ TEST_F(ShownEntry, entries_shown_and_left_are_stored_as_they_were_written)
         // Opened for editing and left untouched: leaving it next is what
         // would write it.
         ASSERT_TRUE(click(running, QStringLiteral("Edit"), {})) << "no Edit button";
-        testsupport::letTimePass(std::chrono::seconds(1));
+        ASSERT_FALSE(accessibilityprobe::placeOf(bus, running->processId(), QStringLiteral("Done")).rect.isEmpty())
+            << "Edit did not open the entry for editing";
     }
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+q") }));
     ASSERT_TRUE(platform::uitest::processEnds(*running, 60000));

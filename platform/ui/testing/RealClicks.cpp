@@ -79,22 +79,40 @@ Look look(QWidget* widget, const QPoint& local)
     return seen;
 }
 
+// Whether the modal window keeps `window` from taking clicks: one modal to
+// the application blocks every other window, a sheet only the window under it.
+bool blocks(const QWidget* modal, const QWidget* window)
+{
+    if (modal == window || modal->isAncestorOf(window))
+        return false;
+    if (modal->windowModality() != Qt::WindowModal)
+        return true;
+    for (const QWidget* under = modal->parentWidget(); under; under = under->parentWidget())
+        if (under->window() == window)
+            return true;
+    return false;
+}
+
 // A widget and a point in its coordinates.
 using Spot = std::function<std::pair<QWidget*, QPoint>()>;
 
-bool clickSpot(const Spot& spot, const QString& what, const QString& modifier, int timeoutMs);
+bool clickSpot(const Spot& spot, const QString& what, const Press& press, int timeoutMs);
 
-bool click(const QPoint& global, const QString& modifier)
+bool click(const QPoint& global, const Press& press)
 {
     const auto tool = [](const QStringList& arguments) { return runTool(QStringLiteral("xdotool"), arguments).ok(); };
     if (!tool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
             QString::number(global.y()) }))
         return false;
-    if (!modifier.isEmpty() && !tool({ QStringLiteral("keydown"), modifier }))
+    if (!press.modifier.isEmpty() && !tool({ QStringLiteral("keydown"), press.modifier }))
         return false;
-    const bool clicked = tool({ QStringLiteral("click"), QStringLiteral("1") });
-    if (!modifier.isEmpty())
-        tool({ QStringLiteral("keyup"), modifier });
+    QStringList clicks { QStringLiteral("click") };
+    if (press.count > 1)
+        clicks << QStringLiteral("--repeat") << QString::number(press.count) << QStringLiteral("--delay")
+               << QStringLiteral("80");
+    const bool clicked = tool(clicks << QString::number(press.button));
+    if (!press.modifier.isEmpty())
+        tool({ QStringLiteral("keyup"), press.modifier });
     return clicked;
 }
 
@@ -116,25 +134,34 @@ QString whyNotClickable(QWidget* widget, const QPoint& local)
     QWidget* window = widget->window();
     if (!window->windowHandle() || !window->windowHandle()->isExposed())
         return QStringLiteral("its window %1 is not exposed").arg(describe(window));
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && !modal->isAncestorOf(window))
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && blocks(modal, window))
         return QStringLiteral("the modal %1 blocks its window %2").arg(describe(modal), describe(window));
-    if (QApplication::activeModalWidget() && !window->isActiveWindow())
-        return QStringLiteral("its window %1 is not active (%2 is)")
-            .arg(describe(window), describe(QApplication::activeWindow()));
     return placementMismatch(window);
 }
 
 bool clickWhenReady(QWidget* widget, const std::function<QPoint()>& local, const QString& modifier, int timeoutMs)
 {
     const QPointer<QWidget> target(widget);
-    return clickSpot(
-        [&] { return std::pair(target.data(), target ? local() : QPoint()); }, describe(widget), modifier, timeoutMs);
+    return clickSpot([&] { return std::pair(target.data(), target ? local() : QPoint()); }, describe(widget),
+        Press { .modifier = modifier }, timeoutMs);
+}
+
+bool clickCentreWhenReady(QWidget* widget, const QString& modifier, int timeoutMs)
+{
+    const QPointer<QWidget> target(widget);
+    return clickWhenReady(
+        widget, [target] { return target ? target->rect().center() : QPoint(); }, modifier, timeoutMs);
 }
 
 bool clickAtWhenReady(const QPoint& global, const QString& modifier, int timeoutMs)
 {
+    return pressAtWhenReady(global, Press { .modifier = modifier }, timeoutMs);
+}
+
+bool pressAtWhenReady(const QPoint& global, const Press& press, int timeoutMs)
+{
     if (!QApplication::widgetAt(global))
-        return click(global, modifier);
+        return click(global, press);
     // Whatever of this program is there once it settled: a table may still
     // put a cell's widget over its rows.
     return clickSpot(
@@ -142,12 +169,12 @@ bool clickAtWhenReady(const QPoint& global, const QString& modifier, int timeout
             QWidget* found = QApplication::widgetAt(global);
             return std::pair(found, found ? found->mapFromGlobal(global) : QPoint());
         },
-        QStringLiteral("%1,%2").arg(global.x()).arg(global.y()), modifier, timeoutMs);
+        QStringLiteral("%1,%2").arg(global.x()).arg(global.y()), press, timeoutMs);
 }
 
 namespace {
 
-bool clickSpot(const Spot& spot, const QString& what, const QString& modifier, int timeoutMs)
+bool clickSpot(const Spot& spot, const QString& what, const Press& press, int timeoutMs)
 {
     Look last;
     int alike = 0;
@@ -167,7 +194,7 @@ bool clickSpot(const Spot& spot, const QString& what, const QString& modifier, i
                              .toStdString();
         return false;
     }
-    return click(last.global, modifier);
+    return click(last.global, press);
 }
 
 } // namespace

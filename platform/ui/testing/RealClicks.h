@@ -15,8 +15,9 @@ namespace platform::uitest {
 // What keeps `widget` from taking a click at `local` (its coordinates) now;
 // empty when nothing does: it is shown and enabled, the point is inside it,
 // its window is exposed, no modal window
-// blocks it (the modal one itself is active), and the X server has the
-// window where Qt draws it.
+// blocks it (the modal one itself need not be active: the window manager
+// hands it the click as it activates it, as for the user's), and the X
+// server has the window where Qt draws it.
 QString whyNotClickable(QWidget* widget, const QPoint& local);
 
 // Waits until `widget` takes a click at the point `local()` gives (its
@@ -28,9 +29,24 @@ QString whyNotClickable(QWidget* widget, const QPoint& local);
 bool clickWhenReady(
     QWidget* widget, const std::function<QPoint()>& local, const QString& modifier = {}, int timeoutMs = 10000);
 
+// The same at the widget's centre.
+bool clickCentreWhenReady(QWidget* widget, const QString& modifier = {}, int timeoutMs = 10000);
+
 // The same at a screen point, for whatever widget of this program is there
 // once the spot settled (none at first: a window of another program,
 // clicked at once).
 bool clickAtWhenReady(const QPoint& global, const QString& modifier = {}, int timeoutMs = 10000);
+
+// A press other than one left click: which button (3 opens a menu), how
+// many clicks (2 for a double click, 80 ms apart) and a key held meanwhile.
+struct Press {
+    int button = 1;
+    int count = 1;
+    QString modifier = {};
+};
+
+// `press` at a screen point, once whatever widget of this program is there
+// takes it, as clickAtWhenReady.
+bool pressAtWhenReady(const QPoint& global, const Press& press, int timeoutMs = 10000);
 
 } // namespace platform::uitest

@@ -9,6 +9,7 @@
 #include "widgets-extension/QMPlacedWidgets.h"
 #include "widgets-extension/QMWidgetGalleryDialog.h"
 #include "widgets-extension/QMWidgetHost.h"
+#include "widgets-extension/QMWidgetTimelineRunner.h"
 #include "widgets-extension/QMWidgetsExtension.h"
 
 #include "widgets/QMWidgetManager.h"
@@ -28,6 +29,7 @@
 #include "platform/images/ExifMetadata.h"
 #include "platform/images/ImageMetadataKeys.h"
 #include "platform/testsupport/LetTimePass.h"
+#include "platform/testsupport/ProcessTimeZone.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -35,11 +37,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdlib>
 
 using namespace platform::uitest;
 
@@ -99,8 +104,28 @@ QByteArray jpeg(const QImage& image, const std::optional<QDateTime>& taken = std
     return dated ? *dated : bytes;
 }
 
+// A zone in which this run's moment falls near midday, the same for every
+// test of the run: the widgets' day changes at midnight and On This Day's
+// timeline then shows the coming day, so a run at a late hour would see
+// tomorrow, not the fixture's day.
+const char* middayZone()
+{
+    static const QByteArray zone = [] {
+        int offset = 12 - QDateTime::currentDateTimeUtc().time().hour();
+        if (offset > 12)
+            offset -= 24;
+        // The Etc zones count the other way: Etc/GMT-3 is three hours ahead.
+        return offset == 0 ? QByteArray("Etc/GMT")
+                           : QByteArray("Etc/GMT") + (offset > 0 ? "-" : "+") + QByteArray::number(std::abs(offset));
+    }();
+    return zone.constData();
+}
+
 class WidgetsDesktopTest : public ::testing::Test {
 protected:
+    // First, so that the store and the host program see the same zone.
+    testsupport::ScopedProcessTimeZone m_zone { middayZone() };
+
     void SetUp() override
     {
         if (!xvfbUnavailableReason().isEmpty())
@@ -269,6 +294,21 @@ protected:
         return last;
     }
 
+    // The same once it shows more than one colour: a widget shows its
+    // placeholder, a plain card, until its first timeline has come, which
+    // takes seconds on a loaded machine. The last look when it never does.
+    static QImage settledDrawnImage(const QRect& area)
+    {
+        QImage image;
+        waitUntil(
+            [&] {
+                image = settledImage(area);
+                return screenshotProblem(image).isEmpty();
+            },
+            40'000);
+        return image;
+    }
+
     // "Add Widget" with the medium Streak chosen, once its preview shows the store.
     static void galleryScreenshot(QMWidgetHost& host, const QString& name)
     {
@@ -319,8 +359,8 @@ TEST_F(WidgetsDesktopTest, each_widget_shows_the_store_and_the_streak_follows_a_
     for (const PlacedKind& kind : placedKinds()) {
         const QRect area = windows.value(QString::fromLatin1(kind.name));
         EXPECT_EQ(area.topLeft(), kind.position) << kind.name << ": the place it was left at";
-        const Screenshot shot = saveScreenshot(
-            settledImage(area), QStringLiteral("widgets"), QString::fromLatin1(kind.name) + QStringLiteral("-light"));
+        const Screenshot shot = saveScreenshot(settledDrawnImage(area), QStringLiteral("widgets"),
+            QString::fromLatin1(kind.name) + QStringLiteral("-light"));
         EXPECT_TRUE(shot.ok()) << kind.name << ": " << shot.problem.toStdString();
     }
     QRect desktop;
@@ -453,9 +493,12 @@ TEST_F(WidgetsDesktopTest, the_widgets_in_the_dark_appearance)
             const auto placed = std::find_if(placedKinds().begin(), placedKinds().end(),
                 [&](const PlacedKind& k) { return kind == QLatin1String(k.kind); });
             ASSERT_NE(placed, placedKinds().end());
-            ASSERT_TRUE(waitUntil([&] { return window->isVisible() && window->view(); }, 10'000));
-            const Screenshot shot = saveScreenshot(settledImage(window->frameGeometry()), QStringLiteral("widgets"),
-                QString::fromLatin1(placed->name) + QStringLiteral("-dark"));
+            ASSERT_TRUE(waitUntil(
+                [&] { return window->isVisible() && window->view() && window->runner()->timelinesReceived() > 0; },
+                30'000))
+                << placed->name << ": no timeline came";
+            const Screenshot shot = saveScreenshot(settledDrawnImage(window->frameGeometry()),
+                QStringLiteral("widgets"), QString::fromLatin1(placed->name) + QStringLiteral("-dark"));
             EXPECT_TRUE(shot.ok()) << placed->name << ": " << shot.problem.toStdString();
         }
         galleryScreenshot(inProcess, QStringLiteral("add-widget-dark"));

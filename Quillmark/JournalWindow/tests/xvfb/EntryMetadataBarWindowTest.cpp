@@ -535,8 +535,7 @@ TEST_F(EntryMetadataBarWindowTest, remove_tag_on_a_chip_opens_its_popover_and_re
 
     // A right click on the chip, then the menu's item.
     const QPoint centre = chip(QStringLiteral("boats"))->mapToGlobal(chip(QStringLiteral("boats"))->rect().center());
-    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-        QString::number(centre.x()), QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("3") }));
+    ASSERT_TRUE(platform::uitest::pressAtWhenReady(centre, { .button = 3 }));
     QMenu* menu = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (menu = shownMenuWith(QStringLiteral("Remove Tag…"))) != nullptr; }))
         << "the chip has no Remove Tag";

@@ -84,7 +84,6 @@ namespace entry_menu_window_test {
 using journalwindowtest::clickAt;
 using journalwindowtest::clickOn;
 using journalwindowtest::SharedStore;
-using journalwindowtest::xdotool;
 
 const QString screenshotArea = QStringLiteral("entry-menu");
 
@@ -179,9 +178,7 @@ struct ProgramImageCache {
 // A right click at the screen point.
 bool rightClickAt(const QPoint& global)
 {
-    return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-               QString::number(global.y()) })
-        && xdotool({ QStringLiteral("click"), QStringLiteral("3") });
+    return platform::uitest::pressAtWhenReady(global, { .button = 3 });
 }
 
 QAction* itemTitled(QMenu* menu, const QString& title)

@@ -50,9 +50,23 @@ TEST_F(RunningCopies, a_bare_second_copy_brings_the_running_window_forward_and_e
     QProcess* first = startRunningCopy();
     const QString window = waitForJournalWindow(first);
     ASSERT_FALSE(window.isEmpty()) << "no journal window";
-    // Out of sight, as behind other work.
-    runTool(QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), QStringLiteral("--sync"), window });
-    ASSERT_TRUE(waitUntil([&] { return windowsOf(first).isEmpty(); }, 20000)) << "the window did not go";
+    // Out of sight, as behind other work. A window just shown may miss the
+    // request (the window manager still taking it on) or be shown again by
+    // the rest of the start: asked again until it stays gone.
+    int goneLooks = 0;
+    QStringList seen;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            seen = windowsOf(first);
+            if (!seen.isEmpty()) {
+                goneLooks = 0;
+                runTool(QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), window });
+                return false;
+            }
+            return ++goneLooks >= 10;
+        },
+        30000))
+        << "the window did not go; shown: " << seen.join(QLatin1Char(' ')).toStdString();
 
     QProcess* second = start({});
     QStringList shown;

@@ -415,8 +415,7 @@ TEST(CalendarDayEntryWindow, a_days_on_this_day_item_shows_its_years_entries_as_
 
     // A right click on the day opens its menu; its on-this-day item names
     // the day without its year and counts both entries.
-    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"),
-        QString::number(square.x()), QString::number(square.y()), QStringLiteral("click"), QStringLiteral("3") }));
+    ASSERT_TRUE(platform::uitest::pressAtWhenReady(square, { .button = 3 }));
     QMenu* menu = nullptr;
     ASSERT_TRUE(waitUntil([&] {
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());

@@ -70,7 +70,6 @@ using journalwindowtest::clickAt;
 using journalwindowtest::pressKeys;
 using journalwindowtest::SharedStore;
 using journalwindowtest::typeText;
-using journalwindowtest::xdotool;
 
 const QString harbourText = QStringLiteral("# Harbour walk\nThe tide was out");
 
@@ -394,9 +393,7 @@ TEST_F(KeyboardWindow, shift_f10_and_the_menu_key_open_the_menu_a_right_click_op
         SCOPED_TRACE(c.name);
         const QPoint onScreen = c.itemOnScreen(*this);
         ASSERT_FALSE(onScreen.isNull());
-        ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(onScreen.x()),
-            QString::number(onScreen.y()) }));
-        ASSERT_TRUE(xdotool({ QStringLiteral("click"), QStringLiteral("3") }));
+        ASSERT_TRUE(platform::uitest::pressAtWhenReady(onScreen, { .button = 3 }));
         const QStringList byMouse = titlesOf(openMenu());
         ASSERT_FALSE(byMouse.isEmpty()) << "the right click opened no menu";
         ASSERT_TRUE(closeMenu());

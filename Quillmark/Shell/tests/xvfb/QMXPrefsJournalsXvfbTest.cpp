@@ -319,10 +319,7 @@ TEST(QMXPrefsJournalsXvfb, a_double_click_opens_a_journals_settings_and_its_new_
     const int paneRow = int(pane->journals().indexOf(pane->journals().value(1)));
     ASSERT_EQ(pane->journals().at(paneRow)->name(), QStringLiteral("Travel"));
     const QPoint row = screenPointOfRow(*pane->tableView(), paneRow);
-    ASSERT_TRUE(journalwindowtest::xdotool(
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(row.x()), QString::number(row.y()) }));
-    ASSERT_TRUE(journalwindowtest::xdotool({ QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") }));
+    ASSERT_TRUE(platform::uitest::pressAtWhenReady(row, { .count = 2 }));
     ASSERT_TRUE(waitUntil([&] { return pane->editSheet() && pane->editSheet()->window()->isVisible(); }))
         << "a double-click on Travel's row opened no settings";
     QMXEditJournalViewController* sheet = pane->editSheet();

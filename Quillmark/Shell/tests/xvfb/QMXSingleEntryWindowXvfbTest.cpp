@@ -49,7 +49,6 @@ using journalwindowtest::clickOn;
 using journalwindowtest::pressKeys;
 using journalwindowtest::SharedStore;
 using journalwindowtest::typeText;
-using journalwindowtest::xdotool;
 
 TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_entry_window_to_edit)
 {
@@ -161,9 +160,7 @@ TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_en
     // A double click on a timeline row opens that entry's window too.
     ASSERT_TRUE(showAndActivate(controller.window()));
     const QPoint last = rowPoint(entries.at(3));
-    ASSERT_TRUE(xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(last.x()),
-        QString::number(last.y()), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-        QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1") }));
+    ASSERT_TRUE(platform::uitest::pressAtWhenReady(last, { .count = 2 }));
     ASSERT_TRUE(waitUntil([&] {
         QMXManagedEntryWindow* window = manager.existingWindowFor(entries.at(3));
         return window && window->window() && window->window()->isVisible();

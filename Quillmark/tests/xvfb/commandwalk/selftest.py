@@ -388,6 +388,8 @@ class LogErrorsByDesign(unittest.TestCase):
     def test_only_the_fixtures_own_errors_are_expected(self):
         self.assertIsNotNone(expected_log_error("Error decoding rich text JSON: unterminated string"))
         self.assertIsNotNone(expected_log_error("Can't get video device"))
+        self.assertIsNotNone(expected_log_error("Error fetching daily prompt: The content service is not configured"))
+        self.assertIsNone(expected_log_error("Error fetching daily prompt: The answer is not valid JSON"))
         self.assertIsNone(expected_log_error("Could not save the entry: disk full"))
         self.assertIsNone(expected_log_error("Unhandled error in export: not available"))
 

@@ -4,6 +4,8 @@ embedded in it, a media cell, a calendar day, a map pin, a sidebar row, a
 tag and a search result. Each gives the screen point to click, scrolled into
 view when it is not."""
 
+import time
+
 import pyatspi
 
 from . import screen, tree
@@ -50,11 +52,21 @@ class Target:
     def node(self, walk):
         raise NotImplementedError
 
-    def locate(self, walk):
-        found = self.node(walk)
-        if found is None:
-            return None
-        return self.point(found)
+    def locate(self, walk, seconds=4):
+        """The point once the item shows and stays at it over three looks: a
+        click on an item still being laid out, or in a window the window
+        manager is still placing, lands somewhere else. The last look's
+        point when it never settles."""
+        deadline = time.time() + seconds
+        last, alike = None, 0
+        while True:
+            found = self.node(walk)
+            point = self.point(found) if found is not None and tree.showing(found) else None
+            alike = alike + 1 if point is not None and point == last else 0
+            last = point
+            if alike >= 2 or time.time() >= deadline:
+                return point
+            time.sleep(0.1)
 
     def point(self, node):
         return tree.centre(node)

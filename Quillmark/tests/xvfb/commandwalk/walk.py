@@ -37,6 +37,8 @@ EXPECTED_LOG_ERRORS = [
      "logged at error level by design when a moved or copied entry's embeds are checked against its attachments"),
     (re.compile(r"^Error pulling suggested templates: The content service is not configured"),
      "no content service answers here"),
+    (re.compile(r"^Error fetching daily prompt: The content service is not configured"),
+     "no content service answers here; the day's prompt is asked for again when the day changes"),
     (re.compile(r"^Can't .* for entry \(\w+\): its stored rich text JSON does not decode; the body is left"),
      "the fixture's damaged document, kept as it is when a command would rewrite it"),
     (re.compile(r"^Unable to fetch weather because we are missing a creation date or a location"),

@@ -11,6 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -165,7 +166,8 @@ QPoint globalCentre(QWidget* widget)
     return widget->mapToGlobal(widget->rect().center());
 }
 
-bool clickAt(const QPoint& point)
+// A click sent at once, for a window that must refuse it.
+bool rawClickAt(const QPoint& point)
 {
     return runTool(QStringLiteral("xdotool"),
         { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()), QString::number(point.y()),
@@ -214,12 +216,12 @@ TEST(WindowHarness, real_keys_and_clicks_go_through_the_router_and_validation_sh
 
     QWidget* button = toolButtonFor(harness.window->toolbar(), harness.controller.toolbarBold);
     ASSERT_TRUE(waitUntil([&] { return button->isEnabled(); }));
-    ASSERT_TRUE(clickAt(globalCentre(button)));
+    ASSERT_TRUE(clickCentreWhenReady(button));
     EXPECT_TRUE(waitUntil([&] { return editor->bolds == 2; })) << "the toolbar button reached the editor";
 
     // The focus moves to a pane that does not take "bold:": the toolbar
     // says so at once, and the shortcut no longer reaches anyone.
-    ASSERT_TRUE(clickAt(globalCentre(harness.controller.content.drop)));
+    ASSERT_TRUE(clickCentreWhenReady(harness.controller.content.drop));
     EXPECT_TRUE(waitUntil([&] { return !button->isEnabled(); }));
     const Screenshot disabled
         = saveScreenshot(screenAround(harness.window), screenshotArea, QStringLiteral("toolbar-validated"));
@@ -315,7 +317,7 @@ TEST(WindowHarness, a_popover_floats_over_the_window_and_a_click_elsewhere_close
     const Screenshot shot = saveScreenshot(withPopover, screenshotArea, QStringLiteral("popover"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
 
-    ASSERT_TRUE(clickAt(globalCentre(harness.controller.content.editor)));
+    ASSERT_TRUE(clickCentreWhenReady(harness.controller.content.editor));
     EXPECT_TRUE(waitUntil([&] { return !popover.isShown(); }));
 }
 
@@ -341,12 +343,12 @@ TEST(WindowHarness, a_sheet_blocks_its_window_and_answers_its_cancel_button)
 
     // The window under the sheet takes no clicks.
     const int before = harness.controller.content.editor->bolds;
-    clickAt(globalCentre(toolButtonFor(harness.window->toolbar(), harness.controller.toolbarBold)));
+    rawClickAt(globalCentre(toolButtonFor(harness.window->toolbar(), harness.controller.toolbarBold)));
     EXPECT_TRUE(sheet.isSheetOpen());
 
     // The server hands the clicks over in order: once the sheet has the
     // later one on its cancel button, the earlier one has been dealt with.
-    ASSERT_TRUE(clickAt(globalCentre(sheet.cancelButton())));
+    ASSERT_TRUE(clickCentreWhenReady(sheet.cancelButton()));
     EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(answer, ModalResponseCancel) << "the click on the window did not end the sheet";
     EXPECT_EQ(harness.controller.content.editor->bolds, before);

@@ -14,6 +14,7 @@
 #include "core/sync/Encryption/Blobs/QMSyncSymmetricCryptor.h"
 #include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextContrast.h"
@@ -39,12 +40,7 @@ const QByteArray privateKeyPEM(
 
 bool clickOn(QWidget* widget)
 {
-    const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"),
-               { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-                   QString::number(centre.y()) })
-               .ok()
-        && runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") }).ok();
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 PrefsShowCryptoKeyEnvironment displayEnvironment(const UserMasterKey& key)

@@ -16,6 +16,7 @@
 #include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 
 #include "platform/text/TextStorage.h"
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/TextFit.h"
@@ -41,10 +42,7 @@ bool xdotool(const QStringList& arguments)
 // A real click in the middle of the widget.
 bool clickOn(QWidget* widget)
 {
-    const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    return xdotool({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-               QString::number(centre.y()) })
-        && xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 // The e-mail and password typed into the shown window's form, then its

@@ -6,6 +6,7 @@
 #include "QMXKit/Account/PrefsServerPickerViewController.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -22,12 +23,7 @@ namespace server_picker_window_test {
 
 bool clickOn(QWidget* widget)
 {
-    const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"),
-               { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-                   QString::number(centre.y()) })
-               .ok()
-        && runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") }).ok();
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 TEST(ServerPickerWindow, a_typed_address_becomes_the_server_the_services_use)

@@ -10,6 +10,7 @@
 
 #include "core/sync/WebClient/QMHTTPErrors.h"
 
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -28,12 +29,7 @@ namespace sync_status_window_test {
 
 bool clickOn(QWidget* widget)
 {
-    const QPoint centre = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"),
-               { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(centre.x()),
-                   QString::number(centre.y()) })
-               .ok()
-        && runTool(QStringLiteral("xdotool"), { QStringLiteral("click"), QStringLiteral("1") }).ok();
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 QPushButton* buttonTitled(QWidget* root, const QString& title)

@@ -13,6 +13,7 @@
 #include "core/model/Store/QMContextMarks.h"
 #include "core/model/Store/QMEntryNotificationNames.h"
 
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 
 #include <QAbstractButton>
@@ -24,11 +25,7 @@ namespace {
 
 bool conflictNoticeClickAt(QWidget* widget)
 {
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-            QStringLiteral("click"), QStringLiteral("1") })
-        .ok();
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 void conflictNoticeSyncStores(QMEntry* entry, const QString& markdown)

@@ -12,6 +12,7 @@
 
 #include "core/entities/Entries/Queries/QMEntryQueries.h"
 
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 
 #include <QApplication>
@@ -170,13 +171,7 @@ TEST(EditorWindow, the_format_popover_over_a_selection_and_an_emoji_clicked_into
     EXPECT_TRUE(w.editor().textView()->hasFocus()) << "the keyboard stays with the text";
 
     // A real click on the emoji button, then on the first emoji offered.
-    const auto click = [](QWidget* widget) {
-        const QPoint at = widget->mapToGlobal(widget->rect().center());
-        return runTool(QStringLiteral("xdotool"),
-            { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-                QStringLiteral("click"), QStringLiteral("1") })
-            .ok();
-    };
+    const auto click = [](QWidget* widget) { return clickCentreWhenReady(widget); };
     QMXAssistantEditorController* controller = popover->controller();
     ASSERT_TRUE(click(controller->emojiButton()));
     ASSERT_TRUE(waitUntil([&] { return controller->emojiPicker() && controller->emojiPicker()->isVisible(); }));

@@ -21,6 +21,7 @@
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -50,11 +51,11 @@ bool moveTo(const QPoint& global)
 
 bool clickAt(const QPoint& global)
 {
-    return moveTo(global) && xdo({ QStringLiteral("click"), QStringLiteral("1") });
+    return clickAtWhenReady(global);
 }
 bool clickOn(QWidget* widget)
 {
-    return clickAt(widget->mapToGlobal(widget->rect().center()));
+    return clickCentreWhenReady(widget);
 }
 bool typeText(const QString& text)
 {

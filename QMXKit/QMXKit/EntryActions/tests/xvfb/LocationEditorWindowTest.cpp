@@ -20,6 +20,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Sheet.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -46,9 +47,7 @@ bool xdo(const QStringList& arguments)
 
 bool clickOn(QWidget* widget)
 {
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return xdo({ QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") });
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 bool key(const QString& name)

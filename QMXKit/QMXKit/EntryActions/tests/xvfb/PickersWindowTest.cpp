@@ -22,6 +22,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -52,8 +53,7 @@ bool moveTo(const QPoint& global)
 
 bool clickOn(QWidget* widget)
 {
-    return moveTo(widget->mapToGlobal(widget->rect().center()))
-        && xdo({ QStringLiteral("click"), QStringLiteral("1") });
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 bool typeText(const QString& text)

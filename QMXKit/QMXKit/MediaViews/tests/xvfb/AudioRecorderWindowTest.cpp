@@ -20,6 +20,7 @@
 
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/capture/AudioRecorder.h"
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -66,11 +67,7 @@ private:
 
 bool clickOnRecorderButton(QWidget* widget)
 {
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-            QStringLiteral("click"), QStringLiteral("1") })
-        .ok();
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 // The speech service's settings, in effect until the end of the scope.

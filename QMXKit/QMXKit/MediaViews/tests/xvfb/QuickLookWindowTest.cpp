@@ -7,6 +7,7 @@
 #include "platform/av/tests/AVFixtures.h"
 #include "platform/player/Player.h"
 #include "platform/ui/QuickLookPanel.h"
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -264,11 +265,7 @@ TEST(QuickLookWindow, each_kind_of_file_is_previewed_and_the_arrows_step_through
             // A real click on the play button.
             QWidget* play = panel->previewWidget()->findChild<QWidget*>(QStringLiteral("qm_quickLookPlay"));
             ASSERT_TRUE(play);
-            const QPoint at = play->mapToGlobal(play->rect().center());
-            ASSERT_TRUE(runTool(QStringLiteral("xdotool"),
-                { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") })
-                            .ok());
+            ASSERT_TRUE(clickCentreWhenReady(play));
             ASSERT_TRUE(waitUntil([] { return CountingPlayer::plays == 1; }));
         }
         const Screenshot shot

@@ -16,6 +16,7 @@
 #include "core/entities/Journals/QMJournal.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/testing/RealClicks.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
@@ -34,11 +35,7 @@ namespace {
 
 bool clickOnVideoRecorderControl(QWidget* widget)
 {
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return runTool(QStringLiteral("xdotool"),
-        { QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-            QStringLiteral("click"), QStringLiteral("1") })
-        .ok();
+    return platform::uitest::clickCentreWhenReady(widget);
 }
 
 class VideoRecorderWithoutDelegate : public QMXVideoRecorderViewControllerDelegate {
