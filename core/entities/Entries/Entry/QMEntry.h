@@ -506,25 +506,16 @@ public:
     // place, keeps the entry's weather.
     void updateMetdataWithAttachment(QMAttachment* attachment);
 
-    // ---- Tags, hashtags, source and copies — QMEntryMetadataTags.cpp ----
+    // ---- Tags and hashtags — QMEntryTags.h ----
 
-    // Most used first, then by name.
     QList<QMTag*> orderedTags();
-
-    // Sorted by localised case-insensitive comparison.
     QStringList tagNames();
-
-    // Finds or creates a tag per name and adds them in one step.
     void addTagsWithTagNames(const QStringList& names);
-
-    // The hashtags of the body's plain text.
     QSet<QString> hashtagsSet();
     QSet<QString> ensureHashtags() { return ensureHashtagsWithStartingHashtags({}); }
-
-    // Tags for the body's hashtags; hashtags in `startingHashtags` that
-    // left the text lose their tag on this entry (the tag itself stays).
-    // Answers the current hashtags; empty without a context or when deleted.
     QSet<QString> ensureHashtagsWithStartingHashtags(const QSet<QString>& startingHashtags);
+
+    // ---- Source and copies — QMEntryMetadataTags.cpp ----
 
     // None when sourceString is empty.
     std::optional<QMEntrySource> source();
