@@ -17,6 +17,7 @@
 #include "core/entities/Entries/Activities/UserActivity.h"
 #include "core/entities/EntryContext/QMEntrySource.h"
 #include "core/entities/Entries/Entry/QMEntryAction.h"
+#include "core/entities/Entries/Entry/QMEntryCreationOptions.h"
 #include "core/model/ManagedObjects/QMJSONPropTable.h"
 #include "core/foundation/Types/QMUUID.h"
 
@@ -767,63 +768,11 @@ public:
     // Creation and merge save the context they work in; call on its queue
     // (the main context on the main queue).
 
-    // Which template a template-based body comes from: the template whose
-    // uuid is `templateID` (specific), or the one the entry journal's
-    // templateID names (journal).
-    struct TemplateOption {
-        enum class Kind { specific, journal };
-        Kind kind = Kind::journal;
-        QString templateID; // specific only
-        static TemplateOption specific(const QString& templateID) { return { Kind::specific, templateID }; }
-        static TemplateOption journal() { return { Kind::journal, {} }; }
-        bool operator==(const TemplateOption&) const = default;
-    };
-
-    // The first body of a new entry: a rich-text JSON document, markdown, or
-    // the body, template link and tags of a template.
-    struct Content {
-        enum class Kind { richTextJSON, markdown, template_ };
-        Kind kind = Kind::markdown;
-        QString text; // richTextJSON and markdown
-        TemplateOption templateOption; // template_ only
-        static Content richTextJSON(const QString& json) { return { Kind::richTextJSON, json, {} }; }
-        static Content markdown(const QString& text) { return { Kind::markdown, text, {} }; }
-        static Content template_(const TemplateOption& option) { return { Kind::template_, {}, option }; }
-        bool operator==(const Content&) const = default;
-    };
-
-    // A new activity record named `activity` (specific), or the current
-    // activity found by the entry's metadata fetcher (fetch).
-    struct UserActivityOption {
-        enum class Kind { specific, fetch };
-        Kind kind = Kind::fetch;
-        QString activity; // specific only
-        static UserActivityOption specific(const QString& activity) { return { Kind::specific, activity }; }
-        static UserActivityOption fetch() { return { Kind::fetch, {} }; }
-        bool operator==(const UserActivityOption&) const = default;
-    };
-
-    // Why create() made no entry. It travels inside a QMError of
-    // QMEntryCreationErrorDomain (code = the case) so that create() answers
-    // an ordinary QMResult; fromError() gives it back.
-    struct EntryCreationError {
-        enum class Kind { noJournalWithID = 0, noTemplateForOption = 1 };
-        Kind kind = Kind::noTemplateForOption;
-        platform::ManagedObjectID journalID; // noJournalWithID (never raised by create())
-        TemplateOption templateOption; // noTemplateForOption
-        static EntryCreationError noJournalWithID(const platform::ManagedObjectID& journalID)
-        {
-            return { Kind::noJournalWithID, journalID, {} };
-        }
-        static EntryCreationError noTemplateForOption(const TemplateOption& option)
-        {
-            return { Kind::noTemplateForOption, {}, option };
-        }
-        bool operator==(const EntryCreationError&) const = default;
-        QMError error() const;
-        // None for errors of any other domain (a store's save error).
-        static std::optional<EntryCreationError> fromError(const QMError& error);
-    };
+    // How create() is asked, and why it made no entry (QMEntryCreationOptions.h).
+    using TemplateOption = QMEntryTemplateOption;
+    using Content = QMEntryContent;
+    using UserActivityOption = QMEntryUserActivityOption;
+    using EntryCreationError = QMEntryCreationError;
 
     // Inserts an entry into `context` in `journal` (null: the context's
     // default journal, or none when it has none), gives it its body, starts
