@@ -357,45 +357,15 @@ public:
     // none without viewLink.
     std::optional<QString> markdownLink();
 
-    // ---- Body updates that keep richTextJSON and markdownText in step — QMEntryBodyUpdates.cpp ----
-    // A rich-text entry is one whose usingRichText() holds; the other kind
-    // (markdown only) is changed on its markdown. None of these saves; call
-    // on the queue of the entry's context.
+    // ---- Body updates that keep richTextJSON and markdownText in step — QMEntryBodyUpdates.h ----
 
-    // The editor's save: the storage (reduced to the product's own
-    // attributes) as a new document. Nothing is written when that equals
-    // the stored JSON as JSON, nor over a document hasUnreadableRichText()
-    // (logged); otherwise the JSON is stored directly and markdownText is
-    // set from the storage itself.
     void updateRichTextJSON(QMRichTextStorage& textStorage);
     void updateRichTextJSONWithTextStorage(QMRichTextStorage& textStorage) { updateRichTextJSON(textStorage); }
-
-    // Appends `text` without attributes and without a separator. A rich-text
-    // entry whose stored JSON does not decode is left unchanged (logged).
     void appendText(const QString& text);
-
-    // Appends rendered `markdown` after the body with its trailing line
-    // breaks removed; `withTrailingNewline` puts one line break between
-    // them when the body ends with text; list markdown ("- ", "* ") gets one
-    // more. Undecodable stored JSON: unchanged (logged).
     void appendMarkdown(const QString& markdown, bool withTrailingNewline);
     void appendMarkdownOnNewLine(const QString& markdown) { appendMarkdown(markdown, true); }
-
-    // Appends the nodes of the document `json` after the stored ones (the
-    // stored metadata kept); a markdown entry is converted to rich text
-    // first. `json` that does not decode is logged and ignored (a line
-    // break from `onNewLine` stays). Undecodable stored JSON: unchanged
-    // (logged).
     void appendRichTextJSON(const QString& json, bool onNewLine);
-
-    // Adds `text` below the audio's embedded content in a rich-text entry;
-    // a markdown entry is refused with a warning; a body without readable
-    // JSON is left unchanged.
     void insertTranscriptionText(const QString& text, const std::shared_ptr<const QMTextEmbeddedContent>& below);
-
-    // The hyphen checklist items of the markdown ("- [ ]", "- [x]", "- [X]"
-    // after optional white space at a line start) into checklistTotalItems
-    // and checklistCompletedItems; both are always written.
     void updateChecklistItemCountsFromMarkdownText();
 
     // ---- Text values derived from the body — QMEntryBodyUpdatesText.cpp ----
@@ -957,6 +927,8 @@ private:
     // Logs and answers true when a body write named `operation` must be
     // refused.
     bool refusesBodyChange(const char* operation);
+    // The editor's save writes the stored JSON directly and records it.
+    friend class QMEntryBodyUpdates;
 
     // ---- Dates — QMEntryDates.cpp ----
 
