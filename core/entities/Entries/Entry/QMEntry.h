@@ -505,17 +505,19 @@ public:
     // (markdown image links or document embeds). Every call runs on the
     // queue of the entry's context.
 
-    // In order of first appearance in markdownText, each once: the entry's
-    // own attachment with the moment identifier, else any of the context
-    // with the moment URL; unresolved embeds are skipped.
+    // The embeds of the body and the attachments they name —
+    // QMEntryEmbeddedMedia.h.
     QList<QMAttachment*> embeddedAttachments();
     QStringList embeddedAttachmentIDs();
     QList<QMPhoto*> embeddedPhotos();
     QList<QMAudio*> embeddedAudios();
-
-    // Distinct identifiers of the embeds, resolved or not.
     QStringList embeddedAudioIDs();
     QStringList embeddedPhotoIDs();
+    bool startsWithPhoto();
+    void updateAttachmentOrdering();
+    void attachAllEmbeddedAttachments();
+    void removeAllNonEmbeddedAttachments();
+    void removeAndAttachEmbeddedObjectsAsNeeded();
 
     // The first attachment of the entry with `identifier`, or null.
     QMAttachment* attachmentWithIdentifier(const QString& identifier);
@@ -544,21 +546,7 @@ public:
     QList<QMAttachment*> orderedVisualMediaAttachments();
     QMPhoto* firstPhoto();
     QMVideo* firstVideo();
-
-    // Whether the first image embed that resolves to a photo is at 0.
-    bool startsWithPhoto();
-
-    // orderInEntry 0, 1, ... for the entry's own embedded attachments in
-    // text order; only changed values are written.
-    void updateAttachmentOrdering();
     void embedAllNonEmbeddedAttachmentsInText() { embedAllNonEmbeddedAttachmentsInTextAtEnd(true); }
-
-    // Embedded attachments without an entry get this one.
-    void attachAllEmbeddedAttachments();
-
-    // Attachments the markdown does not show lose their entry (not deleted).
-    void removeAllNonEmbeddedAttachments();
-    void removeAndAttachEmbeddedObjectsAsNeeded();
 
     // ---- Rewriting media embeds in the body — QMEntryMediaMapping.cpp ----
 
