@@ -639,13 +639,10 @@ public:
     // creationDate read in timeZone; none unless both are set.
     std::optional<QMWallClockDate> wallClockDate();
     QDateTime sortingDate();
+
+    // What observers of the entry watch — QMEntryObservableData.h.
     static QSet<QString> keyPathsForValuesAffectingHasPhotos();
-
-    // The 20 keys that make up observableData.
     static QSet<QString> keyPathsForValuesAffectingObservableData();
-
-    // The current values of those keys (absent values as null), so that one
-    // observation reports a change to any of them.
     QVariantMap observableData();
 
     // A multi-line text for logs.
