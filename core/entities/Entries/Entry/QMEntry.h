@@ -368,30 +368,15 @@ public:
     void insertTranscriptionText(const QString& text, const std::shared_ptr<const QMTextEmbeddedContent>& below);
     void updateChecklistItemCountsFromMarkdownText();
 
-    // ---- Text values derived from the body — QMEntryBodyUpdatesText.cpp ----
+    // ---- Text values derived from the body — QMEntryBodyText.h ----
 
-    // The body exported by richTextExporter() with `font` as the base font
-    // (the exporter's own when none).
     platform::MutableAttributedString attributedEntryTextWithFont(const std::optional<QFont>& font);
     platform::MutableAttributedString attributedEntryText();
-
-    // The body as unstyled plain text; attachments the text does not show
-    // are not added and moments are not resolved.
     QString plainText();
-    // The plain text of a body of `markdown` and `richTextJSON` (the rich
-    // text when not empty, as usingRichText() reads them), as plainText()
-    // gives it for an entry holding them.
-    static QString plainTextOfBody(const QString& markdown, const QString& richTextJSON);
-
-    // An exporter over the body resolving moments in the entry's context;
-    // first embeds the attachments the text does not show yet, which changes
-    // the entry.
     QMEditorRichTextExporter richTextExporter();
-
-    // The first line (up to any newline character) of the plain text of at
-    // most the first 80 UTF-16 units of the body; of the markdown while
-    // hasUnreadableRichText() holds, as the entry is shown from it.
     QString title();
+
+    // ---- Attachments named in a text — QMEntryBodyUpdatesText.cpp ----
 
     // `text` with each embedded moment, image, audio, video and PDF replaced
     // by `mapper`'s text for its attachment (null when it resolves to none).
