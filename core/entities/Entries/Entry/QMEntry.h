@@ -3,7 +3,9 @@
 // metadata and tags, JSON, activities, drafts, creation and merge. One
 // class whose behaviour is split by subject over QMEntry*.cpp (a few
 // model extensions live in ModelExtensions/QMEntry*.cpp); each group below
-// names the file that implements it. Queries over all entries (fetch
+// names the file that implements it. A group that names a header has a
+// helper of that name taking the entry, which holds the work and says what
+// each operation does; the members there forward to it. Queries over all entries (fetch
 // requests, predicates, counts, lookups) are QMEntryQueries
 // (QMEntryQueries.h). Every instance operation runs on the queue of the
 // entry's context unless its group says otherwise.
