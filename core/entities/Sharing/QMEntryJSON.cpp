@@ -1,6 +1,7 @@
 // The entry's JSON property table and its derived values.
 
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Sharing/QMEntryObservableData.h"
 #include "core/entities/Entries/Media/QMEntryComputedProperties.h"
 
 #include "core/entities/Editor/Embedded/QMEmbeddedURLFinder.h"
@@ -156,12 +157,12 @@ QDateTime QMEntry::sortingDate()
     return valueForKey(QMEntryAttributes::normalizedGMTDate()).toDateTime();
 }
 
-QSet<QString> QMEntry::keyPathsForValuesAffectingHasPhotos()
+QSet<QString> QMEntryObservableData::keyPathsForValuesAffectingHasPhotos()
 {
     return { QMEntryComputedProperties::photos() };
 }
 
-QSet<QString> QMEntry::keyPathsForValuesAffectingObservableData()
+QSet<QString> QMEntryObservableData::keyPathsForValuesAffectingObservableData()
 {
     return { QMEntryAttributes::creationDate(), QMEntryAttributes::creationDevice(),
         QMEntryAttributes::creationDeviceModel(), QMEntryAttributes::creationDeviceType(),
@@ -173,12 +174,27 @@ QSet<QString> QMEntry::keyPathsForValuesAffectingObservableData()
         QMEntryRelationships::weather() };
 }
 
-QVariantMap QMEntry::observableData()
+QVariantMap QMEntryObservableData::observableData(QMEntry& entry)
 {
     QVariantMap data;
     for (const QString& key : keyPathsForValuesAffectingObservableData())
-        data.insert(key, valueForKey(key));
+        data.insert(key, entry.valueForKey(key));
     return data;
+}
+
+QSet<QString> QMEntry::keyPathsForValuesAffectingHasPhotos()
+{
+    return QMEntryObservableData::keyPathsForValuesAffectingHasPhotos();
+}
+
+QSet<QString> QMEntry::keyPathsForValuesAffectingObservableData()
+{
+    return QMEntryObservableData::keyPathsForValuesAffectingObservableData();
+}
+
+QVariantMap QMEntry::observableData()
+{
+    return QMEntryObservableData::observableData(*this);
 }
 
 QString QMEntry::description()

@@ -7,6 +7,7 @@
 #include "core/entities/Attachments/Records/QMAttachment.h"
 #include "core/entities/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMEntryBodyText.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/entities/Places/Records/QMNamedRegion.h"
@@ -286,7 +287,7 @@ QString QMSearchMaintainer::searchTextForEntry(QMEntry& entry)
 QString QMSearchMaintainer::searchTextForBody(const QString& markdown, const QString& richTextJSON)
 {
     if (!richTextJSON.isEmpty() || markdown.isEmpty())
-        return QMEntry::plainTextOfBody(markdown, richTextJSON);
+        return QMEntryBodyText::plainTextOfBody(markdown, richTextJSON);
     QString text = markdown;
     // Embedded media are image links ("![…](…)"): most bodies hold none,
     // and the finder's scan of the whole text is a tenth of indexing one.

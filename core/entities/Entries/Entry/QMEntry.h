@@ -3,7 +3,9 @@
 // metadata and tags, JSON, activities, drafts, creation and merge. One
 // class whose behaviour is split by subject over QMEntry*.cpp (a few
 // model extensions live in ModelExtensions/QMEntry*.cpp); each group below
-// names the file that implements it. Queries over all entries (fetch
+// names the file that implements it. A group that names a header has a
+// helper of that name taking the entry, which holds the work and says what
+// each operation does; the members there forward to it. Queries over all entries (fetch
 // requests, predicates, counts, lookups) are QMEntryQueries
 // (QMEntryQueries.h). Every instance operation runs on the queue of the
 // entry's context unless its group says otherwise.
@@ -17,6 +19,7 @@
 #include "core/entities/Entries/Activities/UserActivity.h"
 #include "core/entities/EntryContext/QMEntrySource.h"
 #include "core/entities/Entries/Entry/QMEntryAction.h"
+#include "core/entities/Entries/Entry/QMEntryCreationOptions.h"
 #include "core/model/ManagedObjects/QMJSONPropTable.h"
 #include "core/foundation/Types/QMUUID.h"
 
@@ -356,71 +359,26 @@ public:
     // none without viewLink.
     std::optional<QString> markdownLink();
 
-    // ---- Body updates that keep richTextJSON and markdownText in step — QMEntryBodyUpdates.cpp ----
-    // A rich-text entry is one whose usingRichText() holds; the other kind
-    // (markdown only) is changed on its markdown. None of these saves; call
-    // on the queue of the entry's context.
+    // ---- Body updates that keep richTextJSON and markdownText in step — QMEntryBodyUpdates.h ----
 
-    // The editor's save: the storage (reduced to the product's own
-    // attributes) as a new document. Nothing is written when that equals
-    // the stored JSON as JSON, nor over a document hasUnreadableRichText()
-    // (logged); otherwise the JSON is stored directly and markdownText is
-    // set from the storage itself.
     void updateRichTextJSON(QMRichTextStorage& textStorage);
     void updateRichTextJSONWithTextStorage(QMRichTextStorage& textStorage) { updateRichTextJSON(textStorage); }
-
-    // Appends `text` without attributes and without a separator. A rich-text
-    // entry whose stored JSON does not decode is left unchanged (logged).
     void appendText(const QString& text);
-
-    // Appends rendered `markdown` after the body with its trailing line
-    // breaks removed; `withTrailingNewline` puts one line break between
-    // them when the body ends with text; list markdown ("- ", "* ") gets one
-    // more. Undecodable stored JSON: unchanged (logged).
     void appendMarkdown(const QString& markdown, bool withTrailingNewline);
     void appendMarkdownOnNewLine(const QString& markdown) { appendMarkdown(markdown, true); }
-
-    // Appends the nodes of the document `json` after the stored ones (the
-    // stored metadata kept); a markdown entry is converted to rich text
-    // first. `json` that does not decode is logged and ignored (a line
-    // break from `onNewLine` stays). Undecodable stored JSON: unchanged
-    // (logged).
     void appendRichTextJSON(const QString& json, bool onNewLine);
-
-    // Adds `text` below the audio's embedded content in a rich-text entry;
-    // a markdown entry is refused with a warning; a body without readable
-    // JSON is left unchanged.
     void insertTranscriptionText(const QString& text, const std::shared_ptr<const QMTextEmbeddedContent>& below);
-
-    // The hyphen checklist items of the markdown ("- [ ]", "- [x]", "- [X]"
-    // after optional white space at a line start) into checklistTotalItems
-    // and checklistCompletedItems; both are always written.
     void updateChecklistItemCountsFromMarkdownText();
 
-    // ---- Text values derived from the body — QMEntryBodyUpdatesText.cpp ----
+    // ---- Text values derived from the body — QMEntryBodyText.h ----
 
-    // The body exported by richTextExporter() with `font` as the base font
-    // (the exporter's own when none).
     platform::MutableAttributedString attributedEntryTextWithFont(const std::optional<QFont>& font);
     platform::MutableAttributedString attributedEntryText();
-
-    // The body as unstyled plain text; attachments the text does not show
-    // are not added and moments are not resolved.
     QString plainText();
-    // The plain text of a body of `markdown` and `richTextJSON` (the rich
-    // text when not empty, as usingRichText() reads them), as plainText()
-    // gives it for an entry holding them.
-    static QString plainTextOfBody(const QString& markdown, const QString& richTextJSON);
-
-    // An exporter over the body resolving moments in the entry's context;
-    // first embeds the attachments the text does not show yet, which changes
-    // the entry.
     QMEditorRichTextExporter richTextExporter();
-
-    // The first line (up to any newline character) of the plain text of at
-    // most the first 80 UTF-16 units of the body; of the markdown while
-    // hasUnreadableRichText() holds, as the entry is shown from it.
     QString title();
+
+    // ---- Attachments named in a text — QMEntryBodyUpdatesText.cpp ----
 
     // `text` with each embedded moment, image, audio, video and PDF replaced
     // by `mapper`'s text for its attachment (null when it resolves to none).
@@ -506,25 +464,16 @@ public:
     // place, keeps the entry's weather.
     void updateMetdataWithAttachment(QMAttachment* attachment);
 
-    // ---- Tags, hashtags, source and copies — QMEntryMetadataTags.cpp ----
+    // ---- Tags and hashtags — QMEntryTags.h ----
 
-    // Most used first, then by name.
     QList<QMTag*> orderedTags();
-
-    // Sorted by localised case-insensitive comparison.
     QStringList tagNames();
-
-    // Finds or creates a tag per name and adds them in one step.
     void addTagsWithTagNames(const QStringList& names);
-
-    // The hashtags of the body's plain text.
     QSet<QString> hashtagsSet();
     QSet<QString> ensureHashtags() { return ensureHashtagsWithStartingHashtags({}); }
-
-    // Tags for the body's hashtags; hashtags in `startingHashtags` that
-    // left the text lose their tag on this entry (the tag itself stays).
-    // Answers the current hashtags; empty without a context or when deleted.
     QSet<QString> ensureHashtagsWithStartingHashtags(const QSet<QString>& startingHashtags);
+
+    // ---- Source and copies — QMEntryMetadataTags.cpp ----
 
     // None when sourceString is empty.
     std::optional<QMEntrySource> source();
@@ -543,17 +492,19 @@ public:
     // (markdown image links or document embeds). Every call runs on the
     // queue of the entry's context.
 
-    // In order of first appearance in markdownText, each once: the entry's
-    // own attachment with the moment identifier, else any of the context
-    // with the moment URL; unresolved embeds are skipped.
+    // The embeds of the body and the attachments they name —
+    // QMEntryEmbeddedMedia.h.
     QList<QMAttachment*> embeddedAttachments();
     QStringList embeddedAttachmentIDs();
     QList<QMPhoto*> embeddedPhotos();
     QList<QMAudio*> embeddedAudios();
-
-    // Distinct identifiers of the embeds, resolved or not.
     QStringList embeddedAudioIDs();
     QStringList embeddedPhotoIDs();
+    bool startsWithPhoto();
+    void updateAttachmentOrdering();
+    void attachAllEmbeddedAttachments();
+    void removeAllNonEmbeddedAttachments();
+    void removeAndAttachEmbeddedObjectsAsNeeded();
 
     // The first attachment of the entry with `identifier`, or null.
     QMAttachment* attachmentWithIdentifier(const QString& identifier);
@@ -582,21 +533,7 @@ public:
     QList<QMAttachment*> orderedVisualMediaAttachments();
     QMPhoto* firstPhoto();
     QMVideo* firstVideo();
-
-    // Whether the first image embed that resolves to a photo is at 0.
-    bool startsWithPhoto();
-
-    // orderInEntry 0, 1, ... for the entry's own embedded attachments in
-    // text order; only changed values are written.
-    void updateAttachmentOrdering();
     void embedAllNonEmbeddedAttachmentsInText() { embedAllNonEmbeddedAttachmentsInTextAtEnd(true); }
-
-    // Embedded attachments without an entry get this one.
-    void attachAllEmbeddedAttachments();
-
-    // Attachments the markdown does not show lose their entry (not deleted).
-    void removeAllNonEmbeddedAttachments();
-    void removeAndAttachEmbeddedObjectsAsNeeded();
 
     // ---- Rewriting media embeds in the body — QMEntryMediaMapping.cpp ----
 
@@ -689,13 +626,10 @@ public:
     // creationDate read in timeZone; none unless both are set.
     std::optional<QMWallClockDate> wallClockDate();
     QDateTime sortingDate();
+
+    // What observers of the entry watch — QMEntryObservableData.h.
     static QSet<QString> keyPathsForValuesAffectingHasPhotos();
-
-    // The 20 keys that make up observableData.
     static QSet<QString> keyPathsForValuesAffectingObservableData();
-
-    // The current values of those keys (absent values as null), so that one
-    // observation reports a change to any of them.
     QVariantMap observableData();
 
     // A multi-line text for logs.
@@ -765,32 +699,10 @@ public:
     static QMEntry* entryFromPasteboardItem(const QMPasteboardItem& item, platform::ManagedObjectContext& context);
     QMPasteboardItem pasteboardItem();
 
-    // ---- Drafts and prompt entries — QMEntryDrafts.cpp ----
-    // Drafts and entries written for a daily prompt. Call on the queue of the
-    // entry's (or the given) context unless said otherwise.
+    // ---- Drafts and prompt entries — QMEntryDrafts.h ----
 
-    // Sets isDraft. Publishing (false) an entry that is a draft now also
-    // gives it a new change identifier and saves its context when this entry
-    // object has not seen its changeID before, the changeID moved since, or
-    // other keys have unsaved changes; otherwise nothing is saved (a flag
-    // change alone never renews the identifier on save). Always ends with
-    // previouslySeenChangeIdentifier = changeID.
     void updateIsDraftValue(bool newValue);
-
-    // Clears isDraft on every draft of the shared data model's store through
-    // a new private-queue context, then saves it; change identifiers are
-    // kept. Returns at once and does the work later on that context's queue.
-    // Any thread; nothing at all without a shared data model.
     static void setAllDraftEntriesAsPublished();
-
-    // A new, unsaved entry of `context` for `prompt` (null: today's daily
-    // prompt of the prompt manager): in `journal` (null: the preferred prompt
-    // journal, else the default journal), tagged with the preferred prompt
-    // tags and "Daily Prompt", whose body is the prompt's content as one
-    // heading line of level 6 and whose promptID is the prompt's id. Starts
-    // the location and weather capture when locations are added
-    // automatically. Null, with the context untouched, when there is no
-    // prompt. `prompt` must belong to a context usable on this thread.
     static QMEntry* entryFromPrompt(
         class QMPrompt* prompt, QMJournal* journal, platform::ManagedObjectContext& context);
 
@@ -798,63 +710,11 @@ public:
     // Creation and merge save the context they work in; call on its queue
     // (the main context on the main queue).
 
-    // Which template a template-based body comes from: the template whose
-    // uuid is `templateID` (specific), or the one the entry journal's
-    // templateID names (journal).
-    struct TemplateOption {
-        enum class Kind { specific, journal };
-        Kind kind = Kind::journal;
-        QString templateID; // specific only
-        static TemplateOption specific(const QString& templateID) { return { Kind::specific, templateID }; }
-        static TemplateOption journal() { return { Kind::journal, {} }; }
-        bool operator==(const TemplateOption&) const = default;
-    };
-
-    // The first body of a new entry: a rich-text JSON document, markdown, or
-    // the body, template link and tags of a template.
-    struct Content {
-        enum class Kind { richTextJSON, markdown, template_ };
-        Kind kind = Kind::markdown;
-        QString text; // richTextJSON and markdown
-        TemplateOption templateOption; // template_ only
-        static Content richTextJSON(const QString& json) { return { Kind::richTextJSON, json, {} }; }
-        static Content markdown(const QString& text) { return { Kind::markdown, text, {} }; }
-        static Content template_(const TemplateOption& option) { return { Kind::template_, {}, option }; }
-        bool operator==(const Content&) const = default;
-    };
-
-    // A new activity record named `activity` (specific), or the current
-    // activity found by the entry's metadata fetcher (fetch).
-    struct UserActivityOption {
-        enum class Kind { specific, fetch };
-        Kind kind = Kind::fetch;
-        QString activity; // specific only
-        static UserActivityOption specific(const QString& activity) { return { Kind::specific, activity }; }
-        static UserActivityOption fetch() { return { Kind::fetch, {} }; }
-        bool operator==(const UserActivityOption&) const = default;
-    };
-
-    // Why create() made no entry. It travels inside a QMError of
-    // QMEntryCreationErrorDomain (code = the case) so that create() answers
-    // an ordinary QMResult; fromError() gives it back.
-    struct EntryCreationError {
-        enum class Kind { noJournalWithID = 0, noTemplateForOption = 1 };
-        Kind kind = Kind::noTemplateForOption;
-        platform::ManagedObjectID journalID; // noJournalWithID (never raised by create())
-        TemplateOption templateOption; // noTemplateForOption
-        static EntryCreationError noJournalWithID(const platform::ManagedObjectID& journalID)
-        {
-            return { Kind::noJournalWithID, journalID, {} };
-        }
-        static EntryCreationError noTemplateForOption(const TemplateOption& option)
-        {
-            return { Kind::noTemplateForOption, {}, option };
-        }
-        bool operator==(const EntryCreationError&) const = default;
-        QMError error() const;
-        // None for errors of any other domain (a store's save error).
-        static std::optional<EntryCreationError> fromError(const QMError& error);
-    };
+    // How create() is asked, and why it made no entry (QMEntryCreationOptions.h).
+    using TemplateOption = QMEntryTemplateOption;
+    using Content = QMEntryContent;
+    using UserActivityOption = QMEntryUserActivityOption;
+    using EntryCreationError = QMEntryCreationError;
 
     // Inserts an entry into `context` in `journal` (null: the context's
     // default journal, or none when it has none), gives it its body, starts
@@ -1039,6 +899,8 @@ private:
     // Logs and answers true when a body write named `operation` must be
     // refused.
     bool refusesBodyChange(const char* operation);
+    // The editor's save writes the stored JSON directly and records it.
+    friend class QMEntryBodyUpdates;
 
     // ---- Dates — QMEntryDates.cpp ----
 

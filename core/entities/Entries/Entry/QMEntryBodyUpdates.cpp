@@ -1,6 +1,7 @@
 // Entry body updates: the editor's save and the append operations, each
 // leaving richTextJSON and markdownText in step, and the checklist counts.
 
+#include "core/entities/Entries/Entry/QMEntryBodyUpdates.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "platform/text/AttributedString.h"
@@ -144,89 +145,89 @@ static void appendNewlineIfNeeded(QMEntry& entry, QMRichTextStorage* storage)
         entry.appendText(QStringLiteral("\n"));
 }
 
-void QMEntry::updateRichTextJSON(QMRichTextStorage& textStorage)
+void QMEntryBodyUpdates::updateRichTextJSON(QMEntry& entry, QMRichTextStorage& textStorage)
 {
     const QString json = serializedStorage(textStorage);
-    if (isEqualToJSON(json, optionalText(richTextJSON())))
+    if (isEqualToJSON(json, optionalText(entry.richTextJSON())))
         return;
     // What the editor holds of such a body is only its markdown: saving it
     // would throw away what the stored document has beyond that.
-    if (refusesBodyChange("save the editor's text"))
+    if (entry.refusesBodyChange("save the editor's text"))
         return;
     // Bypasses setRichTextJSON(), which would derive the markdown from the
     // JSON; the markdown comes from the editor's own text instead.
-    setValueViaOriginalCoreDataMethod(json, QMEntryAttributes::richTextJSON());
-    m_readableJSON = json;
-    setMarkdownText(QMRichTextJSONToMarkdownConverter::markdownTextFromTextStorage(textStorage));
+    entry.setValueViaOriginalCoreDataMethod(json, QMEntryAttributes::richTextJSON());
+    entry.m_readableJSON = json;
+    entry.setMarkdownText(QMRichTextJSONToMarkdownConverter::markdownTextFromTextStorage(textStorage));
 }
 
-void QMEntry::updateChecklistItemCountsFromMarkdownText()
+void QMEntryBodyUpdates::updateChecklistItemCountsFromMarkdownText(QMEntry& entry)
 {
     // A hyphen item whose box holds a space, "x" or "X".
     static const QRegularExpression item(QStringLiteral(R"(^\s*- \[([xX ])\])"), QRegularExpression::MultilineOption);
     qint64 total = 0;
     qint64 completed = 0;
-    auto matches = item.globalMatch(markdownText());
+    auto matches = item.globalMatch(entry.markdownText());
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         ++total;
         if (match.capturedView(1) != QLatin1String(" "))
             ++completed;
     }
-    setChecklistTotalItemsValue(total);
-    setChecklistCompletedItemsValue(completed);
+    entry.setChecklistTotalItemsValue(total);
+    entry.setChecklistCompletedItemsValue(completed);
 }
 
-void QMEntry::appendText(const QString& text)
+void QMEntryBodyUpdates::appendText(QMEntry& entry, const QString& text)
 {
-    if (!usingRichText()) {
-        setMarkdownText(markdownText() + text);
+    if (!entry.usingRichText()) {
+        entry.setMarkdownText(entry.markdownText() + text);
         return;
     }
     // Prose without marks as the whole body (most bodies of an import): a
     // text storage gives it no attributes, so its document is made from the
     // text itself, and its markdown is the text with its punctuation escaped,
     // with no trip through a text storage either way.
-    if (richTextJSON().isEmpty() && markdownText().isEmpty() && QMPlainTextOfUnmarkedMarkdown(text)) {
-        setRichTextJSON(serializedStorage(platform::AttributedString(text)), markdownOfUnmarkedText(text));
+    if (entry.richTextJSON().isEmpty() && entry.markdownText().isEmpty() && QMPlainTextOfUnmarkedMarkdown(text)) {
+        entry.setRichTextJSON(serializedStorage(platform::AttributedString(text)), markdownOfUnmarkedText(text));
         return;
     }
-    std::unique_ptr<QMRichTextStorage> storage = workingStorageOfEntry(*this, "appendText");
+    std::unique_ptr<QMRichTextStorage> storage = workingStorageOfEntry(entry, "appendText");
     if (!storage)
         return;
     storage->appendText(text);
-    setRichTextJSON(serializedStorage(*storage));
+    entry.setRichTextJSON(serializedStorage(*storage));
 }
 
-void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)
+void QMEntryBodyUpdates::appendMarkdown(QMEntry& entry, const QString& markdown, bool withTrailingNewline)
 {
-    if (!usingRichText()) {
+    if (!entry.usingRichText()) {
         static const QRegularExpression trailingLines(QStringLiteral("(?:\n[ ]*)+$"));
-        QString stored = markdownText();
+        QString stored = entry.markdownText();
         stored.remove(trailingLines);
-        setMarkdownText(stored);
+        entry.setMarkdownText(stored);
         // Written on the markdown directly: a markdown that became empty
         // would otherwise turn the entry into a rich-text one midway.
-        if (withTrailingNewline && storedBodyNeedsLineBreak(*this))
-            setMarkdownText(markdownText() + QLatin1Char('\n'));
+        if (withTrailingNewline && storedBodyNeedsLineBreak(entry))
+            entry.setMarkdownText(entry.markdownText() + QLatin1Char('\n'));
         if (startsAsListItem(markdown))
-            setMarkdownText(markdownText() + QLatin1Char('\n'));
-        setMarkdownText(markdownText() + markdown);
+            entry.setMarkdownText(entry.markdownText() + QLatin1Char('\n'));
+        entry.setMarkdownText(entry.markdownText() + markdown);
         return;
     }
 
-    std::unique_ptr<QMRichTextStorage> storage = workingStorageOfEntry(*this, "appendMarkdown");
+    std::unique_ptr<QMRichTextStorage> storage = workingStorageOfEntry(entry, "appendMarkdown");
     if (!storage)
         return;
     storage->beginEditing();
     while (storage->length() > 0 && qm_isLineBreak(storage->string().back()))
         storage->deleteCharacters({ storage->length() - 1, 1 });
     if (withTrailingNewline)
-        appendNewlineIfNeeded(*this, storage.get());
+        appendNewlineIfNeeded(entry, storage.get());
     QMMarkdownToAttributedStringRenderer renderer;
     const QMMarkdownToAttributedStringRenderer::TextRef rendered = renderer.renderMarkdown(markdown, {}, false);
     if (startsAsListItem(markdown))
-        appendNewlineIfNeeded(*this, storage.get());
+        appendNewlineIfNeeded(entry, storage.get());
     storage->append(*rendered);
     QMPrefs* prefs = QMPrefs::sharedPrefs();
     if (prefs && prefs->autoExpandURLsForPreview()) {
@@ -239,25 +240,25 @@ void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)
             mutator->takeRawUrlTextAtRangeAndReplaceOrAddAnyEmbeddedContentObjects(range);
     }
     storage->endEditing();
-    setRichTextJSON(serializedStorage(*storage));
+    entry.setRichTextJSON(serializedStorage(*storage));
 }
 
-void QMEntry::appendRichTextJSON(const QString& json, bool onNewLine)
+void QMEntryBodyUpdates::appendRichTextJSON(QMEntry& entry, const QString& json, bool onNewLine)
 {
     // A stored body that does not decode is kept rather than replaced by
     // the appended document alone.
-    const QString stored = richTextJSON();
-    if (usingRichText() && !stored.isEmpty() && !QMRichTextJSONDocument::decode(stored)) {
+    const QString stored = entry.richTextJSON();
+    if (entry.usingRichText() && !stored.isEmpty() && !QMRichTextJSONDocument::decode(stored)) {
         QMLogError(
             "Can't appendRichTextJSON for entry (%@): its rich text JSON does not decode; the body is left as it is.",
-            uuid());
+            entry.uuid());
         return;
     }
 
     const QMResult<QMRichTextJSONDocument> appended = QMRichTextJSONDocument::decode(json);
     if (!appended) {
         if (onNewLine)
-            appendNewlineIfNeeded(*this, nullptr);
+            appendNewlineIfNeeded(entry, nullptr);
         QMLogError("Attempted to append invalid rich text JSON to an existing entry");
         return;
     }
@@ -265,32 +266,33 @@ void QMEntry::appendRichTextJSON(const QString& json, bool onNewLine)
     // A markdown entry becomes a rich-text one before the line break is
     // added: the trimmed rendering of its markdown would drop a break
     // appended to the markdown.
-    if (!usingRichText()) {
+    if (!entry.usingRichText()) {
         QMMarkdownToAttributedStringRenderer renderer;
         const QMMarkdownToAttributedStringRenderer::TextRef rendered
-            = renderer.renderMarkdown(markdownText(), renderer.baseAttributes(), true);
-        setRichTextJSON(serializedStorage(*rendered));
+            = renderer.renderMarkdown(entry.markdownText(), renderer.baseAttributes(), true);
+        entry.setRichTextJSON(serializedStorage(*rendered));
     }
 
     if (onNewLine)
-        appendNewlineIfNeeded(*this, nullptr);
+        appendNewlineIfNeeded(entry, nullptr);
 
-    const QString current = richTextJSON();
+    const QString current = entry.richTextJSON();
     std::optional<QMRichTextJSONDocument> document
         = current.isEmpty() ? std::nullopt : QMRichTextJSONDocument::document(current);
     if (!document)
         document = QMRichTextJSONDocument::emptyDocument();
     document->contents.append(appended.value().contents);
-    setRichTextJSON(document->jsonString());
+    entry.setRichTextJSON(document->jsonString());
 }
 
-void QMEntry::insertTranscriptionText(const QString& text, const std::shared_ptr<const QMTextEmbeddedContent>& below)
+void QMEntryBodyUpdates::insertTranscriptionText(
+    QMEntry& entry, const QString& text, const std::shared_ptr<const QMTextEmbeddedContent>& below)
 {
-    if (!usingRichText()) {
+    if (!entry.usingRichText()) {
         QMLogWarn("Please insert transcription text into an entry that has been converted to richTextJSON");
         return;
     }
-    const QString json = richTextJSON();
+    const QString json = entry.richTextJSON();
     if (json.isEmpty())
         return;
     const std::optional<QMRichTextJSONDocument> document = QMRichTextJSONDocument::document(json);
@@ -298,5 +300,35 @@ void QMEntry::insertTranscriptionText(const QString& text, const std::shared_ptr
         return;
     std::unique_ptr<QMRichTextStorage> storage = storageWithoutStyling(document);
     storage->mutator()->addTranscription(text, below);
-    setRichTextJSON(serializedStorage(*storage));
+    entry.setRichTextJSON(serializedStorage(*storage));
+}
+
+void QMEntry::updateRichTextJSON(QMRichTextStorage& textStorage)
+{
+    QMEntryBodyUpdates::updateRichTextJSON(*this, textStorage);
+}
+
+void QMEntry::updateChecklistItemCountsFromMarkdownText()
+{
+    QMEntryBodyUpdates::updateChecklistItemCountsFromMarkdownText(*this);
+}
+
+void QMEntry::appendText(const QString& text)
+{
+    QMEntryBodyUpdates::appendText(*this, text);
+}
+
+void QMEntry::appendMarkdown(const QString& markdown, bool withTrailingNewline)
+{
+    QMEntryBodyUpdates::appendMarkdown(*this, markdown, withTrailingNewline);
+}
+
+void QMEntry::appendRichTextJSON(const QString& json, bool onNewLine)
+{
+    QMEntryBodyUpdates::appendRichTextJSON(*this, json, onNewLine);
+}
+
+void QMEntry::insertTranscriptionText(const QString& text, const std::shared_ptr<const QMTextEmbeddedContent>& below)
+{
+    QMEntryBodyUpdates::insertTranscriptionText(*this, text, below);
 }

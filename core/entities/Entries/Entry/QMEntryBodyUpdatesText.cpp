@@ -1,6 +1,7 @@
 // Text values derived from an entry's body: its exporter, plain text and
 // title, and the rewriting of embedded attachments in a text.
 
+#include "core/entities/Entries/Entry/QMEntryBodyText.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "core/entities/Attachments/QMEditorRichTextExporter.h"
@@ -85,50 +86,51 @@ static QMEditorRichTextExporter bodyExporter(
     return exporterOver(bodyText(markdown, json, characterLimit), plain, entry.managedObjectContext());
 }
 
-QMEditorRichTextExporter QMEntry::richTextExporter()
+QMEditorRichTextExporter QMEntryBodyText::richTextExporter(QMEntry& entry)
 {
-    return bodyExporter(*this, false, std::nullopt);
+    return bodyExporter(entry, false, std::nullopt);
 }
 
-QString QMEntry::plainText()
+QString QMEntryBodyText::plainText(QMEntry& entry)
 {
     // Most bodies are prose without marks, which reads as itself.
-    if (!usingRichText()) {
-        if (std::optional<QString> plain = QMPlainTextOfUnmarkedMarkdown(markdownText()))
+    if (!entry.usingRichText()) {
+        if (std::optional<QString> plain = QMPlainTextOfUnmarkedMarkdown(entry.markdownText()))
             return *plain;
     }
-    return bodyExporter(*this, true, std::nullopt).exportText(QMEditorRichTextExporter::noOptions).string();
+    return bodyExporter(entry, true, std::nullopt).exportText(QMEditorRichTextExporter::noOptions).string();
 }
 
-QString QMEntry::plainTextOfBody(const QString& markdown, const QString& richTextJSON)
+QString QMEntryBodyText::plainTextOfBody(const QString& markdown, const QString& richTextJSON)
 {
     return exporterOver(bodyText(markdown, richTextJSON, std::nullopt), true, nullptr)
         .exportText(QMEditorRichTextExporter::noOptions)
         .string();
 }
 
-QString QMEntry::title()
+QString QMEntryBodyText::title(QMEntry& entry)
 {
     // A document this version cannot read is shown from its markdown, in the
     // lists as in the editor: its title is read from there too.
-    const QString text = bodyExporter(*this, true, titleCharacterLimit, hasUnreadableRichText())
+    const QString text = bodyExporter(entry, true, titleCharacterLimit, entry.hasUnreadableRichText())
                              .exportText(QMEditorRichTextExporter::noOptions)
                              .string();
     const qsizetype newline = firstNewlineIndex(text);
     return newline < 0 ? text : text.left(newline);
 }
 
-platform::MutableAttributedString QMEntry::attributedEntryTextWithFont(const std::optional<QFont>& font)
+platform::MutableAttributedString QMEntryBodyText::attributedEntryTextWithFont(
+    QMEntry& entry, const std::optional<QFont>& font)
 {
-    QMEditorRichTextExporter exporter = richTextExporter();
+    QMEditorRichTextExporter exporter = richTextExporter(entry);
     if (font)
         exporter.stylist().setBaseFont(font);
     return exporter.exportText();
 }
 
-platform::MutableAttributedString QMEntry::attributedEntryText()
+platform::MutableAttributedString QMEntryBodyText::attributedEntryText(QMEntry& entry)
 {
-    return attributedEntryTextWithFont(std::nullopt);
+    return attributedEntryTextWithFont(entry, std::nullopt);
 }
 
 QString QMEntry::modifyText(const QString& text, const QMAttachmentTextMapper& mapper)
@@ -137,4 +139,29 @@ QString QMEntry::modifyText(const QString& text, const QMAttachmentTextMapper& m
         QMEmbeddedURLTypeVideo, QMEmbeddedURLTypePDFAttachment };
     return modifyText(
         std::optional(text), types, [&mapper](QMAttachment* attachment) { return std::optional(mapper(attachment)); });
+}
+
+QMEditorRichTextExporter QMEntry::richTextExporter()
+{
+    return QMEntryBodyText::richTextExporter(*this);
+}
+
+QString QMEntry::plainText()
+{
+    return QMEntryBodyText::plainText(*this);
+}
+
+QString QMEntry::title()
+{
+    return QMEntryBodyText::title(*this);
+}
+
+platform::MutableAttributedString QMEntry::attributedEntryTextWithFont(const std::optional<QFont>& font)
+{
+    return QMEntryBodyText::attributedEntryTextWithFont(*this, font);
+}
+
+platform::MutableAttributedString QMEntry::attributedEntryText()
+{
+    return QMEntryBodyText::attributedEntryText(*this);
 }

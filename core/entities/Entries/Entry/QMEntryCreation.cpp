@@ -61,7 +61,7 @@ QMUserActivity* newUserActivity(const QString& activityName, qint64 stepCount, p
 
 } // namespace
 
-QMError QMEntry::EntryCreationError::error() const
+QMError QMEntryCreationError::error() const
 {
     const QString description = kind == Kind::noJournalWithID ? QStringLiteral("No journal with the given identifier.")
                                                               : QStringLiteral("No template for the template option.");
@@ -69,14 +69,14 @@ QMError QMEntry::EntryCreationError::error() const
     return QMError(QMEntryCreationErrorDomain, kind, info);
 }
 
-std::optional<QMEntry::EntryCreationError> QMEntry::EntryCreationError::fromError(const QMError& error)
+std::optional<QMEntryCreationError> QMEntryCreationError::fromError(const QMError& error)
 {
     if (error.domain() != QMEntryCreationErrorDomain)
         return std::nullopt;
     const QVariant payload = error.userInfo().value(creationErrorKey);
-    if (!payload.canConvert<EntryCreationError>())
+    if (!payload.canConvert<QMEntryCreationError>())
         return std::nullopt;
-    return payload.value<EntryCreationError>();
+    return payload.value<QMEntryCreationError>();
 }
 
 QMResult<QMEntry*> QMEntry::create(platform::ManagedObjectContext& context, QMJournal* journal, const Content& content,

@@ -1,5 +1,6 @@
 // Drafts and entries written for a daily prompt.
 
+#include "core/entities/Entries/Entry/QMEntryDrafts.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/model/ManagedObjects/QMObjectsAs.h"
 #include "core/model/Store/QMContextHelpers.h"
@@ -64,32 +65,32 @@ QString promptBodyJSON(const QString& content)
 
 } // namespace
 
-void QMEntry::updateIsDraftValue(bool newValue)
+void QMEntryDrafts::updateIsDraftValue(QMEntry& entry, bool newValue)
 {
-    QStringList otherChanges = changedKeys();
+    QStringList otherChanges = entry.changedKeys();
     otherChanges.removeAll(QMEntryAttributes::isDraft());
 
-    const std::optional<QString> currentChangeID = presentText(changeID());
+    const std::optional<QString> currentChangeID = presentText(entry.changeID());
     bool needsNewChangeID = false;
-    if (!newValue && isDraftValue()) {
-        needsNewChangeID = !previouslySeenChangeIdentifier.has_value()
-            || previouslySeenChangeIdentifier != currentChangeID || !otherChanges.isEmpty();
+    if (!newValue && entry.isDraftValue()) {
+        needsNewChangeID = !entry.previouslySeenChangeIdentifier.has_value()
+            || entry.previouslySeenChangeIdentifier != currentChangeID || !otherChanges.isEmpty();
     }
 
     QMLogInfo(
         "Updating Draft Status to [%@] - New ChangeID required [%@]", flagText(newValue), flagText(needsNewChangeID));
 
-    setIsDraftValue(newValue);
-    previouslySeenChangeIdentifier = currentChangeID;
+    entry.setIsDraftValue(newValue);
+    entry.previouslySeenChangeIdentifier = currentChangeID;
 
     if (!needsNewChangeID)
         return;
-    updateChangeID();
-    if (ManagedObjectContext* context = managedObjectContext())
+    entry.updateChangeID();
+    if (ManagedObjectContext* context = entry.managedObjectContext())
         saveIfPossible(*context);
 }
 
-void QMEntry::setAllDraftEntriesAsPublished()
+void QMEntryDrafts::setAllDraftEntriesAsPublished()
 {
     const std::shared_ptr<QMStoreStack> stack = QMStoreStack::shared();
     if (!stack)
@@ -99,7 +100,7 @@ void QMEntry::setAllDraftEntriesAsPublished()
     if (!context)
         return;
 
-    FetchRequest request = fetchRequest();
+    FetchRequest request = QMEntry::fetchRequest();
     request.predicate = Expression::keyPath(QMEntryAttributes::isDraft()).equalTo(Expression::constant(true));
 
     // The block holds the data model (whose coordinator the context uses)
@@ -117,14 +118,14 @@ void QMEntry::setAllDraftEntriesAsPublished()
     });
 }
 
-QMEntry* QMEntry::entryFromPrompt(QMPrompt* prompt, QMJournal* journal, ManagedObjectContext& context)
+QMEntry* QMEntryDrafts::entryFromPrompt(QMPrompt* prompt, QMJournal* journal, ManagedObjectContext& context)
 {
     if (!prompt)
         prompt = QMSuggestedTemplateAndPromptManager::manager().dailyPrompt();
     if (!prompt)
         return nullptr;
 
-    QMEntry* entry = insertInManagedObjectContext(&context);
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&context);
 
     if (!journal)
         journal = QMJournal::preferredPromptJournal(context);
@@ -150,4 +151,19 @@ QMEntry* QMEntry::entryFromPrompt(QMPrompt* prompt, QMJournal* journal, ManagedO
 
     entry->setPromptID(prompt->id());
     return entry;
+}
+
+void QMEntry::updateIsDraftValue(bool newValue)
+{
+    QMEntryDrafts::updateIsDraftValue(*this, newValue);
+}
+
+void QMEntry::setAllDraftEntriesAsPublished()
+{
+    QMEntryDrafts::setAllDraftEntriesAsPublished();
+}
+
+QMEntry* QMEntry::entryFromPrompt(QMPrompt* prompt, QMJournal* journal, ManagedObjectContext& context)
+{
+    return QMEntryDrafts::entryFromPrompt(prompt, journal, context);
 }

@@ -1,6 +1,7 @@
 // Entry media: the attachments embedded in the body in text order, the
 // attachments by kind and their order.
 
+#include "core/entities/Entries/Media/QMEntryEmbeddedMedia.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "core/entities/Attachments/Records/QMAttachment.h"
@@ -52,13 +53,13 @@ template <class T> QList<QMAttachment*> asAttachments(const QSet<T*>& set)
 
 } // namespace
 
-QList<QMAttachment*> QMEntry::embeddedAttachments()
+QList<QMAttachment*> QMEntryEmbeddedMedia::embeddedAttachments(QMEntry& entry)
 {
     QList<QMAttachment*> result;
-    platform::ManagedObjectContext* context = managedObjectContext();
+    platform::ManagedObjectContext* context = entry.managedObjectContext();
     QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().enumerateEmbeddedURLs(
-        markdownText(), [&](const QMEmbeddedURLRef& url, platform::TextRange) {
-            QMAttachment* attachment = attachmentWithIdentifier(url->identifier());
+        entry.markdownText(), [&](const QMEmbeddedURLRef& url, platform::TextRange) {
+            QMAttachment* attachment = entry.attachmentWithIdentifier(url->identifier());
             if (!attachment && context)
                 attachment = dynamic_cast<QMAttachment*>(existingObjectWithMomentURL(*context, url->url()));
             if (attachment && !result.contains(attachment))
@@ -67,41 +68,41 @@ QList<QMAttachment*> QMEntry::embeddedAttachments()
     return result;
 }
 
-QStringList QMEntry::embeddedAttachmentIDs()
+QStringList QMEntryEmbeddedMedia::embeddedAttachmentIDs(QMEntry& entry)
 {
     QStringList identifiers;
-    for (QMAttachment* attachment : embeddedAttachments())
+    for (QMAttachment* attachment : embeddedAttachments(entry))
         identifiers.append(attachment->identifier());
     return identifiers;
 }
 
-QList<QMPhoto*> QMEntry::embeddedPhotos()
+QList<QMPhoto*> QMEntryEmbeddedMedia::embeddedPhotos(QMEntry& entry)
 {
     QList<QMPhoto*> photos;
-    QMPhoto::enumerateEmbeddedPhotosInEntryText(
-        markdownText(), uuid(), managedObjectContext(), [&](qsizetype, qsizetype, const QUrl&, QMPhoto* photo) {
+    QMPhoto::enumerateEmbeddedPhotosInEntryText(entry.markdownText(), entry.uuid(), entry.managedObjectContext(),
+        [&](qsizetype, qsizetype, const QUrl&, QMPhoto* photo) {
             if (photo && !photos.contains(photo))
                 photos.append(photo);
         });
     return photos;
 }
 
-QList<QMAudio*> QMEntry::embeddedAudios()
+QList<QMAudio*> QMEntryEmbeddedMedia::embeddedAudios(QMEntry& entry)
 {
     QList<QMAudio*> audios;
     QMAudio::enumerateEmbeddedAudiosInEntryText(
-        markdownText(), managedObjectContext(), [&](qsizetype, qsizetype, const QUrl&, QMAudio* audio) {
+        entry.markdownText(), entry.managedObjectContext(), [&](qsizetype, qsizetype, const QUrl&, QMAudio* audio) {
             if (audio && !audios.contains(audio))
                 audios.append(audio);
         });
     return audios;
 }
 
-QStringList QMEntry::embeddedAudioIDs()
+QStringList QMEntryEmbeddedMedia::embeddedAudioIDs(QMEntry& entry)
 {
     QStringList identifiers;
     QMAudio::enumerateEmbeddedAudiosInEntryText(
-        markdownText(), nullptr, [&](qsizetype, qsizetype, const QUrl& url, QMAudio*) {
+        entry.markdownText(), nullptr, [&](qsizetype, qsizetype, const QUrl& url, QMAudio*) {
             const QString identifier = momentID(url);
             if (!identifiers.contains(identifier))
                 identifiers.append(identifier);
@@ -109,16 +110,72 @@ QStringList QMEntry::embeddedAudioIDs()
     return identifiers;
 }
 
-QStringList QMEntry::embeddedPhotoIDs()
+QStringList QMEntryEmbeddedMedia::embeddedPhotoIDs(QMEntry& entry)
 {
     QStringList identifiers;
     QMPhoto::enumerateEmbeddedPhotosInEntryText(
-        markdownText(), nullptr, [&](qsizetype, qsizetype, const QUrl& url, QMPhoto*) {
+        entry.markdownText(), nullptr, [&](qsizetype, qsizetype, const QUrl& url, QMPhoto*) {
             const QString host = momentID(url);
             if (!identifiers.contains(host))
                 identifiers.append(host);
         });
     return identifiers;
+}
+
+bool QMEntryEmbeddedMedia::startsWithPhoto(QMEntry& entry)
+{
+    std::optional<qsizetype> firstLocation;
+    QMPhoto::enumerateEmbeddedPhotosInEntryText(entry.markdownText(), entry.managedObjectContext(),
+        [&](qsizetype location, qsizetype, const QUrl&, QMPhoto* photo) {
+            if (photo && !firstLocation)
+                firstLocation = location;
+        });
+    return firstLocation == qsizetype(0);
+}
+
+void QMEntryEmbeddedMedia::updateAttachmentOrdering(QMEntry& entry)
+{
+    // Only this entry's own attachments get an order: a new entry without
+    // any (every entry of a text import) needs no scan of its body.
+    if (entry.isInserted() && entry.attachments().isEmpty())
+        return;
+    const QList<QMAttachment*> embedded = embeddedAttachments(entry);
+    qint32 offset = 0;
+    for (qsizetype i = 0; i < embedded.size(); ++i) {
+        QMAttachment* attachment = embedded.at(i);
+        if (attachment->entry() != &entry) {
+            --offset;
+            continue;
+        }
+        const qint32 order = qint32(i) + offset;
+        if (!attachment->orderInEntry() || attachment->orderInEntryValue() != order)
+            attachment->setOrderInEntryValue(order);
+    }
+}
+
+void QMEntryEmbeddedMedia::attachAllEmbeddedAttachments(QMEntry& entry)
+{
+    for (QMAttachment* attachment : embeddedAttachments(entry)) {
+        if (!attachment->entry())
+            attachment->setEntry(&entry);
+    }
+}
+
+void QMEntryEmbeddedMedia::removeAllNonEmbeddedAttachments(QMEntry& entry)
+{
+    const QList<QMAttachment*> embedded = embeddedAttachments(entry);
+    for (QMAttachment* attachment : entry.attachments()) {
+        if (embedded.contains(attachment))
+            continue;
+        QMLogInfo("Removing non embedded attachment: %@", momentURLString(attachment->momentURL()));
+        attachment->setEntry(nullptr);
+    }
+}
+
+void QMEntryEmbeddedMedia::removeAndAttachEmbeddedObjectsAsNeeded(QMEntry& entry)
+{
+    removeAllNonEmbeddedAttachments(entry);
+    attachAllEmbeddedAttachments(entry);
 }
 
 QMAttachment* QMEntry::attachmentWithIdentifier(const QString& identifier)
@@ -227,58 +284,57 @@ QMVideo* QMEntry::firstVideo()
     return ordered.isEmpty() ? nullptr : ordered.first();
 }
 
+QList<QMAttachment*> QMEntry::embeddedAttachments()
+{
+    return QMEntryEmbeddedMedia::embeddedAttachments(*this);
+}
+
+QStringList QMEntry::embeddedAttachmentIDs()
+{
+    return QMEntryEmbeddedMedia::embeddedAttachmentIDs(*this);
+}
+
+QList<QMPhoto*> QMEntry::embeddedPhotos()
+{
+    return QMEntryEmbeddedMedia::embeddedPhotos(*this);
+}
+
+QList<QMAudio*> QMEntry::embeddedAudios()
+{
+    return QMEntryEmbeddedMedia::embeddedAudios(*this);
+}
+
+QStringList QMEntry::embeddedAudioIDs()
+{
+    return QMEntryEmbeddedMedia::embeddedAudioIDs(*this);
+}
+
+QStringList QMEntry::embeddedPhotoIDs()
+{
+    return QMEntryEmbeddedMedia::embeddedPhotoIDs(*this);
+}
+
 bool QMEntry::startsWithPhoto()
 {
-    std::optional<qsizetype> firstLocation;
-    QMPhoto::enumerateEmbeddedPhotosInEntryText(
-        markdownText(), managedObjectContext(), [&](qsizetype location, qsizetype, const QUrl&, QMPhoto* photo) {
-            if (photo && !firstLocation)
-                firstLocation = location;
-        });
-    return firstLocation == qsizetype(0);
+    return QMEntryEmbeddedMedia::startsWithPhoto(*this);
 }
 
 void QMEntry::updateAttachmentOrdering()
 {
-    // Only this entry's own attachments get an order: a new entry without
-    // any (every entry of a text import) needs no scan of its body.
-    if (isInserted() && attachments().isEmpty())
-        return;
-    const QList<QMAttachment*> embedded = embeddedAttachments();
-    qint32 offset = 0;
-    for (qsizetype i = 0; i < embedded.size(); ++i) {
-        QMAttachment* attachment = embedded.at(i);
-        if (attachment->entry() != this) {
-            --offset;
-            continue;
-        }
-        const qint32 order = qint32(i) + offset;
-        if (!attachment->orderInEntry() || attachment->orderInEntryValue() != order)
-            attachment->setOrderInEntryValue(order);
-    }
+    QMEntryEmbeddedMedia::updateAttachmentOrdering(*this);
 }
 
 void QMEntry::attachAllEmbeddedAttachments()
 {
-    for (QMAttachment* attachment : embeddedAttachments()) {
-        if (!attachment->entry())
-            attachment->setEntry(this);
-    }
+    QMEntryEmbeddedMedia::attachAllEmbeddedAttachments(*this);
 }
 
 void QMEntry::removeAllNonEmbeddedAttachments()
 {
-    const QList<QMAttachment*> embedded = embeddedAttachments();
-    for (QMAttachment* attachment : attachments()) {
-        if (embedded.contains(attachment))
-            continue;
-        QMLogInfo("Removing non embedded attachment: %@", momentURLString(attachment->momentURL()));
-        attachment->setEntry(nullptr);
-    }
+    QMEntryEmbeddedMedia::removeAllNonEmbeddedAttachments(*this);
 }
 
 void QMEntry::removeAndAttachEmbeddedObjectsAsNeeded()
 {
-    removeAllNonEmbeddedAttachments();
-    attachAllEmbeddedAttachments();
+    QMEntryEmbeddedMedia::removeAndAttachEmbeddedObjectsAsNeeded(*this);
 }

@@ -1,6 +1,7 @@
 // Entry tags and hashtags, the entry's source, deep copies and the values of
 // legacy entry files.
 
+#include "core/entities/Entries/Metadata/QMEntryTags.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Entries/Queries/QMEntryQueries.h"
 
@@ -29,7 +30,7 @@ template <class T> T* attachedCopyOf(T* object)
 
 } // namespace
 
-QList<QMTag*> QMEntry::orderedTags()
+QList<QMTag*> QMEntryTags::orderedTags(QMEntry& entry)
 {
     struct Ranked {
         QMTag* tag;
@@ -37,7 +38,7 @@ QList<QMTag*> QMEntry::orderedTags()
         QString name;
     };
     QList<Ranked> ranked;
-    for (QMTag* tag : tags())
+    for (QMTag* tag : entry.tags())
         ranked.append({ tag, tag->entries().size(), tag->name() });
     std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
         if (a.uses != b.uses)
@@ -45,15 +46,15 @@ QList<QMTag*> QMEntry::orderedTags()
         return a.name < b.name;
     });
     QList<QMTag*> result;
-    for (const Ranked& entry : ranked)
-        result.append(entry.tag);
+    for (const Ranked& rank : ranked)
+        result.append(rank.tag);
     return result;
 }
 
-QStringList QMEntry::tagNames()
+QStringList QMEntryTags::tagNames(QMEntry& entry)
 {
     QStringList names;
-    for (QMTag* tag : tags())
+    for (QMTag* tag : entry.tags())
         names.append(tag->name());
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -62,9 +63,9 @@ QStringList QMEntry::tagNames()
     return names;
 }
 
-void QMEntry::addTagsWithTagNames(const QStringList& names)
+void QMEntryTags::addTagsWithTagNames(QMEntry& entry, const QStringList& names)
 {
-    platform::ManagedObjectContext* context = managedObjectContext();
+    platform::ManagedObjectContext* context = entry.managedObjectContext();
     if (names.isEmpty() || !context)
         return;
     context->performAndWait([&] {
@@ -75,31 +76,31 @@ void QMEntry::addTagsWithTagNames(const QStringList& names)
                 found.append(tag);
         }
         if (!found.isEmpty())
-            addTags(found);
+            entry.addTags(found);
     });
 }
 
-QSet<QString> QMEntry::hashtagsSet()
+QSet<QString> QMEntryTags::hashtagsSet(QMEntry& entry)
 {
-    const QString json = richTextJSON();
+    const QString json = entry.richTextJSON();
     const std::optional<QString> content
         = QMEditorRichTextSerialization::textContentFromJsonString(json.isNull() ? std::nullopt : std::optional(json));
-    return hashtags(content && !content->isEmpty() ? *content : markdownText());
+    return hashtags(content && !content->isEmpty() ? *content : entry.markdownText());
 }
 
-QSet<QString> QMEntry::ensureHashtagsWithStartingHashtags(const QSet<QString>& startingHashtags)
+QSet<QString> QMEntryTags::ensureHashtagsWithStartingHashtags(QMEntry& entry, const QSet<QString>& startingHashtags)
 {
-    platform::ManagedObjectContext* context = managedObjectContext();
-    if (!context || isDeleted())
+    platform::ManagedObjectContext* context = entry.managedObjectContext();
+    if (!context || entry.isDeleted())
         return {};
-    const QSet<QString> current = hashtagsSet();
+    const QSet<QString> current = hashtagsSet(entry);
     for (const QString& name : startingHashtags) {
         if (current.contains(name))
             continue;
         if (QMTag* tag = QMTag::existingTagWithName(name, *context))
-            removeTagsObject(tag);
+            entry.removeTagsObject(tag);
     }
-    const QList<QMTag*> owned = tags();
+    const QList<QMTag*> owned = entry.tags();
     QList<QMTag*> added;
     for (const QString& name : current) {
         QMTag* tag = QMTag::existingTagWithName(name, *context);
@@ -109,8 +110,33 @@ QSet<QString> QMEntry::ensureHashtagsWithStartingHashtags(const QSet<QString>& s
             added.append(tag);
     }
     if (!added.isEmpty())
-        addTags(added);
+        entry.addTags(added);
     return current;
+}
+
+QList<QMTag*> QMEntry::orderedTags()
+{
+    return QMEntryTags::orderedTags(*this);
+}
+
+QStringList QMEntry::tagNames()
+{
+    return QMEntryTags::tagNames(*this);
+}
+
+void QMEntry::addTagsWithTagNames(const QStringList& names)
+{
+    QMEntryTags::addTagsWithTagNames(*this, names);
+}
+
+QSet<QString> QMEntry::hashtagsSet()
+{
+    return QMEntryTags::hashtagsSet(*this);
+}
+
+QSet<QString> QMEntry::ensureHashtagsWithStartingHashtags(const QSet<QString>& startingHashtags)
+{
+    return QMEntryTags::ensureHashtagsWithStartingHashtags(*this, startingHashtags);
 }
 
 std::optional<QMEntrySource> QMEntry::source()
