@@ -388,7 +388,13 @@ void QMXEntryEditViewController::setReadOnly(bool readOnly)
         return;
     const bool ignoring = m_ignoreTextDidChangeNotifications;
     m_ignoreTextDidChangeNotifications = true;
+    // Switching the mode restyles the markdown syntax, which moves the
+    // text's generation without any change of the user's: a text that was
+    // as stored before the switch still is.
+    const bool asStored = m_editGenerationAsStored == m_editorView->editGeneration();
     m_editorView->setReadOnly(readOnly);
+    if (asStored)
+        m_editGenerationAsStored = m_editorView->editGeneration();
     m_saveThrottle->executeNowIfScheduled();
     m_ignoreTextDidChangeNotifications = ignoring;
     updateUnreadableEntryNotice();
