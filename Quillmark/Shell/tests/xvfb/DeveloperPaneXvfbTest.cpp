@@ -58,6 +58,11 @@ TEST(DeveloperPaneXvfb, the_tabs_open_with_clicks_and_reset_keeps_the_date_and_d
     prefs.setDistinctDaysWithSessionsCount(9);
     prefs.setReviewPromptShownSessionCount(4);
     prefs.setIsEligibleForFeedbackPrompt(true);
+    // The developer setting's observers run on the main queue: one left by
+    // an earlier window rebuilds that window, and would replace the one
+    // made here while it is waited for.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 
     QMXPrefsWC* controller = QMXInstallPreferencesWindow(&QMXAppLockingManager::sharedInstance());
     ASSERT_EQ(controller->itemIdentifiers().last(), QStringLiteral("Developer"));
