@@ -54,9 +54,11 @@ FakeNotificationServer::~FakeNotificationServer()
         connection.unregisterObject(kPath);
     }
     QDBusConnection::disconnectFromBus(m_connectionName);
-    QMetaObject::invokeMethod(m_service, &QObject::deleteLater);
+    // Deleted once its thread has stopped: a deleteLater posted there can
+    // lose the race with quit() and leave the service behind.
     m_thread.quit();
     m_thread.wait();
+    delete m_service;
 }
 
 QList<ShownNotification> FakeNotificationServer::shown()
