@@ -164,7 +164,10 @@ TEST_F(MediaMenuInProgram, a_right_click_and_the_menu_key_open_a_cells_menu_whic
     // A right click opens the entry's menu; the cell stands out meanwhile.
     ASSERT_TRUE(platform::uitest::pressAtWhenReady(cell.center(), { .button = 3 }));
     ASSERT_TRUE(menusShow()) << "a right click on the cell opened no menu";
-    EXPECT_GT(difference(platform::uitest::grabScreenImage(edge), plain), 60) << "the cell does not stand out";
+    // The cell is redrawn after the menu shows: on a busy machine a frame later.
+    EXPECT_TRUE(platform::uitest::waitUntil([&] {
+        return difference(platform::uitest::grabScreenImage(edge), plain) > 60;
+    })) << "the cell does not stand out";
     const platform::uitest::Screenshot shot = platform::uitest::saveScreenshot(
         platform::uitest::grabScreenImage(frame), QStringLiteral("media-menu"), QStringLiteral("right-click"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
@@ -184,8 +187,9 @@ TEST_F(MediaMenuInProgram, a_right_click_and_the_menu_key_open_a_cells_menu_whic
     })) << "Right selected no cell";
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Menu")));
     ASSERT_TRUE(menusShow()) << "the Menu key on the selected cell opened no menu";
-    EXPECT_GT(difference(platform::uitest::grabScreenImage(edge), selected), 60)
-        << "the cell does not stand out while its menu is open";
+    EXPECT_TRUE(platform::uitest::waitUntil([&] {
+        return difference(platform::uitest::grabScreenImage(edge), selected) > 60;
+    })) << "the cell does not stand out while its menu is open";
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("e")));
     ASSERT_TRUE(menusShow(2)) << "E opened no Edit submenu";
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("f")));
