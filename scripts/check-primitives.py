@@ -81,6 +81,7 @@ STRING_LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 # is still a number.
 CODE_CALL = re.compile(r"\bQMError(?:\s+\w+)?\s*[({]|\bwithDescription\s*\(|\bfromRecord\s*\(|(?:\.|->)\s*is\s*\(")
 INTEGER = r"[-+]?\s*(?:0[xX][0-9a-fA-F']+|0[bB][01']+|\d[\d']*)[uUlL]*"
+LITERAL_DOMAIN = re.compile(r'^\s*(?:(?:QStringLiteral|QLatin1String|QString)\s*\(\s*)?u?"')
 INTEGER_ARGUMENT = re.compile(r"^(?:\w+\s*)?\(*\s*" + INTEGER + r"\s*\)*$")
 COMPARISON = r"(?:==|!=|<=|>=|<(?![<=])|>(?![>=]))"
 # An integer compared with a code() or an HTTP statusCode, on either side.
@@ -165,6 +166,11 @@ def error_code_violations(repo):
                 number = code.count("\n", 0, match.start()) + 1
                 found.append(f"{posix}:{number}: {arguments[1].strip()} is an error code by number in "
                              f"{match.group(0).strip()}...); name it beside its domain")
+            # A domain read at run time comes from a record; one the code
+            # knows is its typed constant, whose text a spelling can miss.
+            if match.group(0).startswith("fromRecord") and arguments and LITERAL_DOMAIN.match(arguments[0]):
+                number = code.count("\n", 0, match.start()) + 1
+                found.append(f"{posix}:{number}: fromRecord with a literal domain; use the domain's constant")
         found += code_switch_cases(posix, code)
         for number, line in enumerate(code.split("\n"), start=1):
             for match in CODE_COMPARISON.finditer(line):
@@ -354,7 +360,8 @@ def self_test():
         # time, is a number too; a value cast is not.
         "code/Typed.cpp": 'auto a = QMError(QMWebErrorDomain, QMWebErrorCode(409));\nauto b = QMError::fromRecord(d, 7);\n'
                           'auto c = QMError(QMWebErrorDomain, QMWebErrorCode(status));\n'
-                          'auto r = QMError::fromRecord(record.domain, record.code);\n',
+                          'auto r = QMError::fromRecord(record.domain, record.code);\n'
+                          'auto s = QMError::fromRecord(QStringLiteral("QMSockErrorDomain"), code);\n',
         "code/tests/CodeTest.cpp": 'EXPECT_TRUE(e.is(D, 404)); EXPECT_EQ(e.code() == 17, true);\n',
         # A domain's text only in its definition and the definition's own
         # tests (beside or above it); a longer text or a comment is no
@@ -415,6 +422,7 @@ def self_test():
         ("code/Calls.cpp", 6, "1"),
         ("code/Typed.cpp", 1, "QMWebErrorCode(409)"),
         ("code/Typed.cpp", 2, "7"),
+        ("code/Typed.cpp", 5, "fromRecord"),
         ("code/Compare.cpp", 1, "code()"),
         ("code/Compare.cpp", 2, "409"),
         ("code/Compare.cpp", 3, "code())"),

@@ -59,11 +59,10 @@ QMResult<QString> RuntimeSocket::path(const QString& purpose, const QString& key
         if (QString path = socketIn(quillmarkFolderIn(temporary, fallback), file); !path.isEmpty())
             return path;
     }
-    return QMError::fromRecord(QStringLiteral("QMPOSIXErrorDomain"), EACCES,
-        { { QMLocalizedDescriptionKey,
-            QStringLiteral(
-                "No private folder for the socket \"%1\" (the runtime folder is missing, not ours, or open to others).")
-                .arg(file) } });
+    return QMError::withDescription(QMPOSIXErrorDomain, QMPOSIXErrorCode(EACCES),
+        QStringLiteral(
+            "No private folder for the socket \"%1\" (the runtime folder is missing, not ours, or open to others).")
+            .arg(file));
 }
 
 } // namespace platform
