@@ -124,8 +124,10 @@ function(qm_add_test name)
     if(ARG_XVFB)
       # Windows on one display take each other's focus: each test has a
       # display of its own while it runs (scripts/xvfb-run-tests.sh offers
-      # ctest one X server per display; AllottedDisplay.h).
-      set_tests_properties(${name}.shard${index} PROPERTIES RESOURCE_GROUPS "displays:1" TIMEOUT 300)
+      # ctest one X server per display; AllottedDisplay.h). The largest
+      # shard takes 270 s of a quiet 2-core machine, so the time-out, there
+      # to end a hung shard, leaves room for a loaded one.
+      set_tests_properties(${name}.shard${index} PROPERTIES RESOURCE_GROUPS "displays:1" TIMEOUT 900)
     endif()
   endforeach()
 endfunction()

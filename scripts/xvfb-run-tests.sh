@@ -49,5 +49,8 @@ displays_file=$work/displays.json
 # Screenshots go where the caller says (scripts/screenshots.sh: the
 # committed docs/screenshots), else to a folder that goes with the run.
 export QM_SCREENSHOT_DIR=${QM_SCREENSHOT_DIR:-$work/screenshots}
+# A selection that finds no test fails: a walk or shard that went missing
+# from the tree is no pass.
 DISPLAY=":${numbers[0]}" QT_QPA_PLATFORM=xcb QM_XVFB_TESTS_REQUIRED=1 \
-  ctest --test-dir "$build_dir" --output-on-failure -L xvfb --resource-spec-file "$displays_file" -j "$displays_wanted" "$@"
+  ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -L xvfb --resource-spec-file "$displays_file" \
+  -j "$displays_wanted" "$@"

@@ -94,8 +94,13 @@ protected:
     // put back; the path of the store before the move.
     QString moveStoreFolderAway()
     {
+        // An empty path's folder is the working folder, which is the
+        // build's: never moved.
         const QString path = storePath();
-        EXPECT_FALSE(path.isEmpty());
+        if (path.isEmpty()) {
+            ADD_FAILURE() << "the running copy made no store";
+            return {};
+        }
         const QString folder = QFileInfo(path).absolutePath();
         EXPECT_TRUE(QDir().rename(folder, folder + QStringLiteral(".moved")));
         return path;
@@ -190,6 +195,7 @@ TEST_F(ProgramEnding, a_store_moved_away_while_writing_is_told_and_the_words_are
     ASSERT_FALSE(window.isEmpty());
     newEntry(window);
     const QString path = moveStoreFolderAway();
+    ASSERT_FALSE(path.isEmpty());
     const QString typed = QStringLiteral("Herons stood in the reeds");
     ASSERT_TRUE(journalwindowtest::typeText(typed));
     QString alert;
@@ -222,6 +228,7 @@ TEST_F(ProgramEnding, an_end_that_leaves_words_unsaved_ends_with_a_failure_statu
     ASSERT_FALSE(window.isEmpty());
     newEntry(window);
     const QString path = moveStoreFolderAway();
+    ASSERT_FALSE(path.isEmpty());
     const QString typed = QStringLiteral("Curlews called");
     ASSERT_TRUE(journalwindowtest::typeText(typed));
     ::kill(pid_t(running->processId()), SIGTERM); // the save before the end fails
@@ -235,7 +242,7 @@ TEST_F(ProgramEnding, an_end_that_leaves_words_unsaved_ends_with_a_failure_statu
 TEST_F(ProgramEnding, an_empty_store_file_is_left_as_it_is_and_the_window_says_so)
 {
     QM_REQUIRE_XVFB();
-    makeStore();
+    ASSERT_NO_FATAL_FAILURE(makeStore());
     const QString path = storePath();
     {
         QFile emptied(path);
@@ -268,8 +275,9 @@ TEST_F(ProgramEnding, an_empty_store_file_is_left_as_it_is_and_the_window_says_s
 TEST_F(ProgramEnding, a_start_that_finds_the_store_gone_asks_and_starts_a_new_journal_only_when_chosen)
 {
     QM_REQUIRE_XVFB();
-    makeStore();
+    ASSERT_NO_FATAL_FAILURE(makeStore());
     const QString path = storePath();
+    ASSERT_FALSE(path.isEmpty()); // else its folder would be the working folder
     ASSERT_TRUE(QDir(QFileInfo(path).absolutePath()).removeRecursively());
     const QString title = QStringLiteral("Quillmark’s store is missing");
     // Return answers Quit, the first button; Tab and Space the other,
@@ -317,7 +325,7 @@ TEST_F(ProgramEnding, a_start_that_finds_the_store_gone_asks_and_starts_a_new_jo
 TEST_F(ProgramEnding, entries_another_program_wrote_while_the_window_was_closed_are_found)
 {
     QM_REQUIRE_XVFB();
-    makeStore();
+    ASSERT_NO_FATAL_FAILURE(makeStore());
     // Five entries, written as another program writes them while this one
     // is not running.
     {
