@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the dispatch, object-store and core store tests with ThreadSanitizer
-# in a tree of their own and runs them; a data race, a lock-order inversion or
-# a thread leak fails the run. Reports that lie wholly inside Qt or another
-# uninstrumented library are suppressed by scripts/tsan.supp (a reason per
-# line). The context confinement check runs too (QM_CONTEXT_CONFINEMENT=1).
+# Builds the dispatch, object-store and core store tests, and those of the
+# test support, with ThreadSanitizer in a tree of their own and runs them; a
+# data race, a lock-order inversion or a thread leak fails the run. Reports
+# that lie wholly inside Qt or another uninstrumented library are suppressed
+# by scripts/tsan.supp (a reason per line). The context confinement check
+# runs too (QM_CONTEXT_CONFINEMENT=1).
 #   scripts/tsan-tests.sh [BUILD_DIR]   default build-tsan
 #   QM_BUILD_JOBS=N                     compiler jobs (scripts/build-jobs.sh)
 #   QM_BUILD_LAUNCHER="flock FILE"      a command to build under, e.g. a lock
@@ -11,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build-tsan}
-targets=(platform_dispatch_tests platform_objectstore_tests QMCore_store_tests)
+targets=(platform_dispatch_tests platform_objectstore_tests QMCore_store_tests platform_testsupport_tests)
 
 if [ ! -f "$build_dir/build.ninja" ]; then
   bash scripts/fetch-npm-resources.sh "$build_dir"
@@ -31,35 +32,8 @@ export QM_CONTEXT_CONFINEMENT=1 QT_QPA_PLATFORM=offscreen
 # tests). Collecting on the thread that runs the script avoids that.
 export JSC_useConcurrentGC=0
 
-# Tests that start this program again as a second process. Qt starts the
-# child in this process's memory until it execs, and the sanitizer's
-# bookkeeping of the starting thread is changed under it: from then on every
-# test of the process reports races between stacks that never met. So each
-# runs in a process of its own, after the others.
-spawning=(
-  'MigrationCrashSafety.*'
-  'StoreBusy.a_store_another_process_keeps_locked_is_reported_in_use_and_opens_once_let_go'
-  'QMEntryDiscardMemory.*'
-  'QMEntryFeatureFlagsProcess.*'
-  'QMTodayEntriesManagerTest.the_cache_is_written_once_and_read_by_a_second_process'
-)
-# Left out: its child's start upsets the rest of the same test (the history
-# it then waits for arrives from the child while the test adds observers).
-left_out=('TwoProcessHistory.*')
-GTEST_FILTER=-$(IFS=:; echo "${spawning[*]}:${left_out[*]}")
-export GTEST_FILTER
+# Tests that start this program again as a second process run with the
+# others: under the sanitizer their children are forked
+# (platform/testsupport/CloneAsFork.cpp).
 regex="^($(IFS='|'; echo "${targets[*]}"))\\."
-status=0
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -R "$regex" || status=1
-
-for test in "${spawning[@]}"; do
-  for target in "${targets[@]}"; do
-    binary="$build_dir/bin/$target"
-    listed=$(GTEST_FILTER=$test "$binary" --gtest_list_tests)
-    if grep -q '^  ' <<<"$listed"; then
-      echo "== $target --gtest_filter=$test"
-      GTEST_FILTER=$test "$binary" --gtest_brief=1 || status=1
-    fi
-  done
-done
-exit $status
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" -R "$regex"
