@@ -71,6 +71,15 @@ qsizetype commonSuffix(const QString& a, const QString& b, qsizetype limit)
     return length;
 }
 
+std::vector<int> headingLevels(const TextViewReading& reading)
+{
+    std::vector<int> levels;
+    levels.reserve(reading.headings().size());
+    for (const TextViewReading::Heading& heading : reading.headings())
+        levels.push_back(heading.level);
+    return levels;
+}
+
 } // namespace
 
 void TextViewAccessibleEvents::tell(QAccessibleEvent& event)
@@ -108,7 +117,7 @@ void TextViewAccessibleEvents::startTelling()
 {
     m_reading.reset();
     m_told = reading().text();
-    m_toldHeadings = reading().headings().size();
+    m_toldHeadingLevels = headingLevels(reading());
 }
 
 void TextViewAccessibleEvents::listenForTesting(std::function<void(QAccessibleEvent&)> listener)
@@ -180,8 +189,18 @@ void TextViewAccessibleEvents::textDidChange(bool charactersChanged, TextRange /
             tell(event);
         }
     }
+    // A line that became a heading (or left one, or changed its level) as
+    // its markup was typed or taken away is told as restyled too: what the
+    // text told of it was its characters only.
+    std::vector<int> levels = headingLevels(now);
+    if (charactersChanged && knewBefore && levels != m_toldHeadingLevels) {
+        QAccessibleEvent restyled(&m_view, QAccessible::TextAttributeChanged);
+        tell(restyled);
+    }
     // Headings that came or went come or go as the text's children.
-    if (now.headings().size() != std::exchange(m_toldHeadings, now.headings().size())) {
+    const bool headingsCameOrWent = levels.size() != m_toldHeadingLevels.size();
+    m_toldHeadingLevels = std::move(levels);
+    if (headingsCameOrWent) {
         if (auto* accessible = dynamic_cast<TextViewAccessible*>(QAccessible::queryAccessibleInterface(&m_view)))
             accessible->syncHeadings(true);
     }

@@ -2,8 +2,9 @@
 // The one place a text view tells screen readers what changed: every edit
 // of its storage (typing, deleting, pasting, undo and redo, formatting,
 // changes others make) as text inserted, removed or replaced at its offset
-// in the reader's text, attribute-only edits as changed attributes, and
-// every caret move and selection change. Events go out only while
+// in the reader's text, attribute-only edits and lines that became or left
+// a heading (or changed level) as changed attributes, and every caret move
+// and selection change. Events go out only while
 // accessibility is active; the reader's text last told is kept meanwhile,
 // so what a change removed can be said.
 //
@@ -63,7 +64,8 @@ private:
     TextView& m_view;
     std::optional<TextViewReading> m_reading;
     std::optional<QString> m_told;
-    size_t m_toldHeadings = 0;
+    // The levels of the headings last told, first to last.
+    std::vector<int> m_toldHeadingLevels;
     // The view's own replacement under way: its place and new length.
     std::optional<std::pair<qsizetype, qsizetype>> m_viewReplacement;
 };

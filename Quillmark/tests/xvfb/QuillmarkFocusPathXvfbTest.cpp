@@ -146,4 +146,28 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
     ASSERT_TRUE(quit());
 }
 
+// The quick entry the desktop's shortcut brings over the window is the
+// window a reader is told of: the journal window behind it is told as
+// left, never as activated again while the quick entry is up.
+TEST_F(FocusPath, the_quick_entry_over_the_window_is_not_followed_by_the_windows_activation)
+{
+    QM_REQUIRE_XVFB();
+    hearsWindows = true;
+    ASSERT_NO_FATAL_FAILURE(startOnBus());
+    ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
+    ASSERT_TRUE(arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    (void)settledFocus();
+    const qsizetype start = listener->told().size();
+    ASSERT_TRUE(showQuickEntry()) << listener->told().mid(start).toStdString();
+    (void)settledFocus();
+    const QString told = listener->told().mid(start);
+    EXPECT_FALSE(told.contains(QRegularExpression(QStringLiteral("(^|\n)activate\t[^\n]*\tJournal\n"))))
+        << "the journal window was told as activated behind the quick entry:\n"
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QRegularExpression(QStringLiteral("(^|\n)deactivate\t[^\n]*\tJournal\n"))))
+        << "the journal window was not told as left for the quick entry:\n"
+        << told.toStdString();
+    ASSERT_TRUE(quit());
+}
+
 } // namespace focus_path_test

@@ -181,6 +181,48 @@ TEST_F(ReaderKeys, each_menu_item_is_told_once_as_the_keys_reach_it)
     ASSERT_TRUE(quit());
 }
 
+// A menu that opens over the window leaves the window as it was to a
+// reader: while it is open, and as it closes, no window is told as
+// activated or deactivated.
+TEST_F(ReaderKeys, an_open_menu_tells_no_window_as_activated)
+{
+    QM_REQUIRE_XVFB();
+    hearsWindows = true;
+    ASSERT_NO_FATAL_FAILURE(startOnBus(false));
+    ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
+    ASSERT_TRUE(arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    const QRegularExpression windowTold(QStringLiteral("(^|\n)(de)?activate\t[^\n]*"));
+    const struct {
+        const char* opening;
+        QString keys;
+    } menus[] = { { "the row's menu", QStringLiteral("Menu") }, { "the Edit menu", QStringLiteral("alt+e") } };
+    for (const auto& menu : menus) {
+        SCOPED_TRACE(menu.opening);
+        (void)settledFocus();
+        const qsizetype before = listener->told().size();
+        ASSERT_TRUE(journalwindowtest::pressKeys(menu.keys));
+        ASSERT_TRUE(heardAfter(before, focusOn(QStringLiteral("menu item"), {})))
+            << listener->told().mid(before).toStdString();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
+        (void)settledFocus();
+        const QString whileOpen = listener->told().mid(before);
+        EXPECT_FALSE(whileOpen.contains(windowTold)) << "told while the menu was open:\n" << whileOpen.toStdString();
+        // Closed, the menu gives the keys back to the window, which was
+        // active all along (the menu bar's menu leaves its bar on the first
+        // Escape).
+        const qsizetype closing = listener->told().size();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+        (void)settledFocus();
+        if (menu.keys == QStringLiteral("alt+e")) {
+            ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+            (void)settledFocus();
+        }
+        EXPECT_FALSE(listener->told().mid(closing).contains(windowTold)) << "told as the menu closed:\n"
+                                                                         << listener->told().mid(closing).toStdString();
+    }
+    ASSERT_TRUE(quit());
+}
+
 class EntryMenuLetters : public ReaderKeys {
 protected:
     // The row of the wall entry chosen, then Tab to the entry's "Add to

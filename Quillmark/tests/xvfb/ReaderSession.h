@@ -101,9 +101,11 @@ protected:
         running = start({}, bus->programEnvironment());
         window = waitForJournalWindow(running);
         ASSERT_FALSE(window.isEmpty()) << "no journal window";
-        listener = std::make_unique<ListeningProbe>(*bus, focusProbe,
-            QStringList { QString::number(running->processId()), QStringLiteral("200"), QStringLiteral("descriptions"),
-                QStringLiteral("names") });
+        QStringList told { QString::number(running->processId()), QStringLiteral("200"), QStringLiteral("descriptions"),
+            QStringLiteral("names") };
+        if (hearsWindows)
+            told.append(QStringLiteral("windows"));
+        listener = std::make_unique<ListeningProbe>(*bus, focusProbe, told);
         ASSERT_TRUE(listener->waitUntilReady()) << listener->heard.toStdString();
     }
 
@@ -198,6 +200,9 @@ protected:
         return nullptr;
     }
 
+    // Set before startOnBus: the reader also hears windows activated and
+    // deactivated.
+    bool hearsWindows = false;
     std::unique_ptr<PrivateSessionBus> bus;
     QProcess* running = nullptr;
     QString window;

@@ -2,7 +2,7 @@
 """Prints what a screen reader is told about the focus of a running
 program, through AT-SPI.
 
-  focus-events.py PID [SECONDS] [descriptions] [names]
+  focus-events.py PID [SECONDS] [descriptions] [names] [windows]
 
 Waits up to 60 seconds for the program's first frame to show, prints
 "ready", then for SECONDS (10) prints one line per object of the program
@@ -10,7 +10,9 @@ that takes the focus ("focus<TAB>role<TAB>name"), and exits 0; 2 when the
 program's window never showed in the tree. With "descriptions", each new
 description an object tells is a line too ("description<TAB>role<TAB>name
 <TAB>description"); with "names", each new name of a window
-or of a list's row ("name<TAB>role<TAB>name")."""
+or of a list's row ("name<TAB>role<TAB>name"); with "windows", each
+window told as activated or deactivated ("activate<TAB>role<TAB>name",
+"deactivate<TAB>role<TAB>name")."""
 
 import sys
 import time
@@ -73,7 +75,18 @@ def main():
         except Exception:  # an object that went away meanwhile
             pass
 
+    def windowed(event):
+        try:
+            if event.source is None or event.source.get_process_id() != pid:
+                return
+            print("%s\t%s\t%s" % (str(event.type).split(":")[1], event.source.getRoleName(), event.source.name or ""),
+                  flush=True)
+        except Exception:  # an object that went away meanwhile
+            pass
+
     pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+    if "windows" in sys.argv[3:]:
+        pyatspi.Registry.registerEventListener(windowed, "window:activate", "window:deactivate")
     if "names" in sys.argv[3:]:
         pyatspi.Registry.registerEventListener(renamed, "object:property-change:accessible-name")
     if "descriptions" in sys.argv[3:]:

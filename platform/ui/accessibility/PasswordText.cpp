@@ -1,6 +1,8 @@
 // Text events of password fields reach screen readers as bullets only.
 #include "platform/ui/accessibility/PasswordText.h"
 
+#include "platform/ui/accessibility/WindowActivation.h"
+
 #include <QAccessible>
 #include <QLineEdit>
 
@@ -46,6 +48,8 @@ void deliver(QAccessibleEvent* event)
 
 void filter(QAccessibleEvent* event)
 {
+    if (windowactivation::isHeardAlready(event))
+        return;
     QObject* field = sourceOf(event);
     if (!hidesText(field)) {
         deliver(event);

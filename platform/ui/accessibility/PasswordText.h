@@ -5,7 +5,8 @@
 // characters themselves with its text events whatever its echo mode, and
 // the accessibility bus hands them to every program listening. Installed
 // once, every such event of a hiding field reaches the bus with its text
-// replaced by as many bullets.
+// replaced by as many bullets. The same handler leaves untold the window
+// activations readers already heard (windowactivation).
 //
 // Main thread only.
 

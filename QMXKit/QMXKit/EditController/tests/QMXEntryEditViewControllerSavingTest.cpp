@@ -448,3 +448,38 @@ TEST(QMXEntryEditViewControllerSaving, a_failed_timed_save_is_told_kept_and_retr
     EXPECT_TRUE(stored->markdownText().contains(QStringLiteral("The body kept words")))
         << stored->markdownText().toStdString();
 }
+
+// A heading made by typing "# " before its words is stored as a heading,
+// and the entry reopened shows the heading and writes nothing new; one Undo
+// right after the marks gives them back as typed.
+TEST(QMXEntryEditViewControllerSaving, a_heading_typed_by_its_shortcut_is_stored_and_reopens_as_written)
+{
+    ControllerWindow w(QStringLiteral("Harbour lights"));
+    QTest::keyClick(&w.textView(), Qt::Key_Return);
+    w.type(QStringLiteral("# Title"));
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    const QString markdown = w.entry->markdownText();
+    const QString json = w.entry->richTextJSON();
+    // The first line is the entry's title; the typed line is a heading of
+    // its own, its marks written once.
+    EXPECT_EQ(markdown, QStringLiteral("# Harbour lights\n\n# Title"));
+    const QString shown = w.editor().textStorage().string();
+    EXPECT_EQ(shown, QStringLiteral("Harbour lights\nTitle\n"));
+
+    w.controller->setEntry(nullptr);
+    ControllerWindow::settle();
+    w.controller->setEntry(w.entry);
+    ControllerWindow::settle();
+    EXPECT_EQ(w.editor().textStorage().string(), shown);
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    EXPECT_EQ(w.entry->markdownText(), markdown);
+    EXPECT_EQ(w.entry->richTextJSON(), json);
+
+    ControllerWindow undone(QStringLiteral("Harbour lights"));
+    QTest::keyClick(&undone.textView(), Qt::Key_Return);
+    undone.type(QStringLiteral("# "));
+    QTest::keyClick(&undone.textView(), Qt::Key_Z, Qt::ControlModifier);
+    undone.tick(0ms);
+    EXPECT_EQ(undone.editor().textStorage().string(), QStringLiteral("Harbour lights\n# "))
+        << "one Undo did not give back the marks as typed";
+}

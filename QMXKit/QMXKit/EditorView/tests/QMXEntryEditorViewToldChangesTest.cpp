@@ -59,3 +59,61 @@ TEST(QMXEntryEditorViewToldChanges, a_lines_shortcut_tells_only_its_marks_as_gon
                 << "told as deleted: \"" << gone.toStdString() << '"';
     }
 }
+
+// The heading shortcut is told as the line restyled: the marks go, no word
+// of the line is told as gone, and the line's attributes are told as
+// changed once the marks are typed, wherever the line stands.
+TEST(QMXEntryEditorViewToldChanges, the_heading_shortcut_is_told_as_the_line_restyled)
+{
+    const struct {
+        const char* where;
+        const char* marks;
+        bool beforeWords; // typed at the start of a line holding "Gulls"
+    } cases[] = {
+        { "a new last line", "# ", false },
+        { "a new last line, level 2", "## ", false },
+        { "before the line's words", "# ", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        EditorWindow w(QSize(600, 300));
+        QTest::keyClicks(w.editor->textView(), QStringLiteral("Harbour lights"));
+        QTest::keyClick(w.editor->textView(), Qt::Key_Return);
+        if (c.beforeWords) {
+            QTest::keyClicks(w.editor->textView(), QStringLiteral("Gulls"));
+            QTest::keyClick(w.editor->textView(), Qt::Key_Home);
+        }
+        EditorWindow::settle();
+        QStringList removed;
+        QStringList told;
+        platform::TextViewAccessibleEvents::listenForTesting([&](QAccessibleEvent& event) {
+            if (event.type() == QAccessible::TextRemoved) {
+                removed.append(static_cast<QAccessibleTextRemoveEvent&>(event).textRemoved());
+                told.append(QStringLiteral("removed ") + removed.last());
+            } else if (event.type() == QAccessible::TextUpdated) {
+                removed.append(static_cast<QAccessibleTextUpdateEvent&>(event).textRemoved());
+                told.append(QStringLiteral("replaced ") + removed.last());
+            } else if (event.type() == QAccessible::TextAttributeChanged) {
+                told.append(QStringLiteral("restyled"));
+            } else if (event.type() == QAccessible::TextInserted) {
+                told.append(
+                    QStringLiteral("inserted ") + static_cast<QAccessibleTextInsertEvent&>(event).textInserted());
+            }
+        });
+        QTest::keyClicks(w.editor->textView(), QString::fromLatin1(c.marks));
+        if (!c.beforeWords)
+            QTest::keyClicks(w.editor->textView(), QStringLiteral("Gulls"));
+        EditorWindow::settle();
+        platform::TextViewAccessibleEvents::listenForTesting({});
+
+        ASSERT_TRUE(w.text().startsWith(QStringLiteral("Harbour lights\nGulls"))) << w.text().toStdString();
+        const QString all = told.join(QStringLiteral(" | ")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        const QString marks = QString::fromLatin1(c.marks);
+        for (const QString& gone : removed)
+            EXPECT_TRUE(marks.contains(gone))
+                << "told as gone: \"" << gone.toStdString() << "\"; told: " << all.toStdString();
+        EXPECT_EQ(removed.join(QString()), marks) << "told: " << all.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("restyled")))
+            << "the line was not told as restyled; told: " << all.toStdString();
+    }
+}
