@@ -14,12 +14,11 @@ namespace {
 
 // The request goes to `address`; the server still hears the URL's host and
 // a TLS peer must still prove that name.
-void pinToAddress(QNetworkRequest& networkRequest, const QUrl& url, const QHostAddress& address)
+void pinToAddress(QNetworkRequest& networkRequest, const QUrl& url, const QMIPAddress& address)
 {
     QUrl pinned = url;
     const QString text = address.toString();
-    pinned.setHost(
-        address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + text + QLatin1Char(']') : text);
+    pinned.setHost(address.family() == QMIPAddress::Family::ipv6 ? QLatin1Char('[') + text + QLatin1Char(']') : text);
     networkRequest.setUrl(pinned);
     networkRequest.setRawHeader("Host", url.authority(QUrl::FullyEncoded | QUrl::RemoveUserInfo).toLatin1());
     networkRequest.setPeerVerifyName(url.host(QUrl::FullyEncoded));
