@@ -28,6 +28,15 @@ void pinToAddress(QNetworkRequest& networkRequest, const QUrl& url, const QMIPAd
 
 } // namespace
 
+QMNetworkHTTPClient::QMNetworkHTTPClient() = default;
+
+QMNetworkHTTPClient::QMNetworkHTTPClient(QList<QSslCertificate> additionalAuthorities)
+    : m_additionalAuthorities(std::move(additionalAuthorities))
+{
+}
+
+QMNetworkHTTPClient::~QMNetworkHTTPClient() = default;
+
 QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
 {
     QMHTTPTransport transport(m_additionalAuthorities);
