@@ -4,6 +4,7 @@
 
 #include "core/model/HTTP/QMHTTPStatus.h"
 #include "core/entities/Attachments/Photos/QMPhotoProcessor.h"
+#include "core/model/HTTP/QMIPAddress.h"
 #include "core/model/HTTP/QMNetworkHTTPClient.h"
 #include "core/model/HTTP/QMPublicAddressHTTPClient.h"
 #include "core/foundation/Logging/QMLog.h"
@@ -16,7 +17,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QHostAddress>
 #include <QUrlQuery>
 
 #include <map>
@@ -34,14 +34,6 @@ const platform::DispatchQueue& previewSessionQueue()
     static const platform::DispatchQueue queue
         = platform::DispatchQueue::serial(QStringLiteral("com.quillmark.link-preview.session"));
     return queue;
-}
-
-bool previewIsLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 // The link as the service gets it: a link without scheme or host becomes
@@ -198,7 +190,7 @@ void QMEmbeddedURLPreviewFetcher::fetch()
     QMSetQueryItems(requestURL, items);
     // The token rides in the query: it goes to an HTTPS endpoint only.
     const bool secure = requestURL.scheme() == QLatin1String("https")
-        || (requestURL.scheme() == QLatin1String("http") && previewIsLoopbackHost(requestURL.host()));
+        || (requestURL.scheme() == QLatin1String("http") && QMIsLoopbackHost(requestURL.host()));
     if (!requestURL.isValid() || requestURL.host().isEmpty() || !secure) {
         const QString components = m_store->redactingToken(requestURL.toString(QUrl::FullyEncoded));
         fail(QMEmbeddedURLPreviewFetcherError::invalidURLForFetching(components));

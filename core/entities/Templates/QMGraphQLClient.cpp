@@ -3,13 +3,12 @@
 #include "core/entities/Templates/QMGraphQLClient.h"
 
 #include "core/model/HTTP/QMHTTPStatus.h"
-#include "core/model/HTTP/QMHTTPTransport.h"
+#include "core/model/HTTP/QMHTTPCallbackClient.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Archives/QMVariantJSON.h"
 
 #include <QHash>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 
 #include <chrono>
 
@@ -35,7 +34,7 @@ struct QMGraphQLClient::Impl {
     // there while the transport's destruction ends its replies.
     QHash<QByteArray, QMGraphQLAnswer> cache;
     // Made on first use.
-    std::unique_ptr<QMHTTPTransport> network;
+    std::unique_ptr<QMHTTPCallbackClient> network;
 
     void send(const QUrl& endpoint, std::chrono::milliseconds deadline, const QMGraphQLOperation& operation,
         Completion completion);
@@ -136,19 +135,18 @@ void QMGraphQLClient::Impl::send(const QUrl& endpoint, std::chrono::milliseconds
     const QMGraphQLOperation& operation, Completion completion)
 {
     if (!network)
-        network = std::make_unique<QMHTTPTransport>();
-    QNetworkRequest request(endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+        network = std::make_unique<QMHTTPCallbackClient>();
+    QMHTTPRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = endpoint;
+    request.headers = { { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json") },
+        { QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json") } };
+    request.body = requestBody(operation);
     // The deadline holds however the answer trickles in.
-    QNetworkReply* reply
-        = network->send(request, QByteArrayLiteral("POST"), requestBody(operation), QMReplyLimits::inMemory(deadline));
-    // The reply is the connection's context: destroying the transport (and
-    // with it the reply) drops the outcome.
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply, [this, reply, operation, completion = std::move(completion)]() {
-            reply->deleteLater();
-            const QMTransportOutcome outcome = QMHTTPTransport::outcome(reply);
+    request.timeout = deadline;
+    network->send(request,
+        [this, operation, completion = std::move(completion)](
+            const QMTransportOutcome& outcome, const QByteArray& body) {
             switch (outcome.kind) {
             case QMTransportOutcome::Kind::response:
                 break;
@@ -166,8 +164,7 @@ void QMGraphQLClient::Impl::send(const QUrl& endpoint, std::chrono::milliseconds
                     QMError::withDescription(QMGraphQLClientErrorDomain, outcome.networkError, outcome.description));
                 return;
             }
-            QMResult<QMGraphQLAnswer> result
-                = answerFromResponse(outcome.statusCode, reply->readAll(), operation.selections);
+            QMResult<QMGraphQLAnswer> result = answerFromResponse(outcome.statusCode, body, operation.selections);
             if (result && result->data)
                 cache.insert(cacheKey(operation), *result);
             completion(std::move(result));

@@ -27,13 +27,13 @@ bool isLocalIPv4(quint32 address)
 
 } // namespace
 
-bool QMIsLocalNetworkAddress(const QHostAddress& address)
+bool QMIsLocalNetworkAddress(const QMIPAddress& address)
 {
-    if (address.protocol() == QAbstractSocket::IPv4Protocol)
-        return isLocalIPv4(address.toIPv4Address());
-    if (address.protocol() != QAbstractSocket::IPv6Protocol)
-        return true; // no address, or "any": nothing to reach outside
-    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    if (address.family() == QMIPAddress::Family::ipv4)
+        return isLocalIPv4(address.toIPv4());
+    if (address.family() != QMIPAddress::Family::ipv6)
+        return true; // no address: nothing to reach outside
+    const auto& bytes = address.ipv6Bytes();
     bool zeroFirstTen = true;
     for (int i = 0; i < 10; ++i)
         zeroFirstTen = zeroFirstTen && bytes[i] == 0;
@@ -54,10 +54,9 @@ QMPublicAddressGuard::QMPublicAddressGuard(const QMLoopbackEndpoint& testServer)
         m_testServer = testServer;
 }
 
-bool QMPublicAddressGuard::allows(const QHostAddress& address, quint16 port) const
+bool QMPublicAddressGuard::allows(const QMIPAddress& address, quint16 port) const
 {
     if (!QMIsLocalNetworkAddress(address))
         return true;
-    return m_testServer && m_testServer->port == port
-        && m_testServer->address.isEqual(address, QHostAddress::StrictConversion);
+    return m_testServer && m_testServer->port == port && m_testServer->address == address;
 }

@@ -10,15 +10,15 @@
 // may let exactly that one loopback address and port through, nothing more.
 
 #include "qmcoremodel_export.h"
-#include <QHostAddress>
+#include "core/model/HTTP/QMIPAddress.h"
 
 #include <optional>
 
 // The address lies in one of the ranges above.
-QMCOREMODEL_EXPORT bool QMIsLocalNetworkAddress(const QHostAddress& address);
+QMCOREMODEL_EXPORT bool QMIsLocalNetworkAddress(const QMIPAddress& address);
 
 struct QMLoopbackEndpoint {
-    QHostAddress address;
+    QMIPAddress address;
     quint16 port = 0;
 };
 
@@ -29,7 +29,7 @@ public:
     // other endpoint is ignored.
     explicit QMPublicAddressGuard(const QMLoopbackEndpoint& testServer);
 
-    bool allows(const QHostAddress& address, quint16 port) const;
+    bool allows(const QMIPAddress& address, quint16 port) const;
 
 private:
     std::optional<QMLoopbackEndpoint> m_testServer;

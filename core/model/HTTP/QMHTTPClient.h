@@ -12,10 +12,10 @@
 
 #include "qmcoremodel_export.h"
 #include "core/model/HTTP/QMHTTPStatus.h"
+#include "core/model/HTTP/QMIPAddress.h"
 #include "platform/foundation/QMError.h"
 
 #include <QByteArray>
-#include <QHostAddress>
 #include <QList>
 #include <QNetworkReply>
 #include <QPair>
@@ -51,7 +51,7 @@ struct QMHTTPRequest {
     // Connect to this address instead of looking up the URL's host, which
     // still goes into the Host header and is the name a TLS peer must prove
     // (an address checked before the request cannot change under it).
-    std::optional<QHostAddress> connectTo;
+    std::optional<QMIPAddress> connectTo;
     // False: a redirect is the response, for the caller to follow or not.
     bool followRedirects = true;
 };

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-QMResult<QList<QHostAddress>> QMSystemHostResolver::resolve(const QString& host, std::chrono::milliseconds timeout)
+QMResult<QList<QMIPAddress>> QMSystemHostResolver::resolve(const QString& host, std::chrono::milliseconds timeout)
 {
     QEventLoop loop;
     std::optional<QHostInfo> answer;
@@ -33,5 +33,8 @@ QMResult<QList<QHostAddress>> QMSystemHostResolver::resolve(const QString& host,
     if (answer->error() != QHostInfo::NoError || answer->addresses().isEmpty())
         return QMError(QMHTTPClientErrorDomain, QNetworkReply::HostNotFoundError,
             { { QMLocalizedDescriptionKey, QStringLiteral("The host %1 was not found.").arg(host) } });
-    return answer->addresses();
+    QList<QMIPAddress> addresses;
+    for (const QHostAddress& address : answer->addresses())
+        addresses.append(QMIPAddress::fromString(address.toString()));
+    return addresses;
 }

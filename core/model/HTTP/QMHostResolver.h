@@ -4,9 +4,9 @@
 // addresses of their own instead of asking the network.
 
 #include "qmcoremodel_export.h"
+#include "core/model/HTTP/QMIPAddress.h"
 #include "platform/foundation/QMError.h"
 
-#include <QHostAddress>
 #include <QList>
 #include <QString>
 
@@ -19,11 +19,11 @@ public:
     // Every address `host` names; an error of QMHTTPClientErrorDomain when
     // it names none (HostNotFoundError) or the look-up outlasted `timeout`
     // (TimeoutError). Blocks; callable from any thread.
-    virtual QMResult<QList<QHostAddress>> resolve(const QString& host, std::chrono::milliseconds timeout) = 0;
+    virtual QMResult<QList<QMIPAddress>> resolve(const QString& host, std::chrono::milliseconds timeout) = 0;
 };
 
 // The system's resolver (QHostInfo), waited for in a local event loop.
 class QMCOREMODEL_EXPORT QMSystemHostResolver : public QMHostResolver {
 public:
-    QMResult<QList<QHostAddress>> resolve(const QString& host, std::chrono::milliseconds timeout) override;
+    QMResult<QList<QMIPAddress>> resolve(const QString& host, std::chrono::milliseconds timeout) override;
 };

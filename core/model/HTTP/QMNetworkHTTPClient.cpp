@@ -2,46 +2,28 @@
 // loop.
 #include "core/model/HTTP/QMNetworkHTTPClient.h"
 #include "core/model/HTTP/QMHTTPTransport.h"
+#include "core/model/HTTP/QMHTTPWireRequest.h"
 
 #include <QEventLoop>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 
-#include <algorithm>
 #include <memory>
 
-namespace {
+QMNetworkHTTPClient::QMNetworkHTTPClient() = default;
 
-// The request goes to `address`; the server still hears the URL's host and
-// a TLS peer must still prove that name.
-void pinToAddress(QNetworkRequest& networkRequest, const QUrl& url, const QHostAddress& address)
+QMNetworkHTTPClient::QMNetworkHTTPClient(QList<QSslCertificate> additionalAuthorities)
+    : m_additionalAuthorities(std::move(additionalAuthorities))
 {
-    QUrl pinned = url;
-    const QString text = address.toString();
-    pinned.setHost(
-        address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + text + QLatin1Char(']') : text);
-    networkRequest.setUrl(pinned);
-    networkRequest.setRawHeader("Host", url.authority(QUrl::FullyEncoded | QUrl::RemoveUserInfo).toLatin1());
-    networkRequest.setPeerVerifyName(url.host(QUrl::FullyEncoded));
-    // HTTP/2 names the host from the URL alone.
-    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
 }
 
-} // namespace
+QMNetworkHTTPClient::~QMNetworkHTTPClient() = default;
 
 QMResult<QMHTTPResponse> QMNetworkHTTPClient::send(const QMHTTPRequest& request)
 {
     QMHTTPTransport transport(m_additionalAuthorities);
     transport.setFollowsRedirects(request.followRedirects);
-    QNetworkRequest networkRequest(request.url);
-    for (const auto& [name, value] : request.headers)
-        networkRequest.setRawHeader(name, value);
-    if (request.connectTo)
-        pinToAddress(networkRequest, request.url, *request.connectTo);
-
-    QMReplyLimits limits = QMReplyLimits::inMemory(request.timeout);
-    if (request.maximumBodyBytes)
-        limits.maximumBodyBytes = std::min(*limits.maximumBodyBytes, std::max<qint64>(*request.maximumBodyBytes, 0));
+    const QNetworkRequest networkRequest = QMHTTPWireNetworkRequest(request);
+    const QMReplyLimits limits = QMHTTPWireReplyLimits(request);
     // The loop first: it gives a worker thread of the dispatch pool its event
     // dispatcher, without which the reply's time-out timers would never start.
     QEventLoop loop;

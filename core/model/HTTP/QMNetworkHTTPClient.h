@@ -15,12 +15,13 @@
 
 class QMCOREMODEL_EXPORT QMNetworkHTTPClient : public QMHTTPClient {
 public:
+    // Out of line, so that making and dropping a client needs the network
+    // library only where the client itself is built.
+    QMNetworkHTTPClient();
     // `additionalAuthorities` are trusted besides the system's (for a test's
     // own server); peers are verified either way.
-    explicit QMNetworkHTTPClient(QList<QSslCertificate> additionalAuthorities = {})
-        : m_additionalAuthorities(std::move(additionalAuthorities))
-    {
-    }
+    explicit QMNetworkHTTPClient(QList<QSslCertificate> additionalAuthorities);
+    ~QMNetworkHTTPClient() override;
 
     QMResult<QMHTTPResponse> send(const QMHTTPRequest& request) override;
 

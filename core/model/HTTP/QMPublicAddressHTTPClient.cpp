@@ -36,7 +36,7 @@ QMPublicAddressHTTPClient::QMPublicAddressHTTPClient(
 {
 }
 
-QMResult<QHostAddress> QMPublicAddressHTTPClient::checkedAddress(
+QMResult<QMIPAddress> QMPublicAddressHTTPClient::checkedAddress(
     const QUrl& url, std::chrono::milliseconds timeout) const
 {
     const QString scheme = url.scheme();
@@ -44,12 +44,12 @@ QMResult<QHostAddress> QMPublicAddressHTTPClient::checkedAddress(
         return publicClientError(QNetworkReply::ProtocolUnknownError,
             QStringLiteral("Only http and https addresses with a host are fetched."));
     const quint16 port = quint16(url.port(scheme == QLatin1String("https") ? 443 : 80));
-    const QHostAddress literal(url.host());
-    QList<QHostAddress> addresses;
+    const QMIPAddress literal = QMIPAddress::fromString(url.host());
+    QList<QMIPAddress> addresses;
     if (!literal.isNull()) {
         addresses = { literal };
     } else {
-        QMResult<QList<QHostAddress>> resolved = m_resolver->resolve(url.host(QUrl::FullyEncoded), timeout);
+        QMResult<QList<QMIPAddress>> resolved = m_resolver->resolve(url.host(QUrl::FullyEncoded), timeout);
         if (!resolved.ok())
             return resolved.error();
         addresses = *resolved;
@@ -57,7 +57,7 @@ QMResult<QHostAddress> QMPublicAddressHTTPClient::checkedAddress(
     if (addresses.isEmpty())
         return publicClientError(
             QNetworkReply::HostNotFoundError, QStringLiteral("The host %1 was not found.").arg(url.host()));
-    for (const QHostAddress& address : addresses) {
+    for (const QMIPAddress& address : addresses) {
         if (!m_guard.allows(address, port))
             return QMError(QMHTTPClientErrorDomain, QMHTTPClientAddressRefusedError,
                 { { QMLocalizedDescriptionKey,
@@ -78,7 +78,7 @@ QMResult<QMHTTPResponse> QMPublicAddressHTTPClient::send(const QMHTTPRequest& re
     QMHTTPRequest hop = request;
     hop.followRedirects = false;
     for (int redirects = 0;; ++redirects) {
-        const QMResult<QHostAddress> address = checkedAddress(hop.url, remaining(std::chrono::seconds(30)));
+        const QMResult<QMIPAddress> address = checkedAddress(hop.url, remaining(std::chrono::seconds(30)));
         if (!address.ok())
             return address.error();
         if (deadline.hasExpired())

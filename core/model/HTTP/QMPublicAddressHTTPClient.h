@@ -33,7 +33,7 @@ public:
 
 private:
     // The address to connect to for `url`, or why there is none.
-    QMResult<QHostAddress> checkedAddress(const QUrl& url, std::chrono::milliseconds timeout) const;
+    QMResult<QMIPAddress> checkedAddress(const QUrl& url, std::chrono::milliseconds timeout) const;
 
     QMHTTPClient& m_client;
     QMPublicAddressGuard m_guard;

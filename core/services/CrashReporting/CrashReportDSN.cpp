@@ -1,7 +1,8 @@
 // Parsing the crash-report address into host, key and project, and the report URL it gives.
 #include "core/services/CrashReporting/CrashReportDSN.h"
 
-#include <QHostAddress>
+#include "core/model/HTTP/QMIPAddress.h"
+
 #include <QRegularExpression>
 
 namespace platform {
@@ -12,14 +13,6 @@ QMError malformed(const QString& reason)
 {
     return QMError::withDescription(CrashReportDSNErrorDomain, CrashReportDSNMalformedError,
         QStringLiteral("The crash-report address is not usable: %1.").arg(reason));
-}
-
-bool isLoopback(const QString& host)
-{
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 } // namespace
@@ -34,7 +27,7 @@ QMResult<CrashReportDSN> CrashReportDSN::parse(const QString& text)
     if (!url.isValid() || url.host().isEmpty())
         return malformed(QStringLiteral("not an address with a host"));
     const QString scheme = url.scheme().toLower();
-    if (scheme != QStringLiteral("https") && !(scheme == QStringLiteral("http") && isLoopback(url.host())))
+    if (scheme != QStringLiteral("https") && !(scheme == QStringLiteral("http") && QMIsLoopbackHost(url.host())))
         return malformed(QStringLiteral("only https is accepted"));
 
     static const QRegularExpression keyPattern(QStringLiteral("\\A[0-9a-fA-F]{32}\\z"));

@@ -63,14 +63,14 @@ bool previewSpinUntil(const std::function<bool()>& done)
 // Answers each name with its next list of addresses (the last one stays).
 class SequenceResolver : public QMHostResolver {
 public:
-    explicit SequenceResolver(QMap<QString, QList<QList<QHostAddress>>> answers)
+    explicit SequenceResolver(QMap<QString, QList<QList<QMIPAddress>>> answers)
         : m_answers(std::move(answers))
     {
     }
-    QMResult<QList<QHostAddress>> resolve(const QString& host, std::chrono::milliseconds) override
+    QMResult<QList<QMIPAddress>> resolve(const QString& host, std::chrono::milliseconds) override
     {
         std::lock_guard lock(m_mutex);
-        QList<QList<QHostAddress>>& queue = m_answers[host];
+        QList<QList<QMIPAddress>>& queue = m_answers[host];
         if (queue.isEmpty())
             return QMError(QMHTTPClientErrorDomain, QNetworkReply::HostNotFoundError);
         return queue.size() > 1 ? queue.takeFirst() : queue.first();
@@ -78,7 +78,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    QMap<QString, QList<QList<QHostAddress>>> m_answers;
+    QMap<QString, QList<QList<QMIPAddress>>> m_answers;
 };
 
 struct Notification {
@@ -117,7 +117,7 @@ protected:
         configuration.httpClient = std::make_shared<QMNetworkHTTPClient>();
         // The test's server stands in for the pictures' hosts outside.
         configuration.pictureAddresses = QMPublicAddressGuard(
-            QMLoopbackEndpoint { QHostAddress(QHostAddress::LocalHost), quint16(m_server.baseURL().port()) });
+            QMLoopbackEndpoint { QMIPAddress::localHostIPv4(), quint16(m_server.baseURL().port()) });
         return configuration;
     }
 
@@ -314,13 +314,13 @@ TEST_F(PreviewFetcherTest, pictures_at_the_machine_s_own_addresses_are_refused_u
     serveFile("/logo.png", { 200, previewPNG(64, 64), "image/png" });
     serveFile("/hop", { 302, {}, "text/plain", std::nullopt, "/logo.png" });
     const QString port = QString::number(m_server.baseURL().port());
-    const QHostAddress loopback(QHostAddress::LocalHost);
+    const QMIPAddress loopback = QMIPAddress::localHostIPv4();
     const struct {
         const char* name;
         QString logo;
         bool testServerAllowed;
         // The look-ups of "localhost", in turn.
-        QList<QList<QHostAddress>> localhost;
+        QList<QList<QMIPAddress>> localhost;
         bool hopRequested;
     } cases[] = {
         { "loopback when no test server is let through", serverText("/logo.png"), false, {}, false },
@@ -330,7 +330,7 @@ TEST_F(PreviewFetcherTest, pictures_at_the_machine_s_own_addresses_are_refused_u
             QStringLiteral("http://[::ffff:127.0.0.1]:") + port + QStringLiteral("/logo.png"), true, {}, false },
         { "a name that turns local at the redirect",
             QStringLiteral("http://localhost:") + port + QStringLiteral("/hop"), true,
-            { { loopback }, { QHostAddress(QStringLiteral("::1")) } }, true },
+            { { loopback }, { QMIPAddress::fromString(QStringLiteral("::1")) } }, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,7 +339,7 @@ TEST_F(PreviewFetcherTest, pictures_at_the_machine_s_own_addresses_are_refused_u
         if (!c.testServerAllowed)
             config.pictureAddresses = QMPublicAddressGuard();
         config.resolver = std::make_shared<SequenceResolver>(
-            QMap<QString, QList<QList<QHostAddress>>> { { QStringLiteral("localhost"), c.localhost } });
+            QMap<QString, QList<QList<QMIPAddress>>> { { QStringLiteral("localhost"), c.localhost } });
         m_answer = { 200, previewJSON({ { "logo", c.logo }, { "icons", QVariantList { c.logo } } }) };
         const std::vector<Notification> notes = run(
             link(QUrl(QStringLiteral("https://example.com/a"))),

@@ -48,17 +48,20 @@ TEST(QMAddressGuard, the_machine_s_own_and_local_ranges_are_local_in_every_notat
         { "::2", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QMIsLocalNetworkAddress(QHostAddress(QString::fromLatin1(c.address))), c.local) << c.address;
-    EXPECT_TRUE(QMIsLocalNetworkAddress(QHostAddress())) << "no address reaches nothing outside";
-    EXPECT_TRUE(QMIsLocalNetworkAddress(QHostAddress(QHostAddress::Any)));
+        EXPECT_EQ(QMIsLocalNetworkAddress(QMIPAddress::fromString(QString::fromLatin1(c.address))), c.local)
+            << c.address;
+    EXPECT_TRUE(QMIsLocalNetworkAddress(QMIPAddress())) << "no address reaches nothing outside";
+    EXPECT_TRUE(QMIsLocalNetworkAddress(QMIPAddress::fromIPv4(0)));
 }
 
 TEST(QMAddressGuard, a_test_server_lets_through_its_one_loopback_address_and_port)
 {
     const QMPublicAddressGuard strict;
-    const QMPublicAddressGuard withServer(QMLoopbackEndpoint { QHostAddress(QStringLiteral("127.0.0.1")), 8123 });
+    const QMPublicAddressGuard withServer(
+        QMLoopbackEndpoint { QMIPAddress::fromString(QStringLiteral("127.0.0.1")), 8123 });
     // Only loopback can stand in for a server outside.
-    const QMPublicAddressGuard privateServer(QMLoopbackEndpoint { QHostAddress(QStringLiteral("10.0.0.5")), 8123 });
+    const QMPublicAddressGuard privateServer(
+        QMLoopbackEndpoint { QMIPAddress::fromString(QStringLiteral("10.0.0.5")), 8123 });
     const struct {
         const char* address;
         quint16 port;
@@ -74,7 +77,7 @@ TEST(QMAddressGuard, a_test_server_lets_through_its_one_loopback_address_and_por
         { "10.0.0.5", 8123, false, false },
     };
     for (const auto& c : cases) {
-        const QHostAddress address(QString::fromLatin1(c.address));
+        const QMIPAddress address = QMIPAddress::fromString(QString::fromLatin1(c.address));
         EXPECT_EQ(strict.allows(address, c.port), c.strictAllows) << c.address << ":" << c.port;
         EXPECT_EQ(withServer.allows(address, c.port), c.serverAllows) << c.address << ":" << c.port;
         EXPECT_EQ(privateServer.allows(address, c.port), c.strictAllows) << c.address << ":" << c.port;

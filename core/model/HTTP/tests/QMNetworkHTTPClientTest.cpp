@@ -164,7 +164,7 @@ TEST(QMNetworkHTTPClient, a_request_pinned_to_an_address_names_its_host_and_may_
     const QByteArray authority = "localhost:" + QByteArray::number(server.baseURL().port());
     QMHTTPRequest request;
     request.url = QUrl(QStringLiteral("http://") + QString::fromLatin1(authority) + QStringLiteral("/moved"));
-    request.connectTo = QHostAddress(QHostAddress::LocalHost);
+    request.connectTo = QMIPAddress::localHostIPv4();
     request.followRedirects = false;
     const QMResult<QMHTTPResponse> redirect = client.send(request);
     ASSERT_TRUE(redirect.ok()) << qPrintable(redirect.error().description());

@@ -16,13 +16,13 @@ namespace {
 // Each look-up of a name takes the next of its answers; the last one stays.
 class TableResolver : public QMHostResolver {
 public:
-    QMap<QString, QList<QList<QHostAddress>>> answers;
+    QMap<QString, QList<QList<QMIPAddress>>> answers;
     QStringList asked;
 
-    QMResult<QList<QHostAddress>> resolve(const QString& host, std::chrono::milliseconds) override
+    QMResult<QList<QMIPAddress>> resolve(const QString& host, std::chrono::milliseconds) override
     {
         asked.append(host);
-        QList<QList<QHostAddress>>& queue = answers[host];
+        QList<QList<QMIPAddress>>& queue = answers[host];
         if (queue.isEmpty())
             return QMError(QMHTTPClientErrorDomain, QNetworkReply::HostNotFoundError);
         return queue.size() > 1 ? queue.takeFirst() : queue.first();
@@ -46,11 +46,11 @@ public:
     }
 };
 
-QList<QHostAddress> addresses(std::initializer_list<const char*> texts)
+QList<QMIPAddress> addresses(std::initializer_list<const char*> texts)
 {
-    QList<QHostAddress> list;
+    QList<QMIPAddress> list;
     for (const char* text : texts)
-        list.append(QHostAddress(QString::fromLatin1(text)));
+        list.append(QMIPAddress::fromString(QString::fromLatin1(text)));
     return list;
 }
 
@@ -109,7 +109,7 @@ TEST_F(PublicAddressClientTest, a_public_host_is_reached_at_the_address_that_was
     const QMHTTPRequest& sent = inner.sent.first();
     EXPECT_EQ(sent.url, request.url) << "the server hears the name";
     ASSERT_TRUE(sent.connectTo);
-    EXPECT_EQ(*sent.connectTo, QHostAddress(QStringLiteral("93.184.216.34")));
+    EXPECT_EQ(*sent.connectTo, QMIPAddress::fromString(QStringLiteral("93.184.216.34")));
     EXPECT_FALSE(sent.followRedirects) << "each redirect comes back here to be checked";
     EXPECT_EQ(sent.maximumBodyBytes, std::optional<qint64>(1000));
     EXPECT_GT(sent.timeout.count(), 0);
@@ -128,7 +128,7 @@ TEST_F(PublicAddressClientTest, each_redirect_is_looked_up_and_checked_again)
     EXPECT_EQ(resolver->asked.size(), 3);
     ASSERT_EQ(inner.sent.size(), 2);
     EXPECT_EQ(inner.sent[1].url, QUrl(QStringLiteral("https://rebind.example/second.png")));
-    EXPECT_EQ(*inner.sent[1].connectTo, QHostAddress(QStringLiteral("93.184.216.34")));
+    EXPECT_EQ(*inner.sent[1].connectTo, QMIPAddress::fromString(QStringLiteral("93.184.216.34")));
 }
 
 TEST_F(PublicAddressClientTest, redirects_stay_in_their_origin_and_end_after_ten)

@@ -9,6 +9,7 @@
 #include "core/services/Search/QMSearchTokenizer.h"
 
 #include "platform/defaults/UserDefaults.h"
+#include "platform/objectstore/sql/SQLiteConnection.h"
 #include "platform/testsupport/TestHome.h"
 
 #include <gtest/gtest.h>

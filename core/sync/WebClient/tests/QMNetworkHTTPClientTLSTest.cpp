@@ -14,7 +14,7 @@ TEST(QMNetworkHTTPClient, a_pinned_https_request_proves_the_url_s_host_name)
     const QString authority = QStringLiteral("localhost:%1").arg(server.port());
     QMHTTPRequest request;
     request.url = QUrl(QStringLiteral("https://") + authority + QStringLiteral("/picture.png"));
-    request.connectTo = QHostAddress(QHostAddress::LocalHost);
+    request.connectTo = QMIPAddress::localHostIPv4();
     const QMResult<QMHTTPResponse> reply = client.send(request);
     ASSERT_TRUE(reply.ok()) << qPrintable(reply.error().description());
     EXPECT_EQ(reply->body, "safe");
