@@ -15,6 +15,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zlib
@@ -289,12 +290,14 @@ class RestJudge(unittest.TestCase):
     spent, by the walk's clock in seconds since the command."""
 
     @staticmethod
-    def watch_on(trace, looked_after):
-        """A watch whose program spends CPU as `trace(t)` says, asked
+    def watch_on(trace, looked_after, waits=lambda t: {}):
+        """A watch whose program spends CPU as `trace(t)` says, and whose
+        threads have waited for a core as `waits(t)` says, asked
         `looked_after` seconds after the command."""
         clock = [0.0]
         watch = cpu.Watch(4242, read=lambda pid: trace(clock[0]), clock=lambda: clock[0],
-                          sleep=lambda seconds: clock.__setitem__(0, clock[0] + seconds))
+                          sleep=lambda seconds: clock.__setitem__(0, clock[0] + seconds),
+                          waits=lambda pid: waits(clock[0]))
         watch.since()
         clock[0] = looked_after
         return watch, clock
@@ -321,6 +324,33 @@ class RestJudge(unittest.TestCase):
                 found, _ = watch.rests()
                 self.assertEqual(found, rests)
                 self.assertLessEqual(clock[0] - looked_after, waited + 1e-9)
+
+    def test_time_spent_waiting_for_a_core_is_added_to_the_wait_but_a_loop_still_fails(self):
+        # One second of work that a loaded machine spreads over four, then
+        # rest: the program's main thread waited 0.75 s of each second.
+        spread = (lambda t: min(0.25 * t, 1.0))
+        starved = (lambda t: {"1": 5.0 + 0.75 * min(t, 4.0), "2": 1.0})
+        cases = [
+            # (CPU trace, waits for a core, rests, seconds it waited at most)
+            (spread, lambda t: {"1": 5.0, "2": 1.0}, False, 3.0),
+            (spread, starved, True, 6.0),
+            # A loop keeps failing however long it waited, within 30 s more.
+            (lambda t: 0.25 * t, lambda t: {"1": 0.75 * t}, False, 3.0 + cpu.MOST_WAITED_FOR_A_CORE + 0.25),
+            # A thread that came after the command counts from nothing.
+            (spread, lambda t: {"1": 5.0, "9": 0.75 * min(t, 4.0)} if t > 0 else {"1": 5.0}, True, 6.0),
+        ]
+        for trace, waits, rests, waited in cases:
+            with self.subTest(rests=rests, waited=waited):
+                watch, clock = self.watch_on(trace, 0.25, waits)
+                found, _ = watch.rests()
+                self.assertEqual(found, rests)
+                self.assertLessEqual(clock[0] - 0.25, waited + 1e-9)
+
+    def test_each_threads_wait_for_a_core_is_read(self):
+        waits = cpu.waits_for_a_core(os.getpid())
+        self.assertIn(str(threading.get_native_id()), waits)
+        self.assertTrue(all(seconds >= 0 for seconds in waits.values()))
+        self.assertEqual(cpu.waits_for_a_core(2 ** 22 + 7), {})
 
     def test_a_gone_program_is_left_to_the_other_judges(self):
         watch, _ = self.watch_on(lambda t: None if t > 1 else 0.0, 1.5)
