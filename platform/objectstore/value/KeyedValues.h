@@ -92,8 +92,14 @@ public:
         s.value = std::move(value);
         s.present = true;
     }
-    // Room for every slot of the table, before filling them with setAt.
-    void reserveSlots() { m_slots.resize(m_keys ? m_keys->size() : 0); }
+    // Room for every slot of the table, before filling them with setAt;
+    // values shared with a copy stay shared while they have it.
+    void reserveSlots()
+    {
+        const qsizetype wanted = m_keys ? m_keys->size() : 0;
+        if (m_slots.size() != wanted)
+            m_slots.resize(wanted);
+    }
 
     // Slot `slot` of `layout`, which need not be this instance's table:
     // by number when it is, else by the slot's name.
