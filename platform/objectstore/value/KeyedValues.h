@@ -107,6 +107,14 @@ public:
     {
         return layout == m_keys ? valueAt(slot) : value(layout->at(slot));
     }
+    // The same without a copy: a null value for an absent slot. Valid until
+    // the values next change.
+    const T& valueRefForSlot(const std::shared_ptr<const PropertyKeys>& layout, qsizetype slot) const
+    {
+        static const T none {};
+        const T* found = pointerAt(layout == m_keys ? slot : slotOf(layout->at(slot)));
+        return found ? *found : none;
+    }
     void setForSlot(const std::shared_ptr<const PropertyKeys>& layout, qsizetype slot, T value)
     {
         if (layout == m_keys)
