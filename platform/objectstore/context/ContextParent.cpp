@@ -99,8 +99,12 @@ public:
         // The child's object already went through awakeFromInsert and all
         // its values are copied below: awaking the copy again would only
         // redo that work (identifiers, defaults, look-ups) to be overwritten.
+        // A copy without an undo manager takes all the child's values in
+        // one piece (takesValuesWhole): the defaults would be overwritten.
+        const bool defaults = m_parent.m_undoManager != nullptr;
+        m_counterparts.reserve(inserted.size());
         for (ManagedObject* child : inserted)
-            m_counterparts.insert(child, m_parent.insertNewObject(child->m_entity->name(), false));
+            m_counterparts.insert(child, m_parent.insertNewObject(child->m_entity->name(), false, defaults));
         for (ManagedObject* child : inserted)
             copy(child, true);
         for (ManagedObject* child : inserted) {
@@ -134,31 +138,45 @@ private:
         ManagedObject* target = counterpart(child);
         if (!target)
             return;
-        QStringList keys;
-        if (everything && m_child.takesValuesWhole(*target, *child))
-            keys = takeValuesWhole(*target, *child);
-        else if (everything)
-            keys = everyKey(*child);
-        else
-            keys = child->changedKeys();
+        if (everything && m_child.takesValuesWhole(*target, *child)) {
+            takeValuesWhole(*target, *child);
+            return;
+        }
+        const QStringList keys = everything ? everyKey(*child) : child->changedKeys();
         for (const QString& key : keys)
             copyValue(*target, *child, key);
     }
 
     // The child's values were checked when set: the fresh copy shares them
-    // as they are, one table instead of a set per key. Answers the keys
-    // still to copy: the relationships, of which an empty to-one stays
+    // as they are, one table instead of a set per key. Its relationships
+    // follow by slot, without a look-up by name; an empty to-one stays
     // empty on the fresh copy (it refers to nothing yet) without being set.
-    static QStringList takeValuesWhole(ManagedObject& target, const ManagedObject& child)
+    void takeValuesWhole(ManagedObject& target, const ManagedObject& child)
     {
         target.m_values = child.m_values;
         target.noteChanged();
-        QStringList keys;
-        for (const RelationshipDescription* r : child.m_entity->relationships()) {
-            if (r->isToMany() || child.m_toOne.value(r->name()))
-                keys.append(r->name());
+        const std::shared_ptr<const PropertyKeys>& keys = child.m_entity->propertyKeys();
+        const qsizetype attributeCount = child.m_entity->attributes().size();
+        const QList<const RelationshipDescription*>& relationships = child.m_entity->relationships();
+        for (qsizetype i = 0; i < relationships.size(); ++i) {
+            const RelationshipDescription* r = relationships.at(i);
+            if (!r->isToMany()) {
+                if (ManagedObject* member = child.m_toOne.valueForSlot(keys, attributeCount + i)) {
+                    if (ManagedObject* p = counterpart(member))
+                        ManagedObject::link(&target, r, p, -1, true);
+                }
+                continue;
+            }
+            const auto members = child.m_toMany.constFind(r->name());
+            if (members == child.m_toMany.constEnd())
+                continue;
+            target.members(r); // loaded, if empty, as on the child
+            qsizetype index = 0;
+            for (ManagedObject* m : *members) {
+                if (ManagedObject* p = counterpart(m))
+                    ManagedObject::link(&target, r, p, r->isOrdered() ? index++ : -1, true);
+            }
         }
-        return keys;
     }
 
     static QStringList everyKey(const ManagedObject& child)

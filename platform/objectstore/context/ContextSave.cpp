@@ -122,6 +122,44 @@ void ManagedObjectContext::adoptPermanentIDs(const QHash<ManagedObjectID, Manage
     }
 }
 
+// The same for an object just inserted into the store, from the row the
+// save wrote for it (taken, not copied): that row holds the stored
+// attributes as the object does and its to-ones by their IDs before the
+// save; the transient attributes and the to-ones' permanent IDs are put
+// in here.
+void ManagedObjectContext::markCommittedFromRow(ManagedObject* object, PropertyValues&& row)
+{
+    const std::shared_ptr<const PropertyKeys>& keys = object->m_entity->propertyKeys();
+    if (row.propertyKeys() != keys) {
+        markCommitted(object);
+        return;
+    }
+    object->m_inserted = false;
+    object->m_unloadedAdded.clear();
+    object->m_unloadedRemoved.clear();
+    PropertyValues committed = std::move(row);
+    committed.reserveSlots();
+    const QList<const AttributeDescription*>& attributes = object->m_entity->attributes();
+    for (qsizetype i = 0; i < attributes.size(); ++i) {
+        if (attributes.at(i)->isTransient())
+            committed.setAt(i, object->m_values.valueForSlot(keys, i));
+    }
+    const QList<const RelationshipDescription*>& relationships = object->m_entity->relationships();
+    for (qsizetype i = 0; i < relationships.size(); ++i) {
+        const RelationshipDescription* r = relationships.at(i);
+        const qsizetype slot = attributes.size() + i;
+        if (r->isToMany()) {
+            if (object->m_toMany.contains(r->name()))
+                object->m_committedToMany.insert(r->name(), idsOf(object->m_toMany.value(r->name())));
+        } else if (ManagedObject* target = object->m_toOne.valueForSlot(keys, slot)) {
+            committed.setAt(slot, QVariant::fromValue(target->m_id));
+        } else {
+            committed.setAt(slot, QVariant());
+        }
+    }
+    object->m_committed = std::move(committed);
+}
+
 void ManagedObjectContext::markCommitted(ManagedObject* object)
 {
     object->m_inserted = false;
@@ -274,17 +312,30 @@ void ManagedObjectContext::addRelationshipChange(
 void ManagedObjectContext::addInsertedRow(SaveRequest& request, ManagedObject* o)
 {
     const std::shared_ptr<const PropertyKeys>& keys = o->m_entity->propertyKeys();
-    RowSnapshot row { o->m_id, 0, PropertyValues(keys) };
-    row.values.reserveSlots();
+    // Values on the entity's table are taken in one piece (one copy when
+    // the to-ones are set below, not one per slot); every stored attribute
+    // is present, set empty where the object has none, and nothing else is.
+    const bool sameTable = o->m_values.propertyKeys() == keys;
+    RowSnapshot row { o->m_id, 0, sameTable ? o->m_values : PropertyValues(keys) };
+    if (!sameTable)
+        row.values.reserveSlots();
     const QList<const AttributeDescription*>& attributes = o->m_entity->attributes();
     for (qsizetype i = 0; i < attributes.size(); ++i) {
-        if (!attributes.at(i)->isTransient())
+        if (attributes.at(i)->isTransient()) {
+            if (sameTable && row.values.isPresentAt(i))
+                row.values.remove(attributes.at(i)->name());
+        } else if (!sameTable) {
             row.values.setAt(i, o->m_values.valueForSlot(keys, i));
+        } else if (!row.values.isPresentAt(i)) {
+            row.values.setAt(i, QVariant());
+        }
     }
     const QList<const RelationshipDescription*>& relationships = o->m_entity->relationships();
     for (qsizetype i = 0; i < relationships.size(); ++i) {
         const RelationshipDescription* r = relationships.at(i);
         if (r->isToMany()) {
+            if (row.values.isPresentAt(attributes.size() + i))
+                row.values.remove(r->name());
             if (o->m_toMany.contains(r->name()))
                 addRelationshipChange(request, o, r, {});
         } else {
@@ -354,6 +405,7 @@ void ManagedObjectContext::buildSaveRequest(SaveBatch& batch)
         addUpdatedRow(batch.request, o);
     for (ManagedObject* o : batch.deleted)
         batch.request.deleted.append({ o->m_id, o->m_version });
+    batch.request.valuesAreCanonical = true;
     batch.request.transactionAuthor = m_transactionAuthor;
     batch.request.contextName = m_name;
 }
@@ -374,12 +426,20 @@ QMResult<SaveResult> ManagedObjectContext::executeSaveMergingConflicts(SaveBatch
     }
 }
 
-void ManagedObjectContext::commitSavedObjects(const SaveBatch& batch, const SaveResult& result)
+void ManagedObjectContext::commitSavedObjects(SaveBatch& batch, const SaveResult& result)
 {
     adoptPermanentIDs(result.permanentIDs);
-    for (ManagedObject* o : batch.inserted) {
+    // The request holds one row per inserted object, in their order.
+    QList<RowSnapshot>& rows = batch.request.inserted;
+    const bool rowPerObject = rows.size() == batch.inserted.size();
+    for (qsizetype i = 0; i < batch.inserted.size(); ++i) {
+        ManagedObject* o = batch.inserted.at(i);
         o->m_version = result.versions.value(o->m_id, o->m_version);
-        markCommitted(o);
+        RowSnapshot* row = rowPerObject ? &rows[i] : nullptr;
+        if (row && result.permanentIDs.value(row->objectID, row->objectID) == o->m_id)
+            markCommittedFromRow(o, std::move(row->values));
+        else
+            markCommitted(o);
     }
     // Every updated object is among the touched ones, marked below; so are
     // the inserted ones, marked already (marking copies all of an object's

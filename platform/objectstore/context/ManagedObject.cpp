@@ -333,7 +333,7 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
                                  << converted.error().localizedDescription();
             return;
         }
-        if (valuesAreIdentical(m_values.valueForSlot(keys, slot), *converted))
+        if (valuesAreIdentical(m_values.valueRefForSlot(keys, slot), *converted))
             return;
         if (recordChange && m_context)
             m_context->noteWillSetAttribute(this, key);
@@ -569,8 +569,9 @@ bool ManagedObject::propertyChanged(const ValuesView& state, qsizetype slot) con
     const std::shared_ptr<const PropertyKeys>& keys = m_entity->propertyKeys();
     const QList<const AttributeDescription*>& attributes = m_entity->attributes();
     if (slot < attributes.size()) {
-        const QVariant& now = state.values.valueForSlot(keys, slot);
-        return state.inserted ? !isNullValue(now) : !valuesAreIdentical(now, state.committed.valueForSlot(keys, slot));
+        const QVariant& now = state.values.valueRefForSlot(keys, slot);
+        return state.inserted ? !isNullValue(now)
+                              : !valuesAreIdentical(now, state.committed.valueRefForSlot(keys, slot));
     }
     const RelationshipDescription* r = m_entity->relationships().at(slot - attributes.size());
     if (!r->isToMany()) {

@@ -499,7 +499,7 @@ ManagedObject* ManagedObjectContext::insertNewObjectForEntityForName(const QStri
     return insertNewObject(entityName, true);
 }
 
-ManagedObject* ManagedObjectContext::insertNewObject(const QString& entityName, bool awake)
+ManagedObject* ManagedObjectContext::insertNewObject(const QString& entityName, bool awake, bool defaults)
 {
     QM_CHECK_CONFINED("insert an object");
     if (!m_coordinator)
@@ -511,7 +511,7 @@ ManagedObject* ManagedObjectContext::insertNewObject(const QString& entityName, 
     object->m_id = ManagedObjectID::temporary(entity->name());
     object->m_inserted = true;
     const QList<const AttributeDescription*>& attributes = entity->attributes();
-    for (qsizetype i = 0; i < attributes.size(); ++i) {
+    for (qsizetype i = 0; defaults && i < attributes.size(); ++i) {
         if (attributes.at(i)->defaultValue().isValid())
             object->m_values.setForSlot(entity->propertyKeys(), i, attributes.at(i)->defaultValue());
     }

@@ -362,6 +362,7 @@ private:
     void objectDidChange(ManagedObject* object);
     void applyDeleteRules(ManagedObject* object);
     void markCommitted(ManagedObject* object);
+    void markCommittedFromRow(ManagedObject* object, PropertyValues&& row);
 
     QMStatus runWillSave();
     // Applies the merge policy to the conflicts of a failed store save
@@ -378,7 +379,7 @@ private:
     static void addUpdatedRow(SaveRequest& request, ManagedObject* object);
     void buildSaveRequest(SaveBatch& batch);
     QMResult<SaveResult> executeSaveMergingConflicts(SaveBatch& batch);
-    void commitSavedObjects(const SaveBatch& batch, const SaveResult& result);
+    void commitSavedObjects(SaveBatch& batch, const SaveResult& result);
     void postDidSave(const SaveBatch& batch, const SaveResult& result);
     void adoptPermanentIDs(const QHash<ManagedObjectID, ManagedObjectID>& permanentIDs);
     void rekey(ManagedObject* object, const ManagedObjectID& id);
@@ -423,8 +424,10 @@ private:
     // Whether `target`, the parent's new copy of `child`, may take the child's attribute values in one piece.
     bool takesValuesWhole(const ManagedObject& target, const ManagedObject& child) const;
     // insertNewObjectForEntityForName without awakeFromInsert (`awake`
-    // false), for objects whose values come from elsewhere.
-    ManagedObject* insertNewObject(const QString& entityName, bool awake);
+    // false), for objects whose values come from elsewhere; without the
+    // attributes' defaults too (`defaults` false) when every value is set
+    // right after.
+    ManagedObject* insertNewObject(const QString& entityName, bool awake, bool defaults = true);
 
     std::shared_ptr<ContextLiveness> m_liveness;
     ManagedObjectContextConcurrencyType m_type;

@@ -51,30 +51,50 @@ QVariant storageValueForKind(const QVariant& v)
     }
 }
 
+namespace {
+
+QMResult<QVariant> transformedStorageValue(const QVariant& value, const AttributeDescription& attribute)
+{
+    if (isNullValue(value))
+        return QVariant();
+    const auto transformer = ValueTransformer::valueTransformerForName(attribute.valueTransformerName());
+    if (!transformer)
+        return conversionError(attribute,
+            QStringLiteral("no value transformer named \"%1\" is registered").arg(attribute.valueTransformerName()));
+    const QMResult<QByteArray> bytes = transformer->transformedValue(value);
+    if (!bytes)
+        return conversionError(attribute, bytes.error().localizedDescription());
+    return QVariant(*bytes);
+}
+
+QVariant encodedCanonicalValue(const QVariant& canonical, const AttributeDescription& attribute)
+{
+    if (attribute.storesCompressed() && canonical.typeId() == QMetaType::QString) {
+        if (QByteArray packed = packedText(*static_cast<const QString*>(canonical.constData())); !packed.isNull())
+            return QVariant(std::move(packed));
+    }
+    return storageValueForKind(canonical);
+}
+
+} // namespace
+
+QMResult<QVariant> storageValueForCheckedAttribute(const QVariant& canonical, const AttributeDescription& attribute)
+{
+    if (attribute.attributeType() == AttributeType::Transformable)
+        return transformedStorageValue(canonical, attribute);
+    if (isNullValue(canonical))
+        return QVariant();
+    return encodedCanonicalValue(canonical, attribute);
+}
+
 QMResult<QVariant> storageValueForAttribute(const QVariant& value, const AttributeDescription& attribute)
 {
-    if (attribute.attributeType() == AttributeType::Transformable) {
-        if (isNullValue(value))
-            return QVariant();
-        const QVariant& v = value;
-        const auto transformer = ValueTransformer::valueTransformerForName(attribute.valueTransformerName());
-        if (!transformer)
-            return conversionError(attribute,
-                QStringLiteral("no value transformer named \"%1\" is registered")
-                    .arg(attribute.valueTransformerName()));
-        const QMResult<QByteArray> bytes = transformer->transformedValue(v);
-        if (!bytes)
-            return conversionError(attribute, bytes.error().localizedDescription());
-        return QVariant(*bytes);
-    }
+    if (attribute.attributeType() == AttributeType::Transformable)
+        return transformedStorageValue(value, attribute);
     const QMResult<QVariant> canonical = valueForAttributeType(value, attribute.attributeType());
     if (!canonical)
         return conversionError(attribute, canonical.error().localizedDescription());
-    if (attribute.storesCompressed() && canonical->typeId() == QMetaType::QString) {
-        if (QByteArray packed = packedText(canonical->toString()); !packed.isNull())
-            return QVariant(std::move(packed));
-    }
-    return storageValueForKind(*canonical);
+    return encodedCanonicalValue(*canonical, attribute);
 }
 
 QMResult<QVariant> attributeValueFromStorage(const QVariant& stored, const AttributeDescription& attribute)

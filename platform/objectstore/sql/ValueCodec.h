@@ -18,6 +18,12 @@ namespace platform {
 PLATFORM_OBJECTSTORE_TESTING_EXPORT QMResult<QVariant> storageValueForAttribute(
     const QVariant& value, const AttributeDescription& attribute);
 
+// The same for a value already in the attribute's canonical form (what
+// valueForAttributeType answers, as managed objects hold their values):
+// only encoded, not checked or converted again.
+PLATFORM_OBJECTSTORE_TESTING_EXPORT QMResult<QVariant> storageValueForCheckedAttribute(
+    const QVariant& canonical, const AttributeDescription& attribute);
+
 // The canonical value of an attribute read back from its column.
 PLATFORM_OBJECTSTORE_TESTING_EXPORT QMResult<QVariant> attributeValueFromStorage(
     const QVariant& stored, const AttributeDescription& attribute);

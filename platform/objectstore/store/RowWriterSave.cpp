@@ -31,26 +31,37 @@ namespace {
 // and bytes unit by unit); every other value is encoded each time.
 class ArchivedValueMemo {
 public:
+    explicit ArchivedValueMemo(bool canonical)
+        : m_canonical(canonical)
+    {
+    }
+
     QMResult<QVariant> storageValue(const QVariant& value, const AttributeDescription& attribute)
     {
         if (attribute.attributeType() != AttributeType::Transformable || isNullValue(value) || !reusable(value))
-            return storageValueForAttribute(value, attribute);
+            return encoded(value, attribute);
         const auto last = m_last.constFind(&attribute);
         if (last != m_last.constEnd() && last->first.metaType() == value.metaType() && last->first == value)
             return last->second;
-        QMResult<QVariant> stored = storageValueForAttribute(value, attribute);
+        QMResult<QVariant> stored = encoded(value, attribute);
         if (stored)
             m_last.insert(&attribute, { value, *stored });
         return stored;
     }
 
 private:
+    QMResult<QVariant> encoded(const QVariant& value, const AttributeDescription& attribute) const
+    {
+        return m_canonical ? storageValueForCheckedAttribute(value, attribute)
+                           : storageValueForAttribute(value, attribute);
+    }
     static bool reusable(const QVariant& value)
     {
         const QMetaType type = value.metaType();
         return type == QMetaType::fromType<QTimeZone>() || type == QMetaType::fromType<QString>()
             || type == QMetaType::fromType<QStringList>() || type == QMetaType::fromType<QByteArray>();
     }
+    const bool m_canonical;
     QHash<const AttributeDescription*, std::pair<QVariant, QVariant>> m_last;
 };
 
@@ -325,7 +336,8 @@ QMResult<std::pair<QString, QVariant>> RowWriter::Save::columnValue(
     if (const AttributeDescription* a = entity->attributeNamed(key)) {
         if (a->isTransient())
             return std::pair<QString, QVariant>();
-        QMResult<QVariant> stored = storageValueForAttribute(value, *a);
+        QMResult<QVariant> stored = m_request.valuesAreCanonical ? storageValueForCheckedAttribute(value, *a)
+                                                                 : storageValueForAttribute(value, *a);
         if (!stored)
             return stored.error();
         return std::pair<QString, QVariant>(m_mapping.columnName(a), *stored);
@@ -570,7 +582,7 @@ QMStatus RowWriter::Save::insertNewRows()
     QHash<std::pair<const EntityDescription*, const PropertyKeys*>, QList<SlotColumn>> slotColumns;
     std::list<InsertGroup> groups;
     QList<qsizetype> storedSlots;
-    ArchivedValueMemo archived;
+    ArchivedValueMemo archived(m_request.valuesAreCanonical);
     for (const RowSnapshot& row : m_request.inserted) {
         const ManagedObjectID id = resolved(row.objectID);
         const EntityDescription* entity = entityOf(id);

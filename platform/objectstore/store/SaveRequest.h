@@ -60,6 +60,10 @@ struct SaveRequest {
     // the history records them with those relationships' names, so contexts
     // holding the members loaded take the change in.
     QHash<ManagedObjectID, QStringList> inverseChangedToManyKeys = {};
+    // Every attribute value is already in its attribute's canonical form
+    // (a context's objects convert each value when it is set): the store
+    // encodes the values without converting them again.
+    bool valuesAreCanonical = false;
 };
 
 struct SaveResult {

@@ -4,6 +4,8 @@
 #include "ContextTestSupport.h"
 #include "platform/objectstore/tests/ErrorExpectations.h"
 
+#include "platform/foundation/UndoManager.h"
+
 using namespace platform;
 using namespace contexttest;
 
@@ -165,6 +167,114 @@ TEST_F(ChildContextTest, an_object_a_child_saves_into_its_parent_keeps_what_its_
     EXPECT_NE(dynamic_cast<AwakenedEntry*>(parent->insertNewObjectForEntityForName("Entry")), nullptr);
     EXPECT_EQ(awakeCount, 2);
     child->performAndWait([&] { child->reset(); });
+}
+
+// New objects a child saves reach the parent as the child held them (a
+// default the child cleared stays cleared, to-ones and to-manys point at
+// the parent's copies) and the store as that, whether or not the parent
+// records undo steps (the copies take the values whole only without).
+TEST_F(ChildContextTest, new_objects_of_a_child_reach_the_parent_and_the_store_as_the_child_held_them)
+{
+    for (const bool withUndo : { false, true }) {
+        SCOPED_TRACE(withUndo ? "parent with undo" : "parent without undo");
+        UndoManager undo;
+        parent->setUndoManager(withUndo ? &undo : nullptr);
+        ManagedObjectID journal;
+        ManagedObjectID first;
+        ManagedObjectID second;
+        ManagedObjectID tag;
+        child->performAndWait([&] {
+            ManagedObject* j = child->insertNewObjectForEntityForName("Journal");
+            j->setValueForKey("name", QStringLiteral("Fresh"));
+            j->setValueForKey("hidden", QVariant()); // cleared: no default comes back
+            ManagedObject* t = child->insertNewObjectForEntityForName("Tag");
+            t->setValueForKey("name", QStringLiteral("walks"));
+            ManagedObject* a = child->insertNewObjectForEntityForName("Entry");
+            a->setValueForKey("title", QStringLiteral("first"));
+            a->setValueForKey("journal", QVariant::fromValue(j));
+            a->setValueForKey("tags", QVariant::fromValue(QList<ManagedObject*> { t }));
+            ManagedObject* b = child->insertNewObjectForEntityForName("Entry");
+            b->setValueForKey("title", QStringLiteral("second"));
+            b->setValueForKey("count", 2);
+            b->setValueForKey("journal", QVariant::fromValue(child->objectWithID(journalID)));
+            saveOrFail(*child);
+            journal = j->objectID();
+            first = a->objectID();
+            second = b->objectID();
+            tag = t->objectID();
+        });
+
+        ManagedObject* j = parent->objectRegisteredForID(journal);
+        ManagedObject* a = parent->objectRegisteredForID(first);
+        ManagedObject* b = parent->objectRegisteredForID(second);
+        ManagedObject* t = parent->objectRegisteredForID(tag);
+        ASSERT_TRUE(j && a && b && t);
+        EXPECT_FALSE(j->valueForKey("hidden").isValid()) << j->valueForKey("hidden").toString().toStdString();
+        EXPECT_EQ(a->valueForKey("title").toString(), "first");
+        EXPECT_EQ(a->objectForKey("journal"), j);
+        EXPECT_EQ(a->objectsForKey("tags"), QList<ManagedObject*> { t });
+        EXPECT_EQ(t->objectsForKey("entries"), QList<ManagedObject*> { a });
+        EXPECT_EQ(j->objectsForKey("entries"), QList<ManagedObject*> { a });
+        EXPECT_EQ(b->valueForKey("count").toInt(), 2);
+        EXPECT_EQ(b->objectForKey("journal"), parent->objectWithID(journalID));
+        EXPECT_TRUE(b->objectsForKey("tags").isEmpty());
+        EXPECT_EQ(parent->insertedObjects().size(), 4);
+
+        saveOrFail(*parent);
+        const RowSnapshot journalRow = storetest::rowOf(coordinator, j->objectID());
+        EXPECT_EQ(journalRow.values.value("name").toString(), "Fresh");
+        EXPECT_FALSE(journalRow.values.value("hidden").isValid());
+        EXPECT_EQ(storetest::rowOf(coordinator, a->objectID()).values.value("journal").value<ManagedObjectID>(),
+            j->objectID());
+        EXPECT_EQ(coordinator.destinationObjectIDs(a->objectID(), "tags")->size(), 1);
+        EXPECT_EQ(storetest::rowOf(coordinator, b->objectID()).values.value("count").toInt(), 2);
+        EXPECT_EQ(coordinator.destinationObjectIDs(journalID, "entries")->size(), 4 + (withUndo ? 1 : 0));
+        parent->setUndoManager(nullptr);
+        child->performAndWait([&] { child->reset(); });
+    }
+}
+
+class ChildContextOrderedTest : public ContextTest {
+protected:
+    ChildContextOrderedTest()
+        : ContextTest(deleteRulesModel())
+    {
+    }
+};
+
+// An ordered to-many of a new object keeps its order through the parent
+// into the store.
+TEST_F(ChildContextOrderedTest, a_new_objects_ordered_members_keep_their_order_through_the_parent)
+{
+    auto parent = newContext();
+    ManagedObjectContext child(ManagedObjectContextConcurrencyType::PrivateQueue);
+    child.setParentContext(parent.get());
+    ManagedObjectID ownerID;
+    child.performAndWait([&] {
+        ManagedObject* owner = child.insertNewObjectForEntityForName("Owner");
+        QList<ManagedObject*> steps;
+        for (const char* name : { "c", "a", "b" }) {
+            steps.append(child.insertNewObjectForEntityForName("Item"));
+            steps.last()->setValueForKey("name", QString::fromLatin1(name));
+        }
+        owner->setValueForKey("steps", QVariant::fromValue(steps));
+        saveOrFail(child);
+        ownerID = owner->objectID();
+    });
+    const auto names = [](const QList<ManagedObject*>& objects) {
+        QStringList list;
+        for (ManagedObject* o : objects)
+            list.append(o->valueForKey("name").toString());
+        return list;
+    };
+    ManagedObject* owner = parent->objectRegisteredForID(ownerID);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(names(owner->objectsForKey("steps")), (QStringList { "c", "a", "b" }));
+    saveOrFail(*parent);
+
+    auto reader = newContext();
+    EXPECT_EQ(names(reader->objectWithID(owner->objectID())->objectsForKey("steps")), (QStringList { "c", "a", "b" }));
+    child.performAndWait([&] { child.reset(); });
 }
 
 } // namespace

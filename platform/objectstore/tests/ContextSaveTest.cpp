@@ -5,6 +5,9 @@
 
 #include "platform/objectstore/ObjectStoreError.h"
 #include "platform/objectstore/context/WillSaveChanges.h"
+#include "platform/objectstore/model/EntityDescription.h"
+#include "platform/objectstore/sql/SQLiteConnection.h"
+#include "platform/objectstore/sql/ValueCodec.h"
 
 #include <QHash>
 #include <QThread>
@@ -436,6 +439,89 @@ TEST_F(ContextSaveTest, private_queue_contexts_run_blocks_on_their_queue)
     EXPECT_NE(thread, QThread::currentThread());
     // Objects are released on the context's queue.
     context.performAndWait([&] { context.reset(); });
+}
+
+// The store writes an object's values as it holds them: each setter has
+// converted them already, so what lands in each column must be what the
+// full conversion of the value first given makes of it.
+TEST_F(ContextSaveTest, every_value_a_setter_takes_is_stored_as_its_full_conversion)
+{
+    struct Case {
+        const char* attribute;
+        QVariant given;
+    };
+    const QList<Case> cases {
+        { "title", QString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")) }, // a lone surrogate
+        { "body", QString() },
+        { "count", QVariant(int(-7)) },
+        { "score", QVariant(1.25f) },
+        { "starred", QVariant(int(1)) },
+        { "created", QDateTime(QDate(2024, 3, 31), QTime(2, 30)) }, // local time
+        { "link", QUrl(QStringLiteral("https://example.org/a b?q=\u00e9")) },
+        { "payload", QByteArray("\0\1bytes", 7) },
+        { "ident", QUuid(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}")) },
+    };
+    auto context = newContext();
+    const EntityDescription* entry = coordinator.managedObjectModel().entityNamed("Entry");
+    ASSERT_NE(entry, nullptr);
+    ManagedObject* bySetter = context->insertNewObjectForEntityForName("Entry");
+    ManagedObject* byPrimitive = context->insertNewObjectForEntityForName("Entry");
+    for (const Case& c : cases) {
+        bySetter->setValueForKey(c.attribute, c.given);
+        byPrimitive->setPrimitiveValueForKey(c.attribute, c.given);
+    }
+    saveOrFail(*context);
+
+    const SchemaMapping& mapping = store->mapping();
+    auto db = SQLiteConnection::open(store->path());
+    ASSERT_TRUE(db.ok());
+    for (ManagedObject* object : { bySetter, byPrimitive }) {
+        for (const Case& c : cases) {
+            const AttributeDescription* a = entry->attributeNamed(c.attribute);
+            ASSERT_NE(a, nullptr) << c.attribute;
+            QMResult<SQLiteStatement> read = (*db)->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE Z_PK = ?1")
+                                                                .arg(mapping.columnName(a), mapping.tableName(entry)));
+            ASSERT_TRUE(read.ok()) << read.error().description().toStdString();
+            ASSERT_TRUE(read->bindInt64(1, object->objectID().primaryKey()).ok());
+            ASSERT_TRUE(*read->step()) << c.attribute;
+            const QMResult<QVariant> expected = storageValueForAttribute(c.given, *a);
+            ASSERT_TRUE(expected.ok()) << c.attribute;
+            const QVariant stored = read->column(0);
+            EXPECT_EQ(stored.isNull(), expected->isNull()) << c.attribute;
+            EXPECT_EQ(stored, *expected) << c.attribute << ": stored " << stored.toString().toStdString()
+                                         << ", converted " << expected->toString().toStdString();
+        }
+    }
+}
+
+// A save reuses the statements of the saves before it: how many it
+// prepares does not grow with the number of objects it writes.
+TEST_F(ContextSaveTest, statements_a_save_prepares_do_not_grow_with_its_objects)
+{
+    auto context = newContext();
+    ManagedObject* journal = context->insertNewObjectForEntityForName("Journal");
+    journal->setValueForKey("name", QStringLiteral("Days"));
+    const auto saveEntries = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ManagedObject* entry = context->insertNewObjectForEntityForName("Entry");
+            entry->setValueForKey("title", QStringLiteral("entry %1").arg(i));
+            entry->setValueForKey("created", QDateTime::fromMSecsSinceEpoch(qint64(i) * 60000, Qt::UTC));
+            entry->setValueForKey("journal", QVariant::fromValue(journal));
+        }
+        saveOrFail(*context);
+    };
+    QMResult<StoreConnection*> writer = store->writer();
+    ASSERT_TRUE(writer.ok());
+    saveEntries(3); // the first save prepares what every save uses
+    const qint64 afterFirst = (*writer)->statements().prepareCount();
+    saveEntries(3);
+    const qint64 small = (*writer)->statements().prepareCount() - afterFirst;
+    const qint64 beforeLarge = (*writer)->statements().prepareCount();
+    saveEntries(600);
+    const qint64 large = (*writer)->statements().prepareCount() - beforeLarge;
+    // At most the inserts of a full group and of the last group's size.
+    EXPECT_LE(large, small + 2) << "3 entries: " << small << " statements prepared, 600 entries: " << large;
+    EXPECT_EQ(coordinator.destinationObjectIDs(journal->objectID(), "entries")->size(), 3 + 3 + 600);
 }
 
 } // namespace

@@ -92,14 +92,28 @@ public:
         s.value = std::move(value);
         s.present = true;
     }
-    // Room for every slot of the table, before filling them with setAt.
-    void reserveSlots() { m_slots.resize(m_keys ? m_keys->size() : 0); }
+    // Room for every slot of the table, before filling them with setAt;
+    // values shared with a copy stay shared while they have it.
+    void reserveSlots()
+    {
+        const qsizetype wanted = m_keys ? m_keys->size() : 0;
+        if (m_slots.size() != wanted)
+            m_slots.resize(wanted);
+    }
 
     // Slot `slot` of `layout`, which need not be this instance's table:
     // by number when it is, else by the slot's name.
     T valueForSlot(const std::shared_ptr<const PropertyKeys>& layout, qsizetype slot) const
     {
         return layout == m_keys ? valueAt(slot) : value(layout->at(slot));
+    }
+    // The same without a copy: a null value for an absent slot. Valid until
+    // the values next change.
+    const T& valueRefForSlot(const std::shared_ptr<const PropertyKeys>& layout, qsizetype slot) const
+    {
+        static const T none {};
+        const T* found = pointerAt(layout == m_keys ? slot : slotOf(layout->at(slot)));
+        return found ? *found : none;
     }
     void setForSlot(const std::shared_ptr<const PropertyKeys>& layout, qsizetype slot, T value)
     {
