@@ -68,6 +68,34 @@ protected:
             },
             30000);
     }
+    // Tab (in the active window) until the reader hears the control.
+    bool tabTo(const QString& role, const QString& name)
+    {
+        const QRegularExpression control(QStringLiteral("(^|\n)focus\t") + QRegularExpression::escape(role)
+            + QLatin1Char('\t') + QRegularExpression::escape(name) + QStringLiteral("\n"));
+        for (int step = 0; step < 30; ++step) {
+            const qsizetype before = listener->told().size();
+            if (!journalwindowtest::pressKeys(QStringLiteral("Tab")))
+                return false;
+            if (heardAfter(before, control, 2500))
+                return true;
+        }
+        return false;
+    }
+    // Preferences opened by Ctrl+, and moved on by Ctrl+Tab to the pane.
+    bool toPreferencesPane(const QString& pane)
+    {
+        if (!keysTo(window, { QStringLiteral("ctrl+comma") })
+            || waitForWindowNamed(running, QStringLiteral("General")).isEmpty())
+            return false;
+        for (int step = 0; step < 8; ++step) {
+            if (!waitForWindowNamed(running, pane, 1500).isEmpty())
+                return true;
+            if (!journalwindowtest::pressKeys(QStringLiteral("ctrl+Tab")))
+                return false;
+        }
+        return false;
+    }
     // The row's menu opened with the Menu key, then Restore.
     bool restoreRow(const QString& words)
     {
@@ -125,6 +153,17 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         // The last thrown entry restored empties the list the keys were in.
         { "Restore of the last thrown entry", [&] { return restoreRow(QStringLiteral("Binned net")); },
             [&] { return restoreRow(QStringLiteral("Binned rope")); }, named },
+        // The sign-in window opens with its first control taking the keys.
+        { "Sign In in the Sync pane",
+            [&] {
+                return toPreferencesPane(QStringLiteral("Sync"))
+                    && tabTo(QStringLiteral("push button"), QStringLiteral("Sign In"));
+            },
+            [&] {
+                return journalwindowtest::pressKeys(QStringLiteral("space"))
+                    && !waitForWindowNamed(running, QStringLiteral("Sign In")).isEmpty();
+            },
+            QRegularExpression(QStringLiteral("^focus\tpush button\tSign in with Apple$")) },
     };
     ASSERT_TRUE(applocksupport::storeLockPassword(home, lockPassword));
     ASSERT_NO_FATAL_FAILURE(startOnBus());
