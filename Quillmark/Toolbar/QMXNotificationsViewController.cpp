@@ -134,6 +134,10 @@ QWidget* QMXNotificationsViewController::loadView()
     m_empty->setContentsMargins(unit, unit, unit, unit);
     m_empty->setForegroundRole(QPalette::PlaceholderText);
     m_empty->setMinimumSize(m_list->minimumSize());
+    // With nothing in the list, the words saying so take the keys: a reader
+    // hears why the popover is empty.
+    m_empty->setFocusPolicy(Qt::StrongFocus);
+    m_empty->setAccessibleName(m_empty->text());
     stack->addWidget(m_empty);
     column->addLayout(stack, 1);
     reload();
@@ -143,7 +147,7 @@ QWidget* QMXNotificationsViewController::loadView()
 QWidget* QMXNotificationsViewController::initialFirstResponder()
 {
     view();
-    return m_list;
+    return m_notifications.isEmpty() ? static_cast<QWidget*>(m_empty) : m_list;
 }
 
 void QMXNotificationsViewController::viewWillAppear()

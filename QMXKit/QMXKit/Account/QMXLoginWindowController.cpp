@@ -75,6 +75,8 @@ QMXFlatButton* makeButton(
     // The title's room: the button has no size hint of its own.
     button->setMinimumWidth(button->titleField()->sizeHint().width() + 16);
     button->setCursor(Qt::PointingHandCursor);
+    // The window's choices are its buttons: Tab and a click reach them.
+    button->setFocusPolicy(Qt::StrongFocus);
     return button;
 }
 
@@ -411,7 +413,7 @@ void QMXLoginWindowController::windowDidLoad()
         frame.moveCenter(screen->availableGeometry().center());
         window()->move(frame.topLeft());
     }
-    m_emailField->setFocus();
+    giveKeysToFirstControl();
 }
 
 void QMXLoginWindowController::windowWillClose()
@@ -469,6 +471,18 @@ void QMXLoginWindowController::updateUIState()
     if (QWidget* content = window()->centralWidget())
         content->adjustSize();
     window()->adjustSize();
+    giveKeysToFirstControl();
+}
+
+void QMXLoginWindowController::giveKeysToFirstControl()
+{
+    QWidget* holder = window()->focusWidget();
+    if (holder && holder->isVisibleTo(window()) && holder->isEnabled())
+        return;
+    QWidget* first = m_otherOptionsBody->isVisibleTo(window()) ? static_cast<QWidget*>(m_emailField)
+                                                               : static_cast<QWidget*>(m_appleIDLoginButton);
+    if (first->isEnabled())
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void QMXLoginWindowController::setLoginInProgress(bool inProgress)

@@ -130,6 +130,9 @@ private:
     QLabel* buildServerLine(QWidget* content);
     QMXLinkTextView* buildBottomLinks(QWidget* content);
     void styleAppleButton();
+    // The keys, when no shown control of the window holds them, to the
+    // e-mail field of the open form, else the Apple button.
+    void giveKeysToFirstControl();
     void setLoginInProgress(bool inProgress);
     void showAlert(const QString& message, const QString& informative, const QStringList& buttons,
         std::function<void(int)> completion);

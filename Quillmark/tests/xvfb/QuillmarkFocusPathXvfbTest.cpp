@@ -17,6 +17,7 @@ namespace focus_path_test {
 using namespace readersession;
 
 const QString lockPassword = QStringLiteral("harbour light");
+const QString windowProbe = QStringLiteral(QM_ACCESSIBLE_WINDOW_PROBE);
 
 class FocusPath : public ReaderSession {
 protected:
@@ -38,6 +39,25 @@ protected:
             inTrash = heardAfter(down, focusOn(QStringLiteral("table cell"), QStringLiteral("Trash")), 2500);
         }
         return inTrash && toTimeline() && arrowTo(QStringLiteral("Binned"));
+    }
+    // F6 to the sidebar, Up to the default journal, F6 to its timeline.
+    bool toJournalTimeline()
+    {
+        const qsizetype start = listener->told().size();
+        const QRegularExpression cell = focusOn(QStringLiteral("table cell"), {});
+        for (int step = 0; step < 8 && !listener->told().mid(start).contains(cell); ++step) {
+            if (!keysTo(window, { QStringLiteral("F6") }))
+                return false;
+            (void)heardAfter(start, cell, 2500);
+        }
+        bool inJournal = false;
+        for (int step = 0; step < 10 && !inJournal; ++step) {
+            const qsizetype up = listener->told().size();
+            if (!journalwindowtest::pressKeys(QStringLiteral("Up")))
+                return false;
+            inJournal = heardAfter(up, focusOn(QStringLiteral("table cell"), QStringLiteral("Journal,")), 2500);
+        }
+        return inJournal && toTimeline();
     }
     // Lock Quillmark by its key, once the program has read the lock's
     // setting, then the password typed into the lock window.
@@ -68,6 +88,66 @@ protected:
             },
             30000);
     }
+    // Tab (in the active window) until the reader hears the control.
+    bool tabTo(const QString& role, const QString& name)
+    {
+        const QRegularExpression control(QStringLiteral("(^|\n)focus\t") + QRegularExpression::escape(role)
+            + QLatin1Char('\t') + QRegularExpression::escape(name) + QStringLiteral("\n"));
+        for (int step = 0; step < 30; ++step) {
+            const qsizetype before = listener->told().size();
+            if (!journalwindowtest::pressKeys(QStringLiteral("Tab")))
+                return false;
+            if (heardAfter(before, control, 2500))
+                return true;
+        }
+        return false;
+    }
+    // Preferences opened (or raised) by Ctrl+, and moved on by Ctrl+Tab to
+    // the pane.
+    bool toPreferencesPane(const QString& pane)
+    {
+        if (!keysTo(window, { QStringLiteral("ctrl+comma") }))
+            return false;
+        for (int step = 0; step < 10; ++step) {
+            if (!waitForWindowNamed(running, pane, 1500).isEmpty())
+                return true;
+            if (!journalwindowtest::pressKeys(QStringLiteral("ctrl+Tab")))
+                return false;
+        }
+        return false;
+    }
+    // A click in the middle of the showing object of the role whose name
+    // holds the words, where the reader's mouse review finds it.
+    bool clickOn(const QString& role, const QString& words)
+    {
+        const accessibilityprobe::ProbeRun found
+            = accessibilityprobe::runProbe(*bus, extentsProbe, { QString::number(running->processId()), role, words });
+        const QStringList box = found.output.trimmed().split(QLatin1Char('\t'));
+        if (found.exitCode != 0 || box.size() != 5)
+            return false;
+        return journalwindowtest::clickAt(
+            QPoint(box[1].toInt() + box[3].toInt() / 2, box[2].toInt() + box[4].toInt() / 2));
+    }
+    // The control that reads as focused now in the active window
+    // ("focus<TAB>role<TAB>name", as the focus lines), or what the probe
+    // found instead.
+    QString focusedNow() const
+    {
+        const QString active = windowName(QString::fromUtf8(
+            platform::uitest::runTool(QStringLiteral("xdotool"), { QStringLiteral("getactivewindow") })
+                .output.trimmed()));
+        const accessibilityprobe::ProbeRun run = accessibilityprobe::runProbe(
+            *bus, windowProbe, { QString::number(running->processId()), active, QStringLiteral("focus") });
+        const QStringList held = run.output.trimmed().split(QLatin1Char('\t'));
+        if (run.exitCode != 0 || held.size() < 2) {
+            QStringList shown;
+            for (const QString& each : windowsOf(running))
+                shown.append(QStringLiteral("\"%1\"").arg(windowName(each)));
+            return QStringLiteral("in \"%1\" (of %2): %3")
+                .arg(active, shown.join(QStringLiteral(", ")), run.output.trimmed());
+        }
+        return QStringLiteral("focus\t%1\t%2").arg(held[0], held[1]);
+    }
     // The row's menu opened with the Menu key, then Restore.
     bool restoreRow(const QString& words)
     {
@@ -86,6 +166,8 @@ struct FocusStep {
     QRegularExpression landsOn;
     // The command leaves the window inactive: it tells no focus at all.
     bool quiet = false;
+    // The object last told still reads as focused in the active window.
+    bool held = false;
 };
 
 TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_the_keys)
@@ -125,6 +207,21 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         // The last thrown entry restored empties the list the keys were in.
         { "Restore of the last thrown entry", [&] { return restoreRow(QStringLiteral("Binned net")); },
             [&] { return restoreRow(QStringLiteral("Binned rope")); }, named },
+        // With nothing to list, the popover's words saying so take the keys.
+        { "A click on the Notifications button", [&] { return toJournalTimeline(); },
+            [&] { return clickOn(QStringLiteral("push button"), QStringLiteral("Notifications")); },
+            QRegularExpression(QStringLiteral("^focus\tlabel\tNo notifications yet")), false, true },
+        // The sign-in window opens with its first control taking the keys.
+        { "Sign In in the Sync pane",
+            [&] {
+                return toPreferencesPane(QStringLiteral("Sync"))
+                    && tabTo(QStringLiteral("push button"), QStringLiteral("Sign In"));
+            },
+            [&] {
+                return journalwindowtest::pressKeys(QStringLiteral("space"))
+                    && !waitForWindowNamed(running, QStringLiteral("Sign In")).isEmpty();
+            },
+            QRegularExpression(QStringLiteral("^focus\tpush button\tSign in with Apple$")), false, true },
     };
     ASSERT_TRUE(applocksupport::storeLockPassword(home, lockPassword));
     ASSERT_NO_FATAL_FAILURE(startOnBus());
@@ -137,6 +234,11 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         EXPECT_TRUE(last.contains(step.landsOn))
             << "after " << step.action << " the last focus was \"" << last.toStdString() << "\"; told:\n"
             << listener->told().mid(start).toStdString();
+        if (step.held) {
+            EXPECT_EQ(focusedNow().toStdString(), last.toStdString())
+                << "after " << step.action << " the object last told does not have the keys; told:\n"
+                << listener->told().mid(start).toStdString();
+        }
         if (step.quiet) {
             EXPECT_FALSE(listener->told().mid(start).contains(QStringLiteral("focus\t")))
                 << "the window behind told a focus:\n"
