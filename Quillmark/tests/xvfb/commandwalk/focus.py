@@ -25,12 +25,14 @@ class Holder:
         self.in_menu = in_menu
 
 
-def faults(holders, echoes=()):
+def faults(holders, echoes=(), windows_shown=True):
     """What is wrong with who has the keys: `holders` are the objects that
-    may have them, `echoes` the texts password fields told of."""
+    may have them, `echoes` the texts password fields told of. A program
+    that shows no window (its last one closed, as the program keeps
+    running) has nothing to hold them."""
     found = []
     focused = [holder for holder in holders if holder.focused]
-    if not focused:
+    if not focused and windows_shown:
         found.append("no object has the keys")
     elif len(focused) > 1:
         found.append("%d objects read as focused: %s" % (len(focused), ", ".join(
@@ -111,10 +113,11 @@ class PasswordEchoes:
             pass
 
 
-def look(watch, since, echoes):
+def look(watch, since, echoes, app=None):
     """The faults after a command whose focus events start at `since` in
     the watch: the objects heard taking the focus since (and the one that
-    had it before) looked at now."""
+    had it before) looked at now; `app`, the program's accessible, tells
+    whether it shows a window."""
     watch.pump(0.1)
     candidates = []
     for node in reversed(watch.heard[max(0, since - 1):]):
@@ -122,4 +125,5 @@ def look(watch, since, echoes):
             candidates.append(node)
         if len(candidates) >= LOOKED_AT:
             break
-    return faults([holder_of(node) for node in candidates], echoes.take())
+    windows_shown = app is None or bool(tree.windows(app))
+    return faults([holder_of(node) for node in candidates], echoes.take(), windows_shown)

@@ -397,6 +397,14 @@ class FocusJudge(unittest.TestCase):
             with self.subTest(holders=[(h.focused, h.name, h.role) for h in holders], echoes=echoes):
                 found = focus.faults(holders, echoes)
                 self.assertEqual(len(found), count, found)
+        # Its last window closed, the program has nothing to hold the keys;
+        # a program that shows one still must, and a fault of the one that
+        # holds them still counts.
+        for holders, shown, count in (([], False, 0), ([], True, 1),
+                                      ([H(False, "Gone", "push button", False, False)], False, 0),
+                                      ([H(True, "", "push button", True, False)], False, 1)):
+            with self.subTest(holders=len(holders), shown=shown):
+                self.assertEqual(len(focus.faults(holders, [], windows_shown=shown)), count)
 
     def test_a_password_field_tells_its_masks_and_not_the_letters(self):
         for text, echoes in (("\u2022\u2022\u2022", False), ("*", False), ("", False), ("a", True),

@@ -558,7 +558,7 @@ class Walk:
         """Who has the keys once the command is done; faults are counted."""
         if not self.program.running() or self.focus is None:
             return
-        found = focus.look(self.focus, self.focus_since, self.echoes)
+        found = focus.look(self.focus, self.focus_since, self.echoes, self.app)
         if found:
             self.report.focus_fault(road.label, found)
 
