@@ -99,7 +99,20 @@ TEST_F(QMSyncRequestHandlersServerTest, a_refused_call_keeps_the_request_and_sho
     QMSyncRequest::insertRequest(PendingParticipantDeletionRequest { "U5", "J9" }, main());
     QMTestStore::save(main());
 
-    ASSERT_TRUE(processUntil(2));
+    // Two requests are left both before and after their refusal, and the
+    // queue's processor may not yet run when first asked: the queue is
+    // worked until each was tried once.
+    const auto triedOnce = [&] {
+        int tried = 0;
+        std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
+        reader->performAndWait([&] {
+            for (QMSyncRequest* request : QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, *reader))
+                tried += request->numberOfRetriesValue() > 0 ? 1 : 0;
+        });
+        return tried == 2;
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return triedOnce() || (processUntil(2) && triedOnce()); }))
+        << storedRequests() << " requests left, not each tried once";
     std::unique_ptr<QMManagedObjectContext> reader = device->store.newPrivateContext();
     reader->performAndWait([&] {
         for (QMSyncRequest* request : QMSyncRequest::fetchRequests(std::nullopt, std::nullopt, *reader)) {
