@@ -616,29 +616,27 @@ public:
     // the place's zone and the arrival date; the weather is asked for.
     static QMEntry* createEntryWithVisit(QMVisit* visit, platform::ManagedObjectContext& context);
 
-    // ---- JSON properties, derived values and old-model names — QMEntryJSON.cpp ----
+    // ---- The JSON form and values by key — QMEntryJSONProperties.h ----
 
-    // The entry's JSON form (30 keys); new descriptors on each call. Import
-    // ignores tag and template values of the wrong shape; "authorName" is
-    // exported only.
     QMJSONProps jsonProps() const override;
+    QVariant valueForUndefinedKey(const QString& key) override;
+    void setValue(const QVariant& value, const QString& key) override;
 
-    // creationDate read in timeZone; none unless both are set.
+    // ---- Values read off the stored ones — QMEntryDerivedValues.h ----
+
     std::optional<QMWallClockDate> wallClockDate();
     QDateTime sortingDate();
+    QString description();
 
-    // What observers of the entry watch — QMEntryObservableData.h.
+    // ---- What observers of the entry watch — QMEntryObservableData.h ----
+
     static QSet<QString> keyPathsForValuesAffectingHasPhotos();
     static QSet<QString> keyPathsForValuesAffectingObservableData();
     QVariantMap observableData();
 
-    // A multi-line text for logs.
-    QString description();
+    // ---- The names of the older model — QMEntryOldModelNames.h ----
 
-    // The names of the older model.
     bool hasPhoto();
-
-    // Now when the entry has a photo, else invalid.
     QDateTime photoModified();
     QString entryText();
     std::optional<qint64> stepCount();
@@ -647,20 +645,11 @@ public:
     std::optional<bool> ignoreStepCount();
     bool ignoreStepCountValue();
 
-    // Counts over a body text without its embedded media references.
+    // ---- Counts over a body text — QMEntryBodyText.h ----
+
     static quint64 wordCountAfterRemovingEmbeddedMomentsForString(const QString& string);
     static quint64 characterCountAfterRemovingEmbeddedMomentsForString(const QString& string);
-
-    // The text without its embedded photo references; null for a null text.
     static QString entryTextAfterRemovingEmbeddedPhotosFromString(const QString& string);
-
-    // ---- Computed attachment sets by key — QMEntryJSONKeyValue.cpp ----
-
-    // The computed attachment sets ("photos", "audios", "videos",
-    // "pdfAttachments") by key, for JSON and observers: read as a list of
-    // members, set from a list of objects (replacing that kind).
-    QVariant valueForUndefinedKey(const QString& key) override;
-    void setValue(const QVariant& value, const QString& key) override;
 
     // ---- User activities and the pasteboard — QMEntryPasteboard.cpp ----
 
@@ -901,6 +890,9 @@ private:
     bool refusesBodyChange(const char* operation);
     // The editor's save writes the stored JSON directly and records it.
     friend class QMEntryBodyUpdates;
+    // Values set by key fall back to the generated class's and drop the
+    // cached day of month.
+    friend class QMEntryJSONProperties;
 
     // ---- Dates — QMEntryDates.cpp ----
 
