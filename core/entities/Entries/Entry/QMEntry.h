@@ -20,6 +20,7 @@
 #include "core/entities/EntryContext/QMEntrySource.h"
 #include "core/entities/Entries/Entry/QMEntryAction.h"
 #include "core/entities/Entries/Entry/QMEntryCreationOptions.h"
+#include "core/entities/Entries/Media/QMEntryMediaMapping.h"
 #include "core/model/ManagedObjects/QMJSONPropTable.h"
 #include "core/foundation/Types/QMUUID.h"
 
@@ -535,15 +536,10 @@ public:
     QMVideo* firstVideo();
     void embedAllNonEmbeddedAttachmentsInText() { embedAllNonEmbeddedAttachmentsInTextAtEnd(true); }
 
-    // ---- Rewriting media embeds in the body — QMEntryMediaMapping.cpp ----
+    // ---- Rewriting media embeds in the body — QMEntryMediaMapping.h ----
 
-    // Embeds the attachments the body lacks, at its end or start.
     void embedAllNonEmbeddedAttachmentsInTextAtEnd(bool atEnd);
-
-    // Maps each embed of `types` in `text` through `mapper` (which gets the
-    // resolved attachment or null; none removes the embed). A missing text
-    // gives the empty string.
-    using QMAttachmentMapper = std::function<std::optional<QString>(QMAttachment* attachment)>;
+    using QMAttachmentMapper = QMEntryMediaMapping::AttachmentMapper;
     QString modifyText(const std::optional<QString>& text, const QStringList& types, const QMAttachmentMapper& mapper);
     QString modifyTextByMappingEmbeddedAttachments(
         const std::optional<QString>& text, const QMAttachmentMapper& mapper);
@@ -551,9 +547,6 @@ public:
     QString modifyTextByMappingEmbeddedAudios(const std::optional<QString>& text, const QMAttachmentMapper& mapper);
     QString entryTextByMappingEmbeddedPhotos(const QMAttachmentMapper& mapper);
     QString entryTextByMappingEmbeddedMoments(const QMAttachmentMapper& mapper);
-
-    // New identifiers for the embedded media, and the body rewritten to
-    // name them.
     void regenerateIdentifiersForEmbeddedContent();
     void regenerateIdentifiersForEmbeddedContentFromRichTextJSON();
 
