@@ -550,44 +550,14 @@ public:
     void regenerateIdentifiersForEmbeddedContent();
     void regenerateIdentifiersForEmbeddedContentFromRichTextJSON();
 
-    // ---- Attachments as a whole: order, append, remove, replace — QMEntryAttachments.cpp ----
-    // The entry's media as a whole: orderings, appending to the body,
-    // removing and replacing one attachment in both the relationship and the
-    // text. The kind views (photos() and the like) live with the media
-    // section, updateMetdataWithAttachment() with the metadata section. None
-    // of these saves; call on the queue of the entry's context.
+    // ---- Attachments as a whole: order, append, remove, replace — QMEntryAttachments.h ----
 
-    // The attachments in no defined order.
     QList<QMAttachment*> attachmentsArray();
-
-    // By orderInEntry ascending, ties in attachmentsArray() order.
     QList<QMAttachment*> orderedAttachments();
-
-    // Favourites first by orderInEntry, then the others as orderedAttachments()
-    // has them.
     QList<QMAttachment*> orderedAttachmentsWithFavoritePriority();
-
-    // Attaches `attachments` to this entry, embeds their moment URLs at the
-    // end of the body in list order (a rich-text entry below its last
-    // paragraph, a markdown entry as "![](<url>)" lines after an empty line)
-    // and renumbers orderInEntry by position in the text. An empty list does
-    // nothing. False, with nothing attached, while bodyChangeRefusal()
-    // holds: the caller keeps (or deletes) the attachments it made.
     bool appendAttachments(const QList<QMAttachment*>& attachments);
     bool appendAudios(const QList<QMAudio*>& audios);
-
-    // Records "mac_attachment_delete", then detaches `attachment` and removes
-    // its embeds from the body; a markdown body also loses embeds whose
-    // attachment no longer exists. An attachment of another entry (or none)
-    // is refused with a warning and nothing changes.
     void removeAttachment(QMAttachment* attachment);
-    // The same without the record: for an attachment the system leaves
-    // out (an import whose file was refused), not one the user deleted.
-    void leaveOutAttachment(QMAttachment* attachment);
-
-    // Puts `newAttachment` where `oldAttachment` is embedded and in the
-    // relationship; the old one is detached. Refused with a warning when
-    // `oldAttachment` is not this entry's.
     void replaceAttachment(QMAttachment* oldAttachment, QMAttachment* newAttachment);
 
     // ---- The entry next to this one in date order — QMEntryQueriesDateOrder.cpp ----
@@ -883,6 +853,8 @@ private:
     bool refusesBodyChange(const char* operation);
     // The editor's save writes the stored JSON directly and records it.
     friend class QMEntryBodyUpdates;
+    // Appending attachments writes the body and is refused with it.
+    friend class QMEntryAttachments;
     // Values set by key fall back to the generated class's and drop the
     // cached day of month.
     friend class QMEntryJSONProperties;
