@@ -507,27 +507,21 @@ public:
     void removeAllNonEmbeddedAttachments();
     void removeAndAttachEmbeddedObjectsAsNeeded();
 
-    // The first attachment of the entry with `identifier`, or null.
+    // The attachments by kind — QMEntryMediaKinds.h.
     QMAttachment* attachmentWithIdentifier(const QString& identifier);
-
     QSet<QMPhoto*> photos();
     QSet<QMAudio*> audios();
     QSet<QMVideo*> videos();
     QSet<QMPDFAttachment*> pdfAttachments();
-
-    // Each replaces the entry's attachments of its kind.
     void setPhotos(const QSet<QMPhoto*>& photos);
     void setAudios(const QSet<QMAudio*>& audios);
     void setVideos(const QSet<QMVideo*>& videos);
     void setPdfAttachments(const QSet<QMPDFAttachment*>& pdfAttachments);
-
     bool hasPhotos();
     bool hasVideosOrPhotos();
     bool hasVisualMedia();
     qsizetype videosAndPhotosCount();
     qsizetype visualMediaCount();
-
-    // Sorted by orderInEntry.
     QList<QMPhoto*> orderedPhotos();
     QList<QMVideo*> orderedVideos();
     QList<QMAttachment*> orderedVideosAndPhotos();
