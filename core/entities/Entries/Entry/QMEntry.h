@@ -723,75 +723,35 @@ public:
     // entry itself is unchanged.
     void copyToJournal(QMJournal* journal);
 
-    // ---- State and permissions — Sync/Operations/QMEntryState.cpp ----
-    // Derived values about ownership, permissions and content; computed from
-    // the entry, its journal and the context's signed-in user. Call on the
-    // queue of the entry's context (hasNecessaryInformationForWeatherUpdate
-    // enters it itself).
+    // ---- State and permissions — QMEntryStateValues.h ----
 
-    // The type of effectiveJournal; none without one.
     std::optional<QMJournalType> journalType();
-
-    // False without a context or signed-in user; true for a never-synced
-    // entry; else the recorded writer is the user (both absent counts).
     bool creatorIsCurrentUser();
-
-    // The participant who wrote the entry of a shared journal, or null.
     QMParticipant* creatorParticipant();
-
-    // False when the effective journal exists and is not shared; otherwise
-    // !creatorIsCurrentUser().
     bool isSharedUnOwnedEntry();
     QMEntryReaction* reactionByCurrentUser();
-
-    // Oldest first; none when the entry has no comments.
     std::optional<QList<QMEntryComment*>> commentsByCreationDate();
-
-    // In the Trash, a revision copy, another user's shared entry, or made
-    // by a newer version (unknown feature flags).
     bool isReadOnly();
-
-    // A flags text with a bit this build does not know, or one that does
-    // not parse.
     bool hasUnknownFeatureFlags();
     bool isActionAllowed(QMEntryAction action);
-
-    // No markdown text (the rich-text JSON is not consulted).
     bool isEmpty();
-
-    // Just created by the user, a draft, no markdown, no attachments.
     bool isNewEmptyDraft();
     std::optional<QMEntryType> type();
     void setType(const std::optional<QMEntryType>& type);
-
-    // The stored welcome type, or the tag "Welcome-Entry" (exact spelling).
     bool isWelcomeEntry();
     bool isUnread();
+    bool hasNecessaryInformationForWeatherUpdate();
+    bool checkIfEntryHasSavedTemplate(QMEntry* entry);
+    QList<QMVisit*> overlappingVisits();
+    bool shouldUpdateLastModifiedDeviceDetails();
+    void updateLastModifiedDeviceDetails();
+
+    // ---- Marking read — core/sync/Sync/Sharing/QMEntryReadMarking.cpp ----
 
     // Leaves a deletion marker for sync and clears unreadMarkerID; false
-    // (and nothing changed) when the entry was read. Does not save.
+    // (and nothing changed) when the entry was read. Does not save. Call on
+    // the queue of the entry's context.
     bool markAsRead();
-
-    // A place with latitude and longitude and a creation date (now when
-    // none) not in the future. Any thread.
-    bool hasNecessaryInformationForWeatherUpdate();
-
-    // Whether `entry`'s last saved template relationship names a template.
-    bool checkIfEntryHasSavedTemplate(QMEntry* entry);
-
-    // The visits whose stay holds the creation date, then the open visit
-    // that began before it, kept to those the activity feed shows; empty
-    // without a context or creation date.
-    QList<QMVisit*> overlappingVisits();
-
-    // Not in contexts making automated changes; not when the entry already
-    // names this device; else whether a key outside
-    // updatedPropertiesToIgnore() has unsaved changes.
-    bool shouldUpdateLastModifiedDeviceDetails();
-
-    // lastEditingDeviceName <- QMDeviceName::current(), lastEditingDeviceID
-    // <- this device's identifier (empty text when unknown).
-    void updateLastModifiedDeviceDetails();
 
     // ---- Display values — ModelExtensions/QMEntryDisplayValues.cpp ----
     // Read-only values for lists and menus; call on the queue of the
