@@ -1,6 +1,7 @@
 // Ownership, permissions, content state and last-editing device of an
 // entry.
 
+#include "core/entities/ModelExtensions/QMEntryStateValues.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "core/entities/Entries/Entry/QMEntryFeatureFlags.h"
@@ -28,20 +29,20 @@ const QString welcomeEntryTag = QStringLiteral("Welcome-Entry");
 
 } // namespace
 
-std::optional<QMJournalType> QMEntry::journalType()
+std::optional<QMJournalType> QMEntryStateValues::journalType(QMEntry& entry)
 {
-    QMJournal* journal = effectiveJournal();
+    QMJournal* journal = entry.effectiveJournal();
     if (!journal)
         return std::nullopt;
     return journal->journalType();
 }
 
-bool QMEntry::creatorIsCurrentUser()
+bool QMEntryStateValues::creatorIsCurrentUser(QMEntry& entry)
 {
-    QMUser* user = QMCurrentUserOf(*this);
+    QMUser* user = QMCurrentUserOf(entry);
     if (!user)
         return false;
-    QMRemoteEntry* remote = remoteEntry();
+    QMRemoteEntry* remote = entry.remoteEntry();
     if (!remote)
         return true;
     const QString creator = remote->creatorUserID();
@@ -51,12 +52,12 @@ bool QMEntry::creatorIsCurrentUser()
     return creator == current;
 }
 
-QMParticipant* QMEntry::creatorParticipant()
+QMParticipant* QMEntryStateValues::creatorParticipant(QMEntry& entry)
 {
-    QMJournal* journal = effectiveJournal();
+    QMJournal* journal = entry.effectiveJournal();
     if (!journal || !journal->isShared())
         return nullptr;
-    QMRemoteEntry* remote = remoteEntry();
+    QMRemoteEntry* remote = entry.remoteEntry();
     if (!remote || remote->creatorUserID().isNull())
         return nullptr;
     QMSharedJournalInfo* info = journal->sharedJournalInfo();
@@ -65,30 +66,30 @@ QMParticipant* QMEntry::creatorParticipant()
     return QMParticipant::firstParticipant(info->participantSet(), remote->creatorUserID());
 }
 
-bool QMEntry::isSharedUnOwnedEntry()
+bool QMEntryStateValues::isSharedUnOwnedEntry(QMEntry& entry)
 {
-    QMJournal* journal = effectiveJournal();
+    QMJournal* journal = entry.effectiveJournal();
     if (journal && !journal->isShared())
         return false;
-    return !creatorIsCurrentUser();
+    return !entry.creatorIsCurrentUser();
 }
 
-QMEntryReaction* QMEntry::reactionByCurrentUser()
+QMEntryReaction* QMEntryStateValues::reactionByCurrentUser(QMEntry& entry)
 {
-    QMUser* user = QMCurrentUserOf(*this);
+    QMUser* user = QMCurrentUserOf(entry);
     if (!user || user->userID().isNull())
         return nullptr;
     const QString userID = user->userID();
-    for (QMEntryReaction* reaction : reactions()) {
+    for (QMEntryReaction* reaction : entry.reactions()) {
         if (reaction && reaction->userID() == userID)
             return reaction;
     }
     return nullptr;
 }
 
-std::optional<QList<QMEntryComment*>> QMEntry::commentsByCreationDate()
+std::optional<QList<QMEntryComment*>> QMEntryStateValues::commentsByCreationDate(QMEntry& entry)
 {
-    QList<QMEntryComment*> sorted = comments();
+    QList<QMEntryComment*> sorted = entry.comments();
     if (sorted.isEmpty())
         return std::nullopt;
     // Comments without a date come first, like the earliest date.
@@ -102,9 +103,9 @@ std::optional<QList<QMEntryComment*>> QMEntry::commentsByCreationDate()
     return sorted;
 }
 
-bool QMEntry::hasUnknownFeatureFlags()
+bool QMEntryStateValues::hasUnknownFeatureFlags(QMEntry& entry)
 {
-    const QString flags = featureFlagsString();
+    const QString flags = entry.featureFlagsString();
     if (flags.isNull())
         return false;
     const std::optional<QMEntryFeatureFlags> parsed = QMEntryFeatureFlags::fromString(flags);
@@ -113,31 +114,32 @@ bool QMEntry::hasUnknownFeatureFlags()
     return (parsed->rawValue() & ~QMEntryFeatureFlags::knownMask()) != 0;
 }
 
-bool QMEntry::isReadOnly()
+bool QMEntryStateValues::isReadOnly(QMEntry& entry)
 {
-    return inTrashJournal() || isEntryRevision || isSharedUnOwnedEntry() || hasUnknownFeatureFlags();
+    return entry.inTrashJournal() || entry.isEntryRevision || entry.isSharedUnOwnedEntry()
+        || entry.hasUnknownFeatureFlags();
 }
 
-bool QMEntry::isActionAllowed(QMEntryAction action)
+bool QMEntryStateValues::isActionAllowed(QMEntry& entry, QMEntryAction action)
 {
     switch (static_cast<int>(action)) {
     case 0: {
-        if (inTrashJournal())
+        if (entry.inTrashJournal())
             return false;
-        QMJournal* current = journal();
-        return (current && current->isOwnedByCurrentUser()) || !isReadOnly();
+        QMJournal* current = entry.journal();
+        return (current && current->isOwnedByCurrentUser()) || !entry.isReadOnly();
     }
     case 1:
     case 2:
     case 3:
     case 4:
-        return !isReadOnly();
+        return !entry.isReadOnly();
     case 5:
     case 6:
     case 7:
         return true;
     case 8: {
-        QMJournal* current = journal();
+        QMJournal* current = entry.journal();
         return current && current->isShared();
     }
     default:
@@ -145,56 +147,56 @@ bool QMEntry::isActionAllowed(QMEntryAction action)
     }
 }
 
-bool QMEntry::isEmpty()
+bool QMEntryStateValues::isEmpty(QMEntry& entry)
 {
-    return markdownText().isEmpty();
+    return entry.markdownText().isEmpty();
 }
 
-bool QMEntry::isNewEmptyDraft()
+bool QMEntryStateValues::isNewEmptyDraft(QMEntry& entry)
 {
-    return newEntry && isDraftValue() && markdownText().isEmpty() && attachments().isEmpty();
+    return entry.newEntry && entry.isDraftValue() && entry.markdownText().isEmpty() && entry.attachments().isEmpty();
 }
 
-std::optional<QMEntryType> QMEntry::type()
+std::optional<QMEntryType> QMEntryStateValues::type(QMEntry& entry)
 {
-    return QMEntryTypeFromRawValue(entryType());
+    return QMEntryTypeFromRawValue(entry.entryType());
 }
 
-void QMEntry::setType(const std::optional<QMEntryType>& type)
+void QMEntryStateValues::setType(QMEntry& entry, const std::optional<QMEntryType>& type)
 {
-    setEntryType(type ? rawValue(*type) : QString());
+    entry.setEntryType(type ? rawValue(*type) : QString());
 }
 
-bool QMEntry::isWelcomeEntry()
+bool QMEntryStateValues::isWelcomeEntry(QMEntry& entry)
 {
-    if (type() == QMEntryType::welcomeEntry)
+    if (entry.type() == QMEntryType::welcomeEntry)
         return true;
-    return tagNames().contains(welcomeEntryTag, Qt::CaseSensitive);
+    return entry.tagNames().contains(welcomeEntryTag, Qt::CaseSensitive);
 }
 
-bool QMEntry::isUnread()
+bool QMEntryStateValues::isUnread(QMEntry& entry)
 {
-    return !unreadMarkerID().isNull();
+    return !entry.unreadMarkerID().isNull();
 }
 
-bool QMEntry::hasNecessaryInformationForWeatherUpdate()
+bool QMEntryStateValues::hasNecessaryInformationForWeatherUpdate(QMEntry& entry)
 {
-    platform::ManagedObjectContext* context = managedObjectContext();
+    platform::ManagedObjectContext* context = entry.managedObjectContext();
     if (!context)
         return false;
     bool result = false;
     context->performAndWait([&] {
-        QMLocation* place = location();
+        QMLocation* place = entry.location();
         if (!place || !place->latitude() || !place->longitude())
             return;
         const QDateTime now = QMClock::currentDateUtc();
-        const QDateTime created = creationDate().isValid() ? creationDate() : now;
+        const QDateTime created = entry.creationDate().isValid() ? entry.creationDate() : now;
         result = created <= now;
     });
     return result;
 }
 
-bool QMEntry::checkIfEntryHasSavedTemplate(QMEntry* entry)
+bool QMEntryStateValues::checkIfEntryHasSavedTemplate(QMEntry* entry)
 {
     if (!entry)
         return false;
@@ -209,10 +211,10 @@ bool QMEntry::checkIfEntryHasSavedTemplate(QMEntry* entry)
     return dynamic_cast<QMTemplate*>(object) != nullptr;
 }
 
-QList<QMVisit*> QMEntry::overlappingVisits()
+QList<QMVisit*> QMEntryStateValues::overlappingVisits(QMEntry& entry)
 {
-    platform::ManagedObjectContext* context = managedObjectContext();
-    const QDateTime created = creationDate();
+    platform::ManagedObjectContext* context = entry.managedObjectContext();
+    const QDateTime created = entry.creationDate();
     if (!context || !created.isValid())
         return {};
     QList<QMVisit*> visits = QMVisit::visitsContaining(created, context);
@@ -221,24 +223,124 @@ QList<QMVisit*> QMEntry::overlappingVisits()
     return QMVisit::visitsIncludedInActivityFeed(visits, context);
 }
 
-bool QMEntry::shouldUpdateLastModifiedDeviceDetails()
+bool QMEntryStateValues::shouldUpdateLastModifiedDeviceDetails(QMEntry& entry)
 {
-    platform::ManagedObjectContext* context = managedObjectContext();
+    platform::ManagedObjectContext* context = entry.managedObjectContext();
     if (!context || makesAutomatedChanges(*context))
         return false;
     const std::optional<QString> deviceName = QMDeviceName::current();
-    const QString recordedName = lastEditingDeviceName();
+    const QString recordedName = entry.lastEditingDeviceName();
     const bool sameName = deviceName ? (!recordedName.isNull() && recordedName == *deviceName) : recordedName.isNull();
-    const QString recordedID = lastEditingDeviceID();
+    const QString recordedID = entry.lastEditingDeviceID();
     if (sameName && !recordedID.isNull() && recordedID == QMDeviceIdentifier())
         return false;
-    return hasChangedKeyOtherThan(updatedPropertiesToIgnore());
+    return entry.hasChangedKeyOtherThan(QMEntry::updatedPropertiesToIgnore());
+}
+
+void QMEntryStateValues::updateLastModifiedDeviceDetails(QMEntry& entry)
+{
+    const std::optional<QString> deviceName = QMDeviceName::current();
+    entry.setLastEditingDeviceName(deviceName ? *deviceName : QString());
+    const QString identifier = QMDeviceIdentifier();
+    entry.setLastEditingDeviceID(identifier.isNull() ? QStringLiteral("") : identifier);
+}
+
+std::optional<QMJournalType> QMEntry::journalType()
+{
+    return QMEntryStateValues::journalType(*this);
+}
+
+bool QMEntry::creatorIsCurrentUser()
+{
+    return QMEntryStateValues::creatorIsCurrentUser(*this);
+}
+
+QMParticipant* QMEntry::creatorParticipant()
+{
+    return QMEntryStateValues::creatorParticipant(*this);
+}
+
+bool QMEntry::isSharedUnOwnedEntry()
+{
+    return QMEntryStateValues::isSharedUnOwnedEntry(*this);
+}
+
+QMEntryReaction* QMEntry::reactionByCurrentUser()
+{
+    return QMEntryStateValues::reactionByCurrentUser(*this);
+}
+
+std::optional<QList<QMEntryComment*>> QMEntry::commentsByCreationDate()
+{
+    return QMEntryStateValues::commentsByCreationDate(*this);
+}
+
+bool QMEntry::hasUnknownFeatureFlags()
+{
+    return QMEntryStateValues::hasUnknownFeatureFlags(*this);
+}
+
+bool QMEntry::isReadOnly()
+{
+    return QMEntryStateValues::isReadOnly(*this);
+}
+
+bool QMEntry::isActionAllowed(QMEntryAction action)
+{
+    return QMEntryStateValues::isActionAllowed(*this, action);
+}
+
+bool QMEntry::isEmpty()
+{
+    return QMEntryStateValues::isEmpty(*this);
+}
+
+bool QMEntry::isNewEmptyDraft()
+{
+    return QMEntryStateValues::isNewEmptyDraft(*this);
+}
+
+std::optional<QMEntryType> QMEntry::type()
+{
+    return QMEntryStateValues::type(*this);
+}
+
+void QMEntry::setType(const std::optional<QMEntryType>& type)
+{
+    QMEntryStateValues::setType(*this, type);
+}
+
+bool QMEntry::isWelcomeEntry()
+{
+    return QMEntryStateValues::isWelcomeEntry(*this);
+}
+
+bool QMEntry::isUnread()
+{
+    return QMEntryStateValues::isUnread(*this);
+}
+
+bool QMEntry::hasNecessaryInformationForWeatherUpdate()
+{
+    return QMEntryStateValues::hasNecessaryInformationForWeatherUpdate(*this);
+}
+
+bool QMEntry::checkIfEntryHasSavedTemplate(QMEntry* entry)
+{
+    return QMEntryStateValues::checkIfEntryHasSavedTemplate(entry);
+}
+
+QList<QMVisit*> QMEntry::overlappingVisits()
+{
+    return QMEntryStateValues::overlappingVisits(*this);
+}
+
+bool QMEntry::shouldUpdateLastModifiedDeviceDetails()
+{
+    return QMEntryStateValues::shouldUpdateLastModifiedDeviceDetails(*this);
 }
 
 void QMEntry::updateLastModifiedDeviceDetails()
 {
-    const std::optional<QString> deviceName = QMDeviceName::current();
-    setLastEditingDeviceName(deviceName ? *deviceName : QString());
-    const QString identifier = QMDeviceIdentifier();
-    setLastEditingDeviceID(identifier.isNull() ? QStringLiteral("") : identifier);
+    QMEntryStateValues::updateLastModifiedDeviceDetails(*this);
 }

@@ -1,10 +1,13 @@
-// The entry's JSON property table and its derived values.
+// The entry's JSON property table, what observers watch, the values read
+// off its stored ones and its names of the older model.
 
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Sharing/QMEntryDerivedValues.h"
+#include "core/entities/Entries/Entry/QMEntryJSONProperties.h"
 #include "core/entities/Sharing/QMEntryObservableData.h"
+#include "core/entities/Sharing/QMEntryOldModelNames.h"
 #include "core/entities/Entries/Media/QMEntryComputedProperties.h"
 
-#include "core/entities/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "core/entities/EntryContext/QMUserActivity.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/model/ManagedObjects/QMJSONProp.h"
@@ -18,8 +21,6 @@
 #include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
-
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -91,7 +92,7 @@ std::shared_ptr<QMJSONPropBlock> authorNameDescriptor()
 
 } // namespace
 
-QMJSONProps QMEntry::jsonProps() const
+QMJSONProps QMEntryJSONProperties::jsonProps()
 {
     // The same table for every entry, made once: an import reads it for
     // each of thousands. Its descriptors are immutable.
@@ -143,18 +144,18 @@ QMJSONProps QMEntry::jsonProps() const
     return props;
 }
 
-std::optional<QMWallClockDate> QMEntry::wallClockDate()
+std::optional<QMWallClockDate> QMEntryDerivedValues::wallClockDate(QMEntry& entry)
 {
-    const QDateTime date = creationDate();
-    const QTimeZone zone = timeZone();
+    const QDateTime date = entry.creationDate();
+    const QTimeZone zone = entry.timeZone();
     if (!date.isValid() || !zone.isValid())
         return std::nullopt;
     return QMWallClockDate(date, zone);
 }
 
-QDateTime QMEntry::sortingDate()
+QDateTime QMEntryDerivedValues::sortingDate(QMEntry& entry)
 {
-    return valueForKey(QMEntryAttributes::normalizedGMTDate()).toDateTime();
+    return entry.valueForKey(QMEntryAttributes::normalizedGMTDate()).toDateTime();
 }
 
 QSet<QString> QMEntryObservableData::keyPathsForValuesAffectingHasPhotos()
@@ -197,113 +198,138 @@ QVariantMap QMEntry::observableData()
     return QMEntryObservableData::observableData(*this);
 }
 
-QString QMEntry::description()
+QString QMEntryDerivedValues::description(QMEntry& entry)
 {
-    platform::ManagedObjectContext* context = managedObjectContext();
+    platform::ManagedObjectContext* context = entry.managedObjectContext();
     platform::PersistentStoreCoordinator* coordinator = context ? context->persistentStoreCoordinator() : nullptr;
-    const QString uri = coordinator ? coordinator->URIRepresentation(platform::ManagedObject::objectID()).toString()
-                                    : platform::ManagedObject::objectID().description();
+    const QString uri = coordinator
+        ? coordinator->URIRepresentation(entry.platform::ManagedObject::objectID()).toString()
+        : entry.platform::ManagedObject::objectID().description();
     QString text = QStringLiteral("<QMEntry: %1> (objectID: %2) {\n")
-                       .arg(QStringLiteral("0x%1").arg(quintptr(this), 0, 16), uri);
+                       .arg(QStringLiteral("0x%1").arg(quintptr(&entry), 0, 16), uri);
     auto line = [&text](const QString& content) { text += QStringLiteral("    ") + content + QLatin1Char('\n'); };
-    if (isFault()) {
+    if (entry.isFault()) {
         line(QStringLiteral("(fault object; data not yet loaded)"));
     } else {
-        line(QStringLiteral("uuid: %1").arg(uuid()));
+        line(QStringLiteral("uuid: %1").arg(entry.uuid()));
         line(QStringLiteral("journal: %1")
-                 .arg(journal() ? journal()->platform::ManagedObject::objectID().description()
-                                : QStringLiteral("(null)")));
+                 .arg(entry.journal() ? entry.journal()->platform::ManagedObject::objectID().description()
+                                      : QStringLiteral("(null)")));
         line(QStringLiteral("attachments: %1 (%2 photos, %3 audios, %4 videos)")
-                 .arg(attachments().size())
-                 .arg(photos().size())
-                 .arg(audios().size())
-                 .arg(videos().size()));
-        line(QStringLiteral("creationDate: %1").arg(creationDate().toString(Qt::ISODate)));
-        line(QStringLiteral("normalizedGMTDate: %1").arg(normalizedGMTDate().toString(Qt::ISODate)));
-        line(QStringLiteral("text preview: %1").arg(markdownText().left(100)));
+                 .arg(entry.attachments().size())
+                 .arg(entry.photos().size())
+                 .arg(entry.audios().size())
+                 .arg(entry.videos().size()));
+        line(QStringLiteral("creationDate: %1").arg(entry.creationDate().toString(Qt::ISODate)));
+        line(QStringLiteral("normalizedGMTDate: %1").arg(entry.normalizedGMTDate().toString(Qt::ISODate)));
+        line(QStringLiteral("text preview: %1").arg(entry.markdownText().left(100)));
         line(QStringLiteral("location: %1")
-                 .arg(location() ? location()->platform::ManagedObject::objectID().description()
-                                 : QStringLiteral("(null)")));
+                 .arg(entry.location() ? entry.location()->platform::ManagedObject::objectID().description()
+                                       : QStringLiteral("(null)")));
         line(QStringLiteral("template: %1")
-                 .arg(template_() ? template_()->platform::ManagedObject::objectID().description()
-                                  : QStringLiteral("(null)")));
-        line(QStringLiteral("promptID: %1").arg(promptID()));
+                 .arg(entry.template_() ? entry.template_()->platform::ManagedObject::objectID().description()
+                                        : QStringLiteral("(null)")));
+        line(QStringLiteral("promptID: %1").arg(entry.promptID()));
     }
     return text + QLatin1Char('}');
 }
 
+bool QMEntryOldModelNames::hasPhoto(QMEntry& entry)
+{
+    return entry.hasPhotos();
+}
+
+QDateTime QMEntryOldModelNames::photoModified(QMEntry& entry)
+{
+    return hasPhoto(entry) ? QMClock::currentDateUtc() : QDateTime();
+}
+
+QString QMEntryOldModelNames::entryText(QMEntry& entry)
+{
+    return entry.markdownText();
+}
+
+std::optional<qint64> QMEntryOldModelNames::stepCount(QMEntry& entry)
+{
+    return entry.userActivity() ? entry.userActivity()->stepCount() : std::nullopt;
+}
+
+QString QMEntryOldModelNames::activity(QMEntry& entry)
+{
+    return entry.userActivity() ? entry.userActivity()->activityName() : QString();
+}
+
+qint32 QMEntryOldModelNames::stepCountValue(QMEntry& entry)
+{
+    return qint32(stepCount(entry).value_or(0));
+}
+
+std::optional<bool> QMEntryOldModelNames::ignoreStepCount(QMEntry& entry)
+{
+    return entry.userActivity() ? entry.userActivity()->ignoreStepCount() : std::nullopt;
+}
+
+bool QMEntryOldModelNames::ignoreStepCountValue(QMEntry& entry)
+{
+    return ignoreStepCount(entry).value_or(false);
+}
+
+QMJSONProps QMEntry::jsonProps() const
+{
+    return QMEntryJSONProperties::jsonProps();
+}
+
+std::optional<QMWallClockDate> QMEntry::wallClockDate()
+{
+    return QMEntryDerivedValues::wallClockDate(*this);
+}
+
+QDateTime QMEntry::sortingDate()
+{
+    return QMEntryDerivedValues::sortingDate(*this);
+}
+
+QString QMEntry::description()
+{
+    return QMEntryDerivedValues::description(*this);
+}
+
 bool QMEntry::hasPhoto()
 {
-    return hasPhotos();
+    return QMEntryOldModelNames::hasPhoto(*this);
 }
 
 QDateTime QMEntry::photoModified()
 {
-    return hasPhoto() ? QMClock::currentDateUtc() : QDateTime();
+    return QMEntryOldModelNames::photoModified(*this);
 }
 
 QString QMEntry::entryText()
 {
-    return markdownText();
+    return QMEntryOldModelNames::entryText(*this);
 }
 
 std::optional<qint64> QMEntry::stepCount()
 {
-    return userActivity() ? userActivity()->stepCount() : std::nullopt;
+    return QMEntryOldModelNames::stepCount(*this);
 }
 
 QString QMEntry::activity()
 {
-    return userActivity() ? userActivity()->activityName() : QString();
+    return QMEntryOldModelNames::activity(*this);
 }
 
 qint32 QMEntry::stepCountValue()
 {
-    return qint32(stepCount().value_or(0));
+    return QMEntryOldModelNames::stepCountValue(*this);
 }
 
 std::optional<bool> QMEntry::ignoreStepCount()
 {
-    return userActivity() ? userActivity()->ignoreStepCount() : std::nullopt;
+    return QMEntryOldModelNames::ignoreStepCount(*this);
 }
 
 bool QMEntry::ignoreStepCountValue()
 {
-    return ignoreStepCount().value_or(false);
-}
-
-quint64 QMEntry::wordCountAfterRemovingEmbeddedMomentsForString(const QString& string)
-{
-    const QString text = QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(string);
-    // A word is a span between word boundaries that holds a letter, digit or
-    // ideograph; spaces and punctuation between words do not count.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
-    quint64 words = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem)
-            ++words;
-    }
-    return words;
-}
-
-quint64 QMEntry::characterCountAfterRemovingEmbeddedMomentsForString(const QString& string)
-{
-    QString text = QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(string);
-    text.remove(QLatin1Char('\n'));
-    return quint64(text.size());
-}
-
-QString QMEntry::entryTextAfterRemovingEmbeddedPhotosFromString(const QString& string)
-{
-    if (string.isNull())
-        return {};
-    QMEmbeddedURLFinder finder;
-    finder.addFindTypes({ QStringLiteral("image") });
-    QString text = string;
-    qsizetype removed = 0;
-    finder.enumerateEmbeddedURLs(string, [&](const QMEmbeddedURLRef&, platform::TextRange range) {
-        text.remove(range.location - removed, range.length);
-        removed += range.length;
-    });
-    return text;
+    return QMEntryOldModelNames::ignoreStepCountValue(*this);
 }

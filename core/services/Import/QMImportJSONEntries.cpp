@@ -11,6 +11,7 @@
 #include "core/entities/Attachments/Photos/QMPhoto.h"
 #include "core/entities/Attachments/Video/QMVideo.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Media/QMEntryAttachments.h"
 #include "core/foundation/Types/QMUUID.h"
 #include "core/entities/Entries/Entry/QMEntryReference.h"
 
@@ -144,7 +145,7 @@ void QMImportJSON::takeMediaFiles(QMEntry& entry)
         // The file the archive gave was refused: the attachment goes with it,
         // rather than stay a row that names a file nobody has.
         if (!present && refusedMediaDigest(attachment->md5())) {
-            entry.leaveOutAttachment(attachment);
+            QMEntryAttachments::leaveOutAttachment(entry, attachment);
             if (platform::ManagedObjectContext* context = attachment->managedObjectContext())
                 context->deleteObject(attachment);
             continue;

@@ -20,6 +20,7 @@
 #include "core/entities/EntryContext/QMEntrySource.h"
 #include "core/entities/Entries/Entry/QMEntryAction.h"
 #include "core/entities/Entries/Entry/QMEntryCreationOptions.h"
+#include "core/entities/Entries/Media/QMEntryMediaMapping.h"
 #include "core/model/ManagedObjects/QMJSONPropTable.h"
 #include "core/foundation/Types/QMUUID.h"
 
@@ -506,27 +507,21 @@ public:
     void removeAllNonEmbeddedAttachments();
     void removeAndAttachEmbeddedObjectsAsNeeded();
 
-    // The first attachment of the entry with `identifier`, or null.
+    // The attachments by kind — QMEntryMediaKinds.h.
     QMAttachment* attachmentWithIdentifier(const QString& identifier);
-
     QSet<QMPhoto*> photos();
     QSet<QMAudio*> audios();
     QSet<QMVideo*> videos();
     QSet<QMPDFAttachment*> pdfAttachments();
-
-    // Each replaces the entry's attachments of its kind.
     void setPhotos(const QSet<QMPhoto*>& photos);
     void setAudios(const QSet<QMAudio*>& audios);
     void setVideos(const QSet<QMVideo*>& videos);
     void setPdfAttachments(const QSet<QMPDFAttachment*>& pdfAttachments);
-
     bool hasPhotos();
     bool hasVideosOrPhotos();
     bool hasVisualMedia();
     qsizetype videosAndPhotosCount();
     qsizetype visualMediaCount();
-
-    // Sorted by orderInEntry.
     QList<QMPhoto*> orderedPhotos();
     QList<QMVideo*> orderedVideos();
     QList<QMAttachment*> orderedVideosAndPhotos();
@@ -535,15 +530,10 @@ public:
     QMVideo* firstVideo();
     void embedAllNonEmbeddedAttachmentsInText() { embedAllNonEmbeddedAttachmentsInTextAtEnd(true); }
 
-    // ---- Rewriting media embeds in the body — QMEntryMediaMapping.cpp ----
+    // ---- Rewriting media embeds in the body — QMEntryMediaMapping.h ----
 
-    // Embeds the attachments the body lacks, at its end or start.
     void embedAllNonEmbeddedAttachmentsInTextAtEnd(bool atEnd);
-
-    // Maps each embed of `types` in `text` through `mapper` (which gets the
-    // resolved attachment or null; none removes the embed). A missing text
-    // gives the empty string.
-    using QMAttachmentMapper = std::function<std::optional<QString>(QMAttachment* attachment)>;
+    using QMAttachmentMapper = QMEntryMediaMapping::AttachmentMapper;
     QString modifyText(const std::optional<QString>& text, const QStringList& types, const QMAttachmentMapper& mapper);
     QString modifyTextByMappingEmbeddedAttachments(
         const std::optional<QString>& text, const QMAttachmentMapper& mapper);
@@ -551,50 +541,17 @@ public:
     QString modifyTextByMappingEmbeddedAudios(const std::optional<QString>& text, const QMAttachmentMapper& mapper);
     QString entryTextByMappingEmbeddedPhotos(const QMAttachmentMapper& mapper);
     QString entryTextByMappingEmbeddedMoments(const QMAttachmentMapper& mapper);
-
-    // New identifiers for the embedded media, and the body rewritten to
-    // name them.
     void regenerateIdentifiersForEmbeddedContent();
     void regenerateIdentifiersForEmbeddedContentFromRichTextJSON();
 
-    // ---- Attachments as a whole: order, append, remove, replace — QMEntryAttachments.cpp ----
-    // The entry's media as a whole: orderings, appending to the body,
-    // removing and replacing one attachment in both the relationship and the
-    // text. The kind views (photos() and the like) live with the media
-    // section, updateMetdataWithAttachment() with the metadata section. None
-    // of these saves; call on the queue of the entry's context.
+    // ---- Attachments as a whole: order, append, remove, replace — QMEntryAttachments.h ----
 
-    // The attachments in no defined order.
     QList<QMAttachment*> attachmentsArray();
-
-    // By orderInEntry ascending, ties in attachmentsArray() order.
     QList<QMAttachment*> orderedAttachments();
-
-    // Favourites first by orderInEntry, then the others as orderedAttachments()
-    // has them.
     QList<QMAttachment*> orderedAttachmentsWithFavoritePriority();
-
-    // Attaches `attachments` to this entry, embeds their moment URLs at the
-    // end of the body in list order (a rich-text entry below its last
-    // paragraph, a markdown entry as "![](<url>)" lines after an empty line)
-    // and renumbers orderInEntry by position in the text. An empty list does
-    // nothing. False, with nothing attached, while bodyChangeRefusal()
-    // holds: the caller keeps (or deletes) the attachments it made.
     bool appendAttachments(const QList<QMAttachment*>& attachments);
     bool appendAudios(const QList<QMAudio*>& audios);
-
-    // Records "mac_attachment_delete", then detaches `attachment` and removes
-    // its embeds from the body; a markdown body also loses embeds whose
-    // attachment no longer exists. An attachment of another entry (or none)
-    // is refused with a warning and nothing changes.
     void removeAttachment(QMAttachment* attachment);
-    // The same without the record: for an attachment the system leaves
-    // out (an import whose file was refused), not one the user deleted.
-    void leaveOutAttachment(QMAttachment* attachment);
-
-    // Puts `newAttachment` where `oldAttachment` is embedded and in the
-    // relationship; the old one is detached. Refused with a warning when
-    // `oldAttachment` is not this entry's.
     void replaceAttachment(QMAttachment* oldAttachment, QMAttachment* newAttachment);
 
     // ---- The entry next to this one in date order — QMEntryQueriesDateOrder.cpp ----
@@ -616,29 +573,27 @@ public:
     // the place's zone and the arrival date; the weather is asked for.
     static QMEntry* createEntryWithVisit(QMVisit* visit, platform::ManagedObjectContext& context);
 
-    // ---- JSON properties, derived values and old-model names — QMEntryJSON.cpp ----
+    // ---- The JSON form and values by key — QMEntryJSONProperties.h ----
 
-    // The entry's JSON form (30 keys); new descriptors on each call. Import
-    // ignores tag and template values of the wrong shape; "authorName" is
-    // exported only.
     QMJSONProps jsonProps() const override;
+    QVariant valueForUndefinedKey(const QString& key) override;
+    void setValue(const QVariant& value, const QString& key) override;
 
-    // creationDate read in timeZone; none unless both are set.
+    // ---- Values read off the stored ones — QMEntryDerivedValues.h ----
+
     std::optional<QMWallClockDate> wallClockDate();
     QDateTime sortingDate();
+    QString description();
 
-    // What observers of the entry watch — QMEntryObservableData.h.
+    // ---- What observers of the entry watch — QMEntryObservableData.h ----
+
     static QSet<QString> keyPathsForValuesAffectingHasPhotos();
     static QSet<QString> keyPathsForValuesAffectingObservableData();
     QVariantMap observableData();
 
-    // A multi-line text for logs.
-    QString description();
+    // ---- The names of the older model — QMEntryOldModelNames.h ----
 
-    // The names of the older model.
     bool hasPhoto();
-
-    // Now when the entry has a photo, else invalid.
     QDateTime photoModified();
     QString entryText();
     std::optional<qint64> stepCount();
@@ -647,20 +602,11 @@ public:
     std::optional<bool> ignoreStepCount();
     bool ignoreStepCountValue();
 
-    // Counts over a body text without its embedded media references.
+    // ---- Counts over a body text — QMEntryBodyText.h ----
+
     static quint64 wordCountAfterRemovingEmbeddedMomentsForString(const QString& string);
     static quint64 characterCountAfterRemovingEmbeddedMomentsForString(const QString& string);
-
-    // The text without its embedded photo references; null for a null text.
     static QString entryTextAfterRemovingEmbeddedPhotosFromString(const QString& string);
-
-    // ---- Computed attachment sets by key — QMEntryJSONKeyValue.cpp ----
-
-    // The computed attachment sets ("photos", "audios", "videos",
-    // "pdfAttachments") by key, for JSON and observers: read as a list of
-    // members, set from a list of objects (replacing that kind).
-    QVariant valueForUndefinedKey(const QString& key) override;
-    void setValue(const QVariant& value, const QString& key) override;
 
     // ---- User activities and the pasteboard — QMEntryPasteboard.cpp ----
 
@@ -777,75 +723,35 @@ public:
     // entry itself is unchanged.
     void copyToJournal(QMJournal* journal);
 
-    // ---- State and permissions — Sync/Operations/QMEntryState.cpp ----
-    // Derived values about ownership, permissions and content; computed from
-    // the entry, its journal and the context's signed-in user. Call on the
-    // queue of the entry's context (hasNecessaryInformationForWeatherUpdate
-    // enters it itself).
+    // ---- State and permissions — QMEntryStateValues.h ----
 
-    // The type of effectiveJournal; none without one.
     std::optional<QMJournalType> journalType();
-
-    // False without a context or signed-in user; true for a never-synced
-    // entry; else the recorded writer is the user (both absent counts).
     bool creatorIsCurrentUser();
-
-    // The participant who wrote the entry of a shared journal, or null.
     QMParticipant* creatorParticipant();
-
-    // False when the effective journal exists and is not shared; otherwise
-    // !creatorIsCurrentUser().
     bool isSharedUnOwnedEntry();
     QMEntryReaction* reactionByCurrentUser();
-
-    // Oldest first; none when the entry has no comments.
     std::optional<QList<QMEntryComment*>> commentsByCreationDate();
-
-    // In the Trash, a revision copy, another user's shared entry, or made
-    // by a newer version (unknown feature flags).
     bool isReadOnly();
-
-    // A flags text with a bit this build does not know, or one that does
-    // not parse.
     bool hasUnknownFeatureFlags();
     bool isActionAllowed(QMEntryAction action);
-
-    // No markdown text (the rich-text JSON is not consulted).
     bool isEmpty();
-
-    // Just created by the user, a draft, no markdown, no attachments.
     bool isNewEmptyDraft();
     std::optional<QMEntryType> type();
     void setType(const std::optional<QMEntryType>& type);
-
-    // The stored welcome type, or the tag "Welcome-Entry" (exact spelling).
     bool isWelcomeEntry();
     bool isUnread();
+    bool hasNecessaryInformationForWeatherUpdate();
+    bool checkIfEntryHasSavedTemplate(QMEntry* entry);
+    QList<QMVisit*> overlappingVisits();
+    bool shouldUpdateLastModifiedDeviceDetails();
+    void updateLastModifiedDeviceDetails();
+
+    // ---- Marking read — core/sync/Sync/Sharing/QMEntryReadMarking.cpp ----
 
     // Leaves a deletion marker for sync and clears unreadMarkerID; false
-    // (and nothing changed) when the entry was read. Does not save.
+    // (and nothing changed) when the entry was read. Does not save. Call on
+    // the queue of the entry's context.
     bool markAsRead();
-
-    // A place with latitude and longitude and a creation date (now when
-    // none) not in the future. Any thread.
-    bool hasNecessaryInformationForWeatherUpdate();
-
-    // Whether `entry`'s last saved template relationship names a template.
-    bool checkIfEntryHasSavedTemplate(QMEntry* entry);
-
-    // The visits whose stay holds the creation date, then the open visit
-    // that began before it, kept to those the activity feed shows; empty
-    // without a context or creation date.
-    QList<QMVisit*> overlappingVisits();
-
-    // Not in contexts making automated changes; not when the entry already
-    // names this device; else whether a key outside
-    // updatedPropertiesToIgnore() has unsaved changes.
-    bool shouldUpdateLastModifiedDeviceDetails();
-
-    // lastEditingDeviceName <- QMDeviceName::current(), lastEditingDeviceID
-    // <- this device's identifier (empty text when unknown).
-    void updateLastModifiedDeviceDetails();
 
     // ---- Display values — ModelExtensions/QMEntryDisplayValues.cpp ----
     // Read-only values for lists and menus; call on the queue of the
@@ -901,6 +807,11 @@ private:
     bool refusesBodyChange(const char* operation);
     // The editor's save writes the stored JSON directly and records it.
     friend class QMEntryBodyUpdates;
+    // Appending attachments writes the body and is refused with it.
+    friend class QMEntryAttachments;
+    // Values set by key fall back to the generated class's and drop the
+    // cached day of month.
+    friend class QMEntryJSONProperties;
 
     // ---- Dates — QMEntryDates.cpp ----
 

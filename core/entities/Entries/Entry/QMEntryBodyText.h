@@ -1,7 +1,7 @@
 #pragma once
 // Text values derived from one entry's body: its exporter, attributed and
-// plain text and title, and the plain text of a body not (yet) stored in
-// an entry. Call on the queue of the entry's context. QMEntry's members of
+// plain text and title, and the plain text and counts of a body text not
+// (yet) stored in an entry. Call on the queue of the entry's context. QMEntry's members of
 // the same names forward here.
 
 #include "qmcoreentities_export.h"
@@ -45,4 +45,12 @@ public:
     // most the first 80 UTF-16 units of the body; of the markdown while
     // hasUnreadableRichText() holds, as the entry is shown from it.
     static QString title(QMEntry& entry);
+
+    // Counts over a body text without its embedded media references. Pure;
+    // any thread.
+    static quint64 wordCountAfterRemovingEmbeddedMomentsForString(const QString& string);
+    static quint64 characterCountAfterRemovingEmbeddedMomentsForString(const QString& string);
+
+    // The text without its embedded photo references; null for a null text.
+    static QString entryTextAfterRemovingEmbeddedPhotosFromString(const QString& string);
 };

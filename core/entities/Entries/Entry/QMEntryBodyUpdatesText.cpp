@@ -1,5 +1,6 @@
 // Text values derived from an entry's body: its exporter, plain text and
-// title, and the rewriting of embedded attachments in a text.
+// title, the rewriting of embedded attachments in a text, and counts over a
+// body text without its embedded media.
 
 #include "core/entities/Entries/Entry/QMEntryBodyText.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
@@ -7,6 +8,7 @@
 #include "core/entities/Attachments/QMEditorRichTextExporter.h"
 #include "core/entities/Body/QMEditorRichTextSerialization.h"
 #include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
+#include "core/entities/Editor/Embedded/QMEmbeddedURLFinder.h"
 #include "core/entities/Body/QMMarkdownToEditorText.h"
 #include "core/entities/Body/QMUnmarkedMarkdown.h"
 #include "core/entities/Editor/Storage/QMRichTextStorage.h"
@@ -15,6 +17,7 @@
 #include "platform/text/AttributedString.h"
 
 #include <QFont>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -164,4 +167,55 @@ platform::MutableAttributedString QMEntry::attributedEntryTextWithFont(const std
 platform::MutableAttributedString QMEntry::attributedEntryText()
 {
     return QMEntryBodyText::attributedEntryText(*this);
+}
+
+quint64 QMEntryBodyText::wordCountAfterRemovingEmbeddedMomentsForString(const QString& string)
+{
+    const QString text = QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(string);
+    // A word is a span between word boundaries that holds a letter, digit or
+    // ideograph; spaces and punctuation between words do not count.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    quint64 words = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (finder.boundaryReasons() & QTextBoundaryFinder::EndOfItem)
+            ++words;
+    }
+    return words;
+}
+
+quint64 QMEntryBodyText::characterCountAfterRemovingEmbeddedMomentsForString(const QString& string)
+{
+    QString text = QMEmbeddedURLFinder::finderForQuillmarkMomentTypes().removeEmbeddedURLs(string);
+    text.remove(QLatin1Char('\n'));
+    return quint64(text.size());
+}
+
+QString QMEntryBodyText::entryTextAfterRemovingEmbeddedPhotosFromString(const QString& string)
+{
+    if (string.isNull())
+        return {};
+    QMEmbeddedURLFinder finder;
+    finder.addFindTypes({ QStringLiteral("image") });
+    QString text = string;
+    qsizetype removed = 0;
+    finder.enumerateEmbeddedURLs(string, [&](const QMEmbeddedURLRef&, platform::TextRange range) {
+        text.remove(range.location - removed, range.length);
+        removed += range.length;
+    });
+    return text;
+}
+
+quint64 QMEntry::wordCountAfterRemovingEmbeddedMomentsForString(const QString& string)
+{
+    return QMEntryBodyText::wordCountAfterRemovingEmbeddedMomentsForString(string);
+}
+
+quint64 QMEntry::characterCountAfterRemovingEmbeddedMomentsForString(const QString& string)
+{
+    return QMEntryBodyText::characterCountAfterRemovingEmbeddedMomentsForString(string);
+}
+
+QString QMEntry::entryTextAfterRemovingEmbeddedPhotosFromString(const QString& string)
+{
+    return QMEntryBodyText::entryTextAfterRemovingEmbeddedPhotosFromString(string);
 }

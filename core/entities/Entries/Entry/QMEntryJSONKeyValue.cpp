@@ -3,6 +3,7 @@
 // set by key, which keep the derived date fields in step.
 
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMEntryJSONProperties.h"
 #include "core/entities/Entries/Media/QMEntryComputedProperties.h"
 
 #include "core/entities/Attachments/Audio/QMAudio.h"
@@ -38,43 +39,53 @@ template <class T> QSet<T*> objectsOf(const QVariant& value)
 
 } // namespace
 
-QVariant QMEntry::valueForUndefinedKey(const QString& key)
+QVariant QMEntryJSONProperties::valueForUndefinedKey(QMEntry& entry, const QString& key)
 {
     if (key == QMEntryComputedProperties::photos())
-        return membersOf(photos());
+        return membersOf(entry.photos());
     if (key == QMEntryComputedProperties::audios())
-        return membersOf(audios());
+        return membersOf(entry.audios());
     if (key == QMEntryComputedProperties::videos())
-        return membersOf(videos());
+        return membersOf(entry.videos());
     if (key == QMEntryComputedProperties::pdfAttachments())
-        return membersOf(pdfAttachments());
+        return membersOf(entry.pdfAttachments());
     // Lists in other calendars are sectioned by this computed key.
     if (key == QLatin1String("nonGregorianSectionName")) {
-        const std::optional<QString> name = nonGregorianSectionName();
+        const std::optional<QString> name = entry.nonGregorianSectionName();
         return name ? QVariant(*name) : QVariant();
     }
-    return _QMEntry::valueForUndefinedKey(key);
+    return entry._QMEntry::valueForUndefinedKey(key);
 }
 
-void QMEntry::setValue(const QVariant& value, const QString& key)
+void QMEntryJSONProperties::setValue(QMEntry& entry, const QVariant& value, const QString& key)
 {
     if (key == QMEntryComputedProperties::photos())
-        setPhotos(objectsOf<QMPhoto>(value));
+        entry.setPhotos(objectsOf<QMPhoto>(value));
     else if (key == QMEntryComputedProperties::audios())
-        setAudios(objectsOf<QMAudio>(value));
+        entry.setAudios(objectsOf<QMAudio>(value));
     else if (key == QMEntryComputedProperties::videos())
-        setVideos(objectsOf<QMVideo>(value));
+        entry.setVideos(objectsOf<QMVideo>(value));
     else if (key == QMEntryComputedProperties::pdfAttachments())
-        setPdfAttachments(objectsOf<QMPDFAttachment>(value));
+        entry.setPdfAttachments(objectsOf<QMPDFAttachment>(value));
     else if (key == QMEntryAttributes::creationDate() || key == QMEntryAttributes::isPinned()
         || (key == QMEntryAttributes::timeZone() && platform::generated::fromValue<QTimeZone>(value).isValid())) {
         // Values set by key (a JSON import, a decoded record) take the
         // day, section and normalised date the setters give, not those of
         // the moment the entry was made. A zone set to none stays none; the
         // days stay those of the zone the entry had.
-        _QMEntry::setValue(value, key);
-        m_cachedDayOfMonth.reset();
-        updateDerivedDatePropertiesWithForcedUpdate(true);
+        entry._QMEntry::setValue(value, key);
+        entry.m_cachedDayOfMonth.reset();
+        entry.updateDerivedDatePropertiesWithForcedUpdate(true);
     } else
-        _QMEntry::setValue(value, key);
+        entry._QMEntry::setValue(value, key);
+}
+
+QVariant QMEntry::valueForUndefinedKey(const QString& key)
+{
+    return QMEntryJSONProperties::valueForUndefinedKey(*this, key);
+}
+
+void QMEntry::setValue(const QVariant& value, const QString& key)
+{
+    QMEntryJSONProperties::setValue(*this, value, key);
 }

@@ -1,6 +1,7 @@
 // Entry attachments as a whole: orderings, appending media to the body,
 // removing and replacing one attachment in the relationship and the text.
 
+#include "core/entities/Entries/Media/QMEntryAttachments.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "core/model/UsageEvents/QMUsageEvents.h"
@@ -100,82 +101,82 @@ void appendEmbedsToRichText(QMEntry& entry, const QList<QMAttachment*>& attachme
 
 } // namespace
 
-QList<QMAttachment*> QMEntry::attachmentsArray()
+QList<QMAttachment*> QMEntryAttachments::attachmentsArray(QMEntry& entry)
 {
-    return attachments();
+    return entry.attachments();
 }
 
-QList<QMAttachment*> QMEntry::orderedAttachments()
+QList<QMAttachment*> QMEntryAttachments::orderedAttachments(QMEntry& entry)
 {
-    QList<QMAttachment*> ordered = attachmentsArray();
+    QList<QMAttachment*> ordered = attachmentsArray(entry);
     std::stable_sort(ordered.begin(), ordered.end(),
         [](QMAttachment* a, QMAttachment* b) { return a->orderInEntryValue() < b->orderInEntryValue(); });
     return ordered;
 }
 
-QList<QMAttachment*> QMEntry::orderedAttachmentsWithFavoritePriority()
+QList<QMAttachment*> QMEntryAttachments::orderedAttachmentsWithFavoritePriority(QMEntry& entry)
 {
-    QList<QMAttachment*> ordered = orderedAttachments();
+    QList<QMAttachment*> ordered = orderedAttachments(entry);
     // Favourites are already in orderInEntry order, so a stable partition
     // gives favourites by number, then the rest as they were.
     std::stable_partition(ordered.begin(), ordered.end(), [](QMAttachment* a) { return a->favoriteValue(); });
     return ordered;
 }
 
-bool QMEntry::appendAttachments(const QList<QMAttachment*>& attachments)
+bool QMEntryAttachments::appendAttachments(QMEntry& entry, const QList<QMAttachment*>& attachments)
 {
     if (attachments.isEmpty())
         return true;
     // Attached but never embedded, they would be media of the entry that
     // its text does not show.
-    if (refusesBodyChange("append attachments"))
+    if (entry.refusesBodyChange("append attachments"))
         return false;
     for (QMAttachment* attachment : attachments)
-        attachment->setEntry(this);
-    if (usingRichText())
-        appendEmbedsToRichText(*this, attachments);
+        attachment->setEntry(&entry);
+    if (entry.usingRichText())
+        appendEmbedsToRichText(entry, attachments);
     else
-        appendEmbedsToMarkdown(*this, attachments);
-    updateAttachmentOrdering();
+        appendEmbedsToMarkdown(entry, attachments);
+    entry.updateAttachmentOrdering();
     return true;
 }
 
-bool QMEntry::appendAudios(const QList<QMAudio*>& audios)
+bool QMEntryAttachments::appendAudios(QMEntry& entry, const QList<QMAudio*>& audios)
 {
     QList<QMAttachment*> attachments;
     attachments.reserve(audios.size());
     for (QMAudio* audio : audios)
         attachments.append(audio);
-    return appendAttachments(attachments);
+    return appendAttachments(entry, attachments);
 }
 
-void QMEntry::removeAttachment(QMAttachment* attachment)
+void QMEntryAttachments::removeAttachment(QMEntry& entry, QMAttachment* attachment)
 {
     if (!attachment)
         return;
     QMUsageEvents::trackEvent(QStringLiteral("mac_attachment_delete"),
         { { QStringLiteral("attachment_type"), analyticsAttachmentType(attachment) } });
-    leaveOutAttachment(attachment);
+    leaveOutAttachment(entry, attachment);
 }
 
-void QMEntry::leaveOutAttachment(QMAttachment* attachment)
+void QMEntryAttachments::leaveOutAttachment(QMEntry& entry, QMAttachment* attachment)
 {
     if (!attachment)
         return;
-    if (attachment->entry() != this) {
+    if (attachment->entry() != &entry) {
         QMLogWarn("Attempted to remove an attachment that belongs to another entry.");
         return;
     }
-    if (usingRichText()) {
+    if (entry.usingRichText()) {
         if (const QMEmbeddedURLRef url = QMEmbeddedURL::createWithMomentURL(attachment->momentURL())) {
             if (const std::optional<QString> json
-                = QMEditorRichTextSerialization::JSONStringByRemovingEmbeddedURL(storedJSON(*this), *url))
-                setRichTextJSON(*json);
+                = QMEditorRichTextSerialization::JSONStringByRemovingEmbeddedURL(storedJSON(entry), *url))
+                entry.setRichTextJSON(*json);
         }
     } else {
         // Embeds of this attachment and of attachments that no longer exist
         // go; every other one is written again in its canonical form.
-        setMarkdownText(modifyText(storedMarkdown(*this), [attachment](QMAttachment* found) {
+        entry.setMarkdownText(entry.modifyText(storedMarkdown(entry), [attachment](QMAttachment* found) {
             if (!found || found == attachment)
                 return QString(QLatin1String(""));
             return embeddableEntryString(found->momentURL());
@@ -184,29 +185,65 @@ void QMEntry::leaveOutAttachment(QMAttachment* attachment)
     attachment->setEntry(nullptr);
 }
 
-void QMEntry::replaceAttachment(QMAttachment* oldAttachment, QMAttachment* newAttachment)
+void QMEntryAttachments::replaceAttachment(QMEntry& entry, QMAttachment* oldAttachment, QMAttachment* newAttachment)
 {
     if (!oldAttachment || !newAttachment)
         return;
-    if (oldAttachment->entry() != this) {
+    if (oldAttachment->entry() != &entry) {
         QMLogWarn("Attempted to replace an attachment that belongs to another entry.");
         return;
     }
-    if (usingRichText()) {
+    if (entry.usingRichText()) {
         const QMEmbeddedURLRef oldURL = QMEmbeddedURL::createWithMomentURL(oldAttachment->momentURL());
         const QMEmbeddedURLRef newURL = QMEmbeddedURL::createWithMomentURL(newAttachment->momentURL());
         if (oldURL && newURL) {
             if (const std::optional<QString> json
-                = QMEditorRichTextSerialization::JSONStringByReplacingEmbeddedURL(storedJSON(*this), *oldURL, newURL))
-                setRichTextJSON(*json);
+                = QMEditorRichTextSerialization::JSONStringByReplacingEmbeddedURL(storedJSON(entry), *oldURL, newURL))
+                entry.setRichTextJSON(*json);
         }
     } else {
-        setMarkdownText(modifyText(storedMarkdown(*this), [oldAttachment, newAttachment](QMAttachment* found) {
-            if (!found)
-                return QString(QLatin1String(""));
-            return embeddableEntryString(found == oldAttachment ? newAttachment->momentURL() : found->momentURL());
-        }));
+        entry.setMarkdownText(
+            entry.modifyText(storedMarkdown(entry), [oldAttachment, newAttachment](QMAttachment* found) {
+                if (!found)
+                    return QString(QLatin1String(""));
+                return embeddableEntryString(found == oldAttachment ? newAttachment->momentURL() : found->momentURL());
+            }));
     }
     oldAttachment->setEntry(nullptr);
-    newAttachment->setEntry(this);
+    newAttachment->setEntry(&entry);
+}
+
+QList<QMAttachment*> QMEntry::attachmentsArray()
+{
+    return QMEntryAttachments::attachmentsArray(*this);
+}
+
+QList<QMAttachment*> QMEntry::orderedAttachments()
+{
+    return QMEntryAttachments::orderedAttachments(*this);
+}
+
+QList<QMAttachment*> QMEntry::orderedAttachmentsWithFavoritePriority()
+{
+    return QMEntryAttachments::orderedAttachmentsWithFavoritePriority(*this);
+}
+
+bool QMEntry::appendAttachments(const QList<QMAttachment*>& attachments)
+{
+    return QMEntryAttachments::appendAttachments(*this, attachments);
+}
+
+bool QMEntry::appendAudios(const QList<QMAudio*>& audios)
+{
+    return QMEntryAttachments::appendAudios(*this, audios);
+}
+
+void QMEntry::removeAttachment(QMAttachment* attachment)
+{
+    QMEntryAttachments::removeAttachment(*this, attachment);
+}
+
+void QMEntry::replaceAttachment(QMAttachment* oldAttachment, QMAttachment* newAttachment)
+{
+    QMEntryAttachments::replaceAttachment(*this, oldAttachment, newAttachment);
 }

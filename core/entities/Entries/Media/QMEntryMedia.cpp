@@ -2,6 +2,7 @@
 // attachments by kind and their order.
 
 #include "core/entities/Entries/Media/QMEntryEmbeddedMedia.h"
+#include "core/entities/Entries/Media/QMEntryMediaKinds.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 
 #include "core/entities/Attachments/Records/QMAttachment.h"
@@ -178,109 +179,110 @@ void QMEntryEmbeddedMedia::removeAndAttachEmbeddedObjectsAsNeeded(QMEntry& entry
     attachAllEmbeddedAttachments(entry);
 }
 
-QMAttachment* QMEntry::attachmentWithIdentifier(const QString& identifier)
+QMAttachment* QMEntryMediaKinds::attachmentWithIdentifier(QMEntry& entry, const QString& identifier)
 {
-    for (QMAttachment* attachment : attachments()) {
+    for (QMAttachment* attachment : entry.attachments()) {
         if (attachment->identifier() == identifier)
             return attachment;
     }
     return nullptr;
 }
 
-QSet<QMPhoto*> QMEntry::photos()
+QSet<QMPhoto*> QMEntryMediaKinds::photos(QMEntry& entry)
 {
-    return attachmentsOfKind<QMPhoto>(attachments());
+    return attachmentsOfKind<QMPhoto>(entry.attachments());
 }
 
-QSet<QMAudio*> QMEntry::audios()
+QSet<QMAudio*> QMEntryMediaKinds::audios(QMEntry& entry)
 {
-    return attachmentsOfKind<QMAudio>(attachments());
+    return attachmentsOfKind<QMAudio>(entry.attachments());
 }
 
-QSet<QMVideo*> QMEntry::videos()
+QSet<QMVideo*> QMEntryMediaKinds::videos(QMEntry& entry)
 {
-    return attachmentsOfKind<QMVideo>(attachments());
+    return attachmentsOfKind<QMVideo>(entry.attachments());
 }
 
-QSet<QMPDFAttachment*> QMEntry::pdfAttachments()
+QSet<QMPDFAttachment*> QMEntryMediaKinds::pdfAttachments(QMEntry& entry)
 {
-    return attachmentsOfKind<QMPDFAttachment>(attachments());
+    return attachmentsOfKind<QMPDFAttachment>(entry.attachments());
 }
 
-void QMEntry::setPhotos(const QSet<QMPhoto*>& value)
+void QMEntryMediaKinds::setPhotos(QMEntry& entry, const QSet<QMPhoto*>& value)
 {
-    replaceAttachmentsOfKind(*this, value);
+    replaceAttachmentsOfKind(entry, value);
 }
 
-void QMEntry::setAudios(const QSet<QMAudio*>& value)
+void QMEntryMediaKinds::setAudios(QMEntry& entry, const QSet<QMAudio*>& value)
 {
-    replaceAttachmentsOfKind(*this, value);
+    replaceAttachmentsOfKind(entry, value);
 }
 
-void QMEntry::setVideos(const QSet<QMVideo*>& value)
+void QMEntryMediaKinds::setVideos(QMEntry& entry, const QSet<QMVideo*>& value)
 {
-    replaceAttachmentsOfKind(*this, value);
+    replaceAttachmentsOfKind(entry, value);
 }
 
-void QMEntry::setPdfAttachments(const QSet<QMPDFAttachment*>& value)
+void QMEntryMediaKinds::setPdfAttachments(QMEntry& entry, const QSet<QMPDFAttachment*>& value)
 {
-    replaceAttachmentsOfKind(*this, value);
+    replaceAttachmentsOfKind(entry, value);
 }
 
-bool QMEntry::hasPhotos()
+bool QMEntryMediaKinds::hasPhotos(QMEntry& entry)
 {
-    return !photos().isEmpty();
+    return !photos(entry).isEmpty();
 }
 
-bool QMEntry::hasVideosOrPhotos()
+bool QMEntryMediaKinds::hasVideosOrPhotos(QMEntry& entry)
 {
-    return videosAndPhotosCount() > 0;
+    return videosAndPhotosCount(entry) > 0;
 }
 
-bool QMEntry::hasVisualMedia()
+bool QMEntryMediaKinds::hasVisualMedia(QMEntry& entry)
 {
-    return visualMediaCount() > 0;
+    return visualMediaCount(entry) > 0;
 }
 
-qsizetype QMEntry::videosAndPhotosCount()
+qsizetype QMEntryMediaKinds::videosAndPhotosCount(QMEntry& entry)
 {
-    return photos().size() + videos().size();
+    return photos(entry).size() + videos(entry).size();
 }
 
-qsizetype QMEntry::visualMediaCount()
+qsizetype QMEntryMediaKinds::visualMediaCount(QMEntry& entry)
 {
-    return videosAndPhotosCount() + pdfAttachments().size();
+    return videosAndPhotosCount(entry) + pdfAttachments(entry).size();
 }
 
-QList<QMPhoto*> QMEntry::orderedPhotos()
+QList<QMPhoto*> QMEntryMediaKinds::orderedPhotos(QMEntry& entry)
 {
-    return sortedByOrder(photos().values());
+    return sortedByOrder(photos(entry).values());
 }
 
-QList<QMVideo*> QMEntry::orderedVideos()
+QList<QMVideo*> QMEntryMediaKinds::orderedVideos(QMEntry& entry)
 {
-    return sortedByOrder(videos().values());
+    return sortedByOrder(videos(entry).values());
 }
 
-QList<QMAttachment*> QMEntry::orderedVideosAndPhotos()
+QList<QMAttachment*> QMEntryMediaKinds::orderedVideosAndPhotos(QMEntry& entry)
 {
-    return sortedByOrder(asAttachments(photos()) + asAttachments(videos()));
+    return sortedByOrder(asAttachments(photos(entry)) + asAttachments(videos(entry)));
 }
 
-QList<QMAttachment*> QMEntry::orderedVisualMediaAttachments()
+QList<QMAttachment*> QMEntryMediaKinds::orderedVisualMediaAttachments(QMEntry& entry)
 {
-    return sortedByOrder(asAttachments(photos()) + asAttachments(videos()) + asAttachments(pdfAttachments()));
+    return sortedByOrder(
+        asAttachments(photos(entry)) + asAttachments(videos(entry)) + asAttachments(pdfAttachments(entry)));
 }
 
-QMPhoto* QMEntry::firstPhoto()
+QMPhoto* QMEntryMediaKinds::firstPhoto(QMEntry& entry)
 {
-    const QList<QMPhoto*> ordered = orderedPhotos();
+    const QList<QMPhoto*> ordered = orderedPhotos(entry);
     return ordered.isEmpty() ? nullptr : ordered.first();
 }
 
-QMVideo* QMEntry::firstVideo()
+QMVideo* QMEntryMediaKinds::firstVideo(QMEntry& entry)
 {
-    const QList<QMVideo*> ordered = orderedVideos();
+    const QList<QMVideo*> ordered = orderedVideos(entry);
     return ordered.isEmpty() ? nullptr : ordered.first();
 }
 
@@ -337,4 +339,104 @@ void QMEntry::removeAllNonEmbeddedAttachments()
 void QMEntry::removeAndAttachEmbeddedObjectsAsNeeded()
 {
     QMEntryEmbeddedMedia::removeAndAttachEmbeddedObjectsAsNeeded(*this);
+}
+
+QMAttachment* QMEntry::attachmentWithIdentifier(const QString& identifier)
+{
+    return QMEntryMediaKinds::attachmentWithIdentifier(*this, identifier);
+}
+
+QSet<QMPhoto*> QMEntry::photos()
+{
+    return QMEntryMediaKinds::photos(*this);
+}
+
+QSet<QMAudio*> QMEntry::audios()
+{
+    return QMEntryMediaKinds::audios(*this);
+}
+
+QSet<QMVideo*> QMEntry::videos()
+{
+    return QMEntryMediaKinds::videos(*this);
+}
+
+QSet<QMPDFAttachment*> QMEntry::pdfAttachments()
+{
+    return QMEntryMediaKinds::pdfAttachments(*this);
+}
+
+void QMEntry::setPhotos(const QSet<QMPhoto*>& value)
+{
+    QMEntryMediaKinds::setPhotos(*this, value);
+}
+
+void QMEntry::setAudios(const QSet<QMAudio*>& value)
+{
+    QMEntryMediaKinds::setAudios(*this, value);
+}
+
+void QMEntry::setVideos(const QSet<QMVideo*>& value)
+{
+    QMEntryMediaKinds::setVideos(*this, value);
+}
+
+void QMEntry::setPdfAttachments(const QSet<QMPDFAttachment*>& value)
+{
+    QMEntryMediaKinds::setPdfAttachments(*this, value);
+}
+
+bool QMEntry::hasPhotos()
+{
+    return QMEntryMediaKinds::hasPhotos(*this);
+}
+
+bool QMEntry::hasVideosOrPhotos()
+{
+    return QMEntryMediaKinds::hasVideosOrPhotos(*this);
+}
+
+bool QMEntry::hasVisualMedia()
+{
+    return QMEntryMediaKinds::hasVisualMedia(*this);
+}
+
+qsizetype QMEntry::videosAndPhotosCount()
+{
+    return QMEntryMediaKinds::videosAndPhotosCount(*this);
+}
+
+qsizetype QMEntry::visualMediaCount()
+{
+    return QMEntryMediaKinds::visualMediaCount(*this);
+}
+
+QList<QMPhoto*> QMEntry::orderedPhotos()
+{
+    return QMEntryMediaKinds::orderedPhotos(*this);
+}
+
+QList<QMVideo*> QMEntry::orderedVideos()
+{
+    return QMEntryMediaKinds::orderedVideos(*this);
+}
+
+QList<QMAttachment*> QMEntry::orderedVideosAndPhotos()
+{
+    return QMEntryMediaKinds::orderedVideosAndPhotos(*this);
+}
+
+QList<QMAttachment*> QMEntry::orderedVisualMediaAttachments()
+{
+    return QMEntryMediaKinds::orderedVisualMediaAttachments(*this);
+}
+
+QMPhoto* QMEntry::firstPhoto()
+{
+    return QMEntryMediaKinds::firstPhoto(*this);
+}
+
+QMVideo* QMEntry::firstVideo()
+{
+    return QMEntryMediaKinds::firstVideo(*this);
 }
