@@ -1,10 +1,11 @@
 // Who a screen reader hears holding the keys in the program's lists and
 // tables after clicks and keys: exactly one object, named, in the active
 // window; the current cell of the view with the keys, never the view as
-// well, never a cell of a view the keys have left. Qt reads a view as soon
-// as it tells a change (even while the view is being made), but only while
-// a reader listens: the views are clicked in a second run of this program on
-// a session bus of the test's own with the accessibility bus.
+// well, never a cell of a view the keys have left; and the last focus the
+// reader is told of names that object. Qt reads a view as soon as it tells
+// a change (even while the view is being made), but only while a reader
+// listens: the views are clicked in a second run of this program on a
+// session bus of the test's own with the accessibility bus.
 
 #include "Quillmark/Sidebar/QMXSideMenuTableView.h"
 
@@ -155,6 +156,15 @@ QModelIndex dayIndex(QTableView* grid, const QDate& date)
     return {};
 }
 
+// The objects the program told a reader took the focus, in order.
+QStringList* toldFocus = nullptr;
+
+void recordFocus(QAccessibleEvent* event)
+{
+    if (toldFocus && event->type() == QAccessible::Focus)
+        *toldFocus << describe(event->accessibleInterface());
+}
+
 struct FocusStep {
     const char* action;
     std::function<void()> act;
@@ -220,8 +230,12 @@ TEST(ItemViewFocusOnTheBus, DISABLED_one_object_reads_as_focused_after_each_clic
             },
             [] { return QString(); } },
     };
+    QStringList told;
+    toldFocus = &told;
+    QAccessible::installUpdateHandler(&recordFocus);
     for (const FocusStep& step : steps) {
         SCOPED_TRACE(step.action);
+        told.clear();
         step.act();
         const QString holder = step.holder();
         const QStringList expected = holder.isNull() ? QStringList {} : QStringList { holder };
@@ -230,8 +244,14 @@ TEST(ItemViewFocusOnTheBus, DISABLED_one_object_reads_as_focused_after_each_clic
                              << "] focused, read: " << focusedObjects(w.window).join(QLatin1String(", ")).toStdString();
         if (!holder.isNull()) {
             EXPECT_EQ(focusFaults(w.window), QStringList {});
+            // A reader hears the focus move to it, the last it is told of.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty() && told.back() == holder; }, 5000))
+                << "expected the last focus told to be " << holder.toStdString()
+                << "; told: " << told.join(QLatin1String(", ")).toStdString();
         }
     }
+    QAccessible::installUpdateHandler(nullptr);
+    toldFocus = nullptr;
     other.kill();
     other.waitForFinished();
 }
