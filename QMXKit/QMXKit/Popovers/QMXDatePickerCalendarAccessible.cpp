@@ -8,11 +8,13 @@
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHash>
 #include <QLocale>
 #include <QPoint>
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -136,11 +138,44 @@ private:
     int m_column;
 };
 
+constexpr const char* tellsDayOnFocus = "qmTellsDayOnFocus";
+
+// Tells the day the keys are on once the grid has taken them (the date
+// editor opening, Tab) and told its own focus: the day is the focus.
+class DayOnFocus final : public QObject {
+public:
+    explicit DayOnFocus(QTableView* grid)
+        : QObject(grid)
+        , m_grid(grid)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid && event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, this, [this] {
+                if (QCalendarWidget* calendar = m_grid ? calendarOf(m_grid) : nullptr)
+                    QMXDatePickerAnnounceCalendarDay(*calendar);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QTableView> m_grid;
+};
+
 class CalendarGridAccessible : public QAccessibleWidget {
 public:
     explicit CalendarGridAccessible(QTableView* grid)
         : QAccessibleWidget(grid, QAccessible::Table)
     {
+        // Once per grid: its reading is made again when it was let go.
+        if (!grid->property(tellsDayOnFocus).toBool()) {
+            grid->setProperty(tellsDayOnFocus, true);
+            grid->installEventFilter(new DayOnFocus(grid));
+        }
     }
     ~CalendarGridAccessible() override
     {

@@ -211,6 +211,12 @@ TEST(ItemViewFocusOnTheBus, DISABLED_one_object_reads_as_focused_after_each_clic
             [&] { return day(QDate(2024, 6, 12)); } },
         { "Right in the month calendar", [&] { QTest::keyClick(grid, Qt::Key_Right); },
             [&] { return day(QDate(2024, 6, 13)); } },
+        { "a click into the field", [&] { QTest::mouseClick(w.field, Qt::LeftButton); },
+            [&] { return describe(QAccessible::queryAccessibleInterface(w.field)); } },
+        // As the date editor does when it opens.
+        { "the keys given to the month calendar",
+            [&] { w.datePicker.initialFirstResponder()->setFocus(Qt::OtherFocusReason); },
+            [&] { return day(QDate(2024, 6, 13)); } },
         { "a click back on the sidebar", [&] { clickOn(w.sidebar, w.sidebar->model()->index(0, 0)); },
             [&] { return sidebarCell(0); } },
         // A window of another program comes over the lists: none of them
