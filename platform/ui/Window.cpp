@@ -4,6 +4,7 @@
 
 #include "platform/foundation/UndoManager.h"
 #include "platform/ui/accessibility/AccessibleFocus.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 #include "platform/ui/accessibility/PasswordText.h"
 
 #include "platform/ui/AppearanceFollower.h"
@@ -62,6 +63,7 @@ Window::Window(QWidget* parent, Qt::WindowFlags flags)
     ContextMenuKeys::install();
     keepSecondaryTextReadable();
     accessiblefocus::install();
+    itemviewaccessible::install();
     passwordtext::install();
 }
 

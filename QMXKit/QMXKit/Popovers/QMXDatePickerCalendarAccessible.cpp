@@ -2,14 +2,19 @@
 // dates.
 #include "QMXKit/Popovers/QMXDatePickerCalendarAccessible.h"
 
+#include "platform/ui/accessibility/AccessibleFocus.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
+
 #include <QAbstractItemModel>
 #include <QAccessibleWidget>
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHash>
 #include <QLocale>
 #include <QPoint>
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -113,7 +118,7 @@ public:
         state.selectable = true;
         state.focusable = true;
         state.selected = date.isValid() && date == calendarOf(m_grid)->selectedDate();
-        state.focused = m_grid->hasFocus() && m_grid->currentIndex() == index();
+        state.focused = platform::itemviewaccessible::cellReadsFocused(m_grid, index());
         return state;
     }
 
@@ -133,16 +138,57 @@ private:
     int m_column;
 };
 
+constexpr const char* tellsDayOnFocus = "qmTellsDayOnFocus";
+
+// Tells the day the keys are on once the grid has taken them (the date
+// editor opening, Tab) and told its own focus: the day is the focus.
+class DayOnFocus final : public QObject {
+public:
+    explicit DayOnFocus(QTableView* grid)
+        : QObject(grid)
+        , m_grid(grid)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid && event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, this, [this] {
+                if (QCalendarWidget* calendar = m_grid ? calendarOf(m_grid) : nullptr)
+                    QMXDatePickerAnnounceCalendarDay(*calendar);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QTableView> m_grid;
+};
+
 class CalendarGridAccessible : public QAccessibleWidget {
 public:
     explicit CalendarGridAccessible(QTableView* grid)
         : QAccessibleWidget(grid, QAccessible::Table)
     {
+        // Once per grid: its reading is made again when it was let go.
+        if (!grid->property(tellsDayOnFocus).toBool()) {
+            grid->setProperty(tellsDayOnFocus, true);
+            grid->installEventFilter(new DayOnFocus(grid));
+        }
     }
     ~CalendarGridAccessible() override
     {
         for (QAccessible::Id id : std::as_const(m_cells))
             QAccessible::deleteAccessibleInterface(id);
+    }
+
+    // The day the keys are on is the focus, not the grid as well.
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = platform::itemviewaccessible::viewReadsFocused(grid());
+        return state;
     }
 
     QString text(QAccessible::Text kind) const override
@@ -190,7 +236,7 @@ public:
     QAccessibleInterface* focusChild() const override
     {
         const QModelIndex current = grid()->currentIndex();
-        return grid()->hasFocus() && current.isValid() ? child(childIndexOf(current)) : nullptr;
+        return platform::itemviewaccessible::cellReadsFocused(grid(), current) ? child(childIndexOf(current)) : nullptr;
     }
 
     int childIndexOf(const QModelIndex& index) const
@@ -207,10 +253,29 @@ private:
     mutable QHash<QPoint, QAccessible::Id> m_cells;
 };
 
+// The calendar as a whole: it hands its keys to the grid, whose day then
+// is the focus; Qt tells the calendar focused as well.
+class CalendarAccessible : public QAccessibleWidget {
+public:
+    explicit CalendarAccessible(QCalendarWidget* calendar)
+        : QAccessibleWidget(calendar, QAccessible::Table)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.focused = platform::accessiblefocus::isFocusWidget(widget());
+        return state;
+    }
+};
+
 } // namespace
 
 QAccessibleInterface* QMXDatePickerCalendarAccessibleFactory(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("QCalendarWidget") && object
+        && object->metaObject() == &QCalendarWidget::staticMetaObject)
+        return new CalendarAccessible(static_cast<QCalendarWidget*>(object));
     if (className != QLatin1String("QCalendarView"))
         return nullptr;
     auto* grid = qobject_cast<QTableView*>(object);
@@ -220,6 +285,8 @@ QAccessibleInterface* QMXDatePickerCalendarAccessibleFactory(const QString& clas
 void QMXDatePickerInstallCalendarAccessibility()
 {
     static const bool installed = [] {
+        // The grid's cells are numbered and named here, not as other tables'.
+        platform::itemviewaccessible::leaveToOwnReading("QCalendarView");
         QAccessible::installFactory(&QMXDatePickerCalendarAccessibleFactory);
         return true;
     }();

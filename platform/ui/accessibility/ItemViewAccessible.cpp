@@ -1,4 +1,4 @@
-// Lists and tables of ours for screen readers: Qt's reading of their cells, the focus told truly.
+// Lists and tables for screen readers: Qt's reading of their cells, the focus told truly.
 #include "platform/ui/accessibility/ItemViewAccessible.h"
 
 #include "platform/ui/accessibility/AccessibleFocus.h"
@@ -9,11 +9,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
-#include <QListWidget>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -23,7 +22,19 @@ namespace platform::itemviewaccessible {
 
 namespace {
 
-constexpr const char* readsTrueFocus = "qmReadsTrueFocus";
+// The classes of views read by a reading of their own.
+QSet<QByteArray>& ownReadings()
+{
+    static QSet<QByteArray> classes;
+    return classes;
+}
+
+// Whether `view` has the keys as a reader hears them: it is the focus
+// widget and its window is the active one.
+bool holdsKeys(const QAbstractItemView* view)
+{
+    return view && accessiblefocus::isFocusWidget(view) && view->isActiveWindow();
+}
 
 QHeaderView* verticalHeaderOf(const QAbstractItemView* view)
 {
@@ -126,9 +137,7 @@ public:
         QItemSelectionModel* selection = m_view->selectionModel();
         if (selection && selection->isSelected(m_index))
             state.selected = true;
-        // The view's current cell is focused only while the view has the keyboard.
-        if (selection && selection->currentIndex() == QModelIndex(m_index) && accessiblefocus::isFocusWidget(m_view))
-            state.focused = true;
+        state.focused = cellReadsFocused(m_view, m_index);
         if (m_index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
             state.checked = true;
         if (m_index.flags() & Qt::ItemIsSelectable) {
@@ -298,10 +307,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        // The view is the focus while it has the keyboard and no current
-        // cell; with one, the cell is.
-        const bool current = view()->selectionModel() && view()->selectionModel()->currentIndex().isValid();
-        state.focused = accessiblefocus::isFocusWidget(view()) && !current;
+        state.focused = viewReadsFocused(view());
         return state;
     }
 
@@ -374,7 +380,7 @@ public:
     QAccessibleInterface* focusChild() const override
     {
         const QModelIndex current = view()->currentIndex();
-        if (!current.isValid() || !accessiblefocus::isFocusWidget(view()))
+        if (!current.isValid() || !holdsKeys(view()))
             return nullptr;
         return child(childIndexOf(view(), current.row(), current.column()));
     }
@@ -501,41 +507,70 @@ private:
     mutable std::map<int, QAccessible::Id> m_children;
 };
 
-// Qt's own item views, whose reading Qt keeps (a view Qt is destroying is
-// by then of one of these classes).
-bool isQtClass(const QMetaObject* meta)
+// The classes a view Qt is destroying is of by then, whose reading Qt
+// keeps: a view of ours and Qt's own lists and tables are read here.
+bool isQtBaseClass(const QMetaObject* meta)
 {
-    for (const QMetaObject* qt : { &QAbstractItemView::staticMetaObject, &QListView::staticMetaObject,
-             &QTableView::staticMetaObject, &QTreeView::staticMetaObject, &QListWidget::staticMetaObject,
-             &QTableWidget::staticMetaObject, &QTreeWidget::staticMetaObject, &QHeaderView::staticMetaObject }) {
+    for (const QMetaObject* qt : { &QAbstractItemView::staticMetaObject, &QTreeView::staticMetaObject,
+             &QTreeWidget::staticMetaObject, &QHeaderView::staticMetaObject }) {
         if (meta == qt)
             return true;
     }
     return false;
 }
 
+bool isReadHere(const QAbstractItemView* view)
+{
+    const QMetaObject* meta = view->metaObject();
+    return (qobject_cast<const QListView*>(view) || qobject_cast<const QTableView*>(view)) && !isQtBaseClass(meta)
+        && !ownReadings().contains(meta->className());
+}
+
 QAccessibleInterface* itemViewFactory(const QString& className, QObject* object)
 {
     auto* view = qobject_cast<QAbstractItemView*>(object);
-    if (!view || className != QLatin1String(object->metaObject()->className()) || isQtClass(object->metaObject())
-        || !view->property(readsTrueFocus).toBool())
-        return nullptr;
-    if (!qobject_cast<QListView*>(view) && !qobject_cast<QTableView*>(view))
+    if (!view || className != QLatin1String(object->metaObject()->className()) || !isReadHere(view))
         return nullptr;
     return new ItemViewAccessible(view);
 }
 
 } // namespace
 
-void readTrueFocus(QAbstractItemView* view)
+void install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&itemViewFactory);
         return true;
     }();
     Q_UNUSED(installed);
-    if (view)
-        view->setProperty(readsTrueFocus, true);
+}
+
+void readTrueFocus(QAbstractItemView* view)
+{
+    install();
+    if (!view)
+        return;
+    // A reading Qt made before (before this one was installed, or while the
+    // view was still of Qt's own class) is let go: the next question gets this one.
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(view);
+    if (read && !dynamic_cast<ItemViewAccessible*>(read) && isReadHere(view))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(read));
+}
+
+void leaveToOwnReading(const char* className)
+{
+    ownReadings().insert(QByteArray(className));
+}
+
+bool viewReadsFocused(const QAbstractItemView* view)
+{
+    return holdsKeys(view) && !(view->selectionModel() && view->selectionModel()->currentIndex().isValid());
+}
+
+bool cellReadsFocused(const QAbstractItemView* view, const QModelIndex& index)
+{
+    return holdsKeys(view) && index.isValid() && view->selectionModel()
+        && view->selectionModel()->currentIndex() == index;
 }
 
 } // namespace platform::itemviewaccessible
