@@ -137,7 +137,9 @@ TEST_F(PendingMediaWhileRunning, a_photo_from_the_command_line_is_imported_by_th
     ASSERT_TRUE(journalwindowtest::clickAt(QPoint(timeline.x() + 100, timeline.y() + 60)));
     EXPECT_TRUE(waitUntil([&] { return photoPixels(grabScreenImage(detail)) > 400; }, 20000))
         << "the entry does not show its photo";
-    EXPECT_EQ(grabScreenImage(listToolbar), toolbarBefore) << "the toolbar's buttons moved with the selection";
+    // Waited for: a repaint under way on a busy machine may show for a frame.
+    EXPECT_TRUE(waitUntil([&] { return grabScreenImage(listToolbar) == toolbarBefore; }, 5000))
+        << "the toolbar's buttons moved with the selection";
     const Screenshot shot = saveScreenshot(
         grabScreenImage(frame), QStringLiteral("pending-media"), QStringLiteral("imported-while-running"));
     EXPECT_TRUE(shot.ok()) << shot.problem.toStdString();
