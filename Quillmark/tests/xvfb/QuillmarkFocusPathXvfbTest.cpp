@@ -21,44 +21,34 @@ const QString windowProbe = QStringLiteral(QM_ACCESSIBLE_WINDOW_PROBE);
 
 class FocusPath : public ReaderSession {
 protected:
+    // F6 until a sidebar cell has the keys, then `key` until the cell whose
+    // name begins with `name` has them.
+    bool toSidebarCell(const QString& key, const QString& name)
+    {
+        const qsizetype start = listener->told().size();
+        const QRegularExpression cell = focusOn(QStringLiteral("table cell"), {});
+        for (int step = 0; step < 8 && !listener->told().mid(start).contains(cell); ++step) {
+            if (!keysTo(window, { QStringLiteral("F6") }))
+                return false;
+            (void)heardAfter(start, cell, 2500);
+        }
+        for (int step = 0; step < 10; ++step) {
+            const qsizetype pressed = listener->told().size();
+            if (!journalwindowtest::pressKeys(key))
+                return false;
+            if (heardAfter(pressed, focusOn(QStringLiteral("table cell"), name), 2500))
+                return true;
+        }
+        return false;
+    }
     // F6 to the sidebar, Down to the Trash, F6 to its timeline and a thrown entry.
     bool toTrashTimeline()
     {
-        const qsizetype start = listener->told().size();
-        const QRegularExpression cell = focusOn(QStringLiteral("table cell"), {});
-        for (int step = 0; step < 8 && !listener->told().mid(start).contains(cell); ++step) {
-            if (!keysTo(window, { QStringLiteral("F6") }))
-                return false;
-            (void)heardAfter(start, cell, 2500);
-        }
-        bool inTrash = false;
-        for (int step = 0; step < 10 && !inTrash; ++step) {
-            const qsizetype down = listener->told().size();
-            if (!journalwindowtest::pressKeys(QStringLiteral("Down")))
-                return false;
-            inTrash = heardAfter(down, focusOn(QStringLiteral("table cell"), QStringLiteral("Trash")), 2500);
-        }
-        return inTrash && toTimeline() && arrowTo(QStringLiteral("Binned"));
+        return toSidebarCell(QStringLiteral("Down"), QStringLiteral("Trash")) && toTimeline()
+            && arrowTo(QStringLiteral("Binned"));
     }
     // F6 to the sidebar, Up to the default journal, F6 to its timeline.
-    bool toJournalTimeline()
-    {
-        const qsizetype start = listener->told().size();
-        const QRegularExpression cell = focusOn(QStringLiteral("table cell"), {});
-        for (int step = 0; step < 8 && !listener->told().mid(start).contains(cell); ++step) {
-            if (!keysTo(window, { QStringLiteral("F6") }))
-                return false;
-            (void)heardAfter(start, cell, 2500);
-        }
-        bool inJournal = false;
-        for (int step = 0; step < 10 && !inJournal; ++step) {
-            const qsizetype up = listener->told().size();
-            if (!journalwindowtest::pressKeys(QStringLiteral("Up")))
-                return false;
-            inJournal = heardAfter(up, focusOn(QStringLiteral("table cell"), QStringLiteral("Journal,")), 2500);
-        }
-        return inJournal && toTimeline();
-    }
+    bool toJournalTimeline() { return toSidebarCell(QStringLiteral("Up"), QStringLiteral("Journal,")) && toTimeline(); }
     // Lock Quillmark by its key, once the program has read the lock's
     // setting, then the password typed into the lock window.
     bool lockAndUnlock()
