@@ -15,7 +15,9 @@
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 
+#include <QHash>
 #include <QImage>
+#include <QList>
 
 #include <cstdlib>
 
@@ -29,6 +31,53 @@ namespace {
 const QString launcher = QStringLiteral(QM_CLI_LAUNCHER);
 
 const QColor photoColour(40, 90, 160);
+
+// Where `image` holds anything but its commonest colour (the bar's
+// background): the places of its buttons, whether drawn enabled or greyed.
+QList<bool> inkOf(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    QList<bool> ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            ink.append(std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background))
+                    + std::abs(qBlue(pixel) - qBlue(background))
+                > 48);
+        }
+    }
+    return ink;
+}
+
+// Whether the buttons of two grabs of one bar stand in the same places: a
+// button enabled by the selection changes its shade, not its ink, while one
+// that moved leaves most of its ink elsewhere.
+bool sameButtonPlaces(const QImage& before, const QImage& after)
+{
+    if (before.size() != after.size())
+        return false;
+    const QList<bool> a = inkOf(before);
+    const QList<bool> b = inkOf(after);
+    int differing = 0;
+    int inked = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        differing += a[i] != b[i] ? 1 : 0;
+        inked += a[i] || b[i] ? 1 : 0;
+    }
+    return inked > 0 && differing * 10 <= inked;
+}
 
 // The pixels of `image` close to the photo's colour.
 int photoPixels(const QImage& image)
@@ -138,7 +187,7 @@ TEST_F(PendingMediaWhileRunning, a_photo_from_the_command_line_is_imported_by_th
     EXPECT_TRUE(waitUntil([&] { return photoPixels(grabScreenImage(detail)) > 400; }, 20000))
         << "the entry does not show its photo";
     // Waited for: a repaint under way on a busy machine may show for a frame.
-    EXPECT_TRUE(waitUntil([&] { return grabScreenImage(listToolbar) == toolbarBefore; }, 5000))
+    EXPECT_TRUE(waitUntil([&] { return sameButtonPlaces(toolbarBefore, grabScreenImage(listToolbar)); }, 5000))
         << "the toolbar's buttons moved with the selection";
     const Screenshot shot = saveScreenshot(
         grabScreenImage(frame), QStringLiteral("pending-media"), QStringLiteral("imported-while-running"));
