@@ -26,11 +26,15 @@ phase_took "the build"
 # end) and the benchmarks.
 optimised_dir=build-optimised-store
 beside_log="$build_dir/beside-tests-build.log"
-nice -n 19 bash -c '
-  set -e
+build_beside_tests() {
   jobs=$(bash scripts/build-jobs.sh)
-  QM_BUILD_JOBS=$jobs bash scripts/build.sh --optimised-store "$1"
-  cmake --build "$2" -j "$jobs" --target qm_benchmarks' beside-tests "$optimised_dir" "$build_dir" >"$beside_log" 2>&1 &
+  QM_BUILD_JOBS=$jobs bash scripts/build.sh --optimised-store "$optimised_dir"
+  cmake --build "$build_dir" -j "$jobs" --target qm_benchmarks
+}
+# A session of its own, so that the whole build (ninja and its compilers) can
+# be stopped as one group below.
+setsid nice -n 19 bash -c "set -e; $(declare -f build_beside_tests); optimised_dir='$optimised_dir' build_dir='$build_dir' build_beside_tests" \
+  >"$beside_log" 2>&1 &
 beside_pid=$!
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -51,6 +55,17 @@ phase_took "the window tests"
 # copies of the program of its own and takes up to twenty-five minutes.
 bash scripts/xvfb-run-tests.sh "$build_dir" -L command_walk || status=$?
 phase_took "the command walk"
+# On a machine whose other work runs at normal priority, the lowest
+# priority gets almost nothing: a build still running now would take hours.
+# Ninja keeps what it finished, so it is stopped and finished at the tests'
+# priority instead.
+if kill -0 "$beside_pid" 2>/dev/null; then
+  echo "the build beside the tests is not done: it goes on at normal priority"
+  kill -TERM -- "-$beside_pid" 2>/dev/null || true
+  wait "$beside_pid" || true
+  (set -e; build_beside_tests) >>"$beside_log" 2>&1 &
+  beside_pid=$!
+fi
 if ! wait "$beside_pid"; then
   tail -40 "$beside_log"
   echo "the build beside the tests (the optimised object store, the benchmarks) failed (log: $beside_log)" >&2
