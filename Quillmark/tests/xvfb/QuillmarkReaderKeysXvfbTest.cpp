@@ -24,18 +24,39 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace reader_keys_test {
 
 using namespace readersession;
 
-class ReaderKeys : public ReaderSession { };
+class ReaderKeys : public ReaderSession {
+protected:
+    // The program started on the reader's bus with the keys on the wall
+    // entry's row.
+    void startOnTheWallRow(bool trashed = true)
+    {
+        ASSERT_NO_FATAL_FAILURE(startOnBus(trashed));
+        ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
+        ASSERT_TRUE(arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    }
+
+    // The two menus the keys open over a row: its own, by the Menu key, and
+    // the menu bar's Edit menu, by its Alt letter.
+    struct MenuOpening {
+        const char* opening;
+        QString keys;
+    };
+    static std::vector<MenuOpening> menusOverARow()
+    {
+        return { { "the row's menu", QStringLiteral("Menu") }, { "the Edit menu", QStringLiteral("alt+e") } };
+    }
+};
 
 TEST_F(ReaderKeys, after_favorite_move_and_restore_the_keys_stay_on_an_entry_and_the_star_is_heard)
 {
     QM_REQUIRE_XVFB();
-    ASSERT_NO_FATAL_FAILURE(startOnBus());
-    ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
-    ASSERT_TRUE(arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startOnTheWallRow());
 
     // Favorite: the row keeps the keys and is heard with its star.
     qsizetype before = listener->told().size();
@@ -152,15 +173,9 @@ TEST_F(ReaderKeys, the_menu_key_after_a_click_on_a_row_starts_the_menu_at_its_fi
 TEST_F(ReaderKeys, each_menu_item_is_told_once_as_the_keys_reach_it)
 {
     QM_REQUIRE_XVFB();
-    ASSERT_NO_FATAL_FAILURE(startOnBus(false));
-    ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
-    ASSERT_TRUE(arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startOnTheWallRow(false));
     const QRegularExpression menuItem(QStringLiteral("(^|\n)focus\tmenu item\t([^\n]*)"));
-    const struct {
-        const char* opening;
-        QString keys;
-    } menus[] = { { "the row's menu", QStringLiteral("Menu") }, { "the Edit menu", QStringLiteral("alt+e") } };
-    for (const auto& menu : menus) {
+    for (const auto& menu : menusOverARow()) {
         SCOPED_TRACE(menu.opening);
         const qsizetype before = listener->told().size();
         ASSERT_TRUE(journalwindowtest::pressKeys(menu.keys));
@@ -188,15 +203,9 @@ TEST_F(ReaderKeys, an_open_menu_tells_no_window_as_activated)
 {
     QM_REQUIRE_XVFB();
     hearsWindows = true;
-    ASSERT_NO_FATAL_FAILURE(startOnBus(false));
-    ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
-    ASSERT_TRUE(arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startOnTheWallRow(false));
     const QRegularExpression windowTold(QStringLiteral("(^|\n)(de)?activate\t[^\n]*"));
-    const struct {
-        const char* opening;
-        QString keys;
-    } menus[] = { { "the row's menu", QStringLiteral("Menu") }, { "the Edit menu", QStringLiteral("alt+e") } };
-    for (const auto& menu : menus) {
+    for (const auto& menu : menusOverARow()) {
         SCOPED_TRACE(menu.opening);
         (void)settledFocus();
         const qsizetype before = listener->told().size();
@@ -229,9 +238,7 @@ protected:
     // Entry" button and Space on it: its first item is heard.
     void openAddToEntry()
     {
-        ASSERT_NO_FATAL_FAILURE(startOnBus(false));
-        ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
-        ASSERT_TRUE(arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startOnTheWallRow(false));
         const QRegularExpression button = focusOn(QStringLiteral("push button"), QStringLiteral("Add to Entry"));
         const qsizetype start = listener->told().size();
         for (int step = 0; step < 12 && !listener->told().mid(start).contains(button); ++step) {

@@ -122,6 +122,31 @@ void ManagedObjectContext::adoptPermanentIDs(const QHash<ManagedObjectID, Manage
     }
 }
 
+// The committed values' relationships, the same for both roads in: to-ones
+// by their targets' IDs as they stand now, to-manys as the sets of IDs kept
+// beside the values (never a slot of them).
+void ManagedObjectContext::commitRelationships(ManagedObject* object, PropertyValues&& committed)
+{
+    const std::shared_ptr<const PropertyKeys>& keys = object->m_entity->propertyKeys();
+    const qsizetype attributeCount = object->m_entity->attributes().size();
+    const QList<const RelationshipDescription*>& relationships = object->m_entity->relationships();
+    for (qsizetype i = 0; i < relationships.size(); ++i) {
+        const RelationshipDescription* r = relationships.at(i);
+        const qsizetype slot = attributeCount + i;
+        if (r->isToMany()) {
+            if (committed.isPresentAt(slot))
+                committed.remove(r->name());
+            if (object->m_toMany.contains(r->name()))
+                object->m_committedToMany.insert(r->name(), idsOf(object->m_toMany.value(r->name())));
+        } else if (ManagedObject* target = object->m_toOne.valueForSlot(keys, slot)) {
+            committed.setAt(slot, QVariant::fromValue(target->m_id));
+        } else {
+            committed.setAt(slot, QVariant());
+        }
+    }
+    object->m_committed = std::move(committed);
+}
+
 // The same for an object just inserted into the store, from the row the
 // save wrote for it (taken, not copied): that row holds the stored
 // attributes as the object does and its to-ones by their IDs before the
@@ -144,20 +169,7 @@ void ManagedObjectContext::markCommittedFromRow(ManagedObject* object, PropertyV
         if (attributes.at(i)->isTransient())
             committed.setAt(i, object->m_values.valueForSlot(keys, i));
     }
-    const QList<const RelationshipDescription*>& relationships = object->m_entity->relationships();
-    for (qsizetype i = 0; i < relationships.size(); ++i) {
-        const RelationshipDescription* r = relationships.at(i);
-        const qsizetype slot = attributes.size() + i;
-        if (r->isToMany()) {
-            if (object->m_toMany.contains(r->name()))
-                object->m_committedToMany.insert(r->name(), idsOf(object->m_toMany.value(r->name())));
-        } else if (ManagedObject* target = object->m_toOne.valueForSlot(keys, slot)) {
-            committed.setAt(slot, QVariant::fromValue(target->m_id));
-        } else {
-            committed.setAt(slot, QVariant());
-        }
-    }
-    object->m_committed = std::move(committed);
+    commitRelationships(object, std::move(committed));
 }
 
 void ManagedObjectContext::markCommitted(ManagedObject* object)
@@ -179,22 +191,7 @@ void ManagedObjectContext::markCommitted(ManagedObject* object)
         else if (!committed.isPresentAt(i))
             committed.setAt(i, QVariant());
     }
-    const QList<const RelationshipDescription*>& relationships = object->m_entity->relationships();
-    for (qsizetype i = 0; i < relationships.size(); ++i) {
-        const RelationshipDescription* r = relationships.at(i);
-        const qsizetype slot = attributes.size() + i;
-        if (r->isToMany()) {
-            if (committed.isPresentAt(slot))
-                committed.remove(r->name());
-            if (object->m_toMany.contains(r->name()))
-                object->m_committedToMany.insert(r->name(), idsOf(object->m_toMany.value(r->name())));
-        } else if (ManagedObject* target = object->m_toOne.valueForSlot(keys, slot)) {
-            committed.setAt(slot, QVariant::fromValue(target->m_id));
-        } else {
-            committed.setAt(slot, QVariant());
-        }
-    }
-    object->m_committed = std::move(committed);
+    commitRelationships(object, std::move(committed));
 }
 
 QMStatus ManagedObjectContext::resolveConflicts(const QMError& conflict)

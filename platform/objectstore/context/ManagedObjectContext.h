@@ -363,6 +363,7 @@ private:
     void applyDeleteRules(ManagedObject* object);
     void markCommitted(ManagedObject* object);
     void markCommittedFromRow(ManagedObject* object, PropertyValues&& row);
+    static void commitRelationships(ManagedObject* object, PropertyValues&& committed);
 
     QMStatus runWillSave();
     // Applies the merge policy to the conflicts of a failed store save
