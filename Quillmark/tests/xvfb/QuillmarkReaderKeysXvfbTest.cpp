@@ -51,6 +51,18 @@ protected:
     {
         return { { "the row's menu", QStringLiteral("Menu") }, { "the Edit menu", QStringLiteral("alt+e") } };
     }
+
+    // The menu opened by its keys, heard on an item, and its next item
+    // reached by Down.
+    void openAndGoDown(const MenuOpening& menu)
+    {
+        const qsizetype before = listener->told().size();
+        ASSERT_TRUE(journalwindowtest::pressKeys(menu.keys));
+        ASSERT_TRUE(heardAfter(before, focusOn(QStringLiteral("menu item"), {})))
+            << listener->told().mid(before).toStdString();
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
+        (void)settledFocus();
+    }
 };
 
 TEST_F(ReaderKeys, after_favorite_move_and_restore_the_keys_stay_on_an_entry_and_the_star_is_heard)
@@ -178,11 +190,7 @@ TEST_F(ReaderKeys, each_menu_item_is_told_once_as_the_keys_reach_it)
     for (const auto& menu : menusOverARow()) {
         SCOPED_TRACE(menu.opening);
         const qsizetype before = listener->told().size();
-        ASSERT_TRUE(journalwindowtest::pressKeys(menu.keys));
-        ASSERT_TRUE(heardAfter(before, focusOn(QStringLiteral("menu item"), {})))
-            << listener->told().mid(before).toStdString();
-        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
-        (void)settledFocus();
+        ASSERT_NO_FATAL_FAILURE(openAndGoDown(menu));
         QStringList items;
         for (auto match = menuItem.globalMatch(listener->told().mid(before)); match.hasNext();)
             items.append(match.next().captured(2));
@@ -209,11 +217,7 @@ TEST_F(ReaderKeys, an_open_menu_tells_no_window_as_activated)
         SCOPED_TRACE(menu.opening);
         (void)settledFocus();
         const qsizetype before = listener->told().size();
-        ASSERT_TRUE(journalwindowtest::pressKeys(menu.keys));
-        ASSERT_TRUE(heardAfter(before, focusOn(QStringLiteral("menu item"), {})))
-            << listener->told().mid(before).toStdString();
-        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Down")));
-        (void)settledFocus();
+        ASSERT_NO_FATAL_FAILURE(openAndGoDown(menu));
         const QString whileOpen = listener->told().mid(before);
         EXPECT_FALSE(whileOpen.contains(windowTold)) << "told while the menu was open:\n" << whileOpen.toStdString();
         // Closed, the menu gives the keys back to the window, which was
