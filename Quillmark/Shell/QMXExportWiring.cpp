@@ -29,6 +29,13 @@ void QMXExportWiring::install(std::function<MainWindowController*()> current)
 
 void QMXExportWiring::addItems(QMenu* menu, const std::function<MainWindowController*()>& current)
 {
+    // These items take every entry outside the Trash, not the window's
+    // selection (its own menu exports that): a first line that cannot be
+    // chosen says so.
+    QAction* scope = menu->addAction(QMMainLocalizedString(QStringLiteral("All Entries")));
+    scope->setObjectName(QStringLiteral("QuillmarkExportScope"));
+    scope->setEnabled(false);
+    menu->addSeparator();
     // The journal formats first, as the entry menu's export submenu lists
     // them; CSV stays last.
     QAction* json = menu->addAction(QMCoreLocalizedString(QStringLiteral("JSON…"), QStringLiteral("Export menu item")));

@@ -1,7 +1,8 @@
 #pragma once
 // The File > Export items of every window's menu bar, each over every entry
 // outside the Trash, whatever the windows show (a journal's own export is
-// on its context menu in the sidebar): "JSON…", "PDF…" and "CSV…" offer
+// on its context menu in the sidebar, a selection's on the entries' menu),
+// under a first line "All Entries" that says so: "JSON…", "PDF…" and "CSV…" offer
 // them to the export sheet of the journal window of the moment with that
 // format chosen (JSON and CSV: one file per journal in a ZIP archive with
 // their media); "Plain Text…" and "HTML Page…" write them to a file the user

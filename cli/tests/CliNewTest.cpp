@@ -446,6 +446,50 @@ TEST_F(CliNew, journal_tags_star_and_attachments_together)
         EXPECT_TRUE(stored->text.contains(identifier));
 }
 
+// The journal option reads one word wherever it stands; the command and its
+// words stay the command. A name that matches no journal exactly is refused
+// with that name, and nothing is written.
+TEST_F(CliNew, the_journal_option_takes_one_name_and_refuses_an_unknown_one_by_name)
+{
+    const struct {
+        QList<QByteArray> words;
+        const char* journal; // the created entry's journal; none: refused
+        const char* refusal; // the first line of standard error when refused
+    } cases[] = {
+        { { "-j", "Travel", "new", "x" }, "Travel", nullptr },
+        { { "new", "x", "-j", "Travel" }, "Travel", nullptr },
+        { { "--journal=Travel", "new", "x" }, "Travel", nullptr },
+        { { "--journal", "Travel", "new", "x" }, "Travel", nullptr },
+        { { "-j", "No Such", "new", "x" }, nullptr,
+            "Error: Invalid value(s) for option -j, --journal: No Such, new, x (no journal named 'No Such')" },
+        { { "new", "x", "-j", "No Such" }, nullptr,
+            "Error: Invalid value(s) for option -j, --journal: No Such (no journal named 'No Such')" },
+        { { "--journal=No Such", "new", "x" }, nullptr,
+            "Error: Invalid value(s) for option -j, --journal: No Such, new, x (no journal named 'No Such')" },
+        { { "-j", "travel", "new", "x" }, nullptr,
+            "Error: Invalid value(s) for option -j, --journal: travel, new, x (no journal named 'travel')" },
+        { { "new", "x", "-j" }, nullptr, "Error: Invalid value(s) for option -j, --journal: (no journal name given)" },
+        { { "new", "x", "-j", "--", "Travel" }, nullptr,
+            "Error: Invalid value(s) for option -j, --journal: (no journal name given)" },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.words.join(' ').toStdString());
+        const StoreCounts before = storeCounts();
+        const CliRun run = runCli(entry.words, home());
+        if (entry.journal) {
+            const std::optional<StoredEntry> stored = storedEntry(createdUUID(run));
+            ASSERT_TRUE(stored.has_value());
+            EXPECT_EQ(stored->journal, QString::fromUtf8(entry.journal));
+            EXPECT_EQ(stored->text, QStringLiteral("x"));
+            continue;
+        }
+        EXPECT_EQ(run.status, 64);
+        EXPECT_EQ(run.out, QStringLiteral("\n"));
+        EXPECT_EQ(run.err.section(QLatin1Char('\n'), 1, 1).toStdString(), entry.refusal) << run.err.toStdString();
+        EXPECT_EQ(storeCounts(), before);
+    }
+}
+
 // A tag name that is empty or only spaces names no tag: the entry gets the
 // other tags, and no nameless tag is made for the tag list.
 TEST_F(CliNew, blank_tag_names_make_no_tag)

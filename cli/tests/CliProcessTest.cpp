@@ -171,7 +171,8 @@ TEST_F(CliWithStore, statuses_and_the_split_of_standard_output_and_error)
         { { "-z", "Mars/Nowhere", "new" }, 64, "\n",
             "\nError: Invalid value(s) for option -z, --time-zone: Mars/Nowhere, new\n\nUse help command" },
         { { "--journal", "No Such Journal", "new" }, 64, "\n",
-            "\nError: Invalid value(s) for option -j, --journal: No Such Journal, new\n\nUse help command" },
+            "\nError: Invalid value(s) for option -j, --journal: No Such Journal, new (no journal named 'No Such "
+            "Journal')\n\nUse help command" },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.words.join(' ').toStdString());

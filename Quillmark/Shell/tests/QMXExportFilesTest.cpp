@@ -105,12 +105,14 @@ TEST_F(ExportFiles, the_export_submenu_offers_json_pdf_plain_text_an_html_page_a
 {
     QMenu menu;
     QMXExportWiring::addItems(&menu, [] { return nullptr; });
-    ASSERT_EQ(menu.actions().size(), 5);
-    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("JSON…"));
-    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("PDF…"));
-    EXPECT_EQ(menu.actions()[2]->text(), QStringLiteral("Plain Text…"));
-    EXPECT_EQ(menu.actions()[3]->text(), QStringLiteral("HTML Page…"));
-    EXPECT_EQ(menu.actions()[4]->text(), QStringLiteral("CSV…"));
+    // Below the line that says what they export.
+    ASSERT_EQ(menu.actions().size(), 7);
+    EXPECT_TRUE(menu.actions()[1]->isSeparator());
+    EXPECT_EQ(menu.actions()[2]->text(), QStringLiteral("JSON…"));
+    EXPECT_EQ(menu.actions()[3]->text(), QStringLiteral("PDF…"));
+    EXPECT_EQ(menu.actions()[4]->text(), QStringLiteral("Plain Text…"));
+    EXPECT_EQ(menu.actions()[5]->text(), QStringLiteral("HTML Page…"));
+    EXPECT_EQ(menu.actions()[6]->text(), QStringLiteral("CSV…"));
     // Without a journal window the items do nothing rather than fail.
     for (QAction* item : menu.actions())
         item->trigger();
@@ -219,6 +221,20 @@ TEST_F(ExportFiles, a_page_or_text_onto_a_full_disk_says_the_disk_is_full_and_le
         << "no page, no media folder, no half-written file";
 }
 
+// File > Export takes every entry outside the Trash whatever the window
+// shows or has selected; its menu says so above the formats, in a line that
+// cannot be chosen.
+TEST_F(ExportFiles, the_export_submenu_says_it_exports_all_entries)
+{
+    QMenu menu;
+    QMXExportWiring::addItems(&menu, [] { return nullptr; });
+    ASSERT_FALSE(menu.actions().isEmpty());
+    const QAction* first = menu.actions().first();
+    EXPECT_EQ(first->text(), QStringLiteral("All Entries"));
+    EXPECT_FALSE(first->isEnabled()) << "the line says what is exported and cannot be chosen";
+    EXPECT_EQ(first->menu(), nullptr);
+}
+
 TEST_F(ExportFiles, the_menu_exports_every_journal_outside_the_trash_whatever_the_window_shows)
 {
     buildJournals();
@@ -244,7 +260,9 @@ TEST_F(ExportFiles, the_menu_exports_every_journal_outside_the_trash_whatever_th
     QApplication::processEvents();
     QMenu menu;
     QMXExportWiring::addItems(&menu, [&controller] { return &controller; });
-    menu.actions()[2]->trigger();
+    QAction* plainText = menu.findChild<QAction*>(QStringLiteral("QuillmarkExportPlainText"));
+    ASSERT_NE(plainText, nullptr);
+    plainText->trigger();
     auto* dialog = controller.window()->findChild<QFileDialog*>();
     ASSERT_NE(dialog, nullptr) << "no save dialog";
     // The desktop's own chooser, saving a text file.

@@ -43,7 +43,8 @@ std::optional<OptionParserError> OptionParser::offerValues(
         const std::optional<QString> why = option->refusal();
         return OptionParserError { QStringLiteral("Invalid value(s) for option ") + option->flagDescription()
             + QStringLiteral(": ") + values.join(QStringLiteral(", "))
-            + (why ? QStringLiteral(" (") + *why + QLatin1Char(')') : QString()) };
+            + (why ? (values.isEmpty() ? QStringLiteral("(") : QStringLiteral(" (")) + *why + QLatin1Char(')')
+                   : QString()) };
     }
     consumedAfter = std::max<qsizetype>(0, option->claimedValuesCount() - (attached ? 1 : 0));
     return std::nullopt;

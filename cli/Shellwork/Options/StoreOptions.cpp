@@ -70,16 +70,21 @@ bool OptionTags::acceptValues(const QStringList& words)
 
 bool OptionJournal::acceptValues(const QStringList& words)
 {
-    if (words.isEmpty())
+    m_refusal.reset();
+    if (words.isEmpty()) {
+        m_refusal = QStringLiteral("no journal name given");
         return false;
+    }
     const std::shared_ptr<QMDataModel> model = QMDataModel::sharedDataModel();
     if (!model)
         return false;
     QMJournal* journal = nullptr;
     QMManagedObjectContext& context = model->mainContext();
     context.performAndWait([&] { journal = QMJournal::existingJournalWithName(words.first(), context); });
-    if (!journal)
+    if (!journal) {
+        m_refusal = QStringLiteral("no journal named '%1'").arg(words.first());
         return false;
+    }
     m_value = journal;
     return true;
 }

@@ -34,6 +34,11 @@ class SHELLWORK_TESTING_EXPORT OptionJournal : public OptionSingular<QMJournal*>
 public:
     using OptionSingular::OptionSingular;
     bool acceptValues(const QStringList& words) override;
+    // The name that matched no journal, or that none was given.
+    std::optional<QString> refusal() const override { return m_refusal; }
+
+private:
+    std::optional<QString> m_refusal;
 };
 
 } // namespace shellwork

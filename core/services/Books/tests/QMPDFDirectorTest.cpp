@@ -253,6 +253,32 @@ TEST(QMPDFDirector, entries_of_two_journals_get_the_journal_title_in_capitals)
     });
 }
 
+// The first page of a journal's PDF, as a reader sees it: the journal's name
+// and the entries' months above, and the four colophon lines at its foot,
+// the second the renderer's version followed by the program's and core's.
+TEST(QMPDFDirector, the_title_page_reads_back_with_the_journal_its_months_and_the_colophon)
+{
+    EXPECT_WITH_FONTS({
+        DirectorStore store;
+        QMJournal* travel = store.journal(QStringLiteral("Travel"));
+        const QList<QMEntry*> entries { store.entry(travel, QDate(2021, 3, 5), QStringLiteral("One text")),
+            store.entry(travel, QDate(2021, 5, 6), QStringLiteral("Two text")) };
+        store.save();
+        const std::shared_ptr<QMPDFContext> context = directorContext();
+        const Outcome outcome = renderDocument(
+            *context, [&](QMPDFContext::Completion done) { context->appendEntriesAndWithOtherPages(entries, done); });
+        ASSERT_FALSE(outcome.pages.isEmpty());
+        const QString& first = outcome.pages[0];
+        const QMPDFContentTitlePage defaults;
+        for (const QString& shown : { QStringLiteral("TRAVEL"), QStringLiteral("MAR"), QStringLiteral("MAY"),
+                 QStringLiteral("2021"), QStringLiteral("Quillmark Book"),
+                 QStringLiteral("Presswick 1.0.") + QMPDFContentTitlePage::buildVersionString(),
+                 QStringLiteral("Printed on "), defaults.website })
+            EXPECT_TRUE(first.contains(shown)) << shown.toStdString() << " not in: " << first.toStdString();
+        EXPECT_FALSE(first.contains(QStringLiteral("One text"))) << "the entries begin on later pages";
+    });
+}
+
 TEST(QMPDFDirector, without_a_shared_data_model_every_operation_completes_with_no_data_model)
 {
     const std::shared_ptr<QMDataModel> previous = QMDataModel::sharedDataModel();
