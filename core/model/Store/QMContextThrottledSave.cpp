@@ -34,13 +34,20 @@ namespace {
 
 constexpr double defaultThrottledSaveInterval = 1.0;
 
+// The context's coordinator, pinned while the caller holds the pin so that
+// a store going away on another thread waits for the save; empty when the
+// coordinator has gone or has no store.
+platform::PersistentStoreCoordinator::WeakRef::Pin pinnedStore(ManagedObjectContext& context)
+{
+    platform::PersistentStoreCoordinator::WeakRef::Pin coordinator = context.persistentStoreCoordinatorRef().lock();
+    if (coordinator && coordinator->persistentStores().isEmpty())
+        return {};
+    return coordinator;
+}
+
 bool hasStore(ManagedObjectContext& context)
 {
-    ManagedObjectContext* root = &context;
-    while (root->parentContext())
-        root = root->parentContext();
-    const platform::PersistentStoreCoordinator* coordinator = root->persistentStoreCoordinator();
-    return coordinator && !coordinator->persistentStores().isEmpty();
+    return bool(pinnedStore(context));
 }
 
 void endStoredTask(QVariantMap& userInfo)
@@ -56,7 +63,8 @@ void performThrottledSave(ManagedObjectContext& context)
         = context.userInfo().value(QMSaveThrottleBackgroundTaskKey).value<std::shared_ptr<QMBackgroundTask>>();
     context.userInfo().remove(QMSaveThrottleKeepAliveKey);
     context.userInfo().remove(QMSaveThrottleBackgroundTaskKey);
-    if (hasStore(context)) {
+    // A context kept alive by this block may have outlived its store.
+    if (const auto store = pinnedStore(context)) {
         QElapsedTimer clock;
         clock.start();
         const QMStatus saved = context.save();

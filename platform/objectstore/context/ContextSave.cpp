@@ -494,6 +494,11 @@ QMStatus ManagedObjectContext::save()
         return {};
     if (!m_coordinator)
         return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
+    // Held to the end of the save, so a coordinator going away on another
+    // thread waits for it; one already gone leaves nothing to write to.
+    const PersistentStoreCoordinator::WeakRef::Pin coordinator = m_coordinatorRef.lock();
+    if (!coordinator)
+        return objectStoreError(SQLiteError, QStringLiteral("the context's store coordinator has gone"));
     processPendingChanges();
     if (!hasChanges())
         return {};
