@@ -34,20 +34,13 @@ namespace {
 
 constexpr double defaultThrottledSaveInterval = 1.0;
 
-// The context's coordinator, pinned while the caller holds the pin so that
-// a store going away on another thread waits for the save; empty when the
-// coordinator has gone or has no store.
-platform::PersistentStoreCoordinator::WeakRef::Pin pinnedStore(ManagedObjectContext& context)
-{
-    platform::PersistentStoreCoordinator::WeakRef::Pin coordinator = context.persistentStoreCoordinatorRef().lock();
-    if (coordinator && coordinator->persistentStores().isEmpty())
-        return {};
-    return coordinator;
-}
-
+// Whether the context's coordinator is still there and has a store; pinned
+// while it is asked, so a coordinator going away meanwhile waits.
 bool hasStore(ManagedObjectContext& context)
 {
-    return bool(pinnedStore(context));
+    const platform::PersistentStoreCoordinator::WeakRef::Pin coordinator
+        = context.persistentStoreCoordinatorRef().lock();
+    return coordinator && !coordinator->persistentStores().isEmpty();
 }
 
 void endStoredTask(QVariantMap& userInfo)
@@ -63,8 +56,9 @@ void performThrottledSave(ManagedObjectContext& context)
         = context.userInfo().value(QMSaveThrottleBackgroundTaskKey).value<std::shared_ptr<QMBackgroundTask>>();
     context.userInfo().remove(QMSaveThrottleKeepAliveKey);
     context.userInfo().remove(QMSaveThrottleBackgroundTaskKey);
-    // A context kept alive by this block may have outlived its store.
-    if (const auto store = pinnedStore(context)) {
+    // A context kept alive by this block may have outlived its store; one
+    // going away from here on fails the save, which pins it while writing.
+    if (hasStore(context)) {
         QElapsedTimer clock;
         clock.start();
         const QMStatus saved = context.save();
