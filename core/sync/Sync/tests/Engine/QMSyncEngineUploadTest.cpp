@@ -414,11 +414,14 @@ TEST_F(QMSyncEngineDirtyChecks, a_scan_asked_for_after_the_pending_one_read_the_
     std::promise<void> open;
     std::shared_future<void> gate = open.get_future().share();
     std::atomic<bool> held = false;
+    // Queued together, so the gate comes before the findings.
+    host->syncQueue().setSuspended(true);
     parts->enqueueDirtyScan();
     host->syncQueue().addOperation([&held, gate] {
         held = true;
         gate.wait();
     });
+    host->syncQueue().setSuspended(false);
     // Checked without leaving: the gate opens below whatever they say.
     EXPECT_TRUE(testsupport::waitUntil([&] { return held.load(); })) << "the queue never reached the gate";
     EXPECT_TRUE(parts->hasPendingDirtyScan());
