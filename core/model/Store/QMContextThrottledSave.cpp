@@ -34,12 +34,14 @@ namespace {
 
 constexpr double defaultThrottledSaveInterval = 1.0;
 
-// Whether the context's coordinator is still there and has a store; pinned
-// while it is asked, so a coordinator going away meanwhile waits.
+// Whether the root context's coordinator is still there and has a store;
+// pinned while it is asked, so a coordinator going away meanwhile waits.
 bool hasStore(ManagedObjectContext& context)
 {
-    const platform::PersistentStoreCoordinator::WeakRef::Pin coordinator
-        = context.persistentStoreCoordinatorRef().lock();
+    ManagedObjectContext* root = &context;
+    while (root->parentContext())
+        root = root->parentContext();
+    const platform::PersistentStoreCoordinator::WeakRef::Pin coordinator = root->persistentStoreCoordinatorRef().lock();
     return coordinator && !coordinator->persistentStores().isEmpty();
 }
 
