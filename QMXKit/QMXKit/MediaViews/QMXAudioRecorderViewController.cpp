@@ -4,6 +4,7 @@
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/Logging/QMXLog.h"
+#include "QMXKit/MediaViews/QMXRecordingFolder.h"
 
 #include "core/entities/Attachments/Audio/QMAudio.h"
 #include "core/entities/Attachments/Audio/QMAudioTransciptionRequest.h"
@@ -14,8 +15,6 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/Files/TemporaryFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -136,6 +135,7 @@ void QMXAudioRecorderViewController::prepareAudioRecorder()
             QMXLogWarn("Error initializing audio recorder: %@", folder.error().description());
             return;
         }
+        m_recordingFolder = *folder;
         m_recordingURL = QUrl::fromLocalFile(*folder + QStringLiteral("/recording.flac"));
     }
     QMResult<std::unique_ptr<platform::AudioRecorder>> made = platform::AudioRecorder::make(*m_recordingURL, settings);
@@ -212,9 +212,9 @@ void QMXAudioRecorderViewController::finishRecording()
     // The recording's folder goes once both the import and the
     // transcription are done with it (both end on the main queue).
     auto users = std::make_shared<int>(2);
-    auto release = [users, file] {
+    auto release = [users, file, folder = m_recordingFolder] {
         if (--*users == 0)
-            QDir(QFileInfo(file.toLocalFile()).absolutePath()).removeRecursively();
+            QMXRemoveRecordingFolder(file, folder);
     };
     transcribe(m_audio, file, release);
     m_audio->importDataFromURL(file, [self, release](std::optional<QMError> failure) {

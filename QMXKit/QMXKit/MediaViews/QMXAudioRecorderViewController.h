@@ -83,6 +83,8 @@ private:
     QMAudio* m_audio = nullptr;
     QMXAudioRecorderDelegate* m_delegate = nullptr;
     std::optional<QUrl> m_recordingURL;
+    // The folder made for the recording; the only one its release removes.
+    QString m_recordingFolder;
     std::unique_ptr<platform::AudioRecorder> m_recorder;
     QTimer m_timer;
     QToolButton* m_pauseRecordButton;

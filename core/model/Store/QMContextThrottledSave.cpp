@@ -34,12 +34,14 @@ namespace {
 
 constexpr double defaultThrottledSaveInterval = 1.0;
 
+// Whether the root context's coordinator is still there and has a store;
+// pinned while it is asked, so a coordinator going away meanwhile waits.
 bool hasStore(ManagedObjectContext& context)
 {
     ManagedObjectContext* root = &context;
     while (root->parentContext())
         root = root->parentContext();
-    const platform::PersistentStoreCoordinator* coordinator = root->persistentStoreCoordinator();
+    const platform::PersistentStoreCoordinator::WeakRef::Pin coordinator = root->persistentStoreCoordinatorRef().lock();
     return coordinator && !coordinator->persistentStores().isEmpty();
 }
 
@@ -56,6 +58,8 @@ void performThrottledSave(ManagedObjectContext& context)
         = context.userInfo().value(QMSaveThrottleBackgroundTaskKey).value<std::shared_ptr<QMBackgroundTask>>();
     context.userInfo().remove(QMSaveThrottleKeepAliveKey);
     context.userInfo().remove(QMSaveThrottleBackgroundTaskKey);
+    // A context kept alive by this block may have outlived its store; one
+    // going away from here on fails the save, which pins it while writing.
     if (hasStore(context)) {
         QElapsedTimer clock;
         clock.start();

@@ -22,6 +22,13 @@ constexpr auto kExitGrace = std::chrono::milliseconds(1000);
 // The pool the calling thread works for, if any.
 thread_local WorkerPool* t_workerOf = nullptr;
 
+void joinAll(std::vector<std::thread>& threads)
+{
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+}
+
 struct PoolExitShutdown {
     WorkerPool* pool;
     ~PoolExitShutdown() { pool->shutdown(kExitGrace); }
@@ -47,8 +54,13 @@ WorkerPool::WorkerPool(int targetThreads, int threadLimit)
 WorkerPool::~WorkerPool()
 {
     shutdown(std::chrono::milliseconds::zero());
-    std::unique_lock lock(m_mutex);
-    m_threadEnded.wait(lock, [this] { return m_threads == 0 && !m_monitorRunning; });
+    std::vector<std::thread> ended;
+    {
+        std::unique_lock lock(m_mutex);
+        m_threadEnded.wait(lock, [this] { return m_threads == 0 && !m_monitorRunning; });
+        ended = takeEndedLocked();
+    }
+    joinAll(ended);
 }
 
 void WorkerPool::submit(QualityOfService qos, Job job)
@@ -95,7 +107,11 @@ void WorkerPool::spawnWorkerLocked()
         return;
     ++m_threads;
     try {
-        std::thread([this] { workerLoop(); }).detach();
+        // The worker waits for the lock held here before it can end, so it
+        // is in the map before it looks for itself there.
+        std::thread worker([this] { workerLoop(); });
+        const std::thread::id id = worker.get_id();
+        m_workers.emplace(id, std::move(worker));
     } catch (const std::system_error& error) {
         --m_threads;
         qWarning("Dispatch worker pool: cannot start a worker thread (%s)", error.what());
@@ -131,8 +147,7 @@ void WorkerPool::workerLoop()
                 m_workAvailable.wait(lock);
             --m_idle;
             if (timedOut && m_pending == 0 && !m_stopping && m_threads - m_blocked > m_target) {
-                --m_threads;
-                m_threadEnded.notify_all();
+                endWorkerLocked();
                 return;
             }
         }
@@ -146,8 +161,29 @@ void WorkerPool::workerLoop()
         job = nullptr;
         lock.lock();
     }
+    endWorkerLocked();
+}
+
+void WorkerPool::endWorkerLocked()
+{
+    auto node = m_workers.extract(std::this_thread::get_id());
+    if (!node.empty()) {
+        // One the stop ended is joined by it; one that retired ends on its
+        // own while the pool goes on.
+        if (m_stopping)
+            m_ended.push_back(std::move(node.mapped()));
+        else
+            node.mapped().detach();
+    }
     --m_threads;
     m_threadEnded.notify_all();
+}
+
+std::vector<std::thread> WorkerPool::takeEndedLocked()
+{
+    std::vector<std::thread> ended;
+    ended.swap(m_ended);
+    return ended;
 }
 
 void WorkerPool::monitorLoop()
@@ -181,6 +217,11 @@ void WorkerPool::shutdown(std::chrono::milliseconds grace)
     // A worker that calls exit() cannot wait for itself.
     const int self = t_workerOf == this ? 1 : 0;
     m_threadEnded.wait_for(lock, grace, [&] { return m_threads <= self && !m_monitorRunning; });
+    // The workers still running a job past the grace are left to end on
+    // their own; the others are joined, the calling one never among them.
+    std::vector<std::thread> ended = takeEndedLocked();
+    lock.unlock();
+    joinAll(ended);
 }
 
 WorkerPool::BlockingScope::BlockingScope()

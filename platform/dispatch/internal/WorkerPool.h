@@ -19,6 +19,9 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace platform::detail {
 
@@ -49,9 +52,11 @@ public:
     bool isStopping() const { return m_stoppingFlag.load(std::memory_order_relaxed); }
 
     // Stops the pool: no job starts any more, idle workers end, and the caller
-    // waits up to `grace` for running jobs to return. Jobs still queued are
-    // neither run nor destroyed, so their captures cannot touch objects that
-    // exit has already torn down.
+    // waits up to `grace` for running jobs to return, then for the threads
+    // that have left their loop to end (joined: their thread-local data, Qt's
+    // for a thread it did not start among it, is freed before exit goes on).
+    // Jobs still queued are neither run nor destroyed, so their captures
+    // cannot touch objects that exit has already torn down.
     void shutdown(std::chrono::milliseconds grace);
 
     // Declares the calling worker blocked for the scope's lifetime so the pool
@@ -73,6 +78,11 @@ private:
     Job takeJobLocked();
     bool wantsWorkerLocked() const;
     void spawnWorkerLocked();
+    // The calling worker leaves the pool: its thread is joined by the stop
+    // that ended it, or detached when it retires.
+    void endWorkerLocked();
+    // The threads the stop ended, to join with the lock let go.
+    std::vector<std::thread> takeEndedLocked();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_workAvailable;
@@ -87,6 +97,10 @@ private:
     bool m_monitorRunning = false;
     bool m_stopping = false;
     std::atomic<bool> m_stoppingFlag { false };
+    // Every worker's thread by its ID while it works; then, once the stop
+    // has ended its loop, among the threads to join.
+    std::unordered_map<std::thread::id, std::thread> m_workers;
+    std::vector<std::thread> m_ended;
     const int m_target;
     const int m_limit;
 };

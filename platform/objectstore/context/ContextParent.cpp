@@ -11,8 +11,10 @@ namespace platform {
 void ManagedObjectContext::setParentContext(ManagedObjectContext* parent)
 {
     m_parent = parent;
-    if (parent)
+    if (parent) {
         m_coordinator = parent->m_coordinator;
+        m_coordinatorRef = parent->m_coordinatorRef;
+    }
     m_faultEntity = nullptr;
 }
 

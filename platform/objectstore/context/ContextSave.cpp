@@ -491,6 +491,17 @@ QMStatus ManagedObjectContext::save()
         return {};
     if (!m_coordinator)
         return objectStoreError(SQLiteError, QStringLiteral("the context has no store coordinator"));
+    // A save to the store holds its coordinator until what it wrote is
+    // committed here, so a coordinator going away on another thread waits
+    // for it (not for the did-save observers, which may wait for that
+    // thread); one already gone leaves nothing to write to. A child writes
+    // only to its parent.
+    PersistentStoreCoordinator::WeakRef::Pin coordinator;
+    if (!m_parent) {
+        coordinator = m_coordinatorRef.lock();
+        if (!coordinator)
+            return objectStoreError(SQLiteError, QStringLiteral("the context's store coordinator has gone"));
+    }
     processPendingChanges();
     if (!hasChanges())
         return {};
@@ -506,6 +517,7 @@ QMStatus ManagedObjectContext::save()
     if (!result)
         return result.error();
     commitSavedObjects(batch, *result);
+    coordinator = {};
     postDidSave(batch, *result);
     return {};
 }

@@ -204,15 +204,24 @@ public:
     UndoManager* undoManager() const { return m_undoManager; }
     void setUndoManager(UndoManager* undoManager);
 
-    PersistentStoreCoordinator* persistentStoreCoordinator() const { return m_coordinator; }
+    // Null once the coordinator has gone: a context that outlived it (kept
+    // by a queued block) has no store. Pin persistentStoreCoordinatorRef()
+    // to use it from work that may run while it goes.
+    PersistentStoreCoordinator* persistentStoreCoordinator() const
+    {
+        return m_coordinatorRef.isAlive() ? m_coordinator : nullptr;
+    }
+    const PersistentStoreCoordinator::WeakRef& persistentStoreCoordinatorRef() const { return m_coordinatorRef; }
     // Makes this context a child of `parent`, whose coordinator it uses for
     // its model. Set before first use; the parent must outlive the child.
     void setParentContext(ManagedObjectContext* parent);
     ManagedObjectContext* parentContext() const { return m_parent; }
-    // The coordinator must outlive the context. Set before first use.
+    // Set before first use. A save of a context whose coordinator has gone
+    // fails; a coordinator going away waits for a save under way.
     void setPersistentStoreCoordinator(PersistentStoreCoordinator* coordinator)
     {
         m_coordinator = coordinator;
+        m_coordinatorRef = coordinator ? coordinator->weakRef() : PersistentStoreCoordinator::WeakRef();
         m_faultEntity = nullptr;
     }
 
@@ -448,6 +457,7 @@ private:
     // Refreshes made by a merge are posted by the merge itself.
     bool m_merging = false;
     PersistentStoreCoordinator* m_coordinator = nullptr;
+    PersistentStoreCoordinator::WeakRef m_coordinatorRef;
     bool m_readsOnSideConnection = false;
     // Around each read of the coordinator: on the side reader when the
     // context reads there.

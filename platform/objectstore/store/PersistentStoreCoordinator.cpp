@@ -3,6 +3,7 @@
 #include "platform/objectstore/store/PersistentStoreCoordinator.h"
 
 #include "platform/foundation/Process/HeapRetention.h"
+#include "platform/objectstore/store/ObjectLiveness.h"
 #include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/RowWriter.h"
 
@@ -30,14 +31,21 @@ PersistentStoreCoordinator::PersistentStoreCoordinator(
 
 PersistentStoreCoordinator::PersistentStoreCoordinator(
     ManagedObjectModel model, std::function<QList<ManagedObjectModel>()> migrationSourceModels)
-    : m_model(std::move(model))
+    : m_liveness(std::make_shared<ObjectLiveness>())
+    , m_model(std::move(model))
     , m_migrationSourceModels(std::move(migrationSourceModels))
 {
+    m_liveness->object = this;
     // Contexts free what they loaded all at once; see HeapRetention.h.
     retainFreedHeap();
 }
 
-PersistentStoreCoordinator::~PersistentStoreCoordinator() = default;
+PersistentStoreCoordinator::~PersistentStoreCoordinator()
+{
+    // Contexts that outlive the coordinator find it gone; a save under way
+    // on another thread ends before anything here goes.
+    endObjectLiveness(*m_liveness);
+}
 
 QList<std::shared_ptr<PersistentStore>> PersistentStoreCoordinator::persistentStores() const
 {

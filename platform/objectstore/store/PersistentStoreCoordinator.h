@@ -33,10 +33,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace platform {
 
 class RemoteChangeMonitor;
+struct ObjectLiveness;
 
 class PLATFORM_OBJECTSTORE_EXPORT PersistentStoreCoordinator {
 public:
@@ -52,6 +54,50 @@ public:
     ~PersistentStoreCoordinator();
     PersistentStoreCoordinator(const PersistentStoreCoordinator&) = delete;
     PersistentStoreCoordinator& operator=(const PersistentStoreCoordinator&) = delete;
+
+    // A handle that tells whether the coordinator still exists, for the
+    // contexts and queued saves that may outlive it; any thread. lock()
+    // pins the coordinator: while the pin is held its destructor waits
+    // (unless it runs on the pinning thread), so the pointer stays valid.
+    // Once destruction has begun lock() gives an empty pin.
+    class PLATFORM_OBJECTSTORE_EXPORT WeakRef {
+    public:
+        class PLATFORM_OBJECTSTORE_EXPORT Pin {
+        public:
+            Pin() = default;
+            ~Pin();
+            Pin(Pin&& other) noexcept;
+            Pin& operator=(Pin&& other) noexcept;
+            Pin(const Pin&) = delete;
+            Pin& operator=(const Pin&) = delete;
+
+            PersistentStoreCoordinator* get() const { return m_coordinator; }
+            PersistentStoreCoordinator* operator->() const { return m_coordinator; }
+            explicit operator bool() const { return m_coordinator != nullptr; }
+
+        private:
+            friend class WeakRef;
+            void release();
+            std::shared_ptr<ObjectLiveness> m_liveness;
+            PersistentStoreCoordinator* m_coordinator = nullptr;
+            std::thread::id m_thread;
+        };
+
+        // A handle to no coordinator: never alive.
+        WeakRef() = default;
+        // False once the coordinator's destruction has begun.
+        bool isAlive() const;
+        Pin lock() const;
+
+    private:
+        friend class PersistentStoreCoordinator;
+        explicit WeakRef(std::shared_ptr<ObjectLiveness> liveness)
+            : m_liveness(std::move(liveness))
+        {
+        }
+        std::shared_ptr<ObjectLiveness> m_liveness;
+    };
+    WeakRef weakRef() const { return WeakRef(m_liveness); }
 
     const ManagedObjectModel& managedObjectModel() const { return m_model; }
 
@@ -193,6 +239,8 @@ private:
     };
     QMResult<WritableStore> writableStoreFor(const std::shared_ptr<PersistentStore>& requested) const;
 
+    // Ended first thing by the destructor (see WeakRef).
+    std::shared_ptr<ObjectLiveness> m_liveness;
     ManagedObjectModel m_model;
     std::function<QList<ManagedObjectModel>()> m_migrationSourceModels;
     mutable std::mutex m_storesMutex;

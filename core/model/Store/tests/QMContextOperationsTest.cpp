@@ -148,6 +148,38 @@ TEST(ContextThrottledSave, a_main_context_destroyed_while_its_save_is_due_does_n
     DispatchQueue::drainMainQueue();
 }
 
+TEST(ContextThrottledSave, a_store_freed_while_a_save_is_queued_leaves_the_save_to_find_no_store)
+{
+    auto store = std::make_unique<QMTestStore>();
+    std::shared_ptr<ManagedObjectContext> context = store->newPrivateContext();
+    const int tasksBefore = QMBackgroundTask::registeredTaskIdentifiers().size();
+    std::atomic<bool> asked = false;
+    std::atomic<bool> storeFreed = false;
+    // The context's queue is held until the store has gone, so the save the
+    // throttle queues there can only run after it.
+    context->perform([&] {
+        insertTag(*context, QStringLiteral("unsaved"));
+        saveThrottled(*context);
+        asked = true;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return storeFreed.load(); }));
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return asked.load(); }));
+    store.reset();
+    storeFreed = true;
+    const auto saveRan = [&] {
+        bool ran = false;
+        context->performAndWait([&] { ran = !context->userInfo().contains(QMSaveThrottleKeepAliveKey); });
+        return ran;
+    };
+    ASSERT_TRUE(pumpUntil(saveRan)) << "the queued save never ran";
+    context->performAndWait([&] {
+        EXPECT_EQ(context->persistentStoreCoordinator(), nullptr);
+        EXPECT_TRUE(context->hasChanges());
+        EXPECT_FALSE(context->userInfo().contains(QMSaveThrottleBackgroundTaskKey));
+    });
+    EXPECT_EQ(QMBackgroundTask::registeredTaskIdentifiers().size(), tasksBefore);
+}
+
 TEST(ContextThrottledSave, without_a_store_nothing_is_scheduled)
 {
     PersistentStoreCoordinator coordinator(QMTestStore::model());

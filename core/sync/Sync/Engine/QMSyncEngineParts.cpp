@@ -52,7 +52,10 @@ void QMSyncEngineParts::enqueueDirtyScan()
         return;
     // Held while deciding and enqueuing, so two callers never both enqueue.
     std::lock_guard lock(m_mutex);
-    if (m_pendingDirtyScan) {
+    // Only a scan that has not begun covers this request: one that has may
+    // have read the store before the change the caller asks about (an entry
+    // whose journal got its sync ID meanwhile), and nothing would ask again.
+    if (m_pendingDirtyScan && !m_pendingDirtyScan->isExecuting() && !m_pendingDirtyScan->isFinished()) {
         QMSyncEngineLogVerbose("Skipping enqueue dirty scan because one is already pending");
         return;
     }

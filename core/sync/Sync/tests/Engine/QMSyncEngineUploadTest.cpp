@@ -7,9 +7,14 @@
 #include "core/sync/WebClient/QMWebClient.h"
 #include "core/sync/WebClient/tests/QMFakeHTTPSServer.h"
 
+#include "platform/testsupport/WaitUntil.h"
+
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <future>
 
 using testsupport::QMFakeHTTPSServer;
 using testsupport::QMFakeReply;
@@ -398,6 +403,43 @@ TEST_F(QMSyncEngineDirtyChecks, one_dirty_scan_at_a_time_and_its_findings_go_to_
     parts->enqueueDirtyScan();
     EXPECT_FALSE(parts->hasPendingDirtyScan());
     EXPECT_TRUE(log.logged(QStringLiteral("Skipping enqueue dirty scan because there are pending uploads")));
+}
+
+TEST_F(QMSyncEngineDirtyChecks, a_scan_asked_for_after_the_pending_one_read_the_store_still_runs)
+{
+    QMJournal* journal = addJournal();
+    addEntry(journal, "E1", "c1", "before");
+    // The queue is held right after the first scan: it has read the store,
+    // and its findings wait behind the gate.
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    std::atomic<bool> held = false;
+    // Queued together, so the gate comes before the findings.
+    host->syncQueue().setSuspended(true);
+    parts->enqueueDirtyScan();
+    host->syncQueue().addOperation([&held, gate] {
+        held = true;
+        gate.wait();
+    });
+    host->syncQueue().setSuspended(false);
+    // Checked without leaving: the gate opens below whatever they say.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return held.load(); })) << "the queue never reached the gate";
+    EXPECT_TRUE(parts->hasPendingDirtyScan());
+    addEntry(journal, "E2", "c2", "after the first scan");
+    parts->enqueueDirtyScan();
+    open.set_value();
+    host->drain();
+
+    const QStringList checks = host->callsStartingWith(QStringLiteral("dirtyChecks"));
+    ASSERT_FALSE(checks.isEmpty());
+    EXPECT_EQ(checks.first(), QStringLiteral("dirtyChecks J1/E1"));
+    EXPECT_TRUE(std::any_of(checks.begin(), checks.end(),
+        [](const QString& call) {
+            return call.split(QLatin1Char(' ')).value(1).split(QLatin1Char(',')).contains("J1/E2");
+        }))
+        << "the entry saved while the first scan's findings waited was never checked: "
+        << checks.join(" | ").toStdString();
+    EXPECT_FALSE(parts->hasPendingDirtyScan());
 }
 
 TEST_F(QMSyncEngineDirtyChecks, each_result_does_what_it_asks_for)
