@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 
 namespace response_checks_log_test {
@@ -85,12 +86,18 @@ TEST_F(QMResponseChecksLog, AnUpdateWithoutSyncIDIsRefusedWithALine)
     EXPECT_EQ(result.error().domain(), QMWebClientErrorDomain);
     EXPECT_EQ(result.error().code(), QMWebClientErrorMissingSyncID);
     platform::Log::flush();
+    // Other lines may follow it (the client's first use of the keychain
+    // warns when no secret service runs), so the line is looked for.
     const auto messages = m_capture.records();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().message,
-        QStringLiteral("We're trying to update a record without a syncID. We can't do that. UUID: C-1"));
-    EXPECT_EQ(messages.back().context, 102);
-    EXPECT_EQ(messages.back().flag, 1u);
+    const QString line
+        = QStringLiteral("We're trying to update a record without a syncID. We can't do that. UUID: C-1");
+    const auto refused
+        = std::find_if(messages.begin(), messages.end(), [&](const auto& record) { return record.message == line; });
+    ASSERT_NE(refused, messages.end()) << messages.size() << " lines, none the refusal";
+    EXPECT_EQ(refused->context, 102);
+    EXPECT_EQ(refused->flag, 1u);
+    EXPECT_EQ(
+        std::count_if(messages.begin(), messages.end(), [&](const auto& record) { return record.message == line; }), 1);
 }
 
 } // namespace response_checks_log_test
