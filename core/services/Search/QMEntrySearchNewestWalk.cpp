@@ -1,0 +1,101 @@
+// A short prefix's first page of entry hits, found by matching the texts of the index's newest rows.
+#include "core/services/Search/QMEntrySearchOperation.h"
+
+#include "core/services/Search/QMSearchEntryTexts.h"
+#include "core/services/Search/QMSearchIndexQueue.h"
+#include "core/services/Search/QMSearchIndexedText.h"
+#include "core/services/Search/QMSearchTermMatcher.h"
+
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
+#include <algorithm>
+
+namespace {
+
+// Prefixes this short stand before the term lists of a great many words.
+constexpr int kWalkedPrefixLetters = 2;
+// Rows walked at most, in pages: past them the matches are too few for the
+// walk to beat the index.
+constexpr qsizetype kWalkedPages = 4;
+
+// Whether the row's columns, as the index tokenized them, hold every term:
+// the text only when the store's is the one written.
+enum class RowMatch { Matches, DoesNotMatch, Unknown };
+RowMatch matchRow(
+    const QMSearchTermMatcher& matcher, const QMSearchIndex::ListedRow& row, const QMSearchEntryTexts& texts)
+{
+    const auto text = texts.constFind(row.entryID);
+    if (text == texts.constEnd() || row.textDigest.isNull())
+        return RowMatch::Unknown;
+    const QByteArray utf8 = text->toUtf8();
+    if (QMSearchTextDigest(utf8) != row.textDigest.toLongLong())
+        return RowMatch::Unknown;
+    const bool matches = matcher.matchesEveryTerm(utf8) || matcher.matchesEveryTerm(row.entryID.toUtf8())
+        || (!row.address.isNull() && matcher.matchesEveryTerm(row.address.toString().toUtf8()));
+    return matches ? RowMatch::Matches : RowMatch::DoesNotMatch;
+}
+
+} // namespace
+
+std::optional<QMEntrySearchOperation::WalkedPage> QMEntrySearchOperation::walkedFirstPage(
+    const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader, int wanted)
+{
+    const std::optional<QMSearchTermMatcher> matcher = QMSearchTermMatcher::forSearchString(m_searchString);
+    if (!matcher || !matcher->hasPrefixOfAtMost(kWalkedPrefixLetters))
+        return std::nullopt;
+    const qsizetype walkable = kWalkedPages * wanted;
+    bool open = false;
+    QMSearchIndex::NewestRows listed;
+    // One row past the walk tells whether the walk reaches the last row.
+    m_searchQueue.inSearchIndex([&](QMSearchIndex* index) {
+        open = index != nullptr;
+        if (open)
+            listed = index->newestRows(walkable + 1);
+    });
+    // Matches without a date are ordered by the store, after the read.
+    if (!open || listed.undated)
+        return std::nullopt;
+    const bool reachesLast = listed.rows.size() <= walkable;
+    const qsizetype rows = std::min(listed.rows.size(), walkable);
+
+    WalkedPage page;
+    qsizetype walked = 0;
+    qsizetype needed = wanted;
+    while (!stopped()) {
+        const qsizetype batchEnd = std::min(rows, walked + wanted);
+        QStringList batch;
+        for (qsizetype i = walked; i < batchEnd; ++i)
+            batch.append(listed.rows.at(i).entryID);
+        const QMSearchEntryTexts texts
+            = batch.isEmpty() ? QMSearchEntryTexts() : QMSearchEntryTextsFromStore(*m_coordinator, batch);
+        if (!batch.isEmpty()) {
+            std::lock_guard lock(m_mutex);
+            m_storeReads.fetches += m_countStoreReads ? 1 : 0;
+            m_storeReads.textRows += m_countStoreReads ? batch.size() : 0;
+        }
+        for (qsizetype i = walked; i < batchEnd; ++i) {
+            const RowMatch match = matchRow(*matcher, listed.rows.at(i), texts);
+            if (match == RowMatch::Unknown)
+                return std::nullopt;
+            if (match == RowMatch::Matches)
+                page.uuids.append(listed.rows.at(i).entryID);
+        }
+        walked = batchEnd;
+        const bool everyRow = reachesLast && walked == rows;
+        if (page.uuids.size() < needed && !everyRow && walked < rows)
+            continue;
+        // Within a journal the matches walked may hold too few of its entries.
+        reader.performAndWait(
+            [&] { page.newest = firstOfListed(page.uuids, journal, reader, wanted, page.listedUpTo); });
+        if (stopped())
+            return std::nullopt;
+        if (page.newest.size() >= wanted || everyRow) {
+            page.complete = everyRow && page.listedUpTo >= page.uuids.size();
+            return page;
+        }
+        if (walked >= rows)
+            return std::nullopt;
+        needed = page.uuids.size() + wanted;
+    }
+    return std::nullopt;
+}
