@@ -12,8 +12,6 @@
 
 namespace {
 
-// Prefixes this short stand before the term lists of a great many words.
-constexpr int kWalkedPrefixLetters = 2;
 // Rows walked at most, in pages: past them the matches are too few for the
 // walk to beat the index.
 constexpr qsizetype kWalkedPages = 4;
@@ -41,7 +39,7 @@ std::optional<QMEntrySearchOperation::WalkedPage> QMEntrySearchOperation::walked
     const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader, int wanted)
 {
     const std::optional<QMSearchTermMatcher> matcher = QMSearchTermMatcher::forSearchString(m_searchString);
-    if (!matcher || !matcher->hasPrefixOfAtMost(kWalkedPrefixLetters))
+    if (!matcher || !matcher->hasPrefixOfAtMost(QMSearchShortPrefixLetters))
         return std::nullopt;
     const qsizetype walkable = kWalkedPages * wanted;
     bool open = false;

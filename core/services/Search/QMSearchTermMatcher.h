@@ -14,6 +14,10 @@
 
 #include <optional>
 
+// Prefixes of at most this many characters stand before the term lists of
+// a great many words (a page of matches is found faster among the rows).
+inline constexpr int QMSearchShortPrefixLetters = 2;
+
 class QMCORESERVICES_TESTING_EXPORT QMSearchTermMatcher {
 public:
     // None when the string holds anything but plain words and prefix stars

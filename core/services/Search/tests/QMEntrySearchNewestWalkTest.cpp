@@ -2,6 +2,7 @@
 // same order as the index's whole read gives, shown before any term list is read.
 
 #include "QMEntrySearchFixture.h"
+#include "QMSearchStatementTrace.h"
 
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
@@ -9,14 +10,12 @@
 
 #include "platform/objectstore/sql/SQLiteConnection.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <mutex>
+#include <optional>
 
 namespace {
 
-// The statements the index's connection runs while it lives, in order.
+// The statements the index's connection runs while it lives.
 class IndexStatements {
 public:
     explicit IndexStatements(QMSearchIndexQueue& queue)
@@ -24,39 +23,21 @@ public:
     {
         m_queue.inSearchIndex([this](QMSearchIndex* index) {
             ASSERT_NE(index, nullptr);
-            sqlite3_trace_v2(index->database()->handle(), SQLITE_TRACE_STMT, &IndexStatements::traced, this);
+            m_trace.emplace(index->database()->handle());
         });
     }
     ~IndexStatements()
     {
-        m_queue.inSearchIndex([](QMSearchIndex* index) {
-            if (index)
-                sqlite3_trace_v2(index->database()->handle(), 0, nullptr, nullptr);
-        });
+        m_queue.inSearchIndex([this](QMSearchIndex*) { m_trace.reset(); });
     }
     IndexStatements(const IndexStatements&) = delete;
     IndexStatements& operator=(const IndexStatements&) = delete;
 
-    // How many of them read the entries' term lists.
-    int termListReads() const
-    {
-        std::lock_guard lock(m_mutex);
-        return int(std::count_if(m_sql.cbegin(), m_sql.cend(),
-            [](const QString& sql) { return sql.contains(QLatin1String("FROM entries WHERE")); }));
-    }
+    int termListReads() const { return m_trace ? m_trace->termListReads() : -1; }
 
 private:
-    static int traced(unsigned, void* self, void* statement, void*)
-    {
-        auto* statements = static_cast<IndexStatements*>(self);
-        std::lock_guard lock(statements->m_mutex);
-        statements->m_sql.append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
-        return 0;
-    }
-
     QMSearchIndexQueue& m_queue;
-    mutable std::mutex m_mutex;
-    QStringList m_sql;
+    std::optional<QMSearchStatementTrace> m_trace;
 };
 
 struct WalkEntry {
