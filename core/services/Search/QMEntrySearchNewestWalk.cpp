@@ -1,12 +1,19 @@
 // A short prefix's first page of entry hits, found by matching the texts of the index's newest rows.
 #include "core/services/Search/QMEntrySearchOperation.h"
 
-#include "core/services/Search/QMSearchEntryTexts.h"
+#include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Journals/QMJournal.h"
+#include "core/foundation/Logging/QMLog.h"
+#include "core/model/ManagedObjects/QMObjectsAs.h"
+#include "core/model/Store/QMManagedObjectContext.h"
 #include "core/services/Search/QMSearchIndexQueue.h"
 #include "core/services/Search/QMSearchIndexedText.h"
+#include "core/services/Search/QMSearchMaintainer.h"
 #include "core/services/Search/QMSearchTermMatcher.h"
 
+#include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/objectstore/predicate/Expression.h"
 
 #include <algorithm>
 
@@ -16,16 +23,55 @@ namespace {
 // walk to beat the index.
 constexpr qsizetype kWalkedPages = 4;
 
+// One stored entry of the rows walked: what the page shows and the text
+// its row is matched by.
+struct WalkedEntry {
+    platform::ManagedObjectID id;
+    std::optional<platform::ManagedObjectID> journal;
+    QString text;
+};
+using WalkedEntries = QHash<QString, WalkedEntry>;
+
+// The entries named, by identifier, in one fetch on a reading context of
+// their own: the page needs no second look-up of them.
+WalkedEntries walkedEntriesOf(platform::PersistentStoreCoordinator& coordinator, const QStringList& uuids)
+{
+    WalkedEntries found;
+    QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    reader.setPersistentStoreCoordinator(&coordinator);
+    reader.performAndWait([&] {
+        platform::FetchRequest request = QMEntry::fetchRequest();
+        request.predicate = platform::Expression::keyPath(QMEntryAttributes::uuid()).in(platform::Expression(uuids));
+        request.returnsObjectsAsFaults = false;
+        const QMResult<platform::FetchRequestResult> fetched = reader.executeFetchRequest(request);
+        if (!fetched) {
+            QMLogWarn("Unable to read the newest entries' texts: %@", fetched.error().description());
+            return;
+        }
+        for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects)) {
+            const QString uuid = entry->uuid();
+            if (uuid.isEmpty() || found.contains(uuid))
+                continue;
+            QMJournal* journal = entry->journal();
+            found.insert(uuid,
+                { entry->platform::ManagedObject::objectID(),
+                    journal ? std::optional(journal->platform::ManagedObject::objectID()) : std::nullopt,
+                    QMSearchMaintainer::searchTextForEntry(*entry) });
+        }
+        reader.resetDestroyingObjects();
+    });
+    return found;
+}
+
 // Whether the row's columns, as the index tokenized them, hold every term:
 // the text only when the store's is the one written.
 enum class RowMatch { Matches, DoesNotMatch, Unknown };
-RowMatch matchRow(
-    const QMSearchTermMatcher& matcher, const QMSearchIndex::ListedRow& row, const QMSearchEntryTexts& texts)
+RowMatch matchRow(const QMSearchTermMatcher& matcher, const QMSearchIndex::ListedRow& row, const WalkedEntries& entries)
 {
-    const auto text = texts.constFind(row.entryID);
-    if (text == texts.constEnd() || row.textDigest.isNull())
+    const auto entry = entries.constFind(row.entryID);
+    if (entry == entries.constEnd() || row.textDigest.isNull())
         return RowMatch::Unknown;
-    const QByteArray utf8 = text->toUtf8();
+    const QByteArray utf8 = entry->text.toUtf8();
     if (QMSearchTextDigest(utf8) != row.textDigest.toLongLong())
         return RowMatch::Unknown;
     const bool matches = matcher.matchesEveryTerm(utf8) || matcher.matchesEveryTerm(row.entryID.toUtf8())
@@ -36,7 +82,7 @@ RowMatch matchRow(
 } // namespace
 
 std::optional<QMEntrySearchOperation::WalkedPage> QMEntrySearchOperation::walkedFirstPage(
-    const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader, int wanted)
+    const std::optional<platform::ManagedObjectID>& journal, int wanted)
 {
     const std::optional<QMSearchTermMatcher> matcher = QMSearchTermMatcher::forSearchString(m_searchString);
     if (!matcher || !matcher->hasPrefixOfAtMost(QMSearchShortPrefixLetters))
@@ -57,43 +103,44 @@ std::optional<QMEntrySearchOperation::WalkedPage> QMEntrySearchOperation::walked
     const qsizetype rows = std::min(listed.rows.size(), walkable);
 
     WalkedPage page;
-    qsizetype walked = 0;
-    qsizetype needed = wanted;
-    while (!stopped()) {
+    // Entries of the page already taken, so an identifier the index holds
+    // twice is shown once.
+    QSet<QString> taken;
+    for (qsizetype walked = 0; !stopped();) {
         const qsizetype batchEnd = std::min(rows, walked + wanted);
         QStringList batch;
         for (qsizetype i = walked; i < batchEnd; ++i)
             batch.append(listed.rows.at(i).entryID);
-        const QMSearchEntryTexts texts
-            = batch.isEmpty() ? QMSearchEntryTexts() : QMSearchEntryTextsFromStore(*m_coordinator, batch);
+        const WalkedEntries entries = batch.isEmpty() ? WalkedEntries() : walkedEntriesOf(*m_coordinator, batch);
         if (!batch.isEmpty()) {
             std::lock_guard lock(m_mutex);
             m_storeReads.fetches += m_countStoreReads ? 1 : 0;
             m_storeReads.textRows += m_countStoreReads ? batch.size() : 0;
         }
-        for (qsizetype i = walked; i < batchEnd; ++i) {
-            const RowMatch match = matchRow(*matcher, listed.rows.at(i), texts);
+        qsizetype i = walked;
+        for (; i < batchEnd && page.newest.size() < wanted; ++i) {
+            const QString& uuid = listed.rows.at(i).entryID;
+            const RowMatch match = matchRow(*matcher, listed.rows.at(i), entries);
             if (match == RowMatch::Unknown)
                 return std::nullopt;
-            if (match == RowMatch::Matches)
-                page.uuids.append(listed.rows.at(i).entryID);
+            if (match == RowMatch::DoesNotMatch)
+                continue;
+            page.uuids.append(uuid);
+            const WalkedEntry& entry = entries.value(uuid);
+            if ((!journal || entry.journal == journal) && !taken.contains(uuid)) {
+                taken.insert(uuid);
+                page.newest.append(entry.id);
+            }
         }
-        walked = batchEnd;
+        walked = i;
         const bool everyRow = reachesLast && walked == rows;
-        if (page.uuids.size() < needed && !everyRow && walked < rows)
-            continue;
-        // Within a journal the matches walked may hold too few of its entries.
-        reader.performAndWait(
-            [&] { page.newest = firstOfListed(page.uuids, journal, reader, wanted, page.listedUpTo); });
-        if (stopped())
-            return std::nullopt;
         if (page.newest.size() >= wanted || everyRow) {
-            page.complete = everyRow && page.listedUpTo >= page.uuids.size();
+            page.listedUpTo = page.uuids.size();
+            page.complete = everyRow;
             return page;
         }
         if (walked >= rows)
             return std::nullopt;
-        needed = page.uuids.size() + wanted;
     }
     return std::nullopt;
 }

@@ -523,7 +523,7 @@ void QMEntrySearchOperation::main()
     const int wanted = pageSize();
     // A short prefix's page may come from the newest rows before the
     // index's read of every match, which then follows the page.
-    const std::optional<WalkedPage> walked = walkedFirstPage(restrictTo, reader, wanted);
+    const std::optional<WalkedPage> walked = walkedFirstPage(restrictTo, wanted);
     if (stopped())
         return;
     const std::function<bool()> stop = [this] { return stopped(); };

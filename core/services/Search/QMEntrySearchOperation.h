@@ -123,8 +123,8 @@ public:
 
     // What the run asked the store for to list its matches before the
     // first page was reported: fetches, and the entries they named or read.
-    // `textRows` of the rows are entries whose texts were read to find
-    // the matches of a short prefix among the newest rows.
+    // `textRows`: entries whose texts were read to find the matches of a
+    // short prefix among the newest rows (with the page they make).
     struct StoreReads {
         int fetches = 0;
         qsizetype rows = 0;
@@ -192,7 +192,8 @@ private:
         // The matches walked, newest first: the beginning of the index's
         // whole list.
         QStringList uuids;
-        // The first entries of `uuids` to show, as firstOfListed reads them.
+        // The first entries of `uuids` to show (of the journal when one is
+        // set), read with the texts.
         QList<platform::ManagedObjectID> newest;
         qsizetype listedUpTo = 0;
         // Every row was walked: `uuids` are all the matches.
@@ -202,8 +203,7 @@ private:
     // newest rows cannot tell (a text not the one indexed, rows without a
     // date, too few matches among the rows walked); the index's read then
     // gives the page.
-    std::optional<WalkedPage> walkedFirstPage(
-        const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader, int wanted);
+    std::optional<WalkedPage> walkedFirstPage(const std::optional<platform::ManagedObjectID>& journal, int wanted);
 
     const QString m_searchString;
     platform::ManagedObjectContext& m_context;

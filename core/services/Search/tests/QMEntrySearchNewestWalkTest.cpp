@@ -284,7 +284,7 @@ TEST_F(QMEntrySearchNewestWalkTest, a_prefix_of_nearly_every_entry_shows_its_pag
     const WalkedSearch seen = runSearch(QStringLiteral("t*"), QString(), kPage);
     EXPECT_EQ(seen.termListReadsBeforePage, 0);
     EXPECT_LE(seen.reads.textRows, 2 * kPage);
-    EXPECT_EQ(seen.reads.rows, kPage) << "one look-up of the page's entries";
+    EXPECT_LE(seen.reads.fetches, 2) << "the page's entries come with their texts, a page of rows at a time";
     EXPECT_EQ(seen.firstPage, expected.mid(0, kPage));
     // Then the index's whole read, for every match.
     EXPECT_GE(seen.termListReads, 1);
