@@ -1,19 +1,10 @@
 // A short prefix's first page of entry hits, found by matching the texts of the index's newest rows.
 #include "core/services/Search/QMEntrySearchOperation.h"
 
-#include "core/entities/Entries/Entry/QMEntry.h"
-#include "core/entities/Journals/QMJournal.h"
-#include "core/foundation/Logging/QMLog.h"
-#include "core/model/ManagedObjects/QMObjectsAs.h"
-#include "core/model/Store/QMManagedObjectContext.h"
+#include "core/services/Search/QMSearchEntryTexts.h"
 #include "core/services/Search/QMSearchIndexQueue.h"
 #include "core/services/Search/QMSearchIndexedText.h"
-#include "core/services/Search/QMSearchMaintainer.h"
 #include "core/services/Search/QMSearchTermMatcher.h"
-
-#include "platform/objectstore/context/FetchRequest.h"
-#include "platform/objectstore/context/ManagedObjectContext.h"
-#include "platform/objectstore/predicate/Expression.h"
 
 #include <algorithm>
 
@@ -23,45 +14,7 @@ namespace {
 // walk to beat the index.
 constexpr qsizetype kWalkedPages = 4;
 
-// One stored entry of the rows walked: what the page shows and the text
-// its row is matched by.
-struct WalkedEntry {
-    platform::ManagedObjectID id;
-    std::optional<platform::ManagedObjectID> journal;
-    QString text;
-};
-using WalkedEntries = QHash<QString, WalkedEntry>;
-
-// The entries named, by identifier, in one fetch on a reading context of
-// their own: the page needs no second look-up of them.
-WalkedEntries walkedEntriesOf(platform::PersistentStoreCoordinator& coordinator, const QStringList& uuids)
-{
-    WalkedEntries found;
-    QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    reader.setPersistentStoreCoordinator(&coordinator);
-    reader.performAndWait([&] {
-        platform::FetchRequest request = QMEntry::fetchRequest();
-        request.predicate = platform::Expression::keyPath(QMEntryAttributes::uuid()).in(platform::Expression(uuids));
-        request.returnsObjectsAsFaults = false;
-        const QMResult<platform::FetchRequestResult> fetched = reader.executeFetchRequest(request);
-        if (!fetched) {
-            QMLogWarn("Unable to read the newest entries' texts: %@", fetched.error().description());
-            return;
-        }
-        for (QMEntry* entry : objectsAs<QMEntry>(fetched->objects)) {
-            const QString uuid = entry->uuid();
-            if (uuid.isEmpty() || found.contains(uuid))
-                continue;
-            QMJournal* journal = entry->journal();
-            found.insert(uuid,
-                { entry->platform::ManagedObject::objectID(),
-                    journal ? std::optional(journal->platform::ManagedObject::objectID()) : std::nullopt,
-                    QMSearchMaintainer::searchTextForEntry(*entry) });
-        }
-        reader.resetDestroyingObjects();
-    });
-    return found;
-}
+using WalkedEntries = QHash<QString, QMSearchStoredEntry>;
 
 // Whether the row's columns, as the index tokenized them, hold every term:
 // the text only when the store's is the one written.
@@ -111,7 +64,8 @@ std::optional<QMEntrySearchOperation::WalkedPage> QMEntrySearchOperation::walked
         QStringList batch;
         for (qsizetype i = walked; i < batchEnd; ++i)
             batch.append(listed.rows.at(i).entryID);
-        const WalkedEntries entries = batch.isEmpty() ? WalkedEntries() : walkedEntriesOf(*m_coordinator, batch);
+        const WalkedEntries entries
+            = batch.isEmpty() ? WalkedEntries() : QMSearchStoredEntriesFromStore(*m_coordinator, batch);
         if (!batch.isEmpty()) {
             std::lock_guard lock(m_mutex);
             m_storeReads.fetches += m_countStoreReads ? 1 : 0;
@@ -126,7 +80,7 @@ std::optional<QMEntrySearchOperation::WalkedPage> QMEntrySearchOperation::walked
             if (match == RowMatch::DoesNotMatch)
                 continue;
             page.uuids.append(uuid);
-            const WalkedEntry& entry = entries.value(uuid);
+            const QMSearchStoredEntry& entry = entries.value(uuid);
             if ((!journal || entry.journal == journal) && !taken.contains(uuid)) {
                 taken.insert(uuid);
                 page.newest.append(entry.id);
