@@ -433,8 +433,8 @@ struct IndexHits {
 };
 
 // Stops reading once `stop` says so; the hits are then incomplete.
-IndexHits searchIndexHits(
-    QMSearchIndexQueue& searchQueue, const QString& searchString, const std::function<bool()>& stop)
+IndexHits searchIndexHits(QMSearchIndexQueue& searchQueue, const QString& searchString,
+    const std::function<bool()>& stop, bool withMetadata = true)
 {
     IndexHits hits;
     searchQueue.inSearchIndex([&](QMSearchIndex* index) {
@@ -443,10 +443,21 @@ IndexHits searchIndexHits(
         QMSearchIndex::NewestFirst found = index->entryIDsNewestFirst(searchString, stop);
         hits.uuids = std::move(found.entryIDs);
         hits.undated = found.undated;
-        if (!found.stopped)
+        if (!found.stopped && withMetadata)
             hits.metadata = index->metadataForSearchString(searchString);
     });
     return hits;
+}
+
+// The metadata hits alone (a small table, whatever the prefix).
+QList<QMSearchMetadataResult> searchIndexMetadata(QMSearchIndexQueue& searchQueue, const QString& searchString)
+{
+    QList<QMSearchMetadataResult> metadata;
+    searchQueue.inSearchIndex([&](QMSearchIndex* index) {
+        if (index)
+            metadata = index->metadataForSearchString(searchString);
+    });
+    return metadata;
 }
 
 // The objects the metadata hits name, and the entries of the attachment
@@ -506,23 +517,35 @@ void QMEntrySearchOperation::main()
     if (stopped() || !m_coordinator)
         return;
 
-    const IndexHits hits = searchIndexHits(m_searchQueue, m_searchString, [this] { return stopped(); });
+    const std::optional<platform::ManagedObjectID> restrictTo = journalID();
+    QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
+    reader.setPersistentStoreCoordinator(m_coordinator);
+    const int wanted = pageSize();
+    // A short prefix's page may come from the newest rows before the
+    // index's read of every match, which then follows the page.
+    const std::optional<WalkedPage> walked = walkedFirstPage(restrictTo, wanted);
+    if (stopped())
+        return;
+    const std::function<bool()> stop = [this] { return stopped(); };
+    IndexHits hits;
+    if (walked) {
+        hits.uuids = walked->uuids;
+        hits.metadata = searchIndexMetadata(m_searchQueue, m_searchString);
+    } else {
+        hits = searchIndexHits(m_searchQueue, m_searchString, stop);
+    }
     const QStringList& uuids = hits.uuids;
     setUnmappedMetadataResults(hits.metadata);
     if (stopped())
         return;
-    const std::optional<platform::ManagedObjectID> restrictTo = journalID();
-    QMManagedObjectContext reader(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
-    reader.setPersistentStoreCoordinator(m_coordinator);
     // A journal gone from the store matches no entry: only the entries of
     // attachment hits remain. The first page needs only the newest matches;
     // the rest are ordered after it is reported.
-    const int wanted = pageSize();
     MetadataObjects metadata;
     QList<platform::ManagedObjectID> newest;
     bool complete = false;
     bool dense = false;
-    const QSet<QString> matched(uuids.cbegin(), uuids.cend());
+    QSet<QString> matched(uuids.cbegin(), uuids.cend());
     QList<platform::ManagedObjectID> firstPage;
     QStringList firstPageIdentifiers;
     qsizetype listedUpTo = 0;
@@ -530,7 +553,11 @@ void QMEntrySearchOperation::main()
         metadata = metadataObjectsOf(hits.metadata, reader);
         if (stopped())
             return;
-        if (hits.undated) {
+        if (walked) {
+            newest = walked->newest;
+            listedUpTo = walked->listedUpTo;
+            complete = walked->complete;
+        } else if (hits.undated) {
             newest = newestMatches(uuids, matched, restrictTo, reader, wanted, complete, dense);
         } else {
             newest = firstOfListed(uuids, restrictTo, reader, wanted, listedUpTo);
@@ -557,6 +584,18 @@ void QMEntrySearchOperation::main()
     // A newer search typed while the page was shown needs none of the rest.
     if (stopped())
         return;
+    if (walked && !complete) {
+        IndexHits whole = searchIndexHits(m_searchQueue, m_searchString, stop, false);
+        if (stopped())
+            return;
+        // Written to since the walk: the list is read again from its start,
+        // each hit kept once behind the page.
+        if (whole.undated || whole.uuids.mid(0, listedUpTo) != walked->uuids.mid(0, listedUpTo))
+            listedUpTo = 0;
+        hits.uuids = std::move(whole.uuids);
+        hits.undated = whole.undated;
+        matched = QSet<QString>(uuids.cbegin(), uuids.cend());
+    }
 
     QList<platform::ManagedObjectID> shown = newest;
     QList<platform::ManagedObjectID> all;

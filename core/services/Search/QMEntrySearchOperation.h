@@ -24,7 +24,10 @@
 // The index lists the matches newest first by the dates it keeps, so the
 // first page costs the store one look-up of its entries and the rest follow
 // a page at a time; only matches the index holds without a date (written
-// by an older writer) are ordered by the store.
+// by an older writer) are ordered by the store. For a prefix of a letter or
+// two, whose read merges the term lists of most words before its first
+// row, the first page is found before that read among the newest rows, by
+// matching their texts as the index tokenized them; the read follows.
 //
 // Create it with std::make_shared on `context`'s queue, set `journal`, add
 // it to an operation queue and read the results in the blocks: firstPage
@@ -120,9 +123,12 @@ public:
 
     // What the run asked the store for to list its matches before the
     // first page was reported: fetches, and the entries they named or read.
+    // `textRows`: entries whose texts were read to find the matches of a
+    // short prefix among the newest rows (with the page they make).
     struct StoreReads {
         int fetches = 0;
         qsizetype rows = 0;
+        qsizetype textRows = 0;
     };
     StoreReads firstPageStoreReads() const;
 
@@ -178,6 +184,26 @@ private:
     QList<platform::ManagedObjectID> newestMatches(const QStringList& uuids, const QSet<QString>& matched,
         const std::optional<platform::ManagedObjectID>& journal, platform::ManagedObjectContext& reader, int wanted,
         bool& complete, bool& dense);
+
+    // A first page found among the index's newest rows, matched by their
+    // texts, before the index's read of every match: for a prefix of a
+    // letter or two that read merges the term lists of most words.
+    struct WalkedPage {
+        // The matches walked, newest first: the beginning of the index's
+        // whole list.
+        QStringList uuids;
+        // The first entries of `uuids` to show (of the journal when one is
+        // set), read with the texts.
+        QList<platform::ManagedObjectID> newest;
+        qsizetype listedUpTo = 0;
+        // Every row was walked: `uuids` are all the matches.
+        bool complete = false;
+    };
+    // None when the search is not a short prefix of plain words or the
+    // newest rows cannot tell (a text not the one indexed, rows without a
+    // date, too few matches among the rows walked); the index's read then
+    // gives the page.
+    std::optional<WalkedPage> walkedFirstPage(const std::optional<platform::ManagedObjectID>& journal, int wanted);
 
     const QString m_searchString;
     platform::ManagedObjectContext& m_context;

@@ -189,6 +189,20 @@ public:
         bool stopped = false;
     };
     NewestFirst entryIDsNewestFirst(const QString& searchString, const std::function<bool()>& stop = {});
+    // The newest `limit` rows in the order entryIDsNewestFirst lists
+    // matches (the entries' dates newest first, rows of one date by id),
+    // read from the rows alone: no term list is read. `undated` tells
+    // whether any row of the index, listed or not, has no date.
+    struct ListedRow {
+        QString entryID;
+        QVariant textDigest; // QMSearchTextDigest of the text written, or null
+        QVariant address; // as written, or null
+    };
+    struct NewestRows {
+        QList<ListedRow> rows;
+        bool undated = false;
+    };
+    NewestRows newestRows(qsizetype limit);
     // The work the entry searches of this index have read since it was
     // made: rows stepped and SQLite's progress ticks (a hundred
     // instructions each) while entryIDsNewestFirst reads.

@@ -4,6 +4,7 @@
 
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexStatement.h"
+#include "core/services/Search/QMSearchTermMatcher.h"
 #include "core/services/Search/QMSearchIndexedText.h"
 #include "core/services/Search/QMSearchTokenizer.h"
 
@@ -284,9 +285,13 @@ QHash<QString, QString> QMSearchIndex::rawSnippets(
     QMSearchLentTexts lent;
     QList<qint64> indexed;
     QList<const ExcerptRow*> changed;
+    // For a page of rows, a prefix of a letter or two would merge the term
+    // lists of most words: their texts go to the scratch table instead.
+    const std::optional<QMSearchTermMatcher> terms = QMSearchTermMatcher::forSearchString(searchString);
+    const bool rowsApart = terms && terms->hasPrefixOfAtMost(QMSearchShortPrefixLetters);
     for (const ExcerptRow& row : rows) {
         QByteArray utf8 = row.text.toUtf8();
-        if (!row.textDigest.isNull() && QMSearchTextDigest(utf8) == row.textDigest.toLongLong()) {
+        if (!rowsApart && !row.textDigest.isNull() && QMSearchTextDigest(utf8) == row.textDigest.toLongLong()) {
             lent.lend(row.rowID, std::move(utf8));
             indexed.append(row.rowID);
         } else {

@@ -1,6 +1,8 @@
 // Searching the index: which columns each search reads, order, identifier
 // matches, snippets with their highlighted words as written.
 
+#include "QMSearchStatementTrace.h"
+
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchTokenizer.h"
 
@@ -228,6 +230,11 @@ TEST_F(QMSearchIndexQueriesTest, snippets_are_those_of_a_table_that_folds_every_
             QStringLiteral("Café au lait, naïve résumé; e\u0301te\u0301 à Paris. 雨の日 rain again. ").repeated(4),
             "cafe" },
         { "a prefix", QStringLiteral("Walking, walked, walks — the walker's walk. ").repeated(4), "walk*" },
+        { "a prefix of two letters", QStringLiteral("Walking, walked, walks — the walker's walk. ").repeated(4),
+            "wa*" },
+        { "a prefix of one letter", QStringLiteral("Today, the tram. Later the TRAIN; toast at ten. ").repeated(4),
+            "t*" },
+        { "two prefixes", QStringLiteral("Café au lait, naïve résumé. Then the ferry. ").repeated(4), "ca* fe*" },
         { "too short to pack", QStringLiteral("The ferry."), "ferry" },
     };
     sqlite3* reference = nullptr;
@@ -308,6 +315,39 @@ TEST_F(QMSearchIndexQueriesTest, snippets_of_several_entries_are_those_of_each_e
             ASSERT_FALSE(alone.isEmpty());
             EXPECT_EQ(snippets.value(uuid).text, alone) << uuid.toStdString();
             EXPECT_EQ(snippets.value(uuid).highlights, ranges) << uuid.toStdString();
+        }
+    }
+}
+
+// A prefix of a letter or two stands before the term lists of most words:
+// a page's excerpts are made from its own texts.
+TEST_F(QMSearchIndexQueriesTest, a_short_prefix_s_snippets_read_no_term_list)
+{
+    QStringList page;
+    for (int i = 0; i < 300; ++i) {
+        add(QStringLiteral("F%1").arg(i), QStringLiteral("today was warm, the ferry %1 late").arg(i), 1 + i % 28);
+        if (i % 30 == 0)
+            page.append(QStringLiteral("F%1").arg(i));
+    }
+    const struct {
+        const char* search;
+        bool readsTermLists;
+    } cases[] = { { "t*", false }, { "wa*", false }, { "to* fe*", false }, { "warm", true }, { "ferr*", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        const QString search = QString::fromUtf8(c.search);
+        QMSearchStatementTrace trace(index->database()->handle());
+        const QHash<QString, QMSearchSnippet> snippets = index->snippetsForEntryIDs(textsOf(page), search);
+        EXPECT_EQ(trace.termListReads() > 0, c.readsTermLists);
+        QStringList found = snippets.keys();
+        found.sort();
+        QStringList asked = page;
+        asked.sort();
+        EXPECT_EQ(found, asked);
+        for (const QString& uuid : page) {
+            const QMSearchSnippet& excerpt = snippets.value(uuid);
+            ASSERT_FALSE(excerpt.highlights.isEmpty()) << uuid.toStdString();
+            EXPECT_TRUE(excerpt.text.contains(uuid.mid(1))) << excerpt.text.toStdString();
         }
     }
 }
