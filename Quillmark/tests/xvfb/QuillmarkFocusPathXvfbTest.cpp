@@ -21,8 +21,8 @@ const QString windowProbe = QStringLiteral(QM_ACCESSIBLE_WINDOW_PROBE);
 
 class FocusPath : public ReaderSession {
 protected:
-    // F6 until a sidebar cell has the keys, then `key` until the cell whose
-    // name begins with `name` has them.
+    // F6 until a sidebar cell has the keys, then, unless it is the one,
+    // `key` until the cell whose name begins with `name` has them.
     bool toSidebarCell(const QString& key, const QString& name)
     {
         const qsizetype start = listener->told().size();
@@ -32,6 +32,9 @@ protected:
                 return false;
             (void)heardAfter(start, cell, 2500);
         }
+        // The keys may come back to the sidebar on that very cell.
+        if (lastFocus().startsWith(QStringLiteral("focus\ttable cell\t") + name))
+            return true;
         for (int step = 0; step < 10; ++step) {
             const qsizetype pressed = listener->told().size();
             if (!journalwindowtest::pressKeys(key))
@@ -138,6 +141,15 @@ protected:
         }
         return QStringLiteral("focus\t%1\t%2").arg(held[0], held[1]);
     }
+    // A menu of the menu bar opened by a click on its title, then a click
+    // on its item, as a user picks a command with the mouse.
+    bool clickMenu(const QString& title, const QString& item)
+    {
+        const qsizetype start = listener->told().size();
+        return clickOn(QStringLiteral("menu"), title)
+            && heardAfter(start, focusOn(QStringLiteral("menu item"), {}), 5000)
+            && clickOn(QStringLiteral("menu item"), item);
+    }
     // The row's menu opened with the Menu key, then Restore.
     bool restoreRow(const QString& words)
     {
@@ -201,6 +213,31 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         { "A click on the Notifications button", [&] { return toJournalTimeline(); },
             [&] { return clickOn(QStringLiteral("push button"), QStringLiteral("Notifications")); },
             QRegularExpression(QStringLiteral("^focus\tlabel\tNo notifications yet")), false, true },
+        // The shown entry made editable from the menu: its text takes the keys.
+        { "Edit Entry from the Edit menu",
+            [&] { return toJournalTimeline() && arrowTo(QStringLiteral("Gulls over the pier")); },
+            [&] { return clickMenu(QStringLiteral("Edit"), QStringLiteral("Edit Entry")); },
+            QRegularExpression(QStringLiteral("^focus\ttext\tEntry Text$")), false, true },
+        // The window menu's item for the window already in front keeps the
+        // keys where they were.
+        { "The window's own item of the Window menu",
+            [&] { return toJournalTimeline() && arrowTo(QStringLiteral("Gulls over the pier")); },
+            [&] { return clickMenu(QStringLiteral("Window"), QStringLiteral("Journal")); },
+            QRegularExpression(QStringLiteral("^focus\tlist item\t[^\n]*Gulls over the pier")), false, true },
+        // The only reminder removed with its list's row: the keys stay in
+        // the pane, on a control a reader can name.
+        { "Remove of the only reminder",
+            [&] {
+                return toPreferencesPane(QStringLiteral("Reminders"))
+                    && clickOn(QStringLiteral("push button"), QStringLiteral("Add a reminder"))
+                    && accessibilityprobe::runProbe(*bus, extentsProbe,
+                           { QString::number(running->processId()), QStringLiteral("list item"),
+                               QStringLiteral("write in your journal") })
+                           .exitCode
+                    == 0;
+            },
+            [&] { return clickOn(QStringLiteral("push button"), QStringLiteral("Remove the reminder")); }, named, false,
+            true },
         // The sign-in window opens with its first control taking the keys.
         { "Sign In in the Sync pane",
             [&] {
