@@ -646,4 +646,14 @@ bool cellReadsFocused(const QAbstractItemView* view, const QModelIndex& index)
         && view->selectionModel()->currentIndex() == index;
 }
 
+bool tellsFocusAstray(QAccessibleEvent* event)
+{
+    if (!event || event->type() != QAccessible::Focus || event->child() < 0)
+        return false;
+    auto* view = qobject_cast<QAbstractItemView*>(event->object());
+    if (!view || !dynamic_cast<ItemViewAccessible*>(QAccessible::queryAccessibleInterface(view)))
+        return false;
+    return !holdsKeys(view);
+}
+
 } // namespace platform::itemviewaccessible

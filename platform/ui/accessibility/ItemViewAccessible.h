@@ -18,6 +18,7 @@
 #include "platform_ui_export.h"
 
 class QAbstractItemView;
+class QAccessibleEvent;
 class QModelIndex;
 
 namespace platform::itemviewaccessible {
@@ -40,5 +41,11 @@ PLATFORM_UI_EXPORT bool viewReadsFocused(const QAbstractItemView* view);
 // Whether a reader hears the cell at `index` as focused: the view has the
 // keys and the cell is its current one.
 PLATFORM_UI_EXPORT bool cellReadsFocused(const QAbstractItemView* view, const QModelIndex& index);
+
+// Whether `event` tells a reader that a cell of a view read here has the
+// keys while the view has not: Qt tells a view's new current cell so also
+// while the keys are elsewhere. The program's accessibility update handler
+// (passwordtext) delivers no such event.
+PLATFORM_UI_EXPORT bool tellsFocusAstray(QAccessibleEvent* event);
 
 } // namespace platform::itemviewaccessible

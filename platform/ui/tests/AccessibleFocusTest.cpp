@@ -187,6 +187,33 @@ TEST(AccessibleFocus, exactly_the_focus_widget_or_its_views_current_row_reads_as
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(w.tree)->tableInterface()->cellAt(2, 0)->state().focused);
 }
 
+TEST(AccessibleFocus, a_views_new_current_row_is_told_as_the_focus_only_while_the_view_has_the_keys)
+{
+    FocusWindow w;
+    const struct {
+        const char* name;
+        QAbstractItemView* view;
+        QWidget* focus;
+        bool astray;
+    } cases[] = {
+        { "the list with the keys", w.list, w.list, false },
+        { "the list while a button has them", w.list, w.button, true },
+        { "the tree while the table has them", w.tree, w.table, true },
+        { "the tree with the keys", w.tree, w.tree, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == c.focus; }));
+        QAccessibleEvent row(c.view, QAccessible::Focus);
+        row.setChild(1);
+        EXPECT_EQ(platform::itemviewaccessible::tellsFocusAstray(&row), c.astray);
+        // The view itself taking the keys is told as ever.
+        QAccessibleEvent view(c.view, QAccessible::Focus);
+        EXPECT_FALSE(platform::itemviewaccessible::tellsFocusAstray(&view));
+    }
+}
+
 TEST(AccessibleFocus, a_trees_rows_are_its_shown_items_in_order)
 {
     FocusWindow w;
