@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
 
 #include <map>
@@ -347,6 +348,19 @@ private:
     Qt::Orientation m_orientation = Qt::Horizontal;
 };
 
+// Rows reset or removed may take the current cell with them while the view
+// keeps the keys: a reader, last told of the cell, is told of the view once
+// the view has settled (it may make another cell current first).
+void tellViewOnceCurrentGone(QAbstractItemView* view)
+{
+    QTimer::singleShot(0, view, [guarded = QPointer<QAbstractItemView>(view)] {
+        if (!guarded || !viewReadsFocused(guarded))
+            return;
+        QAccessibleEvent focus(guarded.data(), QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    });
+}
+
 class ItemViewAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit ItemViewAccessible(QAbstractItemView* view)
@@ -525,8 +539,10 @@ public:
         // (and the event that tells its new description) must still find
         // it. Rows or columns that come or go move the cells, so they are
         // read again.
-        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged) {
             forgetChildren();
+            tellViewOnceCurrentGone(view());
+        }
     }
 
 private:
