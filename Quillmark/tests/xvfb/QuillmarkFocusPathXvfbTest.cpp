@@ -18,6 +18,7 @@ using namespace readersession;
 
 const QString lockPassword = QStringLiteral("harbour light");
 const QString windowProbe = QStringLiteral(QM_ACCESSIBLE_WINDOW_PROBE);
+const QString shownWindowsProbe = QStringLiteral(QM_ACCESSIBLE_WINDOWS_PROBE);
 
 class FocusPath : public ReaderSession {
 protected:
@@ -145,10 +146,7 @@ protected:
     // on its item, as a user picks a command with the mouse.
     bool clickMenu(const QString& title, const QString& item)
     {
-        const qsizetype start = listener->told().size();
-        return clickOn(QStringLiteral("menu"), title)
-            && heardAfter(start, focusOn(QStringLiteral("menu item"), {}), 5000)
-            && clickOn(QStringLiteral("menu item"), item);
+        return clickOn(QStringLiteral("menu item"), title) && clickOn(QStringLiteral("menu item"), item);
     }
     // The row's menu opened with the Menu key, then Restore.
     bool restoreRow(const QString& words)
@@ -222,7 +220,14 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         // keys where they were.
         { "The window's own item of the Window menu",
             [&] { return toJournalTimeline() && arrowTo(QStringLiteral("Gulls over the pier")); },
-            [&] { return clickMenu(QStringLiteral("Window"), QStringLiteral("Journal")); },
+            [&] {
+                // The window's item comes first; its name is the Journal menu's too.
+                const qsizetype start = listener->told().size();
+                return clickOn(QStringLiteral("menu item"), QStringLiteral("Window"))
+                    && journalwindowtest::pressKeys(QStringLiteral("Down"))
+                    && heardAfter(start, focusOn(QStringLiteral("menu item"), QStringLiteral("Journal")), 5000)
+                    && journalwindowtest::pressKeys(QStringLiteral("Return"));
+            },
             QRegularExpression(QStringLiteral("^focus\tlist item\t[^\n]*Gulls over the pier")), false, true },
         // The only reminder removed with its list's row: the keys stay in
         // the pane, on a control a reader can name.
@@ -296,6 +301,61 @@ TEST_F(FocusPath, the_quick_entry_over_the_window_is_not_followed_by_the_windows
     EXPECT_TRUE(told.contains(QRegularExpression(QStringLiteral("(^|\n)deactivate\t[^\n]*\tJournal\n"))))
         << "the journal window was not told as left for the quick entry:\n"
         << told.toStdString();
+    ASSERT_TRUE(quit());
+}
+
+// File ▸ Close on the last journal window: the program runs on with no
+// window a reader finds showing (nothing could hold the keys), not with
+// windows it only lays out off screen.
+TEST_F(FocusPath, closing_the_last_window_leaves_no_window_reading_as_shown)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_NO_FATAL_FAILURE(startOnBus());
+    ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+w") }));
+    ASSERT_TRUE(platform::uitest::waitUntil(
+        [&] { return running->state() != QProcess::Running || windowsOf(running).isEmpty(); }, 20000))
+        << "the journal window did not close";
+    ASSERT_EQ(running->state(), QProcess::Running) << "the program ended with its last window";
+    const accessibilityprobe::ProbeRun shown = accessibilityprobe::runProbe(*bus, shownWindowsProbe,
+        { QString::number(running->processId()), QStringLiteral("frame,window,dialog,filler,panel,push button"),
+            QStringLiteral("3") });
+    EXPECT_EQ(shown.exitCode, 2) << "with no window on the screen, a reader finds:\n" << shown.output.toStdString();
+}
+
+// A click on a tag of the shown entry, where a reader's mouse review
+// places it: the place lies in the journal window, and the keys go to an
+// object a reader is told of.
+TEST_F(FocusPath, a_tag_of_the_shown_entry_lies_in_the_window_and_a_click_on_it_is_told)
+{
+    QM_REQUIRE_XVFB();
+    alsoInStore = [this](QMManagedObjectContext& context) {
+        entryWith(context, QStringLiteral("Harbour wall"))
+            ->addTagsWithTagNames({ QStringLiteral("evening"), QStringLiteral("harbour") });
+    };
+    ASSERT_NO_FATAL_FAILURE(startOnBus());
+    ASSERT_TRUE(toTimeline() && arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    (void)settledFocus();
+    const QRect shown = windowGeometry(window);
+    for (const QString& tag : { QStringLiteral("evening"), QStringLiteral("harbour") }) {
+        SCOPED_TRACE(tag.toStdString());
+        const accessibilityprobe::ProbeRun found = accessibilityprobe::runProbe(
+            *bus, extentsProbe, { QString::number(running->processId()), QStringLiteral("push button"), tag });
+        const QStringList box = found.output.trimmed().split(QLatin1Char('\t'));
+        ASSERT_EQ(box.size(), 5) << found.output.toStdString();
+        const QRect place(box[1].toInt(), box[2].toInt(), box[3].toInt(), box[4].toInt());
+        EXPECT_TRUE(shown.contains(place.center()))
+            << "the tag is read at " << box.join(QLatin1Char(' ')).toStdString() << ", the window is at " << shown.x()
+            << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        const qsizetype start = listener->told().size();
+        ASSERT_TRUE(clickOn(QStringLiteral("push button"), tag));
+        const QString last = settledFocus();
+        EXPECT_EQ(focusedNow().toStdString(), last.toStdString())
+            << "after a click on the tag the object last told does not have the keys; told:\n"
+            << listener->told().mid(start).toStdString();
+        (void)keysTo(window, { QStringLiteral("Escape") });
+        ASSERT_TRUE(toTimeline() && arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    }
     ASSERT_TRUE(quit());
 }
 
