@@ -304,6 +304,37 @@ TEST_F(FocusPath, the_quick_entry_over_the_window_is_not_followed_by_the_windows
     ASSERT_TRUE(quit());
 }
 
+// Edit Entry (or Done Editing) from the menu once the print preview of the
+// entry has come and gone: the keys go to an object a reader is told of.
+TEST_F(FocusPath, edit_entry_after_the_print_preview_is_told_where_the_keys_go)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_NO_FATAL_FAILURE(startOnBus());
+    // The first round's Edit Entry leaves the entry open for editing.
+    for (const bool editing : { false, true }) {
+        SCOPED_TRACE(editing ? "editing" : "reading");
+        ASSERT_TRUE(toTimeline() && arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+        ASSERT_TRUE(clickMenu(QStringLiteral("File"), QStringLiteral("Print Preview")));
+        const QString preview = waitForWindowNamed(running, QStringLiteral("Print Preview"));
+        ASSERT_FALSE(preview.isEmpty()) << "no print preview";
+        ASSERT_TRUE(clickOn(QStringLiteral("push button"), QStringLiteral("Print")));
+        ASSERT_FALSE(waitForWindowNamed(running, QStringLiteral("Print"), 10000).isEmpty());
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+        ASSERT_TRUE(keysTo(preview, { QStringLiteral("Escape") }));
+        ASSERT_TRUE(platform::uitest::waitUntil([&] { return windowsOf(running).size() == 1; }, 20000));
+        (void)settledFocus();
+        const qsizetype start = listener->told().size();
+        ASSERT_TRUE(
+            clickMenu(QStringLiteral("Edit"), editing ? QStringLiteral("Done Editing") : QStringLiteral("Edit Entry")));
+        const QString last = settledFocus();
+        if (!editing) {
+            EXPECT_EQ(last.toStdString(), "focus\ttext\tEntry Text") << listener->told().mid(start).toStdString();
+        }
+        EXPECT_EQ(focusedNow().toStdString(), last.toStdString()) << listener->told().mid(start).toStdString();
+    }
+    ASSERT_TRUE(quit());
+}
+
 // File ▸ Close on the last journal window: the program runs on with no
 // window a reader finds showing (nothing could hold the keys), not with
 // windows it only lays out off screen.
