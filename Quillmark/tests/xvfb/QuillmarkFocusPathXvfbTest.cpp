@@ -331,6 +331,17 @@ TEST_F(FocusPath, edit_entry_after_the_print_preview_is_told_where_the_keys_go)
             EXPECT_EQ(last.toStdString(), "focus\ttext\tEntry Text") << listener->told().mid(start).toStdString();
         }
         EXPECT_EQ(focusedNow().toStdString(), last.toStdString()) << listener->told().mid(start).toStdString();
+        if (editing)
+            continue;
+        // The Window menu's item for this very window, the text holding the keys.
+        const qsizetype picked = listener->told().size();
+        ASSERT_TRUE(clickOn(QStringLiteral("menu item"), QStringLiteral("Window"))
+            && journalwindowtest::pressKeys(QStringLiteral("Down"))
+            && heardAfter(picked, focusOn(QStringLiteral("menu item"), QStringLiteral("Journal")), 5000)
+            && journalwindowtest::pressKeys(QStringLiteral("Return")));
+        const QString after = settledFocus();
+        EXPECT_EQ(focusedNow().toStdString(), after.toStdString()) << "after the Window menu's item; told:\n"
+                                                                   << listener->told().mid(picked).toStdString();
     }
     ASSERT_TRUE(quit());
 }
