@@ -7,6 +7,8 @@
 
 #include "core/entities/Preview/QMEditorTextCache.h"
 
+#include "platform/ui/accessibility/OffscreenWidgets.h"
+
 #include <QCoreApplication>
 #include <QWidget>
 
@@ -29,9 +31,10 @@ std::shared_ptr<QMXMultipleEntryViewItem> sharedSizingItem()
     // A height that leaves the editor room, so the fixed parts around it
     // keep their sizes whatever the width.
     card->view()->resize(320, 400);
-    // Shown to the widget system but never on a screen: its parts then get
-    // their resize events at once, so the text follows the width.
-    card->view()->setAttribute(Qt::WA_DontShowOnScreen);
+    // Shown to the widget system but never on a screen (nor read as a
+    // window by a screen reader): its parts then get their resize events
+    // at once, so the text follows the width.
+    platform::offscreenwidgets::keepOffScreen(card->view());
     card->view()->show();
     card->layoutCard();
     shared.reset(card);

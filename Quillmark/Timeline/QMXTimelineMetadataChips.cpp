@@ -8,6 +8,7 @@
 #include "QMXKit/Pickers/QMXRoundedTagsViewModel.h"
 
 #include "platform/ui/Contrast.h"
+#include "platform/ui/accessibility/OffscreenWidgets.h"
 
 #include <QPainter>
 #include <QSet>
@@ -20,9 +21,10 @@ QMXTimelineMetadataChips::QMXTimelineMetadataChips()
     , m_tagsView(new QMXRoundedTagsView(m_host.get()))
     , m_badge(new QMXChecklistProgressView(m_host.get()))
 {
-    // Laid out and drawn as if shown, never on a screen; as children at
-    // the host's corner, so their chips are placed from (0, 0).
-    m_host->setAttribute(Qt::WA_DontShowOnScreen);
+    // Laid out and drawn as if shown, never on a screen (nor read as a
+    // window by a screen reader); as children at the host's corner, so
+    // their chips are placed from (0, 0).
+    platform::offscreenwidgets::keepOffScreen(m_host.get());
     m_host->resize(2000, 200);
     m_tagsView->move(0, 0);
     m_tagsView->setWraps(true);

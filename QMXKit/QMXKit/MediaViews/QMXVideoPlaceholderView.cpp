@@ -1,6 +1,7 @@
 // An entry's inline video: the cover, the player on top when the file is here, clicks and the menu.
 #include "QMXKit/MediaViews/QMXVideoPlaceholderView.h"
 
+#include "QMXKit/Localization/QMXKitLocalizedString.h"
 #include "QMXKit/MediaViews/QMXMediaViewArt.h"
 
 #include "core/entities/Attachments/Photos/QMPhotoThumbnail.h"
@@ -42,7 +43,11 @@ QMXVideoPlaceholderView::QMXVideoPlaceholderView(QWidget* parent, platform::UiCl
     m_cover->setAlignment(Qt::AlignCenter);
     m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_cover->setGeometry(rect());
+    // A click on the video or its controls gives it the keys: a reader
+    // tells what has them.
     setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(
+        QMXKitLocalizedString(QStringLiteral("Video"), QStringLiteral("Accessible name of a video in an entry")));
 }
 
 QMXVideoPlaceholderView::~QMXVideoPlaceholderView() = default;

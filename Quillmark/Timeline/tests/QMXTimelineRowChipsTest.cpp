@@ -3,7 +3,8 @@
 // colour instead of listing them in its text, a click on a chip goes to
 // that tag's filter link and leaves the row unselected while a click
 // elsewhere on the row still selects it, the link carries any tag name
-// whole, and a row with a checklist paints its progress badge.
+// whole, and a row with a checklist paints its progress badge. The chips
+// laid out off screen are no window a screen reader finds.
 
 #include "TimelineFixture.h"
 
@@ -24,6 +25,7 @@
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -283,6 +285,32 @@ TEST(QMXTimelineTagLink, the_filter_link_carries_any_tag_name_whole)
         EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 1) << tag.toStdString();
         EXPECT_EQ(query.queryItemValue(QStringLiteral("tag"), QUrl::FullyDecoded), tag);
     }
+}
+
+// The showing objects named `name` under `node`, as a reader walks the
+// program's windows: nothing under an object that does not show.
+int showingNamed(QAccessibleInterface* node, const QString& name, int depth = 0)
+{
+    if (!node || depth > 30 || node->state().invisible)
+        return 0;
+    int found = node->text(QAccessible::Name) == name ? 1 : 0;
+    for (int i = 0; i < node->childCount(); ++i)
+        found += showingNamed(node->child(i), name, depth + 1);
+    return found;
+}
+
+TEST(QMXTimelineMetadataChipsReading, the_chips_laid_out_off_screen_show_in_no_window_a_reader_finds)
+{
+    QMXTimelineMetadataChips chips;
+    QMXTimelineMetadataChips::Tags tags;
+    tags.names = { QStringLiteral("evening"), QStringLiteral("harbour") };
+    ASSERT_GT(chips.tagsSize(tags, 400).width(), 0);
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    for (const QString& tag : tags.names)
+        EXPECT_EQ(showingNamed(application, tag), 0) << tag.toStdString() << " reads as showing in a window";
+    // Still drawn and clicked as before.
+    EXPECT_EQ(chips.tagAt(tags, 400, QPointF(5, 5)), QStringLiteral("evening"));
 }
 
 TEST_F(QMXTimelineRowChipsTest, a_row_with_a_checklist_paints_its_progress_badge)

@@ -18,11 +18,12 @@ using namespace readersession;
 
 const QString lockPassword = QStringLiteral("harbour light");
 const QString windowProbe = QStringLiteral(QM_ACCESSIBLE_WINDOW_PROBE);
+const QString shownWindowsProbe = QStringLiteral(QM_ACCESSIBLE_WINDOWS_PROBE);
 
 class FocusPath : public ReaderSession {
 protected:
-    // F6 until a sidebar cell has the keys, then `key` until the cell whose
-    // name begins with `name` has them.
+    // F6 until a sidebar cell has the keys, then, unless it is the one,
+    // `key` until the cell whose name begins with `name` has them.
     bool toSidebarCell(const QString& key, const QString& name)
     {
         const qsizetype start = listener->told().size();
@@ -32,6 +33,9 @@ protected:
                 return false;
             (void)heardAfter(start, cell, 2500);
         }
+        // The keys may come back to the sidebar on that very cell.
+        if (lastFocus().startsWith(QStringLiteral("focus\ttable cell\t") + name))
+            return true;
         for (int step = 0; step < 10; ++step) {
             const qsizetype pressed = listener->told().size();
             if (!journalwindowtest::pressKeys(key))
@@ -138,6 +142,12 @@ protected:
         }
         return QStringLiteral("focus\t%1\t%2").arg(held[0], held[1]);
     }
+    // A menu of the menu bar opened by a click on its title, then a click
+    // on its item, as a user picks a command with the mouse.
+    bool clickMenu(const QString& title, const QString& item)
+    {
+        return clickOn(QStringLiteral("menu item"), title) && clickOn(QStringLiteral("menu item"), item);
+    }
     // The row's menu opened with the Menu key, then Restore.
     bool restoreRow(const QString& words)
     {
@@ -201,6 +211,38 @@ TEST_F(FocusPath, the_last_focus_told_after_each_command_names_the_object_with_t
         { "A click on the Notifications button", [&] { return toJournalTimeline(); },
             [&] { return clickOn(QStringLiteral("push button"), QStringLiteral("Notifications")); },
             QRegularExpression(QStringLiteral("^focus\tlabel\tNo notifications yet")), false, true },
+        // The shown entry made editable from the menu: its text takes the keys.
+        { "Edit Entry from the Edit menu",
+            [&] { return toJournalTimeline() && arrowTo(QStringLiteral("Gulls over the pier")); },
+            [&] { return clickMenu(QStringLiteral("Edit"), QStringLiteral("Edit Entry")); },
+            QRegularExpression(QStringLiteral("^focus\ttext\tEntry Text$")), false, true },
+        // The window menu's item for the window already in front keeps the
+        // keys where they were.
+        { "The window's own item of the Window menu",
+            [&] { return toJournalTimeline() && arrowTo(QStringLiteral("Gulls over the pier")); },
+            [&] {
+                // The window's item comes first; its name is the Journal menu's too.
+                const qsizetype start = listener->told().size();
+                return clickOn(QStringLiteral("menu item"), QStringLiteral("Window"))
+                    && journalwindowtest::pressKeys(QStringLiteral("Down"))
+                    && heardAfter(start, focusOn(QStringLiteral("menu item"), QStringLiteral("Journal")), 5000)
+                    && journalwindowtest::pressKeys(QStringLiteral("Return"));
+            },
+            QRegularExpression(QStringLiteral("^focus\tlist item\t[^\n]*Gulls over the pier")), false, true },
+        // The only reminder removed with its list's row: the keys stay in
+        // the pane, on a control a reader can name.
+        { "Remove of the only reminder",
+            [&] {
+                return toPreferencesPane(QStringLiteral("Reminders"))
+                    && clickOn(QStringLiteral("push button"), QStringLiteral("Add a reminder"))
+                    && accessibilityprobe::runProbe(*bus, extentsProbe,
+                           { QString::number(running->processId()), QStringLiteral("list item"),
+                               QStringLiteral("write in your journal") })
+                           .exitCode
+                    == 0;
+            },
+            [&] { return clickOn(QStringLiteral("push button"), QStringLiteral("Remove the reminder")); }, named, false,
+            true },
         // The sign-in window opens with its first control taking the keys.
         { "Sign In in the Sync pane",
             [&] {
@@ -259,6 +301,103 @@ TEST_F(FocusPath, the_quick_entry_over_the_window_is_not_followed_by_the_windows
     EXPECT_TRUE(told.contains(QRegularExpression(QStringLiteral("(^|\n)deactivate\t[^\n]*\tJournal\n"))))
         << "the journal window was not told as left for the quick entry:\n"
         << told.toStdString();
+    ASSERT_TRUE(quit());
+}
+
+// Edit Entry (or Done Editing) from the menu once the print preview of the
+// entry has come and gone: the keys go to an object a reader is told of.
+TEST_F(FocusPath, edit_entry_after_the_print_preview_is_told_where_the_keys_go)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_NO_FATAL_FAILURE(startOnBus());
+    // The first round's Edit Entry leaves the entry open for editing.
+    for (const bool editing : { false, true }) {
+        SCOPED_TRACE(editing ? "editing" : "reading");
+        ASSERT_TRUE(toTimeline() && arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+        ASSERT_TRUE(clickMenu(QStringLiteral("File"), QStringLiteral("Print Preview")));
+        const QString preview = waitForWindowNamed(running, QStringLiteral("Print Preview"));
+        ASSERT_FALSE(preview.isEmpty()) << "no print preview";
+        ASSERT_TRUE(clickOn(QStringLiteral("push button"), QStringLiteral("Print")));
+        ASSERT_FALSE(waitForWindowNamed(running, QStringLiteral("Print"), 10000).isEmpty());
+        ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Escape")));
+        ASSERT_TRUE(keysTo(preview, { QStringLiteral("Escape") }));
+        ASSERT_TRUE(platform::uitest::waitUntil([&] { return windowsOf(running).size() == 1; }, 20000));
+        (void)settledFocus();
+        const qsizetype start = listener->told().size();
+        ASSERT_TRUE(
+            clickMenu(QStringLiteral("Edit"), editing ? QStringLiteral("Done Editing") : QStringLiteral("Edit Entry")));
+        const QString last = settledFocus();
+        if (!editing) {
+            EXPECT_EQ(last.toStdString(), "focus\ttext\tEntry Text") << listener->told().mid(start).toStdString();
+        }
+        EXPECT_EQ(focusedNow().toStdString(), last.toStdString()) << listener->told().mid(start).toStdString();
+        if (editing)
+            continue;
+        // The Window menu's item for this very window, the text holding the keys.
+        const qsizetype picked = listener->told().size();
+        ASSERT_TRUE(clickOn(QStringLiteral("menu item"), QStringLiteral("Window"))
+            && journalwindowtest::pressKeys(QStringLiteral("Down"))
+            && heardAfter(picked, focusOn(QStringLiteral("menu item"), QStringLiteral("Journal")), 5000)
+            && journalwindowtest::pressKeys(QStringLiteral("Return")));
+        const QString after = settledFocus();
+        EXPECT_EQ(focusedNow().toStdString(), after.toStdString()) << "after the Window menu's item; told:\n"
+                                                                   << listener->told().mid(picked).toStdString();
+    }
+    ASSERT_TRUE(quit());
+}
+
+// File ▸ Close on the last journal window: the program runs on with no
+// window a reader finds showing (nothing could hold the keys), not with
+// windows it only lays out off screen.
+TEST_F(FocusPath, closing_the_last_window_leaves_no_window_reading_as_shown)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_NO_FATAL_FAILURE(startOnBus());
+    ASSERT_TRUE(toTimeline()) << listener->told().toStdString();
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+w") }));
+    ASSERT_TRUE(platform::uitest::waitUntil(
+        [&] { return running->state() != QProcess::Running || windowsOf(running).isEmpty(); }, 20000))
+        << "the journal window did not close";
+    ASSERT_EQ(running->state(), QProcess::Running) << "the program ended with its last window";
+    const accessibilityprobe::ProbeRun shown = accessibilityprobe::runProbe(*bus, shownWindowsProbe,
+        { QString::number(running->processId()), QStringLiteral("frame,window,dialog,filler,panel,push button"),
+            QStringLiteral("3") });
+    EXPECT_EQ(shown.exitCode, 2) << "with no window on the screen, a reader finds:\n" << shown.output.toStdString();
+}
+
+// A click on a tag of the shown entry, where a reader's mouse review
+// places it: the place lies in the journal window, and the keys go to an
+// object a reader is told of.
+TEST_F(FocusPath, a_tag_of_the_shown_entry_lies_in_the_window_and_a_click_on_it_is_told)
+{
+    QM_REQUIRE_XVFB();
+    alsoInStore = [this](QMManagedObjectContext& context) {
+        entryWith(context, QStringLiteral("Harbour wall"))
+            ->addTagsWithTagNames({ QStringLiteral("evening"), QStringLiteral("harbour") });
+    };
+    ASSERT_NO_FATAL_FAILURE(startOnBus());
+    ASSERT_TRUE(toTimeline() && arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    (void)settledFocus();
+    const QRect shown = windowGeometry(window);
+    for (const QString& tag : { QStringLiteral("evening"), QStringLiteral("harbour") }) {
+        SCOPED_TRACE(tag.toStdString());
+        const accessibilityprobe::ProbeRun found = accessibilityprobe::runProbe(
+            *bus, extentsProbe, { QString::number(running->processId()), QStringLiteral("push button"), tag });
+        const QStringList box = found.output.trimmed().split(QLatin1Char('\t'));
+        ASSERT_EQ(box.size(), 5) << found.output.toStdString();
+        const QRect place(box[1].toInt(), box[2].toInt(), box[3].toInt(), box[4].toInt());
+        EXPECT_TRUE(shown.contains(place.center()))
+            << "the tag is read at " << box.join(QLatin1Char(' ')).toStdString() << ", the window is at " << shown.x()
+            << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        const qsizetype start = listener->told().size();
+        ASSERT_TRUE(clickOn(QStringLiteral("push button"), tag));
+        const QString last = settledFocus();
+        EXPECT_EQ(focusedNow().toStdString(), last.toStdString())
+            << "after a click on the tag the object last told does not have the keys; told:\n"
+            << listener->told().mid(start).toStdString();
+        (void)keysTo(window, { QStringLiteral("Escape") });
+        ASSERT_TRUE(toTimeline() && arrowTo(QStringLiteral("Harbour wall"))) << listener->told().toStdString();
+    }
     ASSERT_TRUE(quit());
 }
 

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -91,6 +92,8 @@ protected:
         ASSERT_TRUE(makeStore());
         ASSERT_TRUE(writeStore([&](QMManagedObjectContext& context) {
             fillStore(context);
+            if (alsoInStore)
+                alsoInStore(context);
             if (!trashed) {
                 for (QMEntry* entry : entriesIn(context)) {
                     if (entry->inTrashJournal())
@@ -203,6 +206,8 @@ protected:
     // Set before startOnBus: the reader also hears windows activated and
     // deactivated.
     bool hearsWindows = false;
+    // Set before startOnBus: what the store holds besides fillStore's.
+    std::function<void(QMManagedObjectContext&)> alsoInStore;
     std::unique_ptr<PrivateSessionBus> bus;
     QProcess* running = nullptr;
     QString window;

@@ -1,4 +1,4 @@
-// Lists and tables for screen readers: Qt's reading of their cells, the focus told truly.
+// Lists, tables and trees for screen readers: Qt's reading of their cells, the focus told truly.
 #include "platform/ui/accessibility/ItemViewAccessible.h"
 
 #include "platform/ui/accessibility/AccessibleFocus.h"
@@ -13,8 +13,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QTableView>
+#include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 
 #include <map>
 
@@ -44,6 +44,8 @@ QHeaderView* verticalHeaderOf(const QAbstractItemView* view)
 
 QHeaderView* horizontalHeaderOf(const QAbstractItemView* view)
 {
+    if (const auto* tree = qobject_cast<const QTreeView*>(view))
+        return tree->header();
     const auto* table = qobject_cast<const QTableView*>(view);
     return table ? table->horizontalHeader() : nullptr;
 }
@@ -62,6 +64,57 @@ int headerColumns(const QAbstractItemView* view)
 int columnsOf(const QAbstractItemView* view)
 {
     return view->model() ? view->model()->columnCount(view->rootIndex()) : 0;
+}
+
+// A tree's rows are its shown items, each below the one before: a folded
+// item's children are not among them.
+const QTreeView* treeOf(const QAbstractItemView* view)
+{
+    return qobject_cast<const QTreeView*>(view);
+}
+
+int rowsOf(const QAbstractItemView* view)
+{
+    const QAbstractItemModel* model = view->model();
+    if (!model)
+        return 0;
+    const QTreeView* tree = treeOf(view);
+    if (!tree)
+        return model->rowCount(view->rootIndex());
+    int rows = 0;
+    for (QModelIndex at = model->index(0, 0, view->rootIndex()); at.isValid(); at = tree->indexBelow(at))
+        ++rows;
+    return rows;
+}
+
+// The first cell of the shown row `row`.
+QModelIndex rowStart(const QAbstractItemView* view, int row)
+{
+    const QAbstractItemModel* model = view->model();
+    if (!model || row < 0)
+        return {};
+    const QTreeView* tree = treeOf(view);
+    if (!tree)
+        return model->index(row, 0, view->rootIndex());
+    QModelIndex at = model->index(0, 0, view->rootIndex());
+    for (int step = 0; step < row && at.isValid(); ++step)
+        at = tree->indexBelow(at);
+    return at;
+}
+
+// The shown row of the cell at `index`; -1 when a folded item holds it.
+int rowOf(const QAbstractItemView* view, const QModelIndex& index)
+{
+    const QTreeView* tree = treeOf(view);
+    if (!tree || !index.isValid())
+        return index.isValid() ? index.row() : -1;
+    const QModelIndex start = index.siblingAtColumn(0);
+    if (tree->visualRect(start).isNull())
+        return -1;
+    int row = -1;
+    for (QModelIndex at = start; at.isValid(); at = tree->indexAbove(at))
+        ++row;
+    return row;
 }
 
 int childIndexOf(const QAbstractItemView* view, int row, int column)
@@ -104,7 +157,9 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessible::Role role() const override
     {
-        return qobject_cast<const QListView*>(m_view.data()) ? QAccessible::ListItem : QAccessible::Cell;
+        if (qobject_cast<const QListView*>(m_view.data()))
+            return QAccessible::ListItem;
+        return treeOf(m_view) ? QAccessible::TreeItem : QAccessible::Cell;
     }
     QString text(QAccessible::Text kind) const override
     {
@@ -140,6 +195,12 @@ public:
         state.focused = cellReadsFocused(m_view, m_index);
         if (m_index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
             state.checked = true;
+        if (const QTreeView* tree = treeOf(m_view);
+            tree && m_index.column() == 0 && m_view->model()->hasChildren(m_index)) {
+            state.expandable = true;
+            state.expanded = tree->isExpanded(m_index);
+            state.collapsed = !state.expanded;
+        }
         if (m_index.flags() & Qt::ItemIsSelectable) {
             state.selectable = true;
             state.focusable = true;
@@ -157,7 +218,7 @@ public:
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     int columnIndex() const override { return m_index.column(); }
-    int rowIndex() const override { return m_index.row(); }
+    int rowIndex() const override { return isValid() ? rowOf(m_view, m_index) : -1; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface* table() const override { return parent(); }
@@ -287,15 +348,35 @@ private:
     Qt::Orientation m_orientation = Qt::Horizontal;
 };
 
+// Rows reset or removed may take the current cell with them while the view
+// keeps the keys: a reader, last told of the cell, is told of the view once
+// the view has settled (it may make another cell current first).
+void tellViewOnceCurrentGone(QAbstractItemView* view)
+{
+    QTimer::singleShot(0, view, [guarded = QPointer<QAbstractItemView>(view)] {
+        if (!guarded || !viewReadsFocused(guarded))
+            return;
+        QAccessibleEvent focus(guarded.data(), QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    });
+}
+
 class ItemViewAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit ItemViewAccessible(QAbstractItemView* view)
-        : QAccessibleWidget(view, qobject_cast<QListView*>(view) ? QAccessible::List : QAccessible::Table)
+        : QAccessibleWidget(view, roleOf(view))
     {
     }
     ~ItemViewAccessible() override { forgetChildren(); }
 
     QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    static QAccessible::Role roleOf(const QAbstractItemView* view)
+    {
+        if (qobject_cast<const QListView*>(view))
+            return QAccessible::List;
+        return treeOf(view) ? QAccessible::Tree : QAccessible::Table;
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -316,8 +397,7 @@ public:
         const QAbstractItemModel* model = view()->model();
         if (!model)
             return 0;
-        return (model->rowCount(view()->rootIndex()) + headerRows(view()))
-            * (columnsOf(view()) + headerColumns(view()));
+        return (rowsOf(view()) + headerRows(view())) * (columnsOf(view()) + headerColumns(view()));
     }
 
     QAccessibleInterface* child(int index) const override
@@ -350,7 +430,7 @@ public:
             --row;
         }
         if (!made) {
-            const QModelIndex cell = model->index(row, column, view()->rootIndex());
+            const QModelIndex cell = rowStart(view(), row).siblingAtColumn(column);
             if (!cell.isValid())
                 return nullptr;
             made = new CellAccessible(view(), cell);
@@ -362,7 +442,7 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         if (const auto* cell = dynamic_cast<const CellAccessible*>(child); cell && cell->view() == view())
-            return cell->isValid() ? childIndexOf(view(), cell->index().row(), cell->index().column()) : -1;
+            return cell->isValid() ? cellIndexOf(cell->index()) : -1;
         if (const auto* header = dynamic_cast<const HeaderCellAccessible*>(child)) {
             if (header->orientation() == Qt::Horizontal)
                 return header->section() + headerColumns(view());
@@ -374,7 +454,7 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-        return index.isValid() ? child(childIndexOf(view(), index.row(), index.column())) : nullptr;
+        return index.isValid() ? child(cellIndexOf(index)) : nullptr;
     }
 
     QAccessibleInterface* focusChild() const override
@@ -382,7 +462,7 @@ public:
         const QModelIndex current = view()->currentIndex();
         if (!current.isValid() || !holdsKeys(view()))
             return nullptr;
-        return child(childIndexOf(view(), current.row(), current.column()));
+        return child(cellIndexOf(current));
     }
 
     // QAccessibleTableInterface
@@ -404,7 +484,7 @@ public:
         if (!view()->selectionModel())
             return cells;
         for (const QModelIndex& index : view()->selectionModel()->selectedIndexes()) {
-            if (QAccessibleInterface* cell = child(childIndexOf(view(), index.row(), index.column())))
+            if (QAccessibleInterface* cell = child(cellIndexOf(index)))
                 cells.append(cell);
         }
         return cells;
@@ -420,7 +500,7 @@ public:
     int selectedColumnCount() const override { return int(selectedColumns().size()); }
     int selectedRowCount() const override { return int(selectedRows().size()); }
     int columnCount() const override { return columnsOf(view()); }
-    int rowCount() const override { return view()->model() ? view()->model()->rowCount(view()->rootIndex()) : 0; }
+    int rowCount() const override { return rowsOf(view()); }
     QList<int> selectedColumns() const override
     {
         QList<int> columns;
@@ -445,7 +525,9 @@ public:
     }
     bool isRowSelected(int row) const override
     {
-        return view()->selectionModel() && view()->selectionModel()->isRowSelected(row, view()->rootIndex());
+        const QModelIndex start = rowStart(view(), row);
+        return view()->selectionModel() && start.isValid()
+            && view()->selectionModel()->isRowSelected(start.row(), start.parent());
     }
     bool selectRow(int row) override { return selectLine(row, Qt::Horizontal, true); }
     bool selectColumn(int column) override { return selectLine(column, Qt::Vertical, true); }
@@ -457,8 +539,10 @@ public:
         // (and the event that tells its new description) must still find
         // it. Rows or columns that come or go move the cells, so they are
         // read again.
-        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged) {
             forgetChildren();
+            tellViewOnceCurrentGone(view());
+        }
     }
 
 private:
@@ -471,8 +555,7 @@ private:
         if (!selection || !model || view()->selectionMode() == QAbstractItemView::NoSelection)
             return false;
         const bool rows = orientation == Qt::Horizontal;
-        const QModelIndex first
-            = rows ? model->index(line, 0, view()->rootIndex()) : model->index(0, line, view()->rootIndex());
+        const QModelIndex first = rows ? rowStart(view(), line) : model->index(0, line, view()->rootIndex());
         if (!first.isValid())
             return false;
         if (rows && view()->selectionBehavior() == QAbstractItemView::SelectColumns)
@@ -493,8 +576,15 @@ private:
     bool standsAt(QAccessibleInterface* cached, int index) const
     {
         if (const auto* cell = dynamic_cast<const CellAccessible*>(cached))
-            return cell->isValid() && childIndexOf(view(), cell->index().row(), cell->index().column()) == index;
+            return cell->isValid() && cellIndexOf(cell->index()) == index;
         return cached->isValid() && indexOfChild(cached) == index;
+    }
+
+    // The child the cell at `index` is; -1 when a folded item holds it.
+    int cellIndexOf(const QModelIndex& index) const
+    {
+        const int row = rowOf(view(), index);
+        return row < 0 ? -1 : childIndexOf(view(), row, index.column());
     }
 
     void forgetChildren() const
@@ -508,11 +598,10 @@ private:
 };
 
 // The classes a view Qt is destroying is of by then, whose reading Qt
-// keeps: a view of ours and Qt's own lists and tables are read here.
+// keeps: a view of ours and Qt's own lists, tables and trees are read here.
 bool isQtBaseClass(const QMetaObject* meta)
 {
-    for (const QMetaObject* qt : { &QAbstractItemView::staticMetaObject, &QTreeView::staticMetaObject,
-             &QTreeWidget::staticMetaObject, &QHeaderView::staticMetaObject }) {
+    for (const QMetaObject* qt : { &QAbstractItemView::staticMetaObject, &QHeaderView::staticMetaObject }) {
         if (meta == qt)
             return true;
     }
@@ -522,8 +611,8 @@ bool isQtBaseClass(const QMetaObject* meta)
 bool isReadHere(const QAbstractItemView* view)
 {
     const QMetaObject* meta = view->metaObject();
-    return (qobject_cast<const QListView*>(view) || qobject_cast<const QTableView*>(view)) && !isQtBaseClass(meta)
-        && !ownReadings().contains(meta->className());
+    return (qobject_cast<const QListView*>(view) || qobject_cast<const QTableView*>(view) || treeOf(view))
+        && !isQtBaseClass(meta) && !ownReadings().contains(meta->className());
 }
 
 QAccessibleInterface* itemViewFactory(const QString& className, QObject* object)
@@ -571,6 +660,16 @@ bool cellReadsFocused(const QAbstractItemView* view, const QModelIndex& index)
 {
     return holdsKeys(view) && index.isValid() && view->selectionModel()
         && view->selectionModel()->currentIndex() == index;
+}
+
+bool tellsFocusAstray(QAccessibleEvent* event)
+{
+    if (!event || event->type() != QAccessible::Focus || event->child() < 0)
+        return false;
+    auto* view = qobject_cast<QAbstractItemView*>(event->object());
+    if (!view || !dynamic_cast<ItemViewAccessible*>(QAccessible::queryAccessibleInterface(view)))
+        return false;
+    return !holdsKeys(view);
 }
 
 } // namespace platform::itemviewaccessible

@@ -1,8 +1,9 @@
 #pragma once
-// What screen readers see of a list or table (every QListView and
-// QTableView, ours and Qt's own, once install() ran): what Qt's own reading
-// of such a view gives, the view as a list or table whose children are its
-// cells in Qt's order (headers first in a table, as Qt counts them, so the
+// What screen readers see of a list, table or tree (every QListView,
+// QTableView and QTreeView, ours and Qt's own, once install() ran): what
+// Qt's own reading of such a view gives, the view as a list, table or tree
+// whose children are its cells in Qt's order (a tree's rows are its shown
+// items; headers first in a table or tree, as Qt counts them, so the
 // view's own focus and selection events name the right child), each cell
 // named by its Qt::AccessibleTextRole (else its display text), described by
 // Qt::AccessibleDescriptionRole, selectable, selected and checked as the
@@ -17,11 +18,12 @@
 #include "platform_ui_export.h"
 
 class QAbstractItemView;
+class QAccessibleEvent;
 class QModelIndex;
 
 namespace platform::itemviewaccessible {
 
-// Reads every list and table so from now on. Safe to call often.
+// Reads every list, table and tree so from now on. Safe to call often.
 PLATFORM_UI_EXPORT void install();
 
 // Reads `view` so from now on, also when it was read before (Qt reads a view
@@ -39,5 +41,11 @@ PLATFORM_UI_EXPORT bool viewReadsFocused(const QAbstractItemView* view);
 // Whether a reader hears the cell at `index` as focused: the view has the
 // keys and the cell is its current one.
 PLATFORM_UI_EXPORT bool cellReadsFocused(const QAbstractItemView* view, const QModelIndex& index);
+
+// Whether `event` tells a reader that a cell of a view read here has the
+// keys while the view has not: Qt tells a view's new current cell so also
+// while the keys are elsewhere. The program's accessibility update handler
+// (passwordtext) delivers no such event.
+PLATFORM_UI_EXPORT bool tellsFocusAstray(QAccessibleEvent* event);
 
 } // namespace platform::itemviewaccessible

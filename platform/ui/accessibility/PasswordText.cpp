@@ -1,6 +1,7 @@
 // Text events of password fields reach screen readers as bullets only.
 #include "platform/ui/accessibility/PasswordText.h"
 
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 #include "platform/ui/accessibility/WindowActivation.h"
 
 #include <QAccessible>
@@ -48,7 +49,7 @@ void deliver(QAccessibleEvent* event)
 
 void filter(QAccessibleEvent* event)
 {
-    if (windowactivation::isHeardAlready(event))
+    if (windowactivation::isHeardAlready(event) || itemviewaccessible::tellsFocusAstray(event))
         return;
     QObject* field = sourceOf(event);
     if (!hidesText(field)) {

@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,8 @@ struct FocusWindow {
     FocusArea* area;
     FocusList* list;
     FocusTable* table;
+    // Qt's own tree, as the shortcuts window shows its commands in groups.
+    QTreeWidget* tree;
     QPushButton* button;
     QStandardItemModel rows;
     QStandardItemModel cells;
@@ -87,8 +90,9 @@ struct FocusWindow {
         area = new FocusArea;
         list = new FocusList;
         table = new FocusTable;
+        tree = new QTreeWidget;
         button = new QPushButton(QStringLiteral("Done"));
-        for (QWidget* widget : std::initializer_list<QWidget*> { holder, area, list, table, button })
+        for (QWidget* widget : std::initializer_list<QWidget*> { holder, area, list, table, tree, button })
             layout->addWidget(widget);
         for (const char* name : { "Harbour", "Pier", "Lighthouse" }) {
             auto* row = new QStandardItem(QString::fromLatin1(name));
@@ -104,7 +108,19 @@ struct FocusWindow {
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setCurrentIndex(rows.index(1, 0));
         table->setCurrentIndex(cells.index(2, 0));
-        window.resize(400, 600);
+        tree->setColumnCount(2);
+        tree->setHeaderLabels({ QStringLiteral("Command"), QStringLiteral("Shortcut") });
+        for (const char* group : { "File", "Edit" }) {
+            auto* top = new QTreeWidgetItem(tree, { QString::fromLatin1(group) });
+            for (const char* command : { "New", "Close" })
+                new QTreeWidgetItem(top,
+                    { QStringLiteral("%1 %2").arg(QLatin1String(group), QLatin1String(command)),
+                        QStringLiteral("Ctrl+W") });
+        }
+        tree->expandAll();
+        tree->collapseItem(tree->topLevelItem(1));
+        tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+        window.resize(400, 800);
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -152,7 +168,9 @@ TEST(AccessibleFocus, exactly_the_focus_widget_or_its_views_current_row_reads_as
         { "the scroll area, not its viewport", w.area, describe(QAccessible::queryAccessibleInterface(w.area)) },
         { "the list's current row, not the list", w.list, describe(list->child(1)) },
         { "the table's current row, not the table", w.table, describe(table->tableInterface()->cellAt(2, 0)) },
-        { "a button, with no row of either view", w.button, describe(QAccessible::queryAccessibleInterface(w.button)) },
+        { "the tree's current row, not the tree", w.tree,
+            describe(QAccessible::queryAccessibleInterface(w.tree)->tableInterface()->cellAt(2, 0)) },
+        { "a button, with no row of any view", w.button, describe(QAccessible::queryAccessibleInterface(w.button)) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +182,74 @@ TEST(AccessibleFocus, exactly_the_focus_widget_or_its_views_current_row_reads_as
     w.list->setFocus();
     w.list->selectionModel()->clearCurrentIndex();
     EXPECT_EQ(focusedObjects(w.window), QStringList { describe(list) });
+    // Nor does a tree's current row read as focused while the keys are elsewhere.
+    w.button->setFocus();
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(w.tree)->tableInterface()->cellAt(2, 0)->state().focused);
+}
+
+TEST(AccessibleFocus, a_views_new_current_row_is_told_as_the_focus_only_while_the_view_has_the_keys)
+{
+    FocusWindow w;
+    const struct {
+        const char* name;
+        QAbstractItemView* view;
+        QWidget* focus;
+        bool astray;
+    } cases[] = {
+        { "the list with the keys", w.list, w.list, false },
+        { "the list while a button has them", w.list, w.button, true },
+        { "the tree while the table has them", w.tree, w.table, true },
+        { "the tree with the keys", w.tree, w.tree, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == c.focus; }));
+        QAccessibleEvent row(c.view, QAccessible::Focus);
+        row.setChild(1);
+        EXPECT_EQ(platform::itemviewaccessible::tellsFocusAstray(&row), c.astray);
+        // The view itself taking the keys is told as ever.
+        QAccessibleEvent view(c.view, QAccessible::Focus);
+        EXPECT_FALSE(platform::itemviewaccessible::tellsFocusAstray(&view));
+    }
+}
+
+TEST(AccessibleFocus, a_trees_rows_are_its_shown_items_in_order)
+{
+    FocusWindow w;
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(w.tree);
+    ASSERT_EQ(tree->role(), QAccessible::Tree);
+    // File, its two commands, and Edit folded: four rows under the header's.
+    ASSERT_EQ(tree->tableInterface()->rowCount(), 4);
+    EXPECT_EQ(tree->childCount(), (4 + 1) * 2);
+    const struct {
+        int row;
+        int column;
+        const char* name;
+        bool expandable;
+        bool expanded;
+    } rows[] = {
+        { 0, 0, "File", true, true },
+        { 1, 0, "File New", false, false },
+        { 2, 1, "Ctrl+W", false, false },
+        { 3, 0, "Edit", true, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QAccessibleInterface* cell = tree->tableInterface()->cellAt(row.row, row.column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->role(), QAccessible::TreeItem);
+        EXPECT_EQ(cell->text(QAccessible::Name), QString::fromLatin1(row.name));
+        EXPECT_EQ(tree->indexOfChild(cell), (row.row + 1) * 2 + row.column);
+        EXPECT_EQ(tree->child((row.row + 1) * 2 + row.column), cell);
+        EXPECT_EQ(bool(cell->state().expandable), row.expandable);
+        EXPECT_EQ(bool(cell->state().expanded), row.expanded);
+    }
+    EXPECT_EQ(tree->child(0)->text(QAccessible::Name), QStringLiteral("Command"));
+    // Edit unfolded: its commands come after it.
+    w.tree->expandItem(w.tree->topLevelItem(1));
+    EXPECT_EQ(tree->tableInterface()->rowCount(), 6);
+    EXPECT_EQ(tree->tableInterface()->cellAt(4, 0)->text(QAccessible::Name), QStringLiteral("Edit New"));
 }
 
 TEST(AccessibleFocus, the_rows_read_as_qt_reads_them_and_toggle_selects)

@@ -1,5 +1,6 @@
 // The video placeholder over fake players: when the player view is built,
-// muting by play source, clicks and double clicks, the end of playback.
+// muting by play source, clicks and double clicks, the end of playback,
+// and what a screen reader hears holding the keys after a click on Play.
 
 #include "QMXKit/MediaViews/QMXVideoPlaceholderView.h"
 #include "QMXKit/MediaViews/tests/MediaViewTestSupport.h"
@@ -10,6 +11,7 @@
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/testing/FakeUiClock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QToolButton>
@@ -101,6 +103,25 @@ TEST_F(QMXVideoPlaceholderViewTest, a_click_waits_for_a_double_click_and_toggles
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, QPoint(40, 40));
     clock.advance(std::chrono::milliseconds(QApplication::doubleClickInterval() + 1));
     EXPECT_FALSE(view->isPlaying());
+}
+
+TEST_F(QMXVideoPlaceholderViewTest, a_click_on_play_gives_the_keys_to_an_object_a_reader_can_name)
+{
+    view->setVideo(clip);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_NE(view->videoView(), nullptr);
+    // The keys elsewhere than on the button, as in an entry's text: the
+    // button takes none from a click, the video under it does.
+    view->setFocus();
+    QTest::mouseClick(view->videoView()->playPauseButton(), Qt::LeftButton);
+    QWidget* holder = QApplication::focusWidget();
+    ASSERT_NE(holder, nullptr) << "no widget took the keys";
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(holder);
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->text(QAccessible::Name).isEmpty())
+        << "the " << holder->metaObject()->className() << " that took the keys has no name";
 }
 
 TEST_F(QMXVideoPlaceholderViewTest, a_double_click_previews_the_file_and_pauses_every_video)
