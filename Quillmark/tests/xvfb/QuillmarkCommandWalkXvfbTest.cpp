@@ -39,10 +39,10 @@ const QString walker = QStringLiteral(QM_COMMAND_WALK_PROBE);
 // program's starts after commands that end it, and the wait after each
 // command for the program to come to rest.
 constexpr int walkTimeoutMs = 1500 * 1000;
-// The commands after which the keys are astray: 10 today (the walk names
+// The commands after which the keys are astray: 2 today (the walk names
 // each one), with room for the few whose focus event comes late on a busy
 // machine; a new fault of its own shows above it.
-constexpr int mostFocusFaults = 16;
+constexpr int mostFocusFaults = 6;
 
 class CommandWalk : public RunningCopies {
 protected:
