@@ -10,6 +10,7 @@
 
 #include "platform/ui/AppearanceFollower.h"
 #include "platform/ui/Contrast.h"
+#include "platform/ui/accessibility/ItemViewAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -145,6 +146,9 @@ QWidget* QMXTagsPopoverViewController::loadView()
         QStringLiteral("All Tags"), QStringLiteral("Accessible name of the tag picker's list of all tags")));
     column->addWidget(m_lowerList, 1);
     column->addWidget(buildMatchingRow(root));
+    // Up and Down in the search field move through all tags while the field
+    // keeps the keys, and each row reached is told as the focus.
+    platform::itemviewaccessible::rowsFollowKeysOf(m_lowerList, m_searchField);
 
     connectControls();
     root->installEventFilter(this);

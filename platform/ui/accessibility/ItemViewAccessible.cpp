@@ -29,6 +29,23 @@ QSet<QByteArray>& ownReadings()
     return classes;
 }
 
+// The field whose keys a view's rows follow (rowsFollowKeysOf), kept as a
+// child of the view so it goes with it.
+class KeysHolder : public QObject {
+public:
+    using QObject::QObject;
+    QPointer<QWidget> field;
+};
+
+KeysHolder* keysHolderOf(const QAbstractItemView* view)
+{
+    for (QObject* child : view->children()) {
+        if (auto* holder = dynamic_cast<KeysHolder*>(child))
+            return holder;
+    }
+    return nullptr;
+}
+
 // Whether `view` has the keys as a reader hears them: it is the focus
 // widget and its window is the active one.
 bool holdsKeys(const QAbstractItemView* view)
@@ -669,7 +686,21 @@ bool tellsFocusAstray(QAccessibleEvent* event)
     auto* view = qobject_cast<QAbstractItemView*>(event->object());
     if (!view || !dynamic_cast<ItemViewAccessible*>(QAccessible::queryAccessibleInterface(view)))
         return false;
+    if (const KeysHolder* holder = keysHolderOf(view)) {
+        if (holder->field && accessiblefocus::isFocusWidget(holder->field) && holder->field->isActiveWindow())
+            return false;
+    }
     return !holdsKeys(view);
+}
+
+void rowsFollowKeysOf(QAbstractItemView* view, QWidget* field)
+{
+    if (!view)
+        return;
+    KeysHolder* holder = keysHolderOf(view);
+    if (!holder)
+        holder = new KeysHolder(view);
+    holder->field = field;
 }
 
 } // namespace platform::itemviewaccessible

@@ -20,6 +20,7 @@
 class QAbstractItemView;
 class QAccessibleEvent;
 class QModelIndex;
+class QWidget;
 
 namespace platform::itemviewaccessible {
 
@@ -47,5 +48,10 @@ PLATFORM_UI_EXPORT bool cellReadsFocused(const QAbstractItemView* view, const QM
 // while the keys are elsewhere. The program's accessibility update handler
 // (passwordtext) delivers no such event.
 PLATFORM_UI_EXPORT bool tellsFocusAstray(QAccessibleEvent* event);
+
+// A list whose rows `field` moves through while the field keeps the keys (a
+// picker's search field and its suggestions): the rows the list's owner
+// tells as the focus then are passed on while the field has the keys.
+PLATFORM_UI_EXPORT void rowsFollowKeysOf(QAbstractItemView* view, QWidget* field);
 
 } // namespace platform::itemviewaccessible

@@ -200,7 +200,12 @@ TEST(AccessibleFocus, a_views_new_current_row_is_told_as_the_focus_only_while_th
         { "the list while a button has them", w.list, w.button, true },
         { "the tree while the table has them", w.tree, w.table, true },
         { "the tree with the keys", w.tree, w.tree, false },
+        // The table's rows follow the button's keys (as a picker's rows
+        // follow its search field).
+        { "the table while the button it follows has them", w.table, w.button, false },
+        { "the table while the list has them", w.table, w.list, true },
     };
+    platform::itemviewaccessible::rowsFollowKeysOf(w.table, w.button);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.focus->setFocus();
