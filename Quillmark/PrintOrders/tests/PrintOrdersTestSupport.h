@@ -9,6 +9,7 @@
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/sync/Sync/tests/QMFakeSyncServerTestSupport.h"
 
+#include "platform/ui/testing/ShownAlert.h"
 #include "platform/ui/Alert.h"
 
 #include <QApplication>
@@ -27,16 +28,7 @@ namespace printorderstest {
 using fake_sync_server_test::Device;
 using testsupport::QMFakeSyncServer;
 
-// The shown alert of that name, if any.
-inline platform::Alert* shownAlert(const QString& name)
-{
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* alert = qobject_cast<platform::Alert*>(widget);
-            alert && alert->isVisible() && alert->objectName() == name)
-            return alert;
-    }
-    return nullptr;
-}
+using platform::uitest::shownAlert;
 
 class PrintOrdersFixture : public ::testing::Test {
 protected:

@@ -49,6 +49,7 @@
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Tags/QMTag.h"
 
+#include "platform/ui/testing/ShownAlert.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/UiClock.h"
@@ -153,16 +154,7 @@ void expectLongEntryLaidOut(const LongEntry& long_, const QString& file, const Q
     }
 }
 
-// The visible alert named `name`, if any.
-platform::Alert* shownAlert(const QString& name)
-{
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* alert = qobject_cast<platform::Alert*>(widget);
-            alert && alert->objectName() == name && alert->isVisible())
-            return alert;
-    }
-    return nullptr;
-}
+using platform::uitest::shownAlert;
 
 // Puts the program's image cache in for a test and the previous one back.
 struct ProgramImageCache {

@@ -19,6 +19,7 @@
 #include "core/entities/Journals/QMJournal.h"
 #include "core/model/Model/QMAppPlatform.h"
 
+#include "platform/ui/testing/ShownAlert.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/Screenshots.h"
@@ -42,15 +43,7 @@ using namespace platform::uitest;
 
 class PrintOrdersWindowXvfb : public printorderstest::PrintOrdersFixture { };
 
-platform::Alert* shownAlert(const QString& name)
-{
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* alert = qobject_cast<platform::Alert*>(widget);
-            alert && alert->isVisible() && alert->objectName() == name)
-            return alert;
-    }
-    return nullptr;
-}
+using platform::uitest::shownAlert;
 
 TEST_F(PrintOrdersWindowXvfb, an_order_placed_with_a_click_uploads_after_the_window_closed_and_cancels_after_asking)
 {

@@ -20,6 +20,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
 
+#include "platform/ui/testing/ShownAlert.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/Alert.h"
 
@@ -49,15 +50,7 @@ QMEntry* makeEntry(QMManagedObjectContext& context, QMJournal* journal, const QS
     return entry;
 }
 
-platform::Alert* shownAlert(const QString& name)
-{
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (auto* alert = qobject_cast<platform::Alert*>(widget);
-            alert && alert->objectName() == name && alert->isVisible())
-            return alert;
-    }
-    return nullptr;
-}
+using platform::uitest::shownAlert;
 
 QPoint screenPointOfRow(QAbstractItemView& view, int row)
 {
