@@ -217,12 +217,12 @@ void BM_DiskFootprint(benchmark::State& state)
     }
 }
 // 0: the long entries, 1: entries of a diary's length; then whether the
-// history was purged.
+// history was purged. A diary's length first: it is the figure that counts.
 BENCHMARK(BM_DiskFootprint)
     ->ArgNames({ "journal_length", "purged" })
-    ->Args({ 0, 0 })
     ->Args({ 1, 0 })
     ->Args({ 1, 1 })
+    ->Args({ 0, 0 })
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 

@@ -30,16 +30,20 @@
 // the smallest, which stays near 1 when the import grows linearly.
 //
 // The indexed runs (sizes from $QM_IMPORT_BENCH_INDEXED, 100,000 unless
-// set) import one journal with a search maintainer paused by the import, as
-// the data model installs it, and then wait until it has indexed every
-// entry (the index's row count is checked). Counters: the import's and the
-// indexing's seconds and the highest resident memory during each. Their
-// baseline reads the same document with nlohmann/json and writes each
-// entry's fields with one prepared SQLite insert in one transaction.
+// set), and the archive written for the window's import, carry entries of a
+// diary's length (the search benchmarks' prose, about 1.4 KB each), so the
+// index has a diary's words to write. The indexed runs import one journal
+// with a search maintainer paused by the import, as the data model installs
+// it, and then wait until it has indexed every entry (the index's row count
+// is checked). Counters: the import's and the indexing's seconds and the
+// highest resident memory during each. Their baseline reads the same
+// document with nlohmann/json and writes each entry's fields with one
+// prepared SQLite insert in one transaction.
 
 #include "BenchMedian.h"
 #include "BenchResidentPeak.h"
 #include "ObjectStoreBenchSupport.h"
+#include "SearchBenchCorpus.h"
 
 #include "core/services/DataModel/QMDataModel.h"
 #include "core/foundation/Support/QMMD5.h"
@@ -119,12 +123,18 @@ QByteArray photoBytes(int number)
     return bytes;
 }
 
-QJsonObject entryObject(qint64 index, std::map<QString, QByteArray>& photos)
+// The text an archive's entry carries: the object-store benchmarks' short
+// lorem (about 500 characters of 24 words), or a diary's usual day (about
+// 1.4 KB of prose with a real vocabulary, as the search benchmarks index).
+enum class EntryTexts { Lorem, Diary };
+
+QJsonObject entryObject(qint64 index, std::map<QString, QByteArray>& photos, const QString* diaryText)
 {
     const objectstorebench::EntryValues values = objectstorebench::entryValues(index);
     QJsonObject object { { "uuid", values.uuid.left(32).toUpper().remove('-') },
         { "creationDate", values.creationDate.toUTC().toString("yyyy-MM-dd'T'HH:mm:ss'Z'") },
-        { "text", values.markdownText }, { "starred", values.starred }, { "isPinned", false }, { "isAllDay", false } };
+        { "text", diaryText ? *diaryText : values.markdownText }, { "starred", values.starred }, { "isPinned", false },
+        { "isAllDay", false } };
     QJsonArray tags;
     for (int tag : values.tags)
         tags.append(QStringLiteral("tag%1").arg(tag));
@@ -153,15 +163,21 @@ QByteArray documentOf(const QList<QJsonObject>& entries)
 
 // An archive of `documents` journal documents sharing `entries` entries,
 // with their photos.
-std::unique_ptr<Fixture> makeFixture(int documents, int entries)
+std::unique_ptr<Fixture> makeFixture(int documents, int entries, EntryTexts texts = EntryTexts::Lorem)
 {
     auto f = std::make_unique<Fixture>();
     f->archivePath = f->directory.filePath("export.zip");
     std::map<QString, QByteArray> photos;
+    const BenchCorpus diary = texts == EntryTexts::Diary
+        ? makeBenchCorpus(BenchCorpusKind::Prose, entries, BenchEntryLength::Journal)
+        : BenchCorpus {};
     for (int d = 0; d < documents; ++d) {
         QList<QJsonObject> objects;
-        for (int i = 0; i < entries / documents; ++i)
-            objects.append(entryObject(qint64(d) * (entries / documents) + i, photos));
+        for (int i = 0; i < entries / documents; ++i) {
+            const qint64 index = qint64(d) * (entries / documents) + i;
+            objects.append(
+                entryObject(index, photos, diary.entries.empty() ? nullptr : &diary.entries[size_t(index)].text));
+        }
         f->documents.push_back(documentOf(objects));
     }
     int error = 0;
@@ -332,7 +348,7 @@ Fixture& oneJournalFixture(int entries)
     static std::map<int, std::unique_ptr<Fixture>> made;
     std::unique_ptr<Fixture>& fixture = made[entries];
     if (!fixture) {
-        fixture = makeFixture(1, entries);
+        fixture = makeFixture(1, entries, EntryTexts::Diary);
         fixture->documents.clear(); // the baseline reads the archive
     }
     return *fixture;
@@ -486,7 +502,7 @@ void BaselineOneJournal(benchmark::State& state)
 // import run outside this program.
 int writeArchive(const QString& path, int entries)
 {
-    std::unique_ptr<Fixture> f = makeFixture(1, entries);
+    std::unique_ptr<Fixture> f = makeFixture(1, entries, EntryTexts::Diary);
     QFile::remove(path);
     if (!QFile::copy(f->archivePath, path))
         fail("cannot write " + path);

@@ -6,14 +6,16 @@
 # the import is done ("Done importing" in its log) and the program has used
 # no processor time for three seconds (the index caught up). Prints, per run,
 # the peak, the seconds to the end of the import and to idle, and the entries
-# in the store; then the medians. Run on an X server of its own:
+# in the store; then the medians. The archive's entries are of a diary's
+# length (about 1.4 KB of prose each). Run on an X server of its own:
 #
 #   QM_IMPORT_BENCH_WRITE_ARCHIVE=/tmp/100k.zip QM_IMPORT_BENCH_ENTRIES=100000 build-bench/bin/import_bench
 #   scripts/xvfb-run.sh python3 bench/window_json_import.py build-bench /tmp/100k.zip [runs]
 #
 # QM_WINDOW_IMPORT_SAMPLES=FILE appends every sample of each run (seconds; resident, anonymous, file and
 # shared MiB);
-# QM_WINDOW_IMPORT_WRAPPER="heaptrack -o FILE" starts the program through a profiler.
+# QM_WINDOW_IMPORT_WRAPPER="heaptrack -o FILE" starts the program through a profiler;
+# QM_WINDOW_IMPORT_KEEP_LOG=FILE keeps the program's log (it runs with --verbose) of the last run.
 
 import os
 import plistlib
@@ -189,6 +191,8 @@ def one_run(build, archive, samples_file):
             program.kill()
             program.wait()
         entries = store_entries(home)
+        if os.environ.get("QM_WINDOW_IMPORT_KEEP_LOG"):
+            shutil.copyfile(log_path, os.environ["QM_WINDOW_IMPORT_KEEP_LOG"])
         shutil.rmtree(home, ignore_errors=True)
         print(f"  store: {entries} entries", flush=True)
 

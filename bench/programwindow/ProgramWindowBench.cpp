@@ -457,13 +457,12 @@ void report()
             baseCommon, ratio(common, baseCommon), medianOf("rss_mb", entries), medianOf("pss_mb", entries),
             medianOf("rss_mb", -entries), medianOf("pss_mb", -entries), medianOf("rss_after_search_mb", entries),
             medianOf("pss_after_search_mb", entries));
+        const double typedRows = medianOf("typed_rows_ms", entries);
         std::printf("Find and the common word typed at once at %d entries (medians): text in the field %.0f ms after "
-                    "Find, the last "
-                    "after %.0f ms, the first rows after %.0f ms; %.0f texts shown for %d keys; frames with the "
-                    "popover black: %.0f of "
-                    "%.0f\n",
-            entries, medianOf("typed_echo_ms", entries), medianOf("typed_last_echo_ms", entries),
-            medianOf("typed_rows_ms", entries), medianOf("typed_field_states", entries), int(kCommonSearchWord.size()),
+                    "Find, the last after %.0f ms, the first rows after %.0f ms (%.2f the baseline window's first "
+                    "paint); %.0f texts shown for %d keys; frames with the popover black: %.0f of %.0f\n",
+            entries, medianOf("typed_echo_ms", entries), medianOf("typed_last_echo_ms", entries), typedRows,
+            ratio(typedRows, basePaint), medianOf("typed_field_states", entries), int(kCommonSearchWord.size()),
             medianOf("typed_black_frames", entries), medianOf("typed_frames", entries));
     }
 }
