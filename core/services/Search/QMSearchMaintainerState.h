@@ -88,12 +88,19 @@ struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintain
     std::atomic<bool> cancelled { false };
     // Set at quit: what is still to write is persisted for the next start.
     std::atomic<bool> handingOver { false };
+    // Passes over the persisted requests under way. Their pages merge no
+    // term lists: each merge rewrites every list, and a large import's
+    // pass would merge again and again as its rows grow. The pass merges
+    // once, at its end.
+    std::atomic<int> pendingPasses { 0 };
 
     platform::ObserverToken willSaveObserver;
     platform::ObserverToken didSaveObserver;
     platform::ObserverToken historyObserver;
 
     bool mustDeferProcessing() const { return rebuilding || paused || handingOver; }
+    // Merges the index's term lists when they have grown enough since the last merge.
+    void mergeTermListsIfGrown();
     // Persists `modified` and `deleted` as requests for a later pass.
     void persistForLater(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted);
     std::shared_ptr<QMSearchIndexQueue> currentSearchQueue() const;

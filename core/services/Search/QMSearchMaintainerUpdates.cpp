@@ -6,6 +6,7 @@
 #include "core/model/ManagedObjects/QMObjectsAs.h"
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/services/Search/QMSearchIndex.h"
+#include "core/services/Search/QMSearchLanguagesAhead.h"
 #include "core/services/Search/QMSearchMaintainerState.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -149,6 +150,19 @@ std::vector<QMSearchEntryRow> searchEntryRows(platform::ManagedObjectContext& co
     return rows;
 }
 
+// The texts of `rows` the tokenizer reads: the body's and the address's.
+std::vector<QString> searchRowTexts(const std::vector<QMSearchEntryRow>& rows)
+{
+    std::vector<QString> texts;
+    texts.reserve(rows.size() * 2);
+    for (const QMSearchEntryRow& row : rows) {
+        texts.push_back(row.text);
+        if (!row.address.isEmpty())
+            texts.push_back(row.address);
+    }
+    return texts;
+}
+
 // Writes `rows` in one transaction of the index; a row that fails is
 // logged and the others are kept.
 void writeSearchEntryRows(const std::shared_ptr<QMSearchIndexQueue>& queue, const std::vector<QMSearchEntryRow>& rows)
@@ -246,6 +260,7 @@ void QMSearchMaintainer::State::updateEntriesInContext(
         if (!id.isTemporaryID())
             ids.append(id);
     }
+    QMSearchLanguagesAhead languages;
     for (qsizetype start = 0; start < ids.size(); start += kSearchEntryWriteBatchSize) {
         if (handingOver) {
             // A quit does not wait for a large import's rows: the rest is
@@ -260,6 +275,8 @@ void QMSearchMaintainer::State::updateEntriesInContext(
         // too, which would otherwise keep the newest of a large import's.
         if (platform::PersistentStoreCoordinator* coordinator = updateContext->persistentStoreCoordinator())
             coordinator->forgetCachedRows(batch);
+        languages.find(searchRowTexts(rows));
+        languages.wait();
         writeSearchEntryRows(queue, rows);
     }
     // The deletions in one transaction: deleting a journal removes
@@ -304,12 +321,20 @@ void QMSearchMaintainer::State::updateEntriesInContext(
         }
     }
     if (queue && (!ids.isEmpty() || !deleted.isEmpty())) {
+        if (pendingPasses == 0)
+            mergeTermListsIfGrown();
+        rebuildIfManyRetiredRows();
+    }
+}
+
+void QMSearchMaintainer::State::mergeTermListsIfGrown()
+{
+    if (const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue()) {
         queue->inSearchIndex([](QMSearchIndex* index) {
             QMError failure;
             if (index && !index->mergeTermListsIfGrown(&failure))
                 QMLogWarn("Failed to merge the search index's term lists - %@", failure.description());
         });
-        rebuildIfManyRetiredRows();
     }
 }
 
@@ -412,6 +437,7 @@ void QMSearchMaintainer::State::updateMetadataInContext(
 void QMSearchMaintainer::State::processPendingChanges()
 {
     QMLogInfo("Processing delayed Index Maintenance changes...");
+    ++pendingPasses;
     for (QMSearchKind kind : { QMSearchKind::Entry, QMSearchKind::Tag, QMSearchKind::Journal, QMSearchKind::Attachment,
              QMSearchKind::Place }) {
         // The request store's queue waits for each page's writes; the update
@@ -424,6 +450,18 @@ void QMSearchMaintainer::State::processPendingChanges()
                 self->updateContext->performAndWait([&] { self->updateInContext(kind, updates, deletes); });
             });
     }
+    // The request context runs this after every kind's pass above. The
+    // merge waits its turn behind a rebuild a page may have asked for, which
+    // replaces the index's file.
+    requests->context().perform([weak = weak_from_this()] {
+        if (std::shared_ptr<State> self = weak.lock()) {
+            --self->pendingPasses;
+            self->operations.addOperation([weak] {
+                if (std::shared_ptr<State> state = weak.lock())
+                    state->mergeTermListsIfGrown();
+            });
+        }
+    });
 }
 
 void QMSearchMaintainer::State::setRebuilding(bool value)

@@ -103,3 +103,13 @@ long long QMSearchTokenizerLanguageDetections()
 {
     return languageDetections.load(std::memory_order_relaxed);
 }
+
+bool QMSearchTokenizerMayAskLanguage(const char* bytes, int32_t length)
+{
+    for (int32_t at = 0; at < length; ++at) {
+        const auto c = static_cast<unsigned char>(bytes[at]);
+        if (c >= 0x80 || c == 'I' || c == ':')
+            return true;
+    }
+    return false;
+}

@@ -13,3 +13,7 @@
 std::string QMSearchTokenizerTextLanguage(const char* bytes, int32_t length);
 // How many times the language identifier has run, on every thread.
 long long QMSearchTokenizerLanguageDetections();
+// Whether tokenizing the UTF-8 text may ask for its language: it holds an
+// "I", a colon or a character beyond ASCII. Text without any of them is
+// folded and split the same in every language.
+bool QMSearchTokenizerMayAskLanguage(const char* bytes, int32_t length);

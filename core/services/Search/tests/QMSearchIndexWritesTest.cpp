@@ -3,6 +3,7 @@
 
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexedText.h"
+#include "core/services/Search/QMSearchLanguagesAhead.h"
 #include "core/services/Search/QMSearchTokenizer.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -385,6 +387,56 @@ TEST_F(QMSearchIndexWritesTest, an_entry_written_again_with_its_words_unchanged_
         EXPECT_EQ(index->retiredRowCount(), 0);
         ASSERT_TRUE(index->deleteEntryWithID(uuid, nullptr, QString::fromUtf8(c.text)));
     }
+}
+
+// The languages a batch's texts need are found ahead, on other threads:
+// the index's writer then looks for none, and texts that fold the same in
+// every language are not looked at.
+TEST_F(QMSearchIndexWritesTest, languages_found_ahead_leave_the_writer_none_to_look_for)
+{
+    const struct {
+        const char* text;
+        bool looked; // whether its language is looked for
+    } cases[] = {
+        { "I walked to the harbour at noon %1", true },
+        { "we met at 10:30 and again %1 times", true },
+        { "çay on the quay, %1 glasses", true },
+        { "Işık kept the light burning %1 nights", true },
+        { "rain on the roof, %1 drops, nothing else", false },
+    };
+    // Texts no earlier test has written, so that none is known yet.
+    const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::vector<QString> texts;
+    int looked = 0;
+    for (int i = 0; i < 40; ++i) {
+        for (const auto& c : cases) {
+            texts.push_back(QString::fromUtf8(c.text).arg(i) + u' ' + unique);
+            looked += c.looked ? 1 : 0;
+        }
+    }
+    const QMSearchTokenizerWork before = QMSearchTokenizerWorkDone();
+    {
+        QMSearchLanguagesAhead languages;
+        languages.find(texts);
+        languages.wait();
+    }
+    const QMSearchTokenizerWork found = QMSearchTokenizerWorkDone();
+    EXPECT_EQ(found.languageDetections - before.languageDetections, looked);
+    EXPECT_EQ(found.textsOpened, before.textsOpened) << "finding a language tokenizes nothing";
+
+    ASSERT_TRUE(index
+                    ->performInTransaction([&] {
+                        for (size_t i = 0; i < texts.size(); ++i) {
+                            EXPECT_TRUE(index->updateEntryWithID(
+                                QStringLiteral("L%1").arg(i), texts[i], QString(), searchWritesDate(int(i))));
+                        }
+                    })
+                    .ok());
+    const QMSearchTokenizerWork written = QMSearchTokenizerWorkDone();
+    EXPECT_EQ(written.languageDetections, found.languageDetections);
+    EXPECT_GE(written.textsOpened - found.textsOpened, qint64(texts.size()));
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("quay")).size(), 40);
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("burning")).size(), 40);
 }
 
 TEST_F(QMSearchIndexWritesTest, a_batch_of_writes_prepares_its_statements_once)

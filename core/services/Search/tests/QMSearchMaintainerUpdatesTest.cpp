@@ -14,6 +14,7 @@
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchIndexRequests.h"
 #include "core/services/Search/QMSearchMaintainer.h"
+#include "core/services/Search/QMSearchTokenizer.h"
 #include "core/model/Store/QMContextMarks.h"
 #include "core/model/Store/tests/LogCapture.h"
 #include "core/entities/Tags/QMTag.h"
@@ -29,6 +30,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <sqlite3.h>
 
@@ -70,6 +72,21 @@ protected:
     {
         QMTestStore::save(store->mainContext());
         maintainer->waitUntilIdle();
+    }
+
+    // The segments of the index's term lists: 1 once merged.
+    int segmentCount() const
+    {
+        sqlite3* db = nullptr;
+        int count = -1;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_open_v2(indexPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_segdir", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
     }
 
     QString uriOf(platform::ManagedObject* object)
@@ -233,35 +250,63 @@ TEST_F(SearchMaintainerUpdatesTest, the_rows_read_to_index_a_large_save_leave_th
 // least and a quarter of the rows.
 TEST_F(SearchMaintainerUpdatesTest, many_saved_entries_leave_their_term_lists_merged)
 {
-    const auto segments = [this] {
-        sqlite3* db = nullptr;
-        int count = -1;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_open_v2(indexPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_segdir", -1, &statement, nullptr) == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return count;
-    };
     const int least = int(QMSearchIndexMergeMinimumWrites);
     QList<QMEntry*> entries;
     for (int i = 0; i < least - 100; ++i)
         entries.append(addEntry(
             QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("walked to the mill %1").arg(i)));
     save();
-    EXPECT_GT(segments(), 1);
+    EXPECT_GT(segmentCount(), 1);
 
     entries.first()->setMarkdownText(QStringLiteral("rowed across the lake"));
     for (int i = least - 100; i < least; ++i)
         addEntry(QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("walked to the mill %1").arg(i));
     save();
-    EXPECT_EQ(segments(), 1);
+    EXPECT_EQ(segmentCount(), 1);
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rowed")), QStringList { QStringLiteral("M0000") });
     const QStringList walked = entryHits(*maintainer, QStringLiteral("walked"));
     EXPECT_EQ(walked.size(), least - 1);
     EXPECT_FALSE(walked.contains(QStringLiteral("M0000")));
+}
+
+// A paused import's replay merges its term lists once, when the last page
+// is written: merging as the rows grew rewrote every list again and again,
+// and left the last pages' segments unmerged. Each entry's language is
+// found once.
+TEST_F(SearchMaintainerUpdatesTest, a_replayed_import_leaves_its_term_lists_merged_once_at_its_end)
+{
+    maintainer->setPaused(true);
+    const int entries = 2 * int(QMSearchIndexMergeMinimumWrites) + 500;
+    // Texts whose languages no earlier run has found.
+    const QString unique = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    for (int i = 0; i < entries; ++i)
+        addEntry(QStringLiteral("R%1").arg(i, 4, 10, QLatin1Char('0')),
+            QStringLiteral("I rowed past the mill, %1 strokes %2").arg(i).arg(unique));
+    save();
+    ASSERT_EQ(storedRequests(store->coordinator()).filter(QRegularExpression(QStringLiteral("^entry update "))).size(),
+        entries);
+    const QMSearchTokenizerWork before = QMSearchTokenizerWorkDone();
+    std::atomic<int> mostSegments = 0;
+    std::atomic<int> rowsWritten = 0;
+    platform::ObserverToken written = platform::NotificationCenter::defaultCenter().addObserver(
+        kQMSearchIndexDidChangeNotification, nullptr, {}, [&](const platform::Notification& notification) {
+            // Posted on the index queue, after each row.
+            if (!notification.userInfo.contains(kQMSearchIndexChangeUUIDKey))
+                return;
+            if (++rowsWritten % int(QMSearchIndexRequests::pageSize) == 0)
+                mostSegments = std::max(mostSegments.load(), segmentCount());
+        });
+    maintainer->setPaused(false);
+    maintainer->waitUntilIdle();
+    written.reset();
+    EXPECT_EQ(segmentCount(), 1);
+    EXPECT_GT(mostSegments.load(), int(entries / QMSearchIndexRequests::pageSize) / 2)
+        << "the pages' segments are not merged while the replay runs";
+    // The entries', and the few of the rows of the other kinds' requests.
+    const long long detections = QMSearchTokenizerWorkDone().languageDetections - before.languageDetections;
+    EXPECT_GE(detections, entries);
+    EXPECT_LE(detections, entries + 10) << "no entry's language is looked for twice";
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rowed")).size(), entries);
 }
 
 TEST_F(SearchMaintainerUpdatesTest, rebuilding_defers_until_neither_flag_is_set)
