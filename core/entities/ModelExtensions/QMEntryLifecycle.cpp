@@ -14,6 +14,7 @@
 #include "core/foundation/Logging/QMLog.h"
 #include "core/entities/ModelExtensions/QMEntryInsertionDate.h"
 #include "core/entities/ModelExtensions/QMEntryModelExtensions.h"
+#include "core/entities/ModelExtensions/QMEntryStateValues.h"
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/foundation/Types/QMUUID.h"
 #include "core/entities/Places/Records/QMLocation.h"
@@ -240,6 +241,13 @@ void QMEntry::awakeFromInsert()
     setPrimitiveCreationOSVersion(QMOpSystemVersion());
     setPrimitiveCreationDeviceModel(QMDeviceModel());
     setPrimitiveCreationDeviceType(QMDeviceType());
+    // This computer edits a new entry first: given now, its details leave
+    // the first save's willSave nothing to set, where setting them, after
+    // the insertion's event, would be recorded and announced as a change.
+    // (Inserting runs on the context's queue: its mark is read there.)
+    if (platform::ManagedObjectContext* context = managedObjectContext();
+        context && !makesAutomatedChangesOnItsQueue(*context))
+        QMEntryStateValues::setLastModifiedDeviceDetailsOfNewEntry(*this);
 
     // A journal given at insertion spares joining the default one (and its
     // look-up) only to leave it again.
