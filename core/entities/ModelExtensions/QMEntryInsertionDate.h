@@ -1,14 +1,16 @@
 #pragma once
-// Inserting an entry with its creation date and the visit at it given: the
-// entry takes them at insertion and works out its day fields once, for that
-// date, instead of for the moment of insertion and again when the date is
-// set right after (an importer's every entry).
+// Inserting an entry with its creation date, the visit at it and its journal
+// given: the entry takes them at insertion and works out its day fields
+// once, for that date, instead of for the moment of insertion and again when
+// the date is set right after (an importer's every entry), and joins its
+// journal without joining the default one first.
 
 #include "qmcoreentities_export.h"
 
 #include <QDateTime>
 
 class QMEntry;
+class QMJournal;
 class QMVisit;
 
 namespace platform {
@@ -17,9 +19,10 @@ class ManagedObjectContext;
 
 // A new entry in `context` created at `date` (an invalid one set after
 // insertion, as setCreationDateAtVisit does), its source and visit from
-// `visit`; null when the context makes none.
+// `visit`, in `journal` (none: the default journal); null when the context
+// makes none.
 QMCOREENTITIES_EXPORT QMEntry* QMEntryInsertCreatedAt(
-    platform::ManagedObjectContext* context, const QDateTime& date, QMVisit* visit);
+    platform::ManagedObjectContext* context, const QDateTime& date, QMVisit* visit, QMJournal* journal = nullptr);
 
 // A new entry's source and visit from the visit at its creation date (none:
 // no source), unless it has a source already.

@@ -14,6 +14,7 @@
 #include "core/foundation/Logging/QMLog.h"
 #include "core/entities/ModelExtensions/QMEntryInsertionDate.h"
 #include "core/entities/ModelExtensions/QMEntryModelExtensions.h"
+#include "core/entities/ModelExtensions/QMEntryStateValues.h"
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/foundation/Types/QMUUID.h"
 #include "core/entities/Places/Records/QMLocation.h"
@@ -167,28 +168,29 @@ QMJournal* QMEntry::InsertionBatch::defaultJournalOfBatch(
 
 namespace {
 
-// The creation date and visit the entries inserted now on this thread take.
+// The creation date, visit and journal the entries inserted now on this
+// thread take.
 struct InsertionDate {
     QDateTime date;
     QMVisit* visit = nullptr;
+    QMJournal* journal = nullptr;
 };
 thread_local const InsertionDate* currentInsertionDate = nullptr;
 
 } // namespace
 
-QMEntry* QMEntryInsertCreatedAt(platform::ManagedObjectContext* context, const QDateTime& date, QMVisit* visit)
+QMEntry* QMEntryInsertCreatedAt(
+    platform::ManagedObjectContext* context, const QDateTime& date, QMVisit* visit, QMJournal* journal)
 {
-    if (!date.isValid()) {
-        QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
-        if (entry)
-            entry->setCreationDateAtVisit(date, visit);
-        return entry;
-    }
-    const InsertionDate given { date, visit };
+    // Without a date the entry is dated at its insertion, then given no date
+    // as setCreationDateAtVisit does it; it still takes its journal at once.
+    const InsertionDate given { date, visit, journal };
     const InsertionDate* outer = currentInsertionDate;
     currentInsertionDate = &given;
     QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
     currentInsertionDate = outer;
+    if (entry && !date.isValid())
+        entry->setCreationDateAtVisit(date, visit);
     return entry;
 }
 
@@ -225,7 +227,8 @@ void QMEntry::awakeFromInsert()
     const QDateTime now = QMClock::currentDateUtc();
     // Taken once: what this entry's insertion sets in turn inserts none.
     const InsertionDate* given = std::exchange(currentInsertionDate, nullptr);
-    setPrimitiveCreationDate(given ? given->date : now);
+    const bool dated = given && given->date.isValid();
+    setPrimitiveCreationDate(dated ? given->date : now);
     setPrimitiveModifiedDate(now);
     setPrimitiveStarred(false);
     setPrimitiveIsPinned(false);
@@ -238,12 +241,23 @@ void QMEntry::awakeFromInsert()
     setPrimitiveCreationOSVersion(QMOpSystemVersion());
     setPrimitiveCreationDeviceModel(QMDeviceModel());
     setPrimitiveCreationDeviceType(QMDeviceType());
+    // This computer edits a new entry first: given now, its details leave
+    // the first save's willSave nothing to set, where setting them, after
+    // the insertion's event, would be recorded and announced as a change.
+    // (Inserting runs on the context's queue: its mark is read there.)
+    if (platform::ManagedObjectContext* context = managedObjectContext();
+        context && !makesAutomatedChangesOnItsQueue(*context))
+        QMEntryStateValues::setLastModifiedDeviceDetailsOfNewEntry(*this);
 
-    if (platform::ManagedObjectContext* context = managedObjectContext())
+    // A journal given at insertion spares joining the default one (and its
+    // look-up) only to leave it again.
+    if (given && given->journal)
+        setJournal(given->journal);
+    else if (platform::ManagedObjectContext* context = managedObjectContext())
         setJournal(defaultJournalForInsertion(*context));
 
     updateDerivedDatePropertiesUsingPrimitiveSetters(true, true);
-    if (given)
+    if (dated)
         QMEntryAdoptVisitAtCreation(*this, given->visit);
 }
 

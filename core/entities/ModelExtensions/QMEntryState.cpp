@@ -237,12 +237,34 @@ bool QMEntryStateValues::shouldUpdateLastModifiedDeviceDetails(QMEntry& entry)
     return entry.hasChangedKeyOtherThan(QMEntry::updatedPropertiesToIgnore());
 }
 
-void QMEntryStateValues::updateLastModifiedDeviceDetails(QMEntry& entry)
+namespace {
+
+struct DeviceDetails {
+    QString name;
+    QString identifier;
+};
+
+DeviceDetails currentDeviceDetails()
 {
     const std::optional<QString> deviceName = QMDeviceName::current();
-    entry.setLastEditingDeviceName(deviceName ? *deviceName : QString());
     const QString identifier = QMDeviceIdentifier();
-    entry.setLastEditingDeviceID(identifier.isNull() ? QStringLiteral("") : identifier);
+    return { deviceName ? *deviceName : QString(), identifier.isNull() ? QStringLiteral("") : identifier };
+}
+
+} // namespace
+
+void QMEntryStateValues::updateLastModifiedDeviceDetails(QMEntry& entry)
+{
+    const DeviceDetails details = currentDeviceDetails();
+    entry.setLastEditingDeviceName(details.name);
+    entry.setLastEditingDeviceID(details.identifier);
+}
+
+void QMEntryStateValues::setLastModifiedDeviceDetailsOfNewEntry(QMEntry& entry)
+{
+    const DeviceDetails details = currentDeviceDetails();
+    entry.setPrimitiveLastEditingDeviceName(details.name);
+    entry.setPrimitiveLastEditingDeviceID(details.identifier);
 }
 
 std::optional<QMJournalType> QMEntry::journalType()

@@ -83,4 +83,6 @@ public:
     // lastEditingDeviceName <- QMDeviceName::current(), lastEditingDeviceID
     // <- this device's identifier (empty text when unknown).
     static void updateLastModifiedDeviceDetails(QMEntry& entry);
+    // The same through the primitive setters, for an entry being inserted.
+    static void setLastModifiedDeviceDetailsOfNewEntry(QMEntry& entry);
 };

@@ -6,13 +6,17 @@ using platform::ManagedObjectContext;
 
 namespace {
 
+// Only on the context's own queue.
+bool markOnQueue(ManagedObjectContext& context, const QString& key)
+{
+    const QVariant stored = context.userInfo().value(key);
+    return stored.metaType() == QMetaType::fromType<bool>() && stored.toBool();
+}
+
 bool readMark(ManagedObjectContext& context, const QString& key)
 {
     bool value = false;
-    context.performAndWait([&] {
-        const QVariant stored = context.userInfo().value(key);
-        value = stored.metaType() == QMetaType::fromType<bool>() && stored.toBool();
-    });
+    context.performAndWait([&] { value = markOnQueue(context, key); });
     return value;
 }
 
@@ -26,6 +30,11 @@ void writeMark(ManagedObjectContext& context, const QString& key, bool value)
 bool makesAutomatedChanges(ManagedObjectContext& context)
 {
     return readMark(context, QMMakesAutomatedChangesKey);
+}
+
+bool makesAutomatedChangesOnItsQueue(ManagedObjectContext& context)
+{
+    return markOnQueue(context, QMMakesAutomatedChangesKey);
 }
 
 void setMakesAutomatedChanges(ManagedObjectContext& context, bool value)

@@ -20,6 +20,9 @@ inline const QString QMMakesAutomatedChangesKey = QStringLiteral("makesAutomated
 inline const QString QMRandomJournalGenerationContextKey = QStringLiteral("randomJournalGenerationContext");
 
 QMCOREMODEL_EXPORT bool makesAutomatedChanges(platform::ManagedObjectContext& context);
+// The same read without the trip through performAndWait, for code already
+// running on the context's queue (its objects' own callbacks, once each).
+QMCOREMODEL_EXPORT bool makesAutomatedChangesOnItsQueue(platform::ManagedObjectContext& context);
 QMCOREMODEL_EXPORT void setMakesAutomatedChanges(platform::ManagedObjectContext& context, bool value);
 
 QMCOREMODEL_EXPORT bool isRandomJournalGenerationContext(platform::ManagedObjectContext& context);

@@ -49,7 +49,7 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLo
 
     QMEntry* entry = nullptr;
     if (visits) {
-        entry = QMEntryInsertCreatedAt(context, *creation, visits->visitAtDate(*creation));
+        entry = QMEntryInsertCreatedAt(context, *creation, visits->visitAtDate(*creation), journal);
     } else {
         entry = QMEntry::insertInManagedObjectContext(context);
         entry->setCreationDate(*creation);

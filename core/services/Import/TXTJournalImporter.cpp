@@ -16,6 +16,7 @@
 #include "core/foundation/Text/QMICUString.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -42,8 +43,9 @@ bool txtIsInlineSpace(QChar c)
 // digit for each of its "yyyy", "MM", "dd", "HH" and "mm" letters, its
 // other characters as they are) and names a date and time that exist
 // there; none otherwise. What it reads, QLocale reads the same, at a
-// fraction of the cost: large files have one date per record.
-std::optional<QDateTime> txtDigitsOfFormat(QStringView text, QStringView format)
+// fraction of the cost: large files have one date per record. The time is
+// read in `zone`, the zone the new entries take.
+std::optional<QDateTime> txtDigitsOfFormat(QStringView text, QStringView format, const QTimeZone& zone)
 {
     if (text.size() != format.size())
         return std::nullopt;
@@ -70,12 +72,22 @@ std::optional<QDateTime> txtDigitsOfFormat(QStringView text, QStringView format)
     const QTime time(hour, minute);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    const QDateTime local(date, time);
+    // In a zone read once rather than in local time, which asks the C
+    // library for the zone again on every use (a file check each).
+    const QDateTime local(date, time, zone);
     // A time the clocks skip is left to QLocale's rules.
     if (!local.isValid() || local.date() != date || local.time() != time)
         return std::nullopt;
-    // The same instant; the entry keeps it in UTC anyway, and every use of
-    // a local one asks the C library for the zone again (a file check each).
+    // A time the clocks pass twice is the first of the two, as local time
+    // reads a file in order.
+    const int offset = local.offsetFromUtc();
+    const int dayBefore = zone.offsetFromUtc(local.addSecs(-86400));
+    if (dayBefore > offset) {
+        const QDateTime first = local.addSecs(offset - dayBefore);
+        if (first.date() == date && first.time() == time)
+            return first.toUTC();
+    }
+    // The same instant; the entry keeps it in UTC anyway.
     return local.toUTC();
 }
 
@@ -83,7 +95,9 @@ std::optional<QDateTime> txtDigitsOfFormat(QStringView text, QStringView format)
 std::function<std::optional<QDateTime>(const QString&)> txtFixedDateFormat(const QString& format)
 {
     return [format](const QString& text) -> std::optional<QDateTime> {
-        if (std::optional<QDateTime> read = txtDigitsOfFormat(text, format))
+        // The zone of the insertions under way: the parse's entries are
+        // dated in the zone they are given.
+        if (std::optional<QDateTime> read = txtDigitsOfFormat(text, format, QMEntry::InsertionBatch::systemTimeZone()))
             return read;
         const QDateTime date = QLocale(QLocale::English, QLocale::UnitedStates).toDateTime(text, format);
         if (!date.isValid())

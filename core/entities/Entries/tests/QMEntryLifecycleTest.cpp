@@ -183,6 +183,37 @@ TEST_F(QMEntryLifecycleTest, explicitly_set_change_identifier_and_modified_date_
     EXPECT_EQ(entry->modifiedDate(), explicitDate);
 }
 
+TEST_F(QMEntryLifecycleTest, a_new_entry_names_this_computer_as_its_last_editor_from_its_insertion)
+{
+    const QString identifier = QMDeviceIdentifier();
+    ASSERT_FALSE(identifier.isEmpty());
+    for (const bool automated : { false, true }) {
+        SCOPED_TRACE(automated ? "automated changes" : "the user's changes");
+        auto context = store.newPrivateContext();
+        setMakesAutomatedChanges(*context, automated);
+        QMEntry* entry = nullptr;
+        QString nameAtInsertion;
+        QString identifierAtInsertion;
+        context->performAndWait([&] {
+            entry = QMEntry::insertInManagedObjectContext(context.get());
+            nameAtInsertion = entry->lastEditingDeviceName();
+            identifierAtInsertion = entry->lastEditingDeviceID();
+        });
+        ASSERT_NE(entry, nullptr);
+        // Automated changes (a sync's) name no editor.
+        EXPECT_EQ(identifierAtInsertion, automated ? QString() : identifier);
+        QMTestStore::save(*context);
+        // What the save stores is what the entry held from its insertion.
+        context->performAndWait([&] {
+            EXPECT_EQ(entry->lastEditingDeviceName(), nameAtInsertion);
+            EXPECT_EQ(entry->lastEditingDeviceID(), identifierAtInsertion);
+            if (automated) {
+                EXPECT_TRUE(entry->lastEditingDeviceName().isNull());
+            }
+        });
+    }
+}
+
 TEST_F(QMEntryLifecycleTest, second_will_save_pass_changes_nothing)
 {
     QMEntry* entry = savedEntry();

@@ -75,3 +75,50 @@ TEST(QMEntryInsertionDate, an_entry_created_at_a_date_holds_what_one_given_the_d
         }
     }
 }
+
+TEST(QMEntryInsertionDate, an_entry_created_in_a_given_journal_never_joins_or_makes_a_default_journal)
+{
+    const struct {
+        const char* label;
+        QDateTime date;
+        bool storeHasADefaultJournal;
+    } cases[] = {
+        { "a date, beside a saved default journal", QDateTime(QDate(2015, 7, 14), QTime(14, 5), QTimeZone::utc()),
+            true },
+        { "no date, beside a saved default journal", QDateTime(), true },
+        // An import into a store that has no journal yet.
+        { "a date, in a store without journals", QDateTime(QDate(2015, 7, 14), QTime(14, 5), QTimeZone::utc()), false },
+        { "no date, in a store without journals", QDateTime(), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QMTestStore store;
+        platform::ManagedObjectContext& context = store.mainContext();
+        QMJournal* defaultJournal = nullptr;
+        if (c.storeHasADefaultJournal) {
+            defaultJournal = QMJournal::defaultJournalInContext(context);
+            ASSERT_TRUE(defaultJournal);
+            QMTestStore::save(context);
+        }
+        const QList<QMJournal*> before = QMJournal::allJournalsInContext(context);
+        QMJournal* trip = QMJournal::journalWithName(QStringLiteral("Trip"), context);
+        ASSERT_TRUE(trip);
+
+        QMEntry* entry = QMEntryInsertCreatedAt(&context, c.date, nullptr, trip);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->journal(), trip);
+        EXPECT_EQ(entry->restorationJournal(), nullptr);
+        // Joined and left again, the default journal would be left changed,
+        // to be saved and announced as such.
+        if (defaultJournal) {
+            EXPECT_FALSE(defaultJournal->hasChanges());
+        }
+        QMTestStore::save(context);
+        // The store holds the journals it held and the given one, nothing else.
+        QList<QMJournal*> after = QMJournal::allJournalsInContext(context);
+        EXPECT_EQ(after.size(), before.size() + 1);
+        after.removeAll(trip);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(trip->entries(), QList<QMEntry*> { entry });
+    }
+}

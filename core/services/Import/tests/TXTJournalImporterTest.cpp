@@ -13,6 +13,8 @@
 
 #include "platform/objectstore/store/SaveNotification.h"
 
+#include <QTimeZone>
+
 #include <atomic>
 
 namespace txt_import_test {
@@ -185,6 +187,59 @@ TEST(TXTDates, the_exports_long_forms_of_this_computer_are_read)
     EXPECT_EQ(importer->entryAtIndex(0)->markdownText(), QStringLiteral("Short"));
     EXPECT_EQ(importer->entryAtIndex(1)->creationDate(), date);
     EXPECT_EQ(importer->entryAtIndex(2)->creationDate(), QDateTime(date.date(), QTime(0, 0)));
+}
+
+TEST(TXTDates, numeric_dates_are_read_in_the_zone_the_new_entries_take)
+{
+    importtest::ImportStore store(QStringLiteral("txt-batch-zone"));
+    const QDate day(2023, 4, 5);
+    // A zone away from this computer's on that day, so that a date read in
+    // local time would show.
+    QTimeZone away(QByteArray("Asia/Kolkata"));
+    if (away.offsetFromUtc(QDateTime(day, QTime(12, 0), away)) == QDateTime(day, QTime(12, 0)).offsetFromUtc())
+        away = QTimeZone(QByteArray("Pacific/Honolulu"));
+    const QTimeZone berlin(QByteArray("Europe/Berlin"));
+    ASSERT_TRUE(away.isValid() && berlin.isValid());
+    const auto utc = [](int month, int date, int hour, int minute) {
+        return QDateTime(QDate(2015, month, date), QTime(hour, minute), QTimeZone::utc());
+    };
+    const struct {
+        const char* text;
+        QTimeZone zone;
+        QDateTime expected;
+    } cases[] = {
+        { "2023-04-05 14:30", away, QDateTime(day, QTime(14, 30), away) },
+        { "05-04-2023 09:15", away, QDateTime(QDate(2023, 5, 4), QTime(9, 15), away) },
+        { "04-13-2023 23:59", away, QDateTime(QDate(2023, 4, 13), QTime(23, 59), away) },
+        // Around the night the clocks go back: the hour passed twice is read
+        // as its first passing, in summer time.
+        { "2015-10-25 01:30", berlin, utc(10, 24, 23, 30) },
+        { "2015-10-25 02:00", berlin, utc(10, 25, 0, 0) },
+        { "2015-10-25 02:59", berlin, utc(10, 25, 0, 59) },
+        { "2015-10-25 03:00", berlin, utc(10, 25, 2, 0) },
+        { "2015-07-14 12:00", berlin, utc(7, 14, 10, 0) },
+        { "2015-01-14 12:00", berlin, utc(1, 14, 11, 0) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + c.zone.id().toStdString());
+        const QString path
+            = writeFile(store, QStringLiteral("zone.txt"), QByteArray("\tDate:\t") + c.text + "\n\nText");
+        QMStatus status;
+        std::shared_ptr<TXTJournalImporter> importer;
+        {
+            const QMEntry::InsertionBatch batch(c.zone);
+            importer = parsedImporter(path, status);
+        }
+        ASSERT_TRUE(status.ok()) << suggestionOf(status.error()).toStdString();
+        ASSERT_EQ(importer->numberOfEntries(), 1);
+        QMEntry* entry = importer->entryAtIndex(0);
+        EXPECT_EQ(entry->creationDate(), c.expected)
+            << "read " << entry->creationDate().toUTC().toString(Qt::ISODate).toStdString() << " for "
+            << c.expected.toUTC().toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(entry->timeZone(), c.zone);
+        // Its day is the one written in the file.
+        EXPECT_EQ(entry->gregorianDayValue(), c.expected.toTimeZone(c.zone).date().day());
+    }
 }
 
 TEST(TXTDates, numeric_dates_read_as_the_locale_reader_reads_them)
