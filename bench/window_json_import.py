@@ -3,7 +3,7 @@
 # the program starts on an empty home, File > Import > JSON Zip File… is
 # chosen with the keyboard, the archive's path is typed into the open panel,
 # and from then on the program's resident memory is sampled every 0.5 s until
-# the import is done ("Done importing" in its log) and the program has used
+# the import is done ("Done importing" in its log file) and the program has used
 # no processor time for three seconds (the index caught up). Prints, per run,
 # the peak, the seconds to the end of the import and to idle, and the entries
 # in the store; then the medians. The archive's entries are of a diary's
@@ -15,7 +15,7 @@
 # QM_WINDOW_IMPORT_SAMPLES=FILE appends every sample of each run (seconds; resident, anonymous, file and
 # shared MiB);
 # QM_WINDOW_IMPORT_WRAPPER="heaptrack -o FILE" starts the program through a profiler;
-# QM_WINDOW_IMPORT_KEEP_LOG=FILE keeps the program's log (it runs with --verbose) of the last run.
+# QM_WINDOW_IMPORT_KEEP_LOG=FILE keeps the program's logs of the last run (its terminal's and its files).
 
 import os
 import plistlib
@@ -127,6 +127,22 @@ def answer_helper_offer(home):
                       fmt=plistlib.FMT_BINARY)
 
 
+def logged(home, text):
+    """Whether a log file the program writes under its home holds `text`."""
+    for root, _, files in os.walk(home):
+        for name in files:
+            if name.endswith(".log") and name != "stderr.log":
+                with open(os.path.join(root, name), errors="replace") as log:
+                    if text in log.read():
+                        return True
+    return False
+
+
+def log_files(home):
+    return [os.path.join(root, name) for root, _, files in os.walk(home) for name in files
+            if name.endswith(".log") and name != "stderr.log"]
+
+
 def one_run(build, archive, samples_file):
     home = tempfile.mkdtemp(prefix="window-json-import-")
     answer_helper_offer(home)
@@ -134,7 +150,8 @@ def one_run(build, archive, samples_file):
     environment = dict(os.environ, QUILLMARK_HOME=home, QT_QPA_PLATFORM="xcb")
     with open(log_path, "w") as log:
         wrapper = shlex.split(os.environ.get("QM_WINDOW_IMPORT_WRAPPER", ""))
-        program = subprocess.Popen([*wrapper, os.path.join(build, "bin", "Quillmark"), "--verbose"],
+        # Logging as a user has it: the log file at info level, verbose lines left out.
+        program = subprocess.Popen([*wrapper, os.path.join(build, "bin", "Quillmark")],
                                    env=environment, stdout=subprocess.DEVNULL, stderr=log)
     pid = None
     try:
@@ -164,10 +181,8 @@ def one_run(build, archive, samples_file):
             current = processor_ticks(pid)
             if current != ticks:
                 ticks, last_busy = current, now
-            if imported is None:
-                with open(log_path, errors="replace") as log:
-                    if "Done importing" in log.read():
-                        imported = now
+            if imported is None and logged(home, "Done importing"):
+                imported = now
             elif now - last_busy >= QUIET_SECONDS:
                 break
             if program.poll() is not None:
@@ -192,7 +207,10 @@ def one_run(build, archive, samples_file):
             program.wait()
         entries = store_entries(home)
         if os.environ.get("QM_WINDOW_IMPORT_KEEP_LOG"):
-            shutil.copyfile(log_path, os.environ["QM_WINDOW_IMPORT_KEEP_LOG"])
+            with open(os.environ["QM_WINDOW_IMPORT_KEEP_LOG"], "w") as kept:
+                for path in [log_path, *log_files(home)]:
+                    with open(path, errors="replace") as log:
+                        kept.write(log.read())
         shutil.rmtree(home, ignore_errors=True)
         print(f"  store: {entries} entries", flush=True)
 
