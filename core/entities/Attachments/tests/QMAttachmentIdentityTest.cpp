@@ -13,6 +13,7 @@
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
 #include "core/model/SyncRecords/Stored/QMRemoteMoment.h"
+#include "core/model/Store/tests/LogCapture.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/testsupport/TestHome.h"
@@ -91,6 +92,25 @@ TEST(QMAttachmentIdentity, new_identifier_renames_exactly_the_old_identifiers_pe
     EXPECT_EQ(QMAttachmentDidChangeIdentifierNotification, QStringLiteral("QMAttachmentDidChangeIdentifier"));
     EXPECT_EQ(QMAttachmentOldIdentifierKey, QStringLiteral("QMAttachmentOldIdentifier"));
     EXPECT_EQ(QMAttachmentNewIdentifierKey, QStringLiteral("QMAttachmentNewIdentifier"));
+}
+
+// A store beside which nothing ever waited has no pending folder: a new
+// identifier then has nothing to move, which is no failure to warn of (an
+// import gave each of its photos such a warning).
+TEST(QMAttachmentIdentity, a_new_identifier_without_a_pending_folder_moves_nothing_and_warns_of_nothing)
+{
+    PendingMediaFixture f;
+    ASSERT_TRUE(f.pending.removeRecursively());
+    QMPhoto* photo = QMPhoto::insertInManagedObjectContext(&f.context);
+    photo->setIdentifier(QStringLiteral("A"));
+    storeside::LogCapture log;
+
+    photo->generateNewIdentifier();
+
+    EXPECT_NE(photo->identifier(), QStringLiteral("A"));
+    EXPECT_TRUE(log.messages().filter(QStringLiteral("pending media")).isEmpty())
+        << log.messages().join(u'\n').toStdString();
+    EXPECT_FALSE(f.pending.exists()) << "the folder is not made here";
 }
 
 TEST(QMAttachmentIdentity, hostile_identifiers_never_reach_files_outside_the_pending_folder)

@@ -74,7 +74,8 @@ void QMAttachment::generateNewIdentifier()
 void QMAttachment::renamePendingMedia(const QString& from, const QString& to)
 {
     const std::optional<QUrl> folder = QMURLUtilities::pendingMediaURL(managedObjectContext());
-    if (!folder || from.isEmpty())
+    // No folder: nothing was ever left to wait there.
+    if (!folder || from.isEmpty() || !QFileInfo(folder->toLocalFile()).isDir())
         return;
     const QMResult<QList<QUrl>> listed = QMPendingMediaFiles(*folder, from);
     if (!listed) {
