@@ -31,6 +31,13 @@ void QMSearchLanguagesAhead::find(const std::vector<QString>& texts)
     }
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t partSize = std::max(kFewestTextsInAPart, (asked.size() + cores - 1) / cores);
+    // One part (a save of a few entries, or one core) is found here: handed
+    // to another thread and waited for, it would cost the hop and gain nothing.
+    if (asked.size() <= partSize) {
+        for (const QByteArray& text : asked)
+            (void)QMSearchTokenizerTextLanguage(text.constData(), int32_t(text.size()));
+        return;
+    }
     for (size_t begin = 0; begin < asked.size(); begin += partSize) {
         const size_t end = std::min(asked.size(), begin + partSize);
         std::vector<QByteArray> part(std::make_move_iterator(asked.begin() + qsizetype(begin)),
