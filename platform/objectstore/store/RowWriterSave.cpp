@@ -8,6 +8,7 @@
 #include "platform/objectstore/store/RowReader.h"
 #include "platform/objectstore/store/RowWriterSupport.h"
 #include "platform/objectstore/store/StoreConstants.h"
+#include "platform/objectstore/value/PackedTextsAhead.h"
 #include "platform/objectstore/value/Values.h"
 
 #include <QTimeZone>
@@ -29,15 +30,22 @@ namespace {
 // again. Null is never kept. Reused only for a value of the very same type among those whose
 // equality is identity of what is archived (a zone by its identifier, texts
 // and bytes unit by unit); every other value is encoded each time.
+// Long texts a large save packed ahead (PackedTextsAhead) are taken as packed.
 class ArchivedValueMemo {
 public:
-    explicit ArchivedValueMemo(bool canonical)
+    explicit ArchivedValueMemo(bool canonical, const PackedTextsAhead* packedAhead = nullptr)
         : m_canonical(canonical)
+        , m_packedAhead(packedAhead)
     {
     }
 
     QMResult<QVariant> storageValue(const QVariant& value, const AttributeDescription& attribute)
     {
+        if (m_canonical && m_packedAhead && attribute.storesCompressed() && value.typeId() == QMetaType::QString) {
+            if (std::optional<QByteArray> packed
+                = m_packedAhead->packedFor(*static_cast<const QString*>(value.constData())))
+                return packed->isNull() ? value : QVariant(std::move(*packed));
+        }
         if (attribute.attributeType() != AttributeType::Transformable || isNullValue(value) || !reusable(value))
             return encoded(value, attribute);
         const auto last = m_last.constFind(&attribute);
@@ -62,6 +70,7 @@ private:
             || type == QMetaType::fromType<QStringList>() || type == QMetaType::fromType<QByteArray>();
     }
     const bool m_canonical;
+    const PackedTextsAhead* m_packedAhead;
     QHash<const AttributeDescription*, std::pair<QVariant, QVariant>> m_last;
 };
 
@@ -246,6 +255,7 @@ private:
     QString insertSQL(const EntityDescription* entity, const QList<SlotColumn>& plan,
         const QList<qsizetype>& storedSlots, qsizetype rowCount) const;
     QMStatus insertGroupRows(InsertGroup& group, ArchivedValueMemo& archived);
+    void packTextsAhead(PackedTextsAhead& packed);
     QMStatus bindInsertedValues(SQLiteStatement& insert, int firstParameter, const RowSnapshot& row,
         const ManagedObjectID& id, const EntityDescription* entity, const QList<SlotColumn>& plan,
         const QList<qsizetype>& storedSlots, ArchivedValueMemo& archived);
@@ -572,6 +582,41 @@ QMStatus RowWriter::Save::insertGroupRows(InsertGroup& group, ArchivedValueMemo&
     return {};
 }
 
+// The texts of the new rows' compressed columns, packed on several threads
+// when there are enough of them (an import's batch of entries).
+void RowWriter::Save::packTextsAhead(PackedTextsAhead& packed)
+{
+    // Shorter texts always stay plain (packedText).
+    constexpr qsizetype kShortestPackable = 53;
+    QHash<std::pair<const EntityDescription*, const PropertyKeys*>, QList<qsizetype>> compressedSlots;
+    std::vector<const QString*> texts;
+    for (const RowSnapshot& row : m_request.inserted) {
+        const std::shared_ptr<const PropertyKeys>& layout = row.values.propertyKeys();
+        const EntityDescription* entity = layout ? entityOf(resolved(row.objectID)) : nullptr;
+        if (!entity)
+            continue;
+        auto packable = compressedSlots.constFind({ entity, layout.get() });
+        if (packable == compressedSlots.constEnd()) {
+            QList<qsizetype> found;
+            for (qsizetype slot = 0; slot < layout->size(); ++slot) {
+                const AttributeDescription* attribute = entity->attributeNamed(layout->at(slot));
+                if (attribute && attribute->storesCompressed() && !attribute->isTransient())
+                    found.append(slot);
+            }
+            packable = compressedSlots.insert({ entity, layout.get() }, found);
+        }
+        for (qsizetype slot : *packable) {
+            const QVariant* value = row.values.pointerAt(slot);
+            if (value && value->typeId() == QMetaType::QString) {
+                const QString* text = static_cast<const QString*>(value->constData());
+                if (text->size() >= kShortestPackable)
+                    texts.push_back(text);
+            }
+        }
+    }
+    packed.pack(texts);
+}
+
 QMStatus RowWriter::Save::insertNewRows()
 {
     // Rows of one entity share a key layout and nearly always set the same
@@ -582,7 +627,10 @@ QMStatus RowWriter::Save::insertNewRows()
     QHash<std::pair<const EntityDescription*, const PropertyKeys*>, QList<SlotColumn>> slotColumns;
     std::list<InsertGroup> groups;
     QList<qsizetype> storedSlots;
-    ArchivedValueMemo archived(m_request.valuesAreCanonical);
+    PackedTextsAhead packedAhead;
+    if (m_request.valuesAreCanonical)
+        packTextsAhead(packedAhead);
+    ArchivedValueMemo archived(m_request.valuesAreCanonical, &packedAhead);
     for (const RowSnapshot& row : m_request.inserted) {
         const ManagedObjectID id = resolved(row.objectID);
         const EntityDescription* entity = entityOf(id);
