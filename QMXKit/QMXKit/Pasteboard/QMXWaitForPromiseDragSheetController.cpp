@@ -6,7 +6,9 @@
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QPushButton>
-#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 QMXWaitForPromiseDragSheetController::QMXWaitForPromiseDragSheetController()
     : m_sheet(new platform::ProgressSheet())
@@ -47,17 +49,28 @@ void QMXWaitForPromiseDragSheetController::setProgress(std::shared_ptr<QMNSProgr
     }
     m_sheet->setFractionCompleted(m_progress->fractionCompleted());
     QPointer<platform::ProgressSheet> sheet = m_sheet;
-    // ProgressSheet takes fractions from any thread onto the main thread.
-    m_progressObservation = m_progress->observeFractionCompleted([sheet](double fraction) {
-        if (QThread::currentThread() == sheet->thread()) {
+    // Changes come from the work's thread, one per item of a large import:
+    // one update waits on the main queue at a time and shows the latest
+    // fraction, however fast they come.
+    struct PendingFraction {
+        std::atomic<double> fraction { 0 };
+        std::atomic<bool> posted { false };
+    };
+    auto pending = std::make_shared<PendingFraction>();
+    m_progressObservation = m_progress->observeFractionCompleted([sheet, pending](double fraction) {
+        if (platform::DispatchQueue::isMainThread()) {
             if (sheet)
                 sheet->setFractionCompleted(fraction);
-        } else {
-            platform::DispatchQueue::main().async([sheet, fraction] {
-                if (sheet)
-                    sheet->setFractionCompleted(fraction);
-            });
+            return;
         }
+        pending->fraction = fraction;
+        if (pending->posted.exchange(true))
+            return;
+        platform::DispatchQueue::main().async([sheet, pending] {
+            pending->posted = false;
+            if (sheet)
+                sheet->setFractionCompleted(pending->fraction);
+        });
     });
 }
 

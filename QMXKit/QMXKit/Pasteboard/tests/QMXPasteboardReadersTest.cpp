@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QApplication>
 #include <QBuffer>
 
@@ -206,6 +208,23 @@ TEST_F(QMXPasteboardReadersTest, the_wait_sheet_opens_once_and_reports_how_it_cl
     sheet.cancel();
     EXPECT_EQ(responses.last(), platform::ModalResponseCancel);
     EXPECT_FALSE(sheet.sheetOpen());
+}
+
+TEST_F(QMXPasteboardReadersTest, a_progress_changed_thousands_of_times_elsewhere_leaves_one_update_for_the_main_queue)
+{
+    QMXWaitForPromiseDragSheetController sheet;
+    auto progress = std::make_shared<QMNSProgress>(5000);
+    sheet.setProgress(progress);
+    std::thread import([&] {
+        for (qint64 done = 1; done <= 5000; ++done)
+            progress->setCompletedUnitCount(done);
+    });
+    import.join();
+    // One entry's progress each; the sheet shows the last.
+    EXPECT_LE(platform::DispatchQueue::drainMainQueue(), 2);
+    EXPECT_DOUBLE_EQ(sheet.sheet()->fractionCompleted(), 1.0);
+    progress->setCompletedUnitCount(2500);
+    EXPECT_DOUBLE_EQ(sheet.sheet()->fractionCompleted(), 0.5) << "a change on the main thread shows at once";
 }
 
 TEST_F(QMXPasteboardReadersTest, the_notifier_reports_promised_files_at_once_as_they_come_or_at_the_limit)
