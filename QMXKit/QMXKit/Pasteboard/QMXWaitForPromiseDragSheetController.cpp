@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 QMXWaitForPromiseDragSheetController::QMXWaitForPromiseDragSheetController()
@@ -51,11 +52,13 @@ void QMXWaitForPromiseDragSheetController::setProgress(std::shared_ptr<QMNSProgr
     QPointer<platform::ProgressSheet> sheet = m_sheet;
     // Changes come from the work's thread, one per item of a large import:
     // one update waits on the main queue at a time and shows the latest
-    // fraction, however fast they come.
+    // fraction, and none is posted for a change the bar would not show.
     struct PendingFraction {
         std::atomic<double> fraction { 0 };
-        std::atomic<bool> posted { false };
+        std::atomic<double> posted { -1 };
+        std::atomic<bool> waiting { false };
     };
+    constexpr double kSmallestShownChange = 0.001;
     auto pending = std::make_shared<PendingFraction>();
     m_progressObservation = m_progress->observeFractionCompleted([sheet, pending](double fraction) {
         if (platform::DispatchQueue::isMainThread()) {
@@ -64,10 +67,13 @@ void QMXWaitForPromiseDragSheetController::setProgress(std::shared_ptr<QMNSProgr
             return;
         }
         pending->fraction = fraction;
-        if (pending->posted.exchange(true))
+        if (fraction < 1.0 && std::abs(fraction - pending->posted) < kSmallestShownChange)
             return;
+        if (pending->waiting.exchange(true))
+            return;
+        pending->posted = fraction;
         platform::DispatchQueue::main().async([sheet, pending] {
-            pending->posted = false;
+            pending->waiting = false;
             if (sheet)
                 sheet->setFractionCompleted(pending->fraction);
         });

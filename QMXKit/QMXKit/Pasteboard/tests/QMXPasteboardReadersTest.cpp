@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <semaphore>
 #include <thread>
 
 #include <QApplication>
@@ -225,6 +226,30 @@ TEST_F(QMXPasteboardReadersTest, a_progress_changed_thousands_of_times_elsewhere
     EXPECT_DOUBLE_EQ(sheet.sheet()->fractionCompleted(), 1.0);
     progress->setCompletedUnitCount(2500);
     EXPECT_DOUBLE_EQ(sheet.sheet()->fractionCompleted(), 0.5) << "a change on the main thread shows at once";
+
+    // A main thread that takes each update at once: no more updates than the
+    // bar has steps to show.
+    auto large = std::make_shared<QMNSProgress>(20000);
+    sheet.setProgress(large);
+    std::binary_semaphore go(0);
+    std::binary_semaphore changed(0);
+    std::thread steps([&] {
+        for (qint64 done = 1; done <= 20000; ++done) {
+            go.acquire();
+            large->setCompletedUnitCount(done);
+            changed.release();
+        }
+    });
+    int updates = 0;
+    for (int step = 0; step < 20000; ++step) {
+        go.release();
+        changed.acquire();
+        updates += platform::DispatchQueue::drainMainQueue();
+    }
+    steps.join();
+    EXPECT_LE(updates, 1001);
+    EXPECT_GE(updates, 10);
+    EXPECT_DOUBLE_EQ(sheet.sheet()->fractionCompleted(), 1.0);
 }
 
 TEST_F(QMXPasteboardReadersTest, the_notifier_reports_promised_files_at_once_as_they_come_or_at_the_limit)
