@@ -238,12 +238,14 @@ QMStatus QMSearchIndex::openAndReturnError()
 
 QMStatus QMSearchIndex::closeAndReturnError()
 {
+    // What batches a transaction held is whole: it stays.
+    QMStatus committed = commitHeldTransaction();
     // Statements go first: a connection with live statements stays open.
     finalizeStatements();
     // SQLite closes the connection when its last holder lets go of it; with
     // no statement left that cannot fail.
     m_db.reset();
-    return {};
+    return committed;
 }
 
 void QMSearchIndex::finalizeStatements()

@@ -242,6 +242,16 @@ public:
     // segment. Fails when the transaction cannot begin or commit, or when a
     // write of the batch failed, and then none of the batch's rows stays.
     QMStatus performInTransaction(const std::function<void()>& writes);
+    // Holds one transaction open across the batches that follow, until
+    // commitHeldTransaction(): each batch joins it instead of committing on
+    // its own, so the batches commit once and FTS writes their words as one
+    // segment. A batch whose write fails rolls back everything held (and
+    // holds no more). False when none could be begun; true when one is held.
+    bool beginHeldTransaction();
+    // Commits the held transaction; succeeds at once when none is held. A
+    // failed commit rolls everything held back.
+    QMStatus commitHeldTransaction();
+    bool holdsTransaction() const { return m_held; }
 
     // Merges the FTS segments of the entries table, then VACUUM.
     bool optimizeAndReturnError(QMError* error = nullptr);
@@ -336,4 +346,6 @@ private:
     // Inside performInTransaction, and whether a write of it failed.
     bool m_inBatch = false;
     bool m_batchFailed = false;
+    // A transaction held open across batches (beginHeldTransaction).
+    bool m_held = false;
 };

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -127,7 +128,7 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
     if (!requireOpen(&error))
         return error;
     sqlite3* db = m_db->handle();
-    if (!runSearchIndexCommand(db, "BEGIN"))
+    if (!m_held && !runSearchIndexCommand(db, "BEGIN"))
         return lastError(QStringLiteral("beginning a batch of writes"));
     m_inBatch = true;
     m_batchFailed = false;
@@ -135,12 +136,39 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
     m_inBatch = false;
     if (m_batchFailed) {
         runSearchIndexCommand(db, "ROLLBACK");
+        const bool held = std::exchange(m_held, false);
         return QMError::withDescription(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
-            QStringLiteral("A write of the batch failed; none of its rows stays."));
+            held ? QStringLiteral("A write of the batch failed; none of the rows written since the last commit stays.")
+                 : QStringLiteral("A write of the batch failed; none of its rows stays."));
     }
+    if (m_held)
+        return {};
     if (runSearchIndexCommand(db, "COMMIT"))
         return {};
     const QMError failure = lastError(QStringLiteral("committing a batch of writes"));
+    if (!sqlite3_get_autocommit(db))
+        runSearchIndexCommand(db, "ROLLBACK");
+    return failure;
+}
+
+bool QMSearchIndex::beginHeldTransaction()
+{
+    if (m_held)
+        return true;
+    if (!m_db || m_inBatch || !sqlite3_get_autocommit(m_db->handle()))
+        return false;
+    m_held = runSearchIndexCommand(m_db->handle(), "BEGIN");
+    return m_held;
+}
+
+QMStatus QMSearchIndex::commitHeldTransaction()
+{
+    if (!std::exchange(m_held, false) || !m_db)
+        return {};
+    sqlite3* db = m_db->handle();
+    if (runSearchIndexCommand(db, "COMMIT"))
+        return {};
+    const QMError failure = lastError(QStringLiteral("committing the batches held together"));
     if (!sqlite3_get_autocommit(db))
         runSearchIndexCommand(db, "ROLLBACK");
     return failure;
@@ -363,7 +391,12 @@ bool QMSearchIndex::optimizeAndReturnError(QMError* error)
     if (!requireOpen(error))
         return false;
     sqlite3* db = m_db->handle();
-    // VACUUM refuses to run beside open statements.
+    // VACUUM refuses to run inside a transaction or beside open statements.
+    if (QMStatus committed = commitHeldTransaction(); !committed.ok()) {
+        if (error)
+            *error = committed.error();
+        return false;
+    }
     finalizeStatements();
     runSearchIndexCommand(db, "BEGIN");
     const bool merged = runSearchIndexCommand(db, "INSERT INTO entries(entries) VALUES('optimize');");

@@ -133,6 +133,32 @@ struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintain
     void processPendingChanges();
     void setRebuilding(bool value);
 
+    // --- Holding the index's transaction across a pass's pages
+    // (QMSearchMaintainerHeldWrites.cpp), on the update context's queue.
+    // A pass over a large import's requests commits the index once every
+    // few pages instead of every page: each commit has FTS write, sort and
+    // merge its words as a segment of their own. Should the transaction be
+    // rolled back, what was written in it is written again, one batch at a
+    // time; should the process end first, the next start's catch-up writes
+    // the rows the index lacks.
+    struct HeldWrites {
+        std::shared_ptr<QMSearchIndexQueue> queue;
+        int pages = 0;
+        std::array<QMSearchKindChanges, 5> written;
+        // A held transaction failed in this pass: its later pages commit alone.
+        bool refused = false;
+    };
+    HeldWrites held;
+    // One page of a pass: its writes join the held transaction, which
+    // commits every kSearchPagesPerHeldCommit pages.
+    void replayPageInContext(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted);
+    // Notes what a write while the transaction is held changes.
+    void noteHeldWrites(QMSearchKind kind, const ObjectIDs& modified, const Values& deleted);
+    // Commits what is held (at a pass's end); writes it again on a failure.
+    void commitHeldWrites();
+    // Writes again, batch by batch, what a rolled-back transaction held.
+    void rewriteHeldWrites();
+
     // --- Catching up (QMSearchMaintainerCatchUp.cpp)
     // One operation on `operations`, then the work on the update context.
     void catchUpWithStore(std::function<void()> caughtUp);

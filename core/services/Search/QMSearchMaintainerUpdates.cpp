@@ -239,6 +239,7 @@ void QMSearchMaintainer::State::updateInContext(
     // lives as long as the maintainer would otherwise keep every entry it
     // ever read, with its values.
     updateContext->resetDestroyingObjects();
+    noteHeldWrites(kind, modified, deleted);
     if (kind == QMSearchKind::Entry)
         updateEntriesInContext(modified, deleted, savedBodies);
     else
@@ -447,7 +448,7 @@ void QMSearchMaintainer::State::processPendingChanges()
                 std::shared_ptr<State> self = weak.lock();
                 if (!self || (updates.isEmpty() && deletes.isEmpty()))
                     return;
-                self->updateContext->performAndWait([&] { self->updateInContext(kind, updates, deletes); });
+                self->updateContext->performAndWait([&] { self->replayPageInContext(kind, updates, deletes); });
             });
     }
     // The request context runs this after every kind's pass above. The
@@ -455,6 +456,10 @@ void QMSearchMaintainer::State::processPendingChanges()
     // replaces the index's file.
     requests->context().perform([weak = weak_from_this()] {
         if (std::shared_ptr<State> self = weak.lock()) {
+            self->updateContext->performAndWait([&] {
+                self->commitHeldWrites();
+                self->held.refused = false;
+            });
             --self->pendingPasses;
             self->operations.addOperation([weak] {
                 if (std::shared_ptr<State> state = weak.lock())

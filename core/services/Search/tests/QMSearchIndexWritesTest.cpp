@@ -439,6 +439,55 @@ TEST_F(QMSearchIndexWritesTest, languages_found_ahead_leave_the_writer_none_to_l
     EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("burning")).size(), 40);
 }
 
+TEST_F(QMSearchIndexWritesTest, batches_held_together_commit_as_one_segment_and_a_failing_one_rolls_back_all)
+{
+    const auto committedSegments = [this] {
+        sqlite3* db = nullptr;
+        int count = -1;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_segdir", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return count;
+    };
+    const auto writeBatch = [this](int first, const QString& words) {
+        return index->performInTransaction([&] {
+            for (int i = first; i < first + 100; ++i)
+                index->updateEntryWithID(QStringLiteral("E%1").arg(i), words.arg(i), QString(), searchWritesDate(i));
+        });
+    };
+    EXPECT_TRUE(index->commitHeldTransaction().ok()) << "nothing held commits at once";
+    ASSERT_TRUE(index->beginHeldTransaction());
+    for (int first : { 0, 100, 200 })
+        ASSERT_TRUE(writeBatch(first, QStringLiteral("held %1 by the river")).ok());
+    EXPECT_TRUE(index->holdsTransaction());
+    EXPECT_EQ(committedSegments(), 0) << "nothing is committed before the end";
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("held")).size(), 300) << "but the writer reads it";
+    ASSERT_TRUE(index->commitHeldTransaction().ok());
+    EXPECT_FALSE(index->holdsTransaction());
+    EXPECT_EQ(committedSegments(), 1);
+
+    ASSERT_TRUE(index->database()
+                    ->execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON entry_rows "
+                                             "WHEN NEW.entry_id = 'E450' BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                    .ok());
+    ASSERT_TRUE(index->beginHeldTransaction());
+    ASSERT_TRUE(writeBatch(300, QStringLiteral("lost %1 by the river")).ok());
+    EXPECT_FALSE(writeBatch(400, QStringLiteral("lost %1 by the river")).ok());
+    EXPECT_FALSE(index->holdsTransaction());
+    EXPECT_TRUE(index->uuidsForSearchString(QStringLiteral("lost")).isEmpty());
+    // The trigger has every row's insert open a statement savepoint, at
+    // which FTS writes its pending words: it goes before counting segments.
+    ASSERT_TRUE(index->database()->execute(QStringLiteral("DROP TRIGGER refuse")).ok());
+    // Later batches commit on their own.
+    ASSERT_TRUE(writeBatch(500, QStringLiteral("alone %1 by the river")).ok());
+    EXPECT_EQ(committedSegments(), 2);
+    EXPECT_EQ(index->uuidsForSearchString(QStringLiteral("held")).size(), 300);
+}
+
 TEST_F(QMSearchIndexWritesTest, a_batch_of_writes_prepares_its_statements_once)
 {
     const auto writeBatch = [&](const QString& words, int seconds) {

@@ -300,13 +300,71 @@ TEST_F(SearchMaintainerUpdatesTest, a_replayed_import_leaves_its_term_lists_merg
     maintainer->waitUntilIdle();
     written.reset();
     EXPECT_EQ(segmentCount(), 1);
-    EXPECT_GT(mostSegments.load(), int(entries / QMSearchIndexRequests::pageSize) / 2)
-        << "the pages' segments are not merged while the replay runs";
+    // Five pages of 200 commit together, as one segment each.
+    EXPECT_GE(mostSegments.load(), 2) << "the segments are not merged while the replay runs";
+    EXPECT_LE(mostSegments.load(), entries / (5 * int(QMSearchIndexRequests::pageSize)) + 1)
+        << "a segment for each page, not for each five";
     // The entries', and the few of the rows of the other kinds' requests.
     const long long detections = QMSearchTokenizerWorkDone().languageDetections - before.languageDetections;
     EXPECT_GE(detections, entries);
     EXPECT_LE(detections, entries + 10) << "no entry's language is looked for twice";
     EXPECT_EQ(entryHits(*maintainer, QStringLiteral("rowed")).size(), entries);
+}
+
+TEST_F(SearchMaintainerUpdatesTest, a_write_failing_while_pages_are_held_together_loses_no_more_than_its_own_batch)
+{
+    maintainer->setPaused(true);
+    // Saved one after another, so the refused entry's request comes in the
+    // fourth page, after three held ones.
+    for (int i = 0; i < 700; ++i)
+        addEntry(QStringLiteral("A%1").arg(i), QStringLiteral("I rowed past the mill, %1 strokes").arg(i));
+    save();
+    addEntry(QStringLiteral("REFUSED"), QStringLiteral("I rowed past the mill once more"));
+    save();
+    for (int i = 0; i < 300; ++i)
+        addEntry(QStringLiteral("B%1").arg(i), QStringLiteral("I rowed past the mill, %1 strokes").arg(i));
+    save();
+    const std::shared_ptr<QMSearchIndexQueue> queue = maintainer->searchQueue();
+    ASSERT_TRUE(queue);
+    queue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_TRUE(index);
+        ASSERT_TRUE(
+            index->database()
+                ->execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON entry_rows "
+                                         "WHEN NEW.entry_id = 'REFUSED' BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                .ok());
+    });
+    maintainer->setPaused(false);
+    maintainer->waitUntilIdle();
+    const QStringList found = entryHits(*maintainer, QStringLiteral("rowed"));
+    EXPECT_FALSE(found.contains(QStringLiteral("REFUSED")));
+    // The refused entry's batch goes back whole, as a page of its own would;
+    // the pages held with it are written again.
+    EXPECT_GE(found.size(), 1001 - 200) << "lost with the refused entry: " << 1001 - found.size();
+    EXPECT_TRUE(storedRequests(store->coordinator()).isEmpty());
+
+    // The next pass holds its pages together again.
+    queue->inSearchIndex([](QMSearchIndex* index) {
+        ASSERT_TRUE(index->database()->execute(QStringLiteral("DROP TRIGGER refuse")).ok());
+    });
+    maintainer->setPaused(true);
+    for (int i = 0; i < 1200; ++i)
+        addEntry(QStringLiteral("C%1").arg(i), QStringLiteral("We sailed to the island, %1 knots").arg(i));
+    save();
+    const int segmentsBefore = segmentCount();
+    std::atomic<int> mostSegments = 0;
+    std::atomic<int> rowsWritten = 0;
+    platform::ObserverToken written = platform::NotificationCenter::defaultCenter().addObserver(
+        kQMSearchIndexDidChangeNotification, nullptr, {}, [&](const platform::Notification& notification) {
+            if (notification.userInfo.contains(kQMSearchIndexChangeUUIDKey)
+                && ++rowsWritten % int(QMSearchIndexRequests::pageSize) == 0)
+                mostSegments = std::max(mostSegments.load(), segmentCount());
+        });
+    maintainer->setPaused(false);
+    maintainer->waitUntilIdle();
+    written.reset();
+    EXPECT_EQ(entryHits(*maintainer, QStringLiteral("sailed")).size(), 1200);
+    EXPECT_LE(mostSegments.load() - segmentsBefore, 1) << "five pages commit as one, then the sixth";
 }
 
 TEST_F(SearchMaintainerUpdatesTest, rebuilding_defers_until_neither_flag_is_set)
