@@ -150,6 +150,10 @@ qsizetype scanParameterCharacterWidth(QStringView text, qsizetype at)
 
 QList<QMEmbeddedURLMatch> scanMomentImageLinks(QStringView text)
 {
+    // Most texts embed nothing: one search for the opening every link has
+    // tells so, where the scan below would look at every word.
+    if (!text.contains(u"!["))
+        return {};
     const qsizetype size = text.size();
     ScanForwardSearch urlOpenings(size, [text](qsizetype at) { return scanMomentURLClose(text, at) >= 0; });
     ScanForwardSearch lineEnds(size, [text](qsizetype at) { return text[at] == u'\n'; });
