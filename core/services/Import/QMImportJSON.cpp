@@ -6,6 +6,7 @@
 #include "core/sync/Encryption/UserKeys/UserMasterKey.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/foundation/Text/QMTextPrefix.h"
+#include "core/services/Import/QMImportJSONReadAhead.h"
 #include "core/services/Import/QMImportJSONReader.h"
 #include "core/services/Import/QMImportsInProgress.h"
 #include "core/model/Store/QMStoreStack.h"
@@ -218,17 +219,26 @@ QMStatus QMImportJSON::importEntries(QIODevice& input, QMJournal& journal)
         }
         return {};
     };
-    const QMStatus read
-        = QMImportJSONReader::readEntries(*source, start, *survey, [&](QVariantMap&& object) -> QMStatus {
-              if (isCancelled())
-                  return cancelledError();
-              waitingUnits += textUnits(object);
-              waiting.push_back(std::move(object));
-              return qsizetype(waiting.size()) < m_entriesPerSave && waitingUnits < m_unitsPerSave ? QMStatus()
-                                                                                                   : makeWaiting();
-          });
-    if (!read)
-        return read;
+    {
+        // The next batch is read while this one is made and saved.
+        QMImportJSONReadAhead ahead(
+            [&](const QMImportJSONReadAhead::HandOver& handOver) {
+                return QMImportJSONReader::readEntries(*source, start, *survey, handOver);
+            },
+            m_entriesPerSave, m_unitsPerSave, &QMImportJSON::textUnits);
+        while (std::optional<QVariantMap> object = ahead.next()) {
+            if (isCancelled())
+                return cancelledError();
+            waitingUnits += textUnits(*object);
+            waiting.push_back(std::move(*object));
+            if (qsizetype(waiting.size()) >= m_entriesPerSave || waitingUnits >= m_unitsPerSave) {
+                if (QMStatus made = makeWaiting(); !made)
+                    return made;
+            }
+        }
+        if (QMStatus read = ahead.status(); !read)
+            return read;
+    }
     if (QMStatus rest = makeWaiting(); !rest)
         return rest;
     if (QMStatus linked = repointLinks(); !linked)
