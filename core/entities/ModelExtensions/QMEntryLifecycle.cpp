@@ -76,6 +76,12 @@ QString hostName()
     return pretty.isEmpty() ? QSysInfo::machineHostName() : pretty;
 }
 
+// The same text, a null one apart from an empty one.
+bool identicalText(const QString& a, const QString& b)
+{
+    return a.isNull() == b.isNull() && a == b;
+}
+
 bool isEntityOrSubentity(const platform::EntityDescription* entity, const QString& name)
 {
     for (const platform::EntityDescription* e = entity; e; e = e->superentity()) {
@@ -211,6 +217,18 @@ QMEntry::InsertionBatch::InsertionBatch(const QTimeZone& systemTimeZone)
 QTimeZone QMEntry::InsertionBatch::systemTimeZone()
 {
     return currentInsertionBatch ? currentInsertionBatch->m_systemTimeZone : QTimeZone::systemTimeZone();
+}
+
+bool QMEntry::InsertionBatch::devTestFlag()
+{
+    InsertionBatch* outermost = currentInsertionBatch;
+    if (!outermost)
+        return QMPrefs::shared().dev_shouldUseDevTestFeatureFlag();
+    while (outermost->m_outer)
+        outermost = outermost->m_outer;
+    if (!outermost->m_devTestFlag)
+        outermost->m_devTestFlag = QMPrefs::shared().dev_shouldUseDevTestFeatureFlag();
+    return *outermost->m_devTestFlag;
 }
 
 QMEntry::InsertionBatch::~InsertionBatch()
@@ -367,14 +385,47 @@ bool QMEntry::needsAttachmentOrderingUpdate()
 
 void QMEntry::updateFeatureFlags()
 {
-    if (isDeleted() || contextMakesAutomatedChanges(*this))
+    if (isDeleted())
+        return;
+    // In a save the mark and the preference are read once per save; for a
+    // maker's new entries the mark on the context's queue, where they are
+    // made, and the preference once per insertion batch.
+    platform::ManagedObjectContext* context = managedObjectContext();
+    const bool inSave = currentWillSaveMark != nullptr;
+    if (inSave ? contextMakesAutomatedChanges(*this) : context && makesAutomatedChangesOnItsQueue(*context))
+        return;
+    const bool devTestFlag
+        = inSave ? devTestFlagForSave(context ? context->saveSerial() : 0) : InsertionBatch::devTestFlag();
+    const bool plain = attachments().isEmpty();
+    QMLocation* const place = location();
+    const QString label = place ? place->userLabel() : QString();
+    const QString json = richTextJSON();
+    const bool pinned = isPinnedValue();
+    const QString type = entryType();
+    const QString stored = featureFlagsString();
+    if (plain && m_featureFlagsBasis && m_featureFlagsBasis->hasLocation == (place != nullptr)
+        && identicalText(m_featureFlagsBasis->locationUserLabel, label)
+        && identicalText(m_featureFlagsBasis->richTextJSON, json) && m_featureFlagsBasis->isPinned == pinned
+        && identicalText(m_featureFlagsBasis->entryType, type) && m_featureFlagsBasis->devTestFlag == devTestFlag
+        && identicalText(m_featureFlagsBasis->flags, stored))
         return;
     QMEntryFeatureContent content = featureContentOf(*this);
-    content.devTestFlag = devTestFlagForSave(managedObjectContext() ? managedObjectContext()->saveSerial() : 0);
+    content.devTestFlag = devTestFlag;
     const QString flags = QMEntryFeatureFlags::featureFlagString(content);
-    const QString stored = featureFlagsString();
     if (stored.isNull() || stored != flags)
         setFeatureFlagsString(flags);
+    if (plain)
+        m_featureFlagsBasis
+            = FeatureFlagsBasis { place != nullptr, label, json, pinned, type, devTestFlag, featureFlagsString() };
+    else
+        m_featureFlagsBasis.reset();
+}
+
+void QMEntry::takeDerivedStateOfChild(const platform::ManagedObject& child)
+{
+    _QMEntry::takeDerivedStateOfChild(child);
+    if (const auto* entry = dynamic_cast<const QMEntry*>(&child))
+        m_featureFlagsBasis = entry->m_featureFlagsBasis;
 }
 
 void QMEntry::setFeatureFlagsString(const QString& value)

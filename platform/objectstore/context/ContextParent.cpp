@@ -110,8 +110,10 @@ public:
         for (ManagedObject* child : inserted)
             copy(child, true);
         for (ManagedObject* child : inserted) {
-            if (ManagedObject* target = m_counterparts.value(child))
+            if (ManagedObject* target = m_counterparts.value(child)) {
+                target->takeDerivedStateOfChild(*child);
                 target->awakeFromInsertByChildSave();
+            }
         }
         for (ManagedObject* child : updated)
             copy(child, false);

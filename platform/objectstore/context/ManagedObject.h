@@ -166,6 +166,10 @@ public:
     // by the child's own awakeFromInsert and after). For effects beyond the
     // object's values, such as caches of the parent context.
     virtual void awakeFromInsertByChildSave() { }
+    // Called just before awakeFromInsertByChildSave with the child object
+    // the parent's object copies: for what the child worked out from the
+    // values the copy now holds, kept beside them (not among the values).
+    virtual void takeDerivedStateOfChild(const ManagedObject& child) { (void)child; }
     virtual void awakeFromFetch() { }
     // Called before a save while the object has changes; may change values,
     // which makes the context call it again (see ManagedObjectContext::save).
