@@ -396,27 +396,24 @@ void QMEntry::updateFeatureFlags()
         return;
     const bool devTestFlag
         = inSave ? devTestFlagForSave(context ? context->saveSerial() : 0) : InsertionBatch::devTestFlag();
-    const bool plain = attachments().isEmpty();
-    QMLocation* const place = location();
-    const QString label = place ? place->userLabel() : QString();
-    const QString json = richTextJSON();
-    const bool pinned = isPinnedValue();
-    const QString type = entryType();
-    const QString stored = featureFlagsString();
-    if (plain && m_featureFlagsBasis && m_featureFlagsBasis->hasLocation == (place != nullptr)
-        && identicalText(m_featureFlagsBasis->locationUserLabel, label)
-        && identicalText(m_featureFlagsBasis->richTextJSON, json) && m_featureFlagsBasis->isPinned == pinned
-        && identicalText(m_featureFlagsBasis->entryType, type) && m_featureFlagsBasis->devTestFlag == devTestFlag
-        && identicalText(m_featureFlagsBasis->flags, stored))
+    // Nothing of the entry changed since its flags were worked out: only
+    // its place's label, on an object of its own, is read again.
+    if (m_featureFlagsBasis && m_featureFlagsBasis->valueChanges == valueChangeCount()
+        && m_featureFlagsBasis->devTestFlag == devTestFlag
+        && (!m_featureFlagsBasis->hasLocation
+            || identicalText(m_featureFlagsBasis->locationUserLabel, location()->userLabel())))
         return;
     QMEntryFeatureContent content = featureContentOf(*this);
     content.devTestFlag = devTestFlag;
     const QString flags = QMEntryFeatureFlags::featureFlagString(content);
+    const QString stored = featureFlagsString();
     if (stored.isNull() || stored != flags)
         setFeatureFlagsString(flags);
-    if (plain)
-        m_featureFlagsBasis
-            = FeatureFlagsBasis { place != nullptr, label, json, pinned, type, devTestFlag, featureFlagsString() };
+    // Attachments have facts of their own (type, sketch) that change apart
+    // from the entry: with any, the flags are worked out at every save.
+    if (attachments().isEmpty())
+        m_featureFlagsBasis = FeatureFlagsBasis { valueChangeCount(), devTestFlag, content.hasLocation,
+            content.locationUserLabel.value_or(QString()) };
     else
         m_featureFlagsBasis.reset();
 }
@@ -424,8 +421,15 @@ void QMEntry::updateFeatureFlags()
 void QMEntry::takeDerivedStateOfChild(const platform::ManagedObject& child)
 {
     _QMEntry::takeDerivedStateOfChild(child);
-    if (const auto* entry = dynamic_cast<const QMEntry*>(&child))
+    // Flags the child worked out from the values this copy now holds hold
+    // for it too, from its own count on.
+    const auto* entry = dynamic_cast<const QMEntry*>(&child);
+    if (entry && entry->m_featureFlagsBasis && entry->m_featureFlagsBasis->valueChanges == child.valueChangeCount()) {
         m_featureFlagsBasis = entry->m_featureFlagsBasis;
+        m_featureFlagsBasis->valueChanges = valueChangeCount();
+    } else {
+        m_featureFlagsBasis.reset();
+    }
 }
 
 void QMEntry::setFeatureFlagsString(const QString& value)

@@ -158,6 +158,7 @@ private:
     void takeValuesWhole(ManagedObject& target, const ManagedObject& child)
     {
         target.m_values = child.m_values;
+        ++target.m_valueChanges;
         target.noteChanged();
         const std::shared_ptr<const PropertyKeys>& keys = child.m_entity->propertyKeys();
         const qsizetype attributeCount = child.m_entity->attributes().size();

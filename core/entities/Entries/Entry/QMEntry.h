@@ -289,18 +289,15 @@ public:
 
     // ---- Feature flags — QMEntryLifecycle.cpp ----
 
-    // The flags last worked out for the entry while it had no attachments,
-    // with what they were worked out from: while those and the stored flags
-    // stay the same, a save need not work them out again. Shares the body's
-    // text with the entry's values.
+    // When the flags were last worked out for an entry without attachments:
+    // its count of value changes then (valueChangeCount()), the developer
+    // flag and its place's label. While the count and the flag stand and the
+    // label reads the same, a save need not work them out again.
     struct FeatureFlagsBasis {
+        quint64 valueChanges = 0;
+        bool devTestFlag = false;
         bool hasLocation = false;
         QString locationUserLabel;
-        QString richTextJSON;
-        bool isPinned = false;
-        QString entryType;
-        bool devTestFlag = false;
-        QString flags;
     };
     std::optional<FeatureFlagsBasis> m_featureFlagsBasis;
     // The parent's copy of a child context's new entry holds the values the

@@ -526,6 +526,9 @@ TEST(CSVRecord, a_made_entry_carries_its_feature_flags_and_its_save_works_none_o
         SCOPED_TRACE(c.label);
         QMCSVEntry record;
         record.setValue(QMCSVEntry::date, QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), QTimeZone::utc()));
+        // As exported: a row without it has its save date the entry, which
+        // has the flags worked out again.
+        record.setValue(QMCSVEntry::modifiedDate, QDateTime(QDate(2021, 3, 5), QTime(8, 0), QTimeZone::utc()));
         record.setValue(QMCSVEntry::text, QStringLiteral("A day by the sea, with \"quotes\" and *stars*."));
         c.fill(record);
         const quint64 start = QMEntryFeatureFlags::workedOutCount();
