@@ -319,10 +319,12 @@ void QMEntry::willSave()
 
 bool QMEntry::needsChangeIDUpdate()
 {
-    if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted() || mustDisallowEdition())
+    // A new entry has its change ID from its creation (and a later pass of
+    // a save has the one the first set): no key list, nor its journal's
+    // sharing, is needed.
+    if (!managedObjectContext() || hasChangedValueForKey(QMEntryAttributes::changeID()))
         return false;
-    // A new entry has its change ID from its creation: no key list needed.
-    if (hasChangedValueForKey(QMEntryAttributes::changeID()))
+    if (contextMakesAutomatedChanges(*this) || isDeleted() || mustDisallowEdition())
         return false;
     const QStringList changed = changedKeys();
     const QStringList& ignored = updatedPropertiesToIgnore();
