@@ -76,6 +76,12 @@ QString hostName()
     return pretty.isEmpty() ? QSysInfo::machineHostName() : pretty;
 }
 
+// The same text, a null one apart from an empty one.
+bool identicalText(const QString& a, const QString& b)
+{
+    return a.isNull() == b.isNull() && a == b;
+}
+
 bool isEntityOrSubentity(const platform::EntityDescription* entity, const QString& name)
 {
     for (const platform::EntityDescription* e = entity; e; e = e->superentity()) {
@@ -213,6 +219,18 @@ QTimeZone QMEntry::InsertionBatch::systemTimeZone()
     return currentInsertionBatch ? currentInsertionBatch->m_systemTimeZone : QTimeZone::systemTimeZone();
 }
 
+bool QMEntry::InsertionBatch::devTestFlag()
+{
+    InsertionBatch* outermost = currentInsertionBatch;
+    if (!outermost)
+        return QMPrefs::shared().dev_shouldUseDevTestFeatureFlag();
+    while (outermost->m_outer)
+        outermost = outermost->m_outer;
+    if (!outermost->m_devTestFlag)
+        outermost->m_devTestFlag = QMPrefs::shared().dev_shouldUseDevTestFeatureFlag();
+    return *outermost->m_devTestFlag;
+}
+
 QMEntry::InsertionBatch::~InsertionBatch()
 {
     currentInsertionBatch = m_outer;
@@ -301,10 +319,12 @@ void QMEntry::willSave()
 
 bool QMEntry::needsChangeIDUpdate()
 {
-    if (!managedObjectContext() || contextMakesAutomatedChanges(*this) || isDeleted() || mustDisallowEdition())
+    // A new entry has its change ID from its creation (and a later pass of
+    // a save has the one the first set): no key list, nor its journal's
+    // sharing, is needed.
+    if (!managedObjectContext() || hasChangedValueForKey(QMEntryAttributes::changeID()))
         return false;
-    // A new entry has its change ID from its creation: no key list needed.
-    if (hasChangedValueForKey(QMEntryAttributes::changeID()))
+    if (contextMakesAutomatedChanges(*this) || isDeleted() || mustDisallowEdition())
         return false;
     const QStringList changed = changedKeys();
     const QStringList& ignored = updatedPropertiesToIgnore();
@@ -367,14 +387,51 @@ bool QMEntry::needsAttachmentOrderingUpdate()
 
 void QMEntry::updateFeatureFlags()
 {
-    if (isDeleted() || contextMakesAutomatedChanges(*this))
+    if (isDeleted())
+        return;
+    // In a save the mark and the preference are read once per save; for a
+    // maker's new entries the mark on the context's queue, where they are
+    // made, and the preference once per insertion batch.
+    platform::ManagedObjectContext* context = managedObjectContext();
+    const bool inSave = currentWillSaveMark != nullptr;
+    if (inSave ? contextMakesAutomatedChanges(*this) : context && makesAutomatedChangesOnItsQueue(*context))
+        return;
+    const bool devTestFlag
+        = inSave ? devTestFlagForSave(context ? context->saveSerial() : 0) : InsertionBatch::devTestFlag();
+    // Nothing of the entry changed since its flags were worked out: only
+    // its place's label, on an object of its own, is read again.
+    if (m_featureFlagsBasis && m_featureFlagsBasis->valueChanges == valueChangeCount()
+        && m_featureFlagsBasis->devTestFlag == devTestFlag
+        && (!m_featureFlagsBasis->hasLocation
+            || identicalText(m_featureFlagsBasis->locationUserLabel, location()->userLabel())))
         return;
     QMEntryFeatureContent content = featureContentOf(*this);
-    content.devTestFlag = devTestFlagForSave(managedObjectContext() ? managedObjectContext()->saveSerial() : 0);
+    content.devTestFlag = devTestFlag;
     const QString flags = QMEntryFeatureFlags::featureFlagString(content);
     const QString stored = featureFlagsString();
     if (stored.isNull() || stored != flags)
         setFeatureFlagsString(flags);
+    // Attachments have facts of their own (type, sketch) that change apart
+    // from the entry: with any, the flags are worked out at every save.
+    if (attachments().isEmpty())
+        m_featureFlagsBasis = FeatureFlagsBasis { valueChangeCount(), devTestFlag, content.hasLocation,
+            content.locationUserLabel.value_or(QString()) };
+    else
+        m_featureFlagsBasis.reset();
+}
+
+void QMEntry::takeDerivedStateOfChild(const platform::ManagedObject& child)
+{
+    _QMEntry::takeDerivedStateOfChild(child);
+    // Flags the child worked out from the values this copy now holds hold
+    // for it too, from its own count on.
+    const auto* entry = dynamic_cast<const QMEntry*>(&child);
+    if (entry && entry->m_featureFlagsBasis && entry->m_featureFlagsBasis->valueChanges == child.valueChangeCount()) {
+        m_featureFlagsBasis = entry->m_featureFlagsBasis;
+        m_featureFlagsBasis->valueChanges = valueChangeCount();
+    } else {
+        m_featureFlagsBasis.reset();
+    }
 }
 
 void QMEntry::setFeatureFlagsString(const QString& value)

@@ -22,10 +22,12 @@
 #include "core/entities/Places/Records/QMLocation.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
 const QString welcomeEntryTag = QStringLiteral("Welcome-Entry");
+std::atomic<quint64> sharedUnOwnedLooks { 0 };
 
 } // namespace
 
@@ -66,8 +68,14 @@ QMParticipant* QMEntryStateValues::creatorParticipant(QMEntry& entry)
     return QMParticipant::firstParticipant(info->participantSet(), remote->creatorUserID());
 }
 
+quint64 QMEntryStateValues::sharedUnOwnedChecks()
+{
+    return sharedUnOwnedLooks.load(std::memory_order_relaxed);
+}
+
 bool QMEntryStateValues::isSharedUnOwnedEntry(QMEntry& entry)
 {
+    sharedUnOwnedLooks.fetch_add(1, std::memory_order_relaxed);
     QMJournal* journal = entry.effectiveJournal();
     if (journal && !journal->isShared())
         return false;

@@ -11,6 +11,7 @@
 #include "core/entities/Journals/QMJournalType.h"
 
 #include <QList>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -37,6 +38,9 @@ public:
     // False when the effective journal exists and is not shared; otherwise
     // !creatorIsCurrentUser().
     static bool isSharedUnOwnedEntry(QMEntry& entry);
+    // How many times isSharedUnOwnedEntry has looked at an entry's journal
+    // in this process: a save's tests count which entries it asks about.
+    static quint64 sharedUnOwnedChecks();
     static QMEntryReaction* reactionByCurrentUser(QMEntry& entry);
 
     // Oldest first; none when the entry has no comments.

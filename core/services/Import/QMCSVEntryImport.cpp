@@ -81,6 +81,9 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLo
         const QTimeZone named(zone->toUtf8());
         entry->setTimeZone(named.isValid() ? named : QTimeZone());
     }
+    // Its content is complete: its flags are set while its insertion is
+    // pending, and its save does not work them out again.
+    entry->updateFeatureFlags();
     return entry;
 }
 

@@ -349,5 +349,8 @@ QMResult<QMEntry*> TXTJournalImporter::scanEntry(Scanner& scanner)
     entry->setMarkdownText(body);
     if (starred)
         entry->setStarredValue(true);
+    // Its content is complete: its flags are set while its insertion is
+    // pending, and neither save works them out again.
+    entry->updateFeatureFlags();
     return entry;
 }

@@ -110,8 +110,10 @@ public:
         for (ManagedObject* child : inserted)
             copy(child, true);
         for (ManagedObject* child : inserted) {
-            if (ManagedObject* target = m_counterparts.value(child))
+            if (ManagedObject* target = m_counterparts.value(child)) {
+                target->takeDerivedStateOfChild(*child);
                 target->awakeFromInsertByChildSave();
+            }
         }
         for (ManagedObject* child : updated)
             copy(child, false);
@@ -156,6 +158,7 @@ private:
     void takeValuesWhole(ManagedObject& target, const ManagedObject& child)
     {
         target.m_values = child.m_values;
+        ++target.m_valueChanges;
         target.noteChanged();
         const std::shared_ptr<const PropertyKeys>& keys = child.m_entity->propertyKeys();
         const qsizetype attributeCount = child.m_entity->attributes().size();

@@ -130,6 +130,7 @@ bool ManagedObject::isUpdated() const
 void ManagedObject::releaseValues()
 {
     m_values.release();
+    ++m_valueChanges;
     m_committed.release();
     m_toOne.release();
     m_toMany.release();
@@ -340,6 +341,7 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
         if (recordChange && m_observers)
             detail::KeyValueChangeBatch::willChange(this, key);
         m_values.setForSlot(keys, slot, std::move(*converted));
+        ++m_valueChanges;
         if (recordChange)
             noteChanged();
         return;
@@ -367,6 +369,7 @@ void ManagedObject::setValue(const QString& key, const QVariant& value, bool rec
 
 void ManagedObject::detachOneSide(ManagedObject* a, const RelationshipDescription* r, ManagedObject* b)
 {
+    ++a->m_valueChanges;
     if (r->isToMany() && a->isUnloadedToMany(r)) {
         a->m_unloadedAdded[r->name()].removeAll(b);
         a->m_unloadedRemoved[r->name()].insert(b);
@@ -430,6 +433,7 @@ void ManagedObject::link(
             else
                 list.insert(index, b);
             changed = true;
+            ++a->m_valueChanges;
             if (at < 0 && a->m_context)
                 detail::noteMembership(*a->m_context->m_pending, a, r->name(), b, true);
         }
@@ -440,6 +444,7 @@ void ManagedObject::link(
                 unlink(a, r, old, recordChange);
             a->m_toOne.insert(r->name(), b);
             changed = true;
+            ++a->m_valueChanges;
         }
     }
     if (const RelationshipDescription* inverse = r->inverseRelationship()) {
@@ -450,6 +455,7 @@ void ManagedObject::link(
                 if (auto removed = b->m_unloadedRemoved.find(inverse->name()); removed != b->m_unloadedRemoved.end())
                     removed->remove(a);
                 b->m_unloadedAdded[inverse->name()].append(a);
+                ++b->m_valueChanges;
                 if (recordChange)
                     b->noteChanged();
             }
@@ -460,6 +466,7 @@ void ManagedObject::link(
             if (r->isToMany() ? !list.contains(a) : changed) {
                 list.append(a);
                 changed = true;
+                ++b->m_valueChanges;
                 if (b->m_context)
                     detail::noteMembership(*b->m_context->m_pending, b, inverse->name(), a, true);
                 if (recordChange)
@@ -473,6 +480,7 @@ void ManagedObject::link(
                     unlink(previous, r, b, recordChange);
                 b->m_toOne.insert(inverse->name(), a);
                 changed = true;
+                ++b->m_valueChanges;
                 if (recordChange)
                     b->noteChanged();
             }

@@ -100,6 +100,10 @@ public:
     bool isDeleted() const { return m_deleted && m_context; }
     bool isFault() const { return m_fault; }
     bool hasChanges() const { return isInserted() || isDeleted() || isUpdated(); }
+    // Goes up with every change of the object's own values or relationships
+    // (set, linked, unlinked, read again from a row): what an entity class
+    // worked out from them still holds while it stands.
+    quint64 valueChangeCount() const { return m_valueChanges; }
 
     // Properties whose value differs from the last saved (or fetched) one:
     // attributes as values, to-one as ManagedObjectID (invalid for none),
@@ -166,6 +170,10 @@ public:
     // by the child's own awakeFromInsert and after). For effects beyond the
     // object's values, such as caches of the parent context.
     virtual void awakeFromInsertByChildSave() { }
+    // Called just before awakeFromInsertByChildSave with the child object
+    // the parent's object copies: for what the child worked out from the
+    // values the copy now holds, kept beside them (not among the values).
+    virtual void takeDerivedStateOfChild(const ManagedObject& child) { (void)child; }
     virtual void awakeFromFetch() { }
     // Called before a save while the object has changes; may change values,
     // which makes the context call it again (see ManagedObjectContext::save).
@@ -268,6 +276,7 @@ private:
     bool m_inserted = false;
     bool m_deleted = false;
     qint64 m_version = 0;
+    quint64 m_valueChanges = 0;
     // Laid out by the entity's propertyKeys() (shared with the row the
     // values came from until one of them changes).
     PropertyValues m_values;

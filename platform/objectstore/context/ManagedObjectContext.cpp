@@ -354,6 +354,7 @@ void ManagedObjectContext::applySnapshot(ManagedObject* object, const RowSnapsho
 
     object->m_fault = false;
     object->m_version = snapshot.version;
+    ++object->m_valueChanges;
     object->m_committed = snapshot.values;
     object->m_toOne.clear();
     object->m_toMany.clear();
@@ -405,6 +406,7 @@ void ManagedObjectContext::turnIntoFault(ManagedObject* object)
     // Released, not cleared: a cleared list keeps its room, and one shared
     // with the row it was read from takes new room of the same size.
     object->m_values.release();
+    ++object->m_valueChanges;
     object->m_toOne.release();
     object->m_toMany.release();
     object->m_committed.release();

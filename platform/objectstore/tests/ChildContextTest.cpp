@@ -125,6 +125,14 @@ public:
         childSaveAwakenings.append(
             QStringLiteral("%1/%2").arg(valueForKey("title").toString(), valueForKey("body").toString()));
     }
+    // Reads the child's object, whose context waits for the parent's copy.
+    void takeDerivedStateOfChild(const ManagedObject& child) override
+    {
+        const bool childs = child.managedObjectContext() && child.managedObjectContext() != managedObjectContext();
+        childSaveAwakenings.append(QStringLiteral("from %1 (%2)")
+                                       .arg(child.changedValues().value("title").toString(),
+                                           childs ? QStringLiteral("the child's") : QStringLiteral("another")));
+    }
 };
 
 struct AwakenedEntries {
@@ -149,10 +157,11 @@ TEST_F(ChildContextTest, an_object_a_child_saves_into_its_parent_keeps_what_its_
         insertedID = fresh->objectID();
     });
 
-    // Awoken once, in the child; the parent's copy was told of the child's
-    // save once it held the child's values.
+    // Awoken once, in the child; the parent's copy was given the child's
+    // object, then told of the child's save, once it held the child's values.
     EXPECT_EQ(awakeCount, 1);
-    EXPECT_EQ(childSaveAwakenings, QStringList { QStringLiteral("awake 1/written in the child") });
+    EXPECT_EQ(childSaveAwakenings,
+        (QStringList { QStringLiteral("from awake 1 (the child's)"), QStringLiteral("awake 1/written in the child") }));
     ManagedObject* copied = parent->objectRegisteredForID(insertedID);
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->valueForKey("title").toString(), "awake 1");

@@ -215,6 +215,48 @@ TEST_F(ManagedObjectTest, to_one_and_to_many_keep_their_inverses_in_step)
     EXPECT_TRUE(coordinator.destinationObjectIDs(work->objectID(), "entries")->isEmpty());
 }
 
+// Each change of an object's own values or relationships, from either side
+// of a relationship, moves its count; a change that changes nothing and
+// changes of its partners' own values leave it.
+TEST_F(ManagedObjectTest, the_value_change_count_moves_with_every_change_of_the_objects_own_values)
+{
+    saveJournal();
+    auto context = newContext();
+    ManagedObject* entry = context->insertNewObjectForEntityForName("Entry");
+    ManagedObject* work = context->objectWithID(journalID);
+    ManagedObject* home = context->insertNewObjectForEntityForName("Journal");
+    ManagedObject* tag = context->insertNewObjectForEntityForName("Tag");
+    const struct {
+        const char* label;
+        std::function<void()> change;
+        bool moves;
+    } steps[] = {
+        { "a title set", [&] { entry->setValueForKey("title", QStringLiteral("one")); }, true },
+        { "the same title again", [&] { entry->setValueForKey("title", QStringLiteral("one")); }, false },
+        { "a primitive value set", [&] { entry->setPrimitiveValueForKey("count", 3); }, true },
+        { "its journal set", [&] { entry->setValueForKey("journal", QVariant::fromValue(work)); }, true },
+        { "the same journal again", [&] { entry->setValueForKey("journal", QVariant::fromValue(work)); }, false },
+        { "its journal's name set", [&] { work->setValueForKey("name", QStringLiteral("Other")); }, false },
+        { "moved by the other journal", [&] { home->addObject("entries", entry); }, true },
+        { "tagged from the tag's side", [&] { tag->addObject("entries", entry); }, true },
+        { "untagged from the tag's side", [&] { tag->removeObject("entries", entry); }, true },
+        { "its journal cleared", [&] { entry->setValueForKey("journal", QVariant()); }, true },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        const quint64 before = entry->valueChangeCount();
+        step.change();
+        EXPECT_EQ(entry->valueChangeCount() != before, step.moves);
+    }
+    // A saved object read again from its row moves too.
+    ManagedObject* saved = context->objectWithID(journalID);
+    const quint64 before = saved->valueChangeCount();
+    context->refreshObject(saved, false);
+    (void)saved->valueForKey("name");
+    EXPECT_NE(saved->valueChangeCount(), before);
+    context->rollback();
+}
+
 TEST_F(ManagedObjectTest, ordered_relationships_keep_positions_through_a_save)
 {
     PersistentStoreCoordinator rules(deleteRulesModel());

@@ -59,6 +59,7 @@ void QMEntry::didTurnIntoFault()
     cachedCollapsedText.reset();
     // A fault keeps none of its values' text alive.
     m_readableJSON.clear();
+    m_featureFlagsBasis.reset();
     m_eventBaseline.reset();
     m_tombstonedUUID.clear();
 }

@@ -142,6 +142,10 @@ public:
         // The system zone of the batch living on this thread, else the
         // system zone read now.
         static QTimeZone systemTimeZone();
+        // The developer test flag's preference as the outermost batch on
+        // this thread read it first (each read looks at the preferences
+        // file), else as read now.
+        static bool devTestFlag();
 
     private:
         InsertionBatch* m_outer;
@@ -149,6 +153,7 @@ public:
         platform::ManagedObjectContext* m_journalContext = nullptr;
         // By identifier: the context may let go of its objects meanwhile.
         platform::ManagedObjectID m_defaultJournal;
+        std::optional<bool> m_devTestFlag;
         friend class QMEntry;
     };
 
@@ -172,7 +177,11 @@ public:
 
     bool needsAttachmentOrderingUpdate();
 
-    // Stores the flags string of the entry's content when it differs.
+    // Stores the flags string of the entry's content when it differs. A
+    // maker of new entries calls it once their content is complete (the
+    // importers do): their insertion is still pending then, so setting the
+    // flags records no change, and their save finds them current without
+    // working them out again.
     void updateFeatureFlags();
     void setFeatureFlagsString(const QString& value) override;
 
@@ -277,6 +286,23 @@ public:
     // The day of month of creationDate in the entry's zone; cached until the
     // date changes.
     std::optional<qint64> dayOfMonthOfCreationDate();
+
+    // ---- Feature flags — QMEntryLifecycle.cpp ----
+
+    // When the flags were last worked out for an entry without attachments:
+    // its count of value changes then (valueChangeCount()), the developer
+    // flag and its place's label. While the count and the flag stand and the
+    // label reads the same, a save need not work them out again.
+    struct FeatureFlagsBasis {
+        quint64 valueChanges = 0;
+        bool devTestFlag = false;
+        bool hasLocation = false;
+        QString locationUserLabel;
+    };
+    std::optional<FeatureFlagsBasis> m_featureFlagsBasis;
+    // The parent's copy of a child context's new entry holds the values the
+    // child's save worked the flags out from.
+    void takeDerivedStateOfChild(const platform::ManagedObject& child) override;
 
     // ---- Body text — QMEntryText.cpp ----
     // The body lives in richTextJSON (the editor's document) and markdownText

@@ -24,9 +24,12 @@
 #include "core/foundation/Text/QMLineBreaks.h"
 
 #include <array>
+#include <atomic>
 #include <QRegularExpression>
 
 namespace {
+
+std::atomic<quint64> checklistScans { 0 };
 
 bool startsAsListItem(const QString& markdown)
 {
@@ -167,7 +170,15 @@ void QMEntryBodyUpdates::updateChecklistItemCountsFromMarkdownText(QMEntry& entr
     static const QRegularExpression item(QStringLiteral(R"(^\s*- \[([xX ])\])"), QRegularExpression::MultilineOption);
     qint64 total = 0;
     qint64 completed = 0;
-    auto matches = item.globalMatch(entry.markdownText());
+    const QString markdown = entry.markdownText();
+    // Every item holds this literally; most bodies (an import's) do not.
+    if (!markdown.contains(QLatin1String("- ["))) {
+        entry.setChecklistTotalItemsValue(0);
+        entry.setChecklistCompletedItemsValue(0);
+        return;
+    }
+    checklistScans.fetch_add(1, std::memory_order_relaxed);
+    auto matches = item.globalMatch(markdown);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         ++total;
@@ -176,6 +187,11 @@ void QMEntryBodyUpdates::updateChecklistItemCountsFromMarkdownText(QMEntry& entr
     }
     entry.setChecklistTotalItemsValue(total);
     entry.setChecklistCompletedItemsValue(completed);
+}
+
+quint64 QMEntryBodyUpdates::checklistScanCount()
+{
+    return checklistScans.load(std::memory_order_relaxed);
 }
 
 void QMEntryBodyUpdates::appendText(QMEntry& entry, const QString& text)

@@ -7,6 +7,7 @@
 #include "qmcoreentities_export.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -52,4 +53,7 @@ public:
     // after optional white space at a line start) into checklistTotalItems
     // and checklistCompletedItems; both are always written.
     static void updateChecklistItemCountsFromMarkdownText(QMEntry& entry);
+    // How many markdown texts that count has read item by item in this
+    // process: its tests count which texts it reads.
+    static quint64 checklistScanCount();
 };

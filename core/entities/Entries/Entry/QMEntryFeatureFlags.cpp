@@ -6,6 +6,8 @@
 #include "core/foundation/Preferences/QMPrefs.h"
 #include "core/foundation/Text/QMHexDigits.h"
 
+#include <atomic>
+
 namespace {
 
 // A body can carry a highlight only where the key is written, plainly or
@@ -20,10 +22,13 @@ bool devTestFlagPreference()
     return QMPrefs::shared().dev_shouldUseDevTestFeatureFlag();
 }
 
+std::atomic<quint64> workedOut { 0 };
+
 } // namespace
 
 QMEntryFeatureFlags QMEntryFeatureFlags::forEntry(const QMEntryFeatureContent& entry)
 {
+    workedOut.fetch_add(1, std::memory_order_relaxed);
     QMEntryFeatureFlags flags;
     if (entry.photos.size() > 1)
         flags.insert(multiplePhotos);
@@ -107,6 +112,11 @@ bool QMEntryFeatureFlags::hasUnknownFlags() const
 QString QMEntryFeatureFlags::featureFlagString(const QMEntryFeatureContent& entry)
 {
     return forEntry(entry).stringValue();
+}
+
+quint64 QMEntryFeatureFlags::workedOutCount()
+{
+    return workedOut.load(std::memory_order_relaxed);
 }
 
 bool QMEntryFeatureFlags::hasUnknownFlags(const QString& string)

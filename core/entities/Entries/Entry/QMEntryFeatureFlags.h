@@ -77,6 +77,10 @@ public:
     static QString featureFlagString(const QMEntryFeatureContent& entry);
     static bool hasUnknownFlags(const QString& string);
 
+    // How many sets forEntry has worked out in this process: what a save or
+    // an import works out is counted by its tests.
+    static quint64 workedOutCount();
+
     // Set algebra, bitwise on the raw value.
     constexpr bool isEmpty() const { return m_rawValue == 0; }
     constexpr bool contains(QMEntryFeatureFlags member) const

@@ -25,6 +25,7 @@ void QMEntry::didReleaseValues()
     m_eventBaseline.reset();
     m_tombstonedUUID = QString();
     m_readableJSON = QString();
+    m_featureFlagsBasis.reset();
 }
 
 void QMEntry::fetchReverseGeoLocationAndWeatherForLocation(

@@ -11,6 +11,7 @@
 #include "core/entities/Body/QMUnmarkedMarkdown.h"
 #include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Entries/Entry/QMEntryBodyUpdates.h"
 #include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "core/model/Store/tests/LogCapture.h"
 
@@ -165,21 +166,27 @@ TEST_F(QMEntryBodyUpdatesTest, editor_save_over_an_unreadable_document_leaves_bo
 
 // ---- Checklist counts ----
 
+// A text without an item's hyphen and bracket is not read item by item.
 TEST_F(QMEntryBodyUpdatesTest, checklist_counts_take_hyphen_items_only)
 {
     const struct {
         QString markdown;
         qint64 total;
         qint64 completed;
+        bool scanned;
     } cases[] = {
-        { QStringLiteral("- [x] milk\n- [ ] eggs\n   - [X] bread\n* [x] starred"), 3, 2 },
-        { QStringLiteral("-[x] tight\n- [y] other\n-  [x] wide\ntext - [x] inline"), 0, 0 },
-        { QStringLiteral("\t- [ ] tab\n\n- [ ]"), 2, 0 },
-        { QString(), 0, 0 },
+        { QStringLiteral("- [x] milk\n- [ ] eggs\n   - [X] bread\n* [x] starred"), 3, 2, true },
+        { QStringLiteral("-[x] tight\n- [y] other\n-  [x] wide\ntext - [x] inline"), 0, 0, true },
+        { QStringLiteral("\t- [ ] tab\n\n- [ ]"), 2, 0, true },
+        { QString(), 0, 0, false },
+        { QStringLiteral("A day by the sea.\n- a list\n-[x] \\- \\[x\\]"), 0, 0, false },
+        { QStringLiteral("A day by the sea.\n- [a link](https://example.com)"), 0, 0, true },
     };
     for (const auto& c : cases) {
         QMEntry* entry = newEntry(store);
+        const quint64 scans = QMEntryBodyUpdates::checklistScanCount();
         entry->setMarkdownText(c.markdown);
+        EXPECT_EQ(QMEntryBodyUpdates::checklistScanCount() - scans, c.scanned ? 1u : 0u) << c.markdown.toStdString();
         ASSERT_TRUE(entry->checklistTotalItems()) << c.markdown.toStdString();
         ASSERT_TRUE(entry->checklistCompletedItems()) << c.markdown.toStdString();
         EXPECT_EQ(*entry->checklistTotalItems(), c.total) << c.markdown.toStdString();

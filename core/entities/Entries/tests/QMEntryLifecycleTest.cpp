@@ -6,6 +6,7 @@
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/Entries/Entry/QMEntryFeatureFlags.h"
 #include "core/entities/Journals/QMJournal.h"
+#include "core/entities/Places/Records/QMLocation.h"
 #include "core/foundation/BuildAndDevice/QMSystemInfo.h"
 #include "core/model/Store/QMContextMarks.h"
 #include "core/model/Store/QMEntryNotificationNames.h"
@@ -258,6 +259,60 @@ TEST_F(QMEntryLifecycleTest, feature_flags_follow_the_content_outside_automated_
 
     editInAutomatedContext(entry, [](QMEntry* e, ManagedObjectContext&) { e->setIsPinnedValue(false); });
     EXPECT_EQ(entry->featureFlagsString(), QMEntryFeatureFlags::pinning.stringValue());
+}
+
+// A maker that sets a new entry's flags once its content is complete (as
+// the importers do) has them worked out once: the save finds them current.
+// What changes them afterwards has them worked out again.
+TEST_F(QMEntryLifecycleTest, flags_set_by_a_new_entrys_maker_are_worked_out_again_only_for_later_changes)
+{
+    const QString rich = QMEntryFeatureFlags::requiresV3Editor.stringValue();
+    struct Case {
+        const char* label;
+        std::function<void(QMEntry&, ManagedObjectContext&)> before; // the maker's content
+        std::function<void(QMEntry&, ManagedObjectContext&)> after; // a change after the maker set the flags
+        QString flags; // stored after the save
+        quint64 workedOut; // from the maker's setting to the end of the save
+    };
+    const auto none = [](QMEntry&, ManagedObjectContext&) {};
+    const auto labelledPlace = [](QMEntry& entry, ManagedObjectContext& context) {
+        QMLocation* place = QMLocation::insertInManagedObjectContext(&context);
+        place->setUserLabel(QStringLiteral("Home"));
+        entry.setLocation(place);
+    };
+    const Case cases[] = {
+        { "unchanged prose", none, none, rich, 1 },
+        { "unchanged, pinned", [](QMEntry& e, ManagedObjectContext&) { e.setIsPinnedValue(true); }, none,
+            (QMEntryFeatureFlags::requiresV3Editor | QMEntryFeatureFlags::pinning).stringValue(), 1 },
+        { "unchanged, at a labelled place", labelledPlace, none,
+            (QMEntryFeatureFlags::requiresV3Editor | QMEntryFeatureFlags::savedPlaces).stringValue(), 1 },
+        { "pinned after", none, [](QMEntry& e, ManagedObjectContext&) { e.setIsPinnedValue(true); },
+            (QMEntryFeatureFlags::requiresV3Editor | QMEntryFeatureFlags::pinning).stringValue(), 2 },
+        { "its place's label given after", none, labelledPlace,
+            (QMEntryFeatureFlags::requiresV3Editor | QMEntryFeatureFlags::savedPlaces).stringValue(), 2 },
+        { "its place's label taken away after", labelledPlace,
+            [](QMEntry& e, ManagedObjectContext&) { e.location()->setUserLabel(QString()); }, rich, 2 },
+        { "more text after", none, [](QMEntry& e, ManagedObjectContext&) { e.appendText(QStringLiteral(" More.")); },
+            rich, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QMEntry* entry = QMEntry::insertInManagedObjectContext(&main());
+        entry->appendText(QStringLiteral("A day by the sea."));
+        c.before(*entry, main());
+        const quint64 start = QMEntryFeatureFlags::workedOutCount();
+        entry->updateFeatureFlags();
+        c.after(*entry, main());
+        QMTestStore::save(main());
+        EXPECT_EQ(QMEntryFeatureFlags::workedOutCount() - start, c.workedOut);
+        EXPECT_EQ(entry->featureFlagsString(), c.flags);
+        // What the store holds, read back.
+        const platform::ManagedObjectID id = entry->objectID();
+        main().reset();
+        auto* stored = dynamic_cast<QMEntry*>(*main().existingObjectWithID(id));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->featureFlagsString(), c.flags);
+    }
 }
 
 TEST_F(QMEntryLifecycleTest, deleting_a_saved_entry_records_one_tombstone)

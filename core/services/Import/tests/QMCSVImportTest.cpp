@@ -13,6 +13,7 @@
 #include "core/services/Import/QMCSVError.h"
 #include "core/services/Import/QMCSVImporter.h"
 #include "core/services/Import/QMCSVText.h"
+#include "core/entities/Entries/Entry/QMEntryFeatureFlags.h"
 #include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include <cmath>
@@ -494,6 +495,58 @@ TEST(CSVRecord, attachments_follow_the_digest_order_take_exact_base_names_and_ca
     EXPECT_EQ(digests, (QStringList { abcDigest, defDigest, abcDigest }));
     EXPECT_TRUE(QMCSVEntry().makeAttachments(files, context).isEmpty());
     context.rollback();
+}
+
+// The importer sets an entry's flags as it makes it, from what the row
+// gave, and the save keeps them without working them out again.
+TEST(CSVRecord, a_made_entry_carries_its_feature_flags_and_its_save_works_none_out_again)
+{
+    struct Case {
+        const char* label;
+        std::function<void(QMCSVEntry&)> fill;
+        QMEntryFeatureFlags flags;
+    };
+    const Case cases[] = {
+        { "prose", [](QMCSVEntry&) {}, QMEntryFeatureFlags::requiresV3Editor },
+        { "pinned", [](QMCSVEntry& r) { r.setValue(QMCSVEntry::isPinned, true); },
+            QMEntryFeatureFlags::requiresV3Editor | QMEntryFeatureFlags::pinning },
+        { "at a labelled place",
+            [](QMCSVEntry& r) {
+                r.setValue(QMCSVEntry::latitude, 10.5f);
+                r.setValue(QMCSVEntry::longitude, 20.25f);
+                r.setValue(QMCSVEntry::locationUserLabel, QStringLiteral("Home"));
+            },
+            QMEntryFeatureFlags::requiresV3Editor | QMEntryFeatureFlags::savedPlaces },
+    };
+    importtest::ImportStore store(QStringLiteral("csv-flags"));
+    QMManagedObjectContext& context = store.context();
+    QMJournal* journal = QMJournal::insertInManagedObjectContext(&context);
+    journal->setName(QStringLiteral("Flags"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QMCSVEntry record;
+        record.setValue(QMCSVEntry::date, QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), QTimeZone::utc()));
+        // As exported: a row without it has its save date the entry, which
+        // has the flags worked out again.
+        record.setValue(QMCSVEntry::modifiedDate, QDateTime(QDate(2021, 3, 5), QTime(8, 0), QTimeZone::utc()));
+        record.setValue(QMCSVEntry::text, QStringLiteral("A day by the sea, with \"quotes\" and *stars*."));
+        c.fill(record);
+        const quint64 start = QMEntryFeatureFlags::workedOutCount();
+        QMResult<QMEntry*> made = record.makeEntry(journal);
+        ASSERT_TRUE(made.ok());
+        QMEntry* entry = *made;
+        EXPECT_EQ(entry->featureFlagsString(), c.flags.stringValue());
+        ASSERT_TRUE(context.save().ok());
+        EXPECT_EQ(QMEntryFeatureFlags::workedOutCount() - start, 1u);
+        const platform::ManagedObjectID id = entry->objectID();
+        const platform::ManagedObjectID journalID = journal->objectID();
+        context.reset();
+        auto* stored = dynamic_cast<QMEntry*>(*context.existingObjectWithID(id));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->featureFlagsString(), c.flags.stringValue());
+        journal = dynamic_cast<QMJournal*>(*context.existingObjectWithID(journalID));
+        ASSERT_NE(journal, nullptr);
+    }
 }
 
 } // namespace

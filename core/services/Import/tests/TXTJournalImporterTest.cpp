@@ -10,6 +10,7 @@
 #include "core/services/Import/QMLocalizedDateFormatter.h"
 #include "core/services/Import/Quillmark1xImporter.h"
 #include "core/services/Import/TXTJournalImporter.h"
+#include "core/entities/Entries/Entry/QMEntryFeatureFlags.h"
 
 #include "platform/objectstore/store/SaveNotification.h"
 
@@ -513,6 +514,32 @@ TEST(JournalImporterRun, an_import_writes_exactly_the_last_parse)
     EXPECT_TRUE(stored[0]->starredValue());
     EXPECT_EQ(stored[1]->markdownText(), QStringLiteral("Also kept"));
     EXPECT_FALSE(stored[1]->starredValue());
+}
+
+// The parse sets each entry's flags as it makes it; neither the parsing
+// context's save nor the saving context's works them out again.
+TEST(JournalImporterRun, the_entries_flags_are_worked_out_once_from_the_parse_to_the_store)
+{
+    importtest::ImportStore store(QStringLiteral("txt-flags"));
+    const QString file = writeFile(store, QStringLiteral("flags.txt"),
+        "Date: 2023-04-05 14:30\n\nOne\n\nDate: 2023-04-06 08:00\nStarred\n\nTwo\n\n"
+        "Date: 2023-04-07 09:00\nTopic: A walk\n\nThree");
+    const quint64 start = QMEntryFeatureFlags::workedOutCount();
+    auto importer = std::make_shared<TXTJournalImporter>();
+    importer->setFileURL(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(importer->parseFiles().ok());
+    ASSERT_EQ(importer->numberOfEntries(), 3);
+    EXPECT_EQ(QMEntryFeatureFlags::workedOutCount() - start, 3u);
+
+    auto delegate = std::make_shared<RecordingDelegate>();
+    importAndWait(importer, delegate);
+    EXPECT_EQ(delegate->finished, 1);
+    EXPECT_EQ(QMEntryFeatureFlags::workedOutCount() - start, 3u);
+    const QList<QMEntry*> stored = store.entriesOf(QMJournal::defaultJournalName());
+    ASSERT_EQ(stored.size(), 3);
+    // Markdown bodies with no other feature: the empty set.
+    for (QMEntry* entry : stored)
+        EXPECT_EQ(entry->featureFlagsString(), QString()) << entry->markdownText().toStdString();
 }
 
 TEST(JournalImporterRun, a_cancel_between_the_saves_writes_nothing)
