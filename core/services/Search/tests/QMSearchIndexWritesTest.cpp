@@ -2,6 +2,7 @@
 // deletes, compaction and the change notifications.
 
 #include "core/services/Search/QMSearchIndex.h"
+#include "QMSearchMaintainerTestSupport.h"
 #include "core/services/Search/QMSearchIndexedText.h"
 #include "core/services/Search/QMSearchLanguagesAhead.h"
 #include "core/services/Search/QMSearchTokenizer.h"
@@ -441,18 +442,7 @@ TEST_F(QMSearchIndexWritesTest, languages_found_ahead_leave_the_writer_none_to_l
 
 TEST_F(QMSearchIndexWritesTest, batches_held_together_commit_as_one_segment_and_a_failing_one_rolls_back_all)
 {
-    const auto committedSegments = [this] {
-        sqlite3* db = nullptr;
-        int count = -1;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_segdir", -1, &statement, nullptr) == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return count;
-    };
+    const auto committedSegments = [this] { return searchmaintainer::committedSegmentsInFile(path); };
     const auto writeBatch = [this](int first, const QString& words) {
         return index->performInTransaction([&] {
             for (int i = first; i < first + 100; ++i)

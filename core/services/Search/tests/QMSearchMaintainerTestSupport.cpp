@@ -11,6 +11,8 @@
 
 #include <chrono>
 
+#include <sqlite3.h>
+
 namespace searchmaintainer {
 
 QMSearchIndexProgressBlock ProgressRecorder::block()
@@ -55,6 +57,20 @@ QStringList entryHitsInFile(const QString& path, const QString& query)
         hits = index.uuidsForSearchString(query);
     hits.sort();
     return hits;
+}
+
+int committedSegmentsInFile(const QString& path)
+{
+    sqlite3* db = nullptr;
+    int count = -1;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_segdir", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
 }
 
 QList<QMSearchMetadataResult> metadataHits(const QMSearchMaintainer& maintainer, const QString& query)

@@ -39,6 +39,9 @@ struct ProgressRecorder {
 QStringList entryHits(const QMSearchMaintainer& maintainer, const QString& query);
 // The same on the index file at `path`.
 QStringList entryHitsInFile(const QString& path, const QString& query);
+// The segments of the entries' term lists committed in the index file at
+// `path`, read by a connection of its own; -1 when it cannot be read.
+int committedSegmentsInFile(const QString& path);
 QList<QMSearchMetadataResult> metadataHits(const QMSearchMaintainer& maintainer, const QString& query);
 
 // The stored "PersistentSearchIndexRequest" records as "<kind> <operation>

@@ -75,19 +75,7 @@ protected:
     }
 
     // The segments of the index's term lists: 1 once merged.
-    int segmentCount() const
-    {
-        sqlite3* db = nullptr;
-        int count = -1;
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_open_v2(indexPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(db, "SELECT count(*) FROM entries_segdir", -1, &statement, nullptr) == SQLITE_OK
-            && sqlite3_step(statement) == SQLITE_ROW)
-            count = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return count;
-    }
+    int segmentCount() const { return searchmaintainer::committedSegmentsInFile(indexPath); }
 
     QString uriOf(platform::ManagedObject* object)
     {
