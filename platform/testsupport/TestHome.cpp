@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 
 #include <atomic>
 #include <cstdlib>
@@ -17,11 +18,21 @@ QString testHome()
 
 QString makeScratchDirectory(const QString& label)
 {
+    // A death test's child runs in the same home and counts from zero again:
+    // a name already taken, by this process or another, is passed over, so
+    // no two calls share a directory.
     static std::atomic<int> counter { 0 };
-    const QString path = QDir(testHome()).filePath(QStringLiteral("scratch-%1-%2").arg(label).arg(counter++));
-    if (!QDir().mkpath(path))
-        throw std::runtime_error("cannot create scratch directory");
-    return path;
+    const QDir home(testHome());
+    if (!QDir().mkpath(home.path()))
+        throw std::runtime_error("cannot create the test home");
+    for (int tries = 0; tries < 100000; ++tries) {
+        const QString path = home.filePath(QStringLiteral("scratch-%1-%2").arg(label).arg(counter++));
+        if (QDir().mkdir(path))
+            return path;
+        if (!QFileInfo::exists(path))
+            break;
+    }
+    throw std::runtime_error("cannot create scratch directory");
 }
 
 } // namespace testsupport
