@@ -91,7 +91,10 @@ TEST(PackedTextsAhead, the_work_is_shared_out_whatever_the_global_queue_is_doing
     std::atomic<unsigned> finished { 0 };
     for (unsigned i = 0; i < workers; ++i)
         DispatchQueue::global().async([&] {
-            std::lock_guard released(held);
+            {
+                std::lock_guard released(held);
+            }
+            // Last: once all are counted the test's frame, the mutex in it, goes.
             ++finished;
         });
     PackedTextsAhead ahead(8);
