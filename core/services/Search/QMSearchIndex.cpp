@@ -233,6 +233,7 @@ QMStatus QMSearchIndex::openAndReturnError()
         return opened.error();
     }
     m_db = std::move(opened).value();
+    forgetMetadataKeys();
     return {};
 }
 
@@ -242,6 +243,7 @@ QMStatus QMSearchIndex::closeAndReturnError()
     QMStatus committed = commitHeldTransaction();
     // Statements go first: a connection with live statements stays open.
     finalizeStatements();
+    forgetMetadataKeys();
     // SQLite closes the connection when its last holder lets go of it; with
     // no statement left that cannot fail.
     m_db.reset();

@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -214,6 +215,8 @@ public:
     // Statements this index has prepared since it was made; each is kept
     // for the life of the connection.
     qint64 preparedStatementCount() const { return m_preparedStatements; }
+    // How many times the metadata keys were read from their table.
+    qint64 metadataKeyReadCount() const { return m_metadataKeyReads; }
     // Entries whose text matches (and, from 5 UTF-16 units on, whose
     // identifier matches), newest modification first, each with a snippet
     // of its text from `texts` (none for an entry it does not give).
@@ -332,6 +335,13 @@ private:
         const QList<ExcerptRow>& rows, const QString& searchString, int snippetLength, bool withIdentifiers);
     void postChange(const QString& changeType, const QString& key, const QString& value);
     void finalizeStatements();
+    // Whether the metadata table holds a row under `key`. The table is full
+    // text, with no index on its keys: a look-up there reads every row, so
+    // the keys are read once and kept in step with this connection's writes
+    // until another connection commits (the data version moves) or a
+    // transaction of this one rolls back.
+    QMResult<bool> holdsMetadataKey(const QString& key);
+    void forgetMetadataKeys() { m_metadataKeys.reset(); }
 
     QString m_indexFileURL;
     std::shared_ptr<platform::SQLiteConnection> m_db;
@@ -348,4 +358,8 @@ private:
     bool m_batchFailed = false;
     // A transaction held open across batches (beginHeldTransaction).
     bool m_held = false;
+    // The metadata keys (holdsMetadataKey), at the data version they were read at.
+    std::optional<QSet<QString>> m_metadataKeys;
+    qint64 m_metadataKeysVersion = 0;
+    qint64 m_metadataKeyReads = 0;
 };

@@ -33,7 +33,8 @@ constexpr const char* kSearchWordsInsertSQL
     = "INSERT INTO entries(docid, text, entry_id, address, modified_date) VALUES(?, ?, ?, ?, ?);";
 constexpr const char* kSearchEntryCountSQL = "SELECT count(*) FROM entry_rows";
 constexpr const char* kSearchRetiredCountSQL = "SELECT count(*) FROM retired_rows";
-constexpr const char* kSearchMetadataFindSQL = "SELECT data FROM metadata WHERE metadata_id = ?";
+constexpr const char* kSearchMetadataKeysSQL = "SELECT metadata_id FROM metadata";
+constexpr const char* kSearchDataVersionSQL = "PRAGMA data_version";
 constexpr const char* kSearchMetadataInsertSQL = "INSERT INTO metadata(metadata_id, data, type) VALUES(?, ?, ?);";
 constexpr const char* kSearchMetadataDeleteSQL = "DELETE FROM metadata WHERE metadata_id = ?";
 
@@ -89,6 +90,7 @@ bool QMSearchIndex::endWrite(bool written)
     }
     if (written && runSearchIndexCommand(db, "RELEASE search_write"))
         return true;
+    forgetMetadataKeys();
     if (!sqlite3_get_autocommit(db)) {
         runSearchIndexCommand(db, "ROLLBACK TO search_write");
         runSearchIndexCommand(db, "RELEASE search_write");
@@ -135,6 +137,7 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
     writes();
     m_inBatch = false;
     if (m_batchFailed) {
+        forgetMetadataKeys();
         runSearchIndexCommand(db, "ROLLBACK");
         const bool held = std::exchange(m_held, false);
         return QMError::withDescription(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
@@ -146,6 +149,7 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
     if (runSearchIndexCommand(db, "COMMIT"))
         return {};
     const QMError failure = lastError(QStringLiteral("committing a batch of writes"));
+    forgetMetadataKeys();
     if (!sqlite3_get_autocommit(db))
         runSearchIndexCommand(db, "ROLLBACK");
     return failure;
@@ -169,9 +173,44 @@ QMStatus QMSearchIndex::commitHeldTransaction()
     if (runSearchIndexCommand(db, "COMMIT"))
         return {};
     const QMError failure = lastError(QStringLiteral("committing the batches held together"));
+    forgetMetadataKeys();
     if (!sqlite3_get_autocommit(db))
         runSearchIndexCommand(db, "ROLLBACK");
     return failure;
+}
+
+QMResult<bool> QMSearchIndex::holdsMetadataKey(const QString& key)
+{
+    qint64 version = 0;
+    {
+        QMError failure;
+        QMSearchIndexStatement asked(statement(kSearchDataVersionSQL, &failure));
+        if (!asked)
+            return failure;
+        const QMResult<bool> row = asked->step();
+        if (!row)
+            return row.error();
+        version = *row ? asked->columnInt64(0) : 0;
+    }
+    if (!m_metadataKeys || version != m_metadataKeysVersion) {
+        QMError failure;
+        QMSearchIndexStatement read(statement(kSearchMetadataKeysSQL, &failure));
+        if (!read)
+            return failure;
+        QSet<QString> keys;
+        for (;;) {
+            const QMResult<bool> row = read->step();
+            if (!row)
+                return row.error();
+            if (!*row)
+                break;
+            keys.insert(read->columnText(0));
+        }
+        ++m_metadataKeyReads;
+        m_metadataKeys = std::move(keys);
+        m_metadataKeysVersion = version;
+    }
+    return m_metadataKeys->contains(key);
 }
 
 void QMSearchIndex::postChange(const QString& changeType, const QString& key, const QString& value)
@@ -356,22 +395,19 @@ bool QMSearchIndex::updateMetadata(const QString& data, const QString& type, QME
     if (!requireOpen(error))
         return false;
     const QString key = metadataIDWithMetadata(data, type);
-    {
-        QMSearchIndexStatement find(statement(kSearchMetadataFindSQL, error));
-        if (!find)
-            return false;
-        QMResult<bool> row = find->bind(1, key) ? find->step() : QMResult<bool>(lastError(key));
-        if (!row) {
-            if (error)
-                *error = row.error();
-            return false;
-        }
-        if (*row)
-            return true;
+    const QMResult<bool> held = holdsMetadataKey(key);
+    if (!held) {
+        if (error)
+            *error = held.error();
+        return false;
     }
+    if (*held)
+        return true;
     if (!writeInTransaction(
             kSearchMetadataInsertSQL, { key, data, type }, QStringLiteral("writing the metadata %1").arg(key), error))
         return false;
+    if (m_metadataKeys)
+        m_metadataKeys->insert(key);
     postChange(kQMSearchIndexChangeTypeInsert, kQMSearchIndexChangeMetadataKey, key);
     return true;
 }
@@ -382,6 +418,8 @@ bool QMSearchIndex::deleteMetadata(const QString& data, const QString& type, QME
     if (!writeInTransaction(
             kSearchMetadataDeleteSQL, { key }, QStringLiteral("deleting the metadata %1").arg(key), error))
         return false;
+    if (m_metadataKeys)
+        m_metadataKeys->remove(key);
     postChange(kQMSearchIndexChangeTypeDelete, kQMSearchIndexChangeMetadataKey, key);
     return true;
 }

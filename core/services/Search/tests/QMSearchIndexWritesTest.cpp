@@ -207,6 +207,61 @@ TEST_F(QMSearchIndexWritesTest, metadata_rows_are_keyed_by_data_and_type_and_wri
     EXPECT_TRUE(posted.isEmpty());
 }
 
+TEST_F(QMSearchIndexWritesTest, metadata_keys_are_read_once_until_another_connection_or_a_rollback_changes_them)
+{
+    const auto tagRows = [this](const QString& data) {
+        QMResult<platform::SQLiteStatement> count
+            = index->database()->prepare(QStringLiteral("SELECT count(*) FROM metadata WHERE data = ?1 AND type = ?2"));
+        EXPECT_TRUE(count && count->bind(1, data) && count->bind(2, kQMSearchIndexMetadataTypeTag));
+        if (!count)
+            return qint64(-1);
+        const QMResult<bool> row = count->step();
+        return row && *row ? count->columnInt64(0) : qint64(-1);
+    };
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(index->updateMetadata(QStringLiteral("Tag %1").arg(i), kQMSearchIndexMetadataTypeTag));
+    for (int i = 0; i < 300; i += 7)
+        ASSERT_TRUE(index->updateMetadata(QStringLiteral("Tag %1").arg(i), kQMSearchIndexMetadataTypeTag));
+    EXPECT_EQ(index->metadataKeyReadCount(), 1) << "the keys are read once, not once an update";
+    EXPECT_EQ(posted.size(), 300) << "each row written once";
+    EXPECT_EQ(tagRows(QStringLiteral("Tag 7")), 1);
+
+    // Another connection removes a row: the next update writes it again.
+    {
+        QMResult<std::unique_ptr<platform::SQLiteConnection>> other = platform::SQLiteConnection::open(path);
+        ASSERT_TRUE(other);
+        ASSERT_EQ(registerQMSQLiteTokenizer((*other)->handle()), SQLITE_OK);
+        ASSERT_TRUE((*other)->execute(QStringLiteral("DELETE FROM metadata WHERE data = 'Tag 7'")).ok());
+    }
+    posted.clear();
+    ASSERT_TRUE(index->updateMetadata(QStringLiteral("Tag 7"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_EQ(posted.size(), 1);
+    EXPECT_EQ(tagRows(QStringLiteral("Tag 7")), 1);
+    EXPECT_EQ(index->metadataKeyReadCount(), 2);
+
+    // A batch that rolls back takes its new row with it: it is written again.
+    ASSERT_TRUE(index->database()
+                    ->execute(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON entry_rows "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                    .ok());
+    EXPECT_FALSE(index
+                     ->performInTransaction([&] {
+                         EXPECT_TRUE(index->updateMetadata(QStringLiteral("Rolled"), kQMSearchIndexMetadataTypeTag));
+                         index->updateEntryWithID(
+                             QStringLiteral("E1"), QStringLiteral("refused"), QString(), searchWritesDate(1));
+                     })
+                     .ok());
+    ASSERT_TRUE(index->database()->execute(QStringLiteral("DROP TRIGGER refuse")).ok());
+    EXPECT_EQ(tagRows(QStringLiteral("Rolled")), 0);
+    ASSERT_TRUE(index->updateMetadata(QStringLiteral("Rolled"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_EQ(tagRows(QStringLiteral("Rolled")), 1);
+
+    // A removed row is written again on its next update.
+    ASSERT_TRUE(index->deleteMetadata(QStringLiteral("Tag 8"), kQMSearchIndexMetadataTypeTag));
+    ASSERT_TRUE(index->updateMetadata(QStringLiteral("Tag 8"), kQMSearchIndexMetadataTypeTag));
+    EXPECT_EQ(tagRows(QStringLiteral("Tag 8")), 1);
+}
+
 TEST_F(QMSearchIndexWritesTest, a_closed_index_writes_nothing_and_says_so)
 {
     ASSERT_TRUE(index->closeAndReturnError().ok());
