@@ -68,6 +68,10 @@ std::unique_ptr<QMManagedObjectContext> QMImporter::makePrivateImportContext(con
     std::unique_ptr<QMManagedObjectContext> context
         = stack->contextWithConcurrencyType(platform::ManagedObjectContextConcurrencyType::PrivateQueue);
     context->setUndoManager(nullptr);
+    // Its reads (the journal, the objects it matches) go through a
+    // connection of their own: the window merges each save the import makes,
+    // reading the shared connection and its row cache at that very moment.
+    context->setReadsOnSideConnection(true);
     context->setTransactionAuthor(author);
     context->setName(name);
     return context;

@@ -15,11 +15,17 @@
 #include "platform/dispatch/MainQueueRunner.h"
 #include "platform/objectstore/context/FetchedResultsController.h"
 #include "platform/objectstore/sql/SQLiteConnection.h"
+#include "platform/objectstore/store/PersistentStore.h"
+#include "platform/objectstore/store/PersistentStoreCoordinator.h"
+#include "platform/objectstore/store/StoreConnection.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace importtest;
 
@@ -571,6 +577,45 @@ TEST_F(ImportJSON, saves_come_every_hundred_entries_after_the_interval_and_at_th
     ASSERT_FALSE(runImport(importer).has_value());
     EXPECT_EQ(importer->savedAtCounts, (QList<qint64> { 100, 150, 200, 250 }));
     EXPECT_EQ(store.entriesOf("Many").size(), 250);
+}
+
+TEST_F(ImportJSON, an_import_reads_on_while_the_windows_connection_is_held)
+{
+    // The window merges each save of an import, reading the store's shared
+    // connection as it does: the import's own reads must not wait for that.
+    writeImportFile(store.path("Held.json"), importDocumentOf(250));
+    auto importer = std::make_shared<QMImportJSON>(QUrl::fromLocalFile(store.path("Held.json")));
+    const QList<std::shared_ptr<platform::PersistentStore>> stores = store.model().coordinator().persistentStores();
+    ASSERT_EQ(stores.size(), 1);
+    std::mutex& shared = stores.first()->reader().mutex();
+    std::atomic<bool> holding = false;
+    std::atomic<bool> release = false;
+    std::thread holder([&] {
+        std::lock_guard held(shared);
+        holding = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!holding)
+        std::this_thread::yield();
+    std::atomic<bool> finished = false;
+    std::optional<QMError> result;
+    importer->startImport([&](const std::optional<QMError>& error) {
+        result = error;
+        finished = true;
+    });
+    // Only the import's own queue runs meanwhile: the main queue, whose
+    // merges would read the held connection, waits until it is let go.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!finished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool finishedWhileHeld = finished;
+    release = true;
+    holder.join();
+    EXPECT_TRUE(finishedWhileHeld) << "the import waited for the connection the window reads";
+    EXPECT_TRUE(platform::runMainQueueUntil([&] { return finished.load(); }, std::chrono::seconds(60)));
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(store.entriesOf("Held").size(), 250);
 }
 
 TEST_F(ImportJSON, long_entries_end_a_batch_early_and_come_in_whole)
