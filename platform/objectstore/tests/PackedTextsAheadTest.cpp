@@ -50,8 +50,8 @@ TEST(PackedTextsAhead, enough_long_texts_are_packed_elsewhere_as_the_saving_thre
         int sentences;
         int parts;
     } cases[] = {
-        { "an import's batch on four cores", 4, 400, 18, 4 },
-        { "the same on two cores", 2, 400, 18, 2 },
+        { "an import's batch on four cores, four parts a core", 4, 400, 18, 16 },
+        { "the same on two cores", 2, 400, 18, 8 },
         { "one core", 1, 400, 18, 0 },
         { "parts of no fewer than sixteen texts", 16, 100, 30, 7 },
         { "a few long texts", 4, 12, 200, 0 },
@@ -102,7 +102,7 @@ TEST(PackedTextsAhead, the_work_is_shared_out_whatever_the_global_queue_is_doing
     hold.unlock();
     while (finished.load() < workers)
         std::this_thread::yield();
-    EXPECT_EQ(parts, 8);
+    EXPECT_EQ(parts, 25);
     for (const QString& text : texts)
         EXPECT_EQ(ahead.packedFor(text).value_or(QByteArray("missing")), packedText(text));
 }

@@ -18,6 +18,11 @@ namespace {
 // Below these a save's texts deflate faster than they are handed over.
 constexpr size_t kFewestTextsInAPart = 16;
 constexpr qsizetype kShortestTotal = 64 * 1024;
+// Parts per thread: small parts keep every thread busy to the end, so the
+// saving thread waits at most for the few parts still being packed (with a
+// part per thread it waited for the slowest, one started late on a busy
+// machine above all).
+constexpr size_t kPartsPerCore = 4;
 
 } // namespace
 
@@ -34,7 +39,8 @@ int PackedTextsAhead::pack(const std::vector<const QString*>& texts)
     qsizetype total = 0;
     for (const QString* text : texts)
         total += text->size();
-    const size_t partSize = std::max(kFewestTextsInAPart, (texts.size() + m_cores - 1) / m_cores);
+    const size_t wantedParts = size_t(m_cores) * kPartsPerCore;
+    const size_t partSize = std::max(kFewestTextsInAPart, (texts.size() + wantedParts - 1) / wantedParts);
     if (m_cores < 2 || total < kShortestTotal || texts.size() <= partSize)
         return 0;
     // Texts sharing their characters (one value set on many rows) pack once.
