@@ -342,6 +342,11 @@ private:
     // transaction of this one rolls back.
     QMResult<bool> holdsMetadataKey(const QString& key);
     void forgetMetadataKeys() { m_metadataKeys.reset(); }
+    // Commits the open transaction; when that fails, rolls it back and
+    // answers why (`context` saying what was being committed).
+    QMStatus commitOrRollBack(const QString& context);
+    // Takes back the open transaction, if any, with the metadata keys read in it.
+    void rollBack();
 
     QString m_indexFileURL;
     std::shared_ptr<platform::SQLiteConnection> m_db;

@@ -137,8 +137,7 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
     writes();
     m_inBatch = false;
     if (m_batchFailed) {
-        forgetMetadataKeys();
-        runSearchIndexCommand(db, "ROLLBACK");
+        rollBack();
         const bool held = std::exchange(m_held, false);
         return QMError::withDescription(kQMSearchIndexDomain, QMSearchIndexErrorRebuildFailed,
             held ? QStringLiteral("A write of the batch failed; none of the rows written since the last commit stays.")
@@ -146,13 +145,7 @@ QMStatus QMSearchIndex::performInTransaction(const std::function<void()>& writes
     }
     if (m_held)
         return {};
-    if (runSearchIndexCommand(db, "COMMIT"))
-        return {};
-    const QMError failure = lastError(QStringLiteral("committing a batch of writes"));
-    forgetMetadataKeys();
-    if (!sqlite3_get_autocommit(db))
-        runSearchIndexCommand(db, "ROLLBACK");
-    return failure;
+    return commitOrRollBack(QStringLiteral("committing a batch of writes"));
 }
 
 bool QMSearchIndex::beginHeldTransaction()
@@ -169,14 +162,23 @@ QMStatus QMSearchIndex::commitHeldTransaction()
 {
     if (!std::exchange(m_held, false) || !m_db)
         return {};
-    sqlite3* db = m_db->handle();
-    if (runSearchIndexCommand(db, "COMMIT"))
+    return commitOrRollBack(QStringLiteral("committing the batches held together"));
+}
+
+QMStatus QMSearchIndex::commitOrRollBack(const QString& context)
+{
+    if (runSearchIndexCommand(m_db->handle(), "COMMIT"))
         return {};
-    const QMError failure = lastError(QStringLiteral("committing the batches held together"));
-    forgetMetadataKeys();
-    if (!sqlite3_get_autocommit(db))
-        runSearchIndexCommand(db, "ROLLBACK");
+    const QMError failure = lastError(context);
+    rollBack();
     return failure;
+}
+
+void QMSearchIndex::rollBack()
+{
+    forgetMetadataKeys();
+    if (!sqlite3_get_autocommit(m_db->handle()))
+        runSearchIndexCommand(m_db->handle(), "ROLLBACK");
 }
 
 QMResult<bool> QMSearchIndex::holdsMetadataKey(const QString& key)
@@ -485,7 +487,6 @@ bool QMSearchIndex::mergeTermListsIfGrown(QMError* error)
     }
     if (error)
         *error = lastError(QStringLiteral("merging the search index"));
-    if (!sqlite3_get_autocommit(db))
-        runSearchIndexCommand(db, "ROLLBACK");
+    rollBack();
     return false;
 }
