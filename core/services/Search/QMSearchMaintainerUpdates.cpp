@@ -150,6 +150,31 @@ std::vector<QMSearchEntryRow> searchEntryRows(platform::ManagedObjectContext& co
     return rows;
 }
 
+// The identifying values of the objects `ids` of `kind` still in the store,
+// read as values in one fetch: an import's places and tags come to
+// thousands, each of which was a read of its own.
+QStringList searchMetadataValues(platform::ManagedObjectContext& context, const QMSearchIndexedKind& kind,
+    const QList<platform::ManagedObjectID>& ids)
+{
+    if (ids.isEmpty())
+        return {};
+    platform::FetchRequest request;
+    request.entityName = kind.entityName;
+    request.predicate = platform::Expression::evaluatedObject().in(ids);
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.propertiesToFetch = { kind.identifyingAttribute };
+    const QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched) {
+        QMLogError("Unable to read %@ for the search index: %@", kind.entityName, fetched.error().description());
+        return {};
+    }
+    QStringList values;
+    values.reserve(fetched->dictionaries.size());
+    for (const QVariantMap& object : fetched->dictionaries)
+        values.append(object.value(kind.identifyingAttribute).toString());
+    return values;
+}
+
 // The texts of `rows` the tokenizer reads: the body's and the address's.
 std::vector<QString> searchRowTexts(const std::vector<QMSearchEntryRow>& rows)
 {
@@ -367,24 +392,25 @@ void QMSearchMaintainer::State::updateMetadataInContext(
 {
     const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
     const QMSearchMetadataMessages messages = searchMetadataMessages(kind.kind);
+    QList<platform::ManagedObjectID> ids;
+    ids.reserve(modified.size());
+    for (const platform::ManagedObjectID& id : modified) {
+        if (!id.isTemporaryID())
+            ids.append(id);
+    }
     QStringList names;
     bool handedOver = false;
-    for (auto it = modified.cbegin(); it != modified.cend(); ++it) {
+    for (qsizetype start = 0; start < ids.size(); start += kSearchEntryWriteBatchSize) {
         if (handingOver) {
-            persistForLater(kind.kind, ObjectIDs(it, modified.cend()), deleted);
+            persistForLater(kind.kind, ObjectIDs(ids.cbegin() + start, ids.cend()), deleted);
             handedOver = true;
             break;
         }
-        const platform::ManagedObjectID& id = *it;
-        if (id.isTemporaryID())
-            continue;
-        const QMResult<platform::ManagedObject*> existing = updateContext->existingObjectWithID(id);
-        if (!existing)
-            continue;
-        const QString data = (*existing)->valueForKey(kind.identifyingAttribute).toString();
-        if (kind.kind == QMSearchKind::Place && data.isEmpty())
-            continue;
-        names.append(data);
+        for (const QString& data :
+            searchMetadataValues(*updateContext, kind, ids.mid(start, kSearchEntryWriteBatchSize))) {
+            if (kind.kind != QMSearchKind::Place || !data.isEmpty())
+                names.append(data);
+        }
     }
     const QList<QString> removed = handedOver ? QList<QString>() : QList<QString>(deleted.cbegin(), deleted.cend());
     struct Outcome {

@@ -568,6 +568,22 @@ TEST_F(SearchMaintainerUpdatesTest, an_index_holding_many_retired_rows_is_made_a
     EXPECT_TRUE(entryHits(*maintainer, QStringLiteral("first")).isEmpty());
 }
 
+TEST_F(SearchMaintainerUpdatesTest, a_replay_of_many_tags_reads_them_as_values_and_writes_each)
+{
+    maintainer->setPaused(true);
+    for (int i = 0; i < 450; ++i)
+        QMTag::createTagWithName(QStringLiteral("Harbour%1").arg(i, 3, 10, QLatin1Char('0')), store->mainContext());
+    save();
+    ASSERT_TRUE(hitsOfMetadata(*maintainer, "harbour007").isEmpty()) << "nothing is written while paused";
+    const qint64 loadedBefore = store->coordinator().loadedRowCount();
+    maintainer->setPaused(false);
+    maintainer->waitUntilIdle();
+    // Objects were read one by one before: a row each.
+    EXPECT_LT(store->coordinator().loadedRowCount() - loadedBefore, 50);
+    for (const char* name : { "harbour000", "harbour199", "harbour200", "harbour449" })
+        EXPECT_EQ(hitsOfMetadata(*maintainer, name).size(), 1) << name;
+}
+
 TEST_F(SearchMaintainerUpdatesTest, metadata_rows_follow_tags_attachments_journals_and_places)
 {
     const unsigned long level = QMLogFormatter::defaultFormatter()->logLevel();
