@@ -18,8 +18,8 @@
 
 namespace {
 
-// Entries read and written to the index at a time.
-constexpr qsizetype kSearchEntryWriteBatchSize = 200;
+// Objects (entries, tags, places…) read and written to the index at a time.
+constexpr qsizetype kSearchWriteBatchSize = 200;
 
 // The log texts of one metadata kind.
 struct QMSearchMetadataMessages {
@@ -287,14 +287,14 @@ void QMSearchMaintainer::State::updateEntriesInContext(
             ids.append(id);
     }
     QMSearchLanguagesAhead languages;
-    for (qsizetype start = 0; start < ids.size(); start += kSearchEntryWriteBatchSize) {
+    for (qsizetype start = 0; start < ids.size(); start += kSearchWriteBatchSize) {
         if (handingOver) {
             // A quit does not wait for a large import's rows: the rest is
             // written at the next start.
             persistForLater(QMSearchKind::Entry, ObjectIDs(ids.cbegin() + start, ids.cend()), deleted);
             return;
         }
-        const QList<platform::ManagedObjectID> batch = ids.mid(start, kSearchEntryWriteBatchSize);
+        const QList<platform::ManagedObjectID> batch = ids.mid(start, kSearchWriteBatchSize);
         const std::vector<QMSearchEntryRow> rows = searchEntryRows(*updateContext, batch, savedBodies.modified);
         updateContext->resetDestroyingObjects();
         // Read once to be copied out: the rows leave the store's row cache
@@ -400,14 +400,13 @@ void QMSearchMaintainer::State::updateMetadataInContext(
     }
     QStringList names;
     bool handedOver = false;
-    for (qsizetype start = 0; start < ids.size(); start += kSearchEntryWriteBatchSize) {
+    for (qsizetype start = 0; start < ids.size(); start += kSearchWriteBatchSize) {
         if (handingOver) {
             persistForLater(kind.kind, ObjectIDs(ids.cbegin() + start, ids.cend()), deleted);
             handedOver = true;
             break;
         }
-        for (const QString& data :
-            searchMetadataValues(*updateContext, kind, ids.mid(start, kSearchEntryWriteBatchSize))) {
+        for (const QString& data : searchMetadataValues(*updateContext, kind, ids.mid(start, kSearchWriteBatchSize))) {
             if (kind.kind != QMSearchKind::Place || !data.isEmpty())
                 names.append(data);
         }
