@@ -48,7 +48,6 @@
 #include "core/sync/Sync/CleanUp/QMWallE.h"
 
 #include "platform/ui/FileChoice.h"
-#include "platform/foundation/Process/HeapRetention.h"
 #include "platform/foundation/Process/HelpAndVersion.h"
 #include "platform/logging/Log.h"
 #include "platform/ui/commands/BodyEditing.h"
@@ -83,9 +82,6 @@ int main(int argc, char** argv)
 {
     if (const std::optional<int> answered = platform::answerHelpOrVersion(argc, argv, "Quillmark", kHelp))
         return *answered;
-    // Before any thread starts: the start's workers free most of what they
-    // allocate, and in arenas of their own that memory stayed resident.
-    platform::shareOneHeapArena();
     QMInstallQtMessageHandler();
     platform::takeThePortalThemeWhereThePortalRuns();
     QApplication application(argc, argv);

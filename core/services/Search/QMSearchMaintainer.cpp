@@ -165,6 +165,11 @@ void QMSearchMaintainer::catchUpWithStore(std::function<void()> caughtUp)
     m_state->catchUpWithStore(std::move(caughtUp));
 }
 
+qint64 QMSearchMaintainer::catchUpPageReadCount() const
+{
+    return m_state->catchUpPageReads.load(std::memory_order_relaxed);
+}
+
 void QMSearchMaintainer::setPaused(bool paused)
 {
     m_state->paused = paused;

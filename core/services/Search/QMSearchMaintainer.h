@@ -88,6 +88,10 @@ public:
     // Returns at once; `caughtUp`, when given, runs on a queue of the
     // maintainer once the rows are written (or nothing was done).
     void catchUpWithStore(std::function<void()> caughtUp = {});
+    // The catch-up reads the entries' values this many at a time.
+    static constexpr qsizetype kCatchUpPageSize = 1000;
+    // Pages of entries the catch-ups have read since the maintainer was made.
+    qint64 catchUpPageReadCount() const;
     // At quit: from now on what is queued or being written (a large
     // import's rows above all) is persisted as requests, which the next
     // start replays, instead of written. Returns at once; waitUntilIdle()

@@ -32,16 +32,33 @@ bool sameIndexedDate(const QVariant& stored, const QVariant& current)
     return qAbs(stored.toDouble() - current.toDouble()) < 0.0005;
 }
 
-// Gives the memory of the catch-up's read of every entry back to the
-// system once it is freed. glibc would keep it in the heap of the thread
-// that read, and the process would stay as large as the journal once made
-// it, though nothing of the read is kept.
+// Gives the memory of the catch-up's reads back to the system once it is
+// freed. glibc would keep its free pages in the heap of the thread that
+// read, and the process would stay as large as the journal once made it,
+// though nothing of the read is kept.
 struct FreedMemoryReturned {
     FreedMemoryReturned() = default;
     FreedMemoryReturned(const FreedMemoryReturned&) = delete;
     FreedMemoryReturned& operator=(const FreedMemoryReturned&) = delete;
     ~FreedMemoryReturned() { malloc_trim(0); }
 };
+
+// The identifier and modification date of each entry of `ids` still in
+// the store, read as values.
+QMResult<QList<QVariantMap>> catchUpEntryDates(
+    platform::ManagedObjectContext& context, const QList<platform::ManagedObjectID>& ids)
+{
+    platform::FetchRequest request = QMEntry::fetchRequest();
+    request.predicate = platform::Expression::evaluatedObject().in(ids);
+    request.resultType = platform::FetchRequestResultType::Dictionaries;
+    request.expressions
+        = { platform::ExpressionDescription { kCatchUpObjectIDKey, platform::Expression::evaluatedObject() } };
+    request.propertiesToFetch = { QMEntryAttributes::uuid(), QMEntryAttributes::modifiedDate() };
+    QMResult<platform::FetchRequestResult> fetched = context.executeFetchRequest(request);
+    if (!fetched)
+        return fetched.error();
+    return std::move(fetched->dictionaries);
+}
 
 } // namespace
 
@@ -82,28 +99,39 @@ void QMSearchMaintainer::State::catchUpInContext()
     }
     QHash<QString, QVariant> rows = std::move(**indexed);
 
+    // The entries' identifiers first, then their values a page at a time:
+    // the catch-up's thread never holds every entry's values at once, and
+    // what it keeps of its largest read stays as small as one page.
     platform::FetchRequest request = QMEntry::fetchRequest();
-    request.resultType = platform::FetchRequestResultType::Dictionaries;
-    request.expressions
-        = { platform::ExpressionDescription { kCatchUpObjectIDKey, platform::Expression::evaluatedObject() } };
-    request.propertiesToFetch = { QMEntryAttributes::uuid(), QMEntryAttributes::modifiedDate() };
+    request.resultType = platform::FetchRequestResultType::ManagedObjectIDs;
     updateContext->resetDestroyingObjects();
-    const QMResult<platform::FetchRequestResult> fetched = updateContext->executeFetchRequest(request);
-    if (!fetched) {
-        QMLogError("Unable to read the entries to catch the search index up: %@", fetched.error().description());
+    const QMResult<platform::FetchRequestResult> entries = updateContext->executeFetchRequest(request);
+    if (!entries) {
+        QMLogError("Unable to read the entries to catch the search index up: %@", entries.error().description());
         return;
     }
     ObjectIDs modified;
-    for (const QVariantMap& entry : fetched->dictionaries) {
-        const QString uuid = entry.value(QMEntryAttributes::uuid()).toString();
-        const QVariant id = entry.value(kCatchUpObjectIDKey);
-        if (uuid.isEmpty() || !id.canConvert<platform::ManagedObjectID>())
-            continue;
-        const auto row = rows.constFind(uuid);
-        const QVariant current = indexedDateValue(entry.value(QMEntryAttributes::modifiedDate()));
-        if (row == rows.constEnd() || !sameIndexedDate(*row, current))
-            modified.insert(id.value<platform::ManagedObjectID>());
-        rows.remove(uuid);
+    for (qsizetype start = 0; start < entries->objectIDs.size(); start += QMSearchMaintainer::kCatchUpPageSize) {
+        const QMResult<QList<QVariantMap>> page
+            = catchUpEntryDates(*updateContext, entries->objectIDs.mid(start, QMSearchMaintainer::kCatchUpPageSize));
+        if (!page) {
+            QMLogError("Unable to read the entries to catch the search index up: %@", page.error().description());
+            return;
+        }
+        catchUpPageReads.fetch_add(1, std::memory_order_relaxed);
+        // An entry deleted since its identifier was read is not in its
+        // page; its row stays among `rows` and is removed with the gone.
+        for (const QVariantMap& entry : *page) {
+            const QString uuid = entry.value(QMEntryAttributes::uuid()).toString();
+            const QVariant id = entry.value(kCatchUpObjectIDKey);
+            if (uuid.isEmpty() || !id.canConvert<platform::ManagedObjectID>())
+                continue;
+            const auto row = rows.constFind(uuid);
+            const QVariant current = indexedDateValue(entry.value(QMEntryAttributes::modifiedDate()));
+            if (row == rows.constEnd() || !sameIndexedDate(*row, current))
+                modified.insert(id.value<platform::ManagedObjectID>());
+            rows.remove(uuid);
+        }
     }
     const Values gone(rows.keyBegin(), rows.keyEnd());
     if (modified.isEmpty() && gone.isEmpty())

@@ -93,6 +93,7 @@ struct QMSearchMaintainer::State : std::enable_shared_from_this<QMSearchMaintain
     // pass would merge again and again as its rows grow. The pass merges
     // once, at its end.
     std::atomic<int> pendingPasses { 0 };
+    std::atomic<qint64> catchUpPageReads { 0 };
 
     platform::ObserverToken willSaveObserver;
     platform::ObserverToken didSaveObserver;

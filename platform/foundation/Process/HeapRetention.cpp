@@ -22,11 +22,4 @@ void retainFreedHeap(std::size_t retainedBytes)
     });
 }
 
-void shareOneHeapArena()
-{
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 } // namespace platform

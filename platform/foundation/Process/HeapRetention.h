@@ -21,13 +21,4 @@ namespace platform {
 // wins, later calls do nothing.
 PLATFORM_FOUNDATION_EXPORT void retainFreedHeap(std::size_t retainedBytes = std::size_t(16) << 20);
 
-// Serves every thread from the one heap the main thread uses. By default
-// each new thread gets an arena of its own, and a worker that did the
-// start's work keeps what it freed at its arena's top (up to the bound
-// above) for the life of the process, where no trim reaches it; in one
-// heap, freed blocks are reused by any thread and a trim hands them back.
-// Takes effect for threads started after the call, so a program calls it
-// first thing in main().
-PLATFORM_FOUNDATION_EXPORT void shareOneHeapArena();
-
 } // namespace platform

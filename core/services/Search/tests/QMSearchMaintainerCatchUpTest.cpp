@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 
 #include <atomic>
 
@@ -104,4 +105,77 @@ TEST_F(QMSearchMaintainerCatchUpTest, entries_written_while_no_maintainer_ran_ar
     restarted->catchUpWithStore();
     restarted->waitUntilIdle();
     EXPECT_EQ(writes.load(), 0);
+}
+
+// The catch-up reads the entries' values a page at a time; what changed
+// while no maintainer ran is found in every page, not only the first.
+TEST_F(QMSearchMaintainerCatchUpTest, changes_in_every_page_of_a_large_journal_are_caught_up)
+{
+    constexpr int kEntries = int(2 * QMSearchMaintainer::kCatchUpPageSize) + 100;
+    // A word of its own for the entries the case looks at, by position:
+    // one near the start of each page, the other entries alike.
+    const QHash<int, QString> words {
+        { 5, QStringLiteral("heron") },
+        { 6, QStringLiteral("bittern") },
+        { 7, QStringLiteral("kestrel") },
+        { 1100, QStringLiteral("swift") },
+        { 1101, QStringLiteral("curlew") },
+        { 2050, QStringLiteral("raven") },
+        { 2051, QStringLiteral("lapwing") },
+        { 2052, QStringLiteral("merlin") },
+    };
+    QHash<int, QMEntry*> entries;
+    for (int i = 0; i < kEntries; ++i) {
+        QMEntry* entry = addEntry(QStringLiteral("E%1").arg(i), QStringLiteral("A quiet day %1").arg(words.value(i)));
+        if (words.contains(i))
+            entries.insert(i, entry);
+    }
+    {
+        auto running = start();
+        QMTestStore::save(store.mainContext());
+        running->waitUntilIdle();
+        ASSERT_EQ(entryHits(*running, QStringLiteral("merlin")), QStringList { QStringLiteral("E2052") });
+    }
+
+    // Written while no maintainer follows the store: in each page one entry
+    // changed and one deleted, and new entries at the end.
+    const QDateTime later(QDate(2025, 3, 2), QTime(9, 0), Qt::UTC);
+    const struct {
+        int at;
+        const char* text;
+    } changes[] = { { 5, "egret" }, { 1100, "martin" }, { 2050, "rook" } };
+    for (const auto& change : changes) {
+        entries[change.at]->setMarkdownText(QString::fromLatin1(change.text));
+        entries[change.at]->setModifiedDate(later);
+    }
+    for (int at : { 6, 1101, 2051 })
+        store.mainContext().deleteObject(entries[at]);
+    for (const char* word : { "plover", "dunlin", "godwit" })
+        addEntry(QStringLiteral("N-%1").arg(QLatin1String(word)), QString::fromLatin1(word));
+    QMTestStore::save(store.mainContext());
+
+    auto restarted = start();
+    restarted->catchUpWithStore();
+    restarted->waitUntilIdle();
+    const struct {
+        const char* word;
+        QStringList hits;
+    } cases[] = {
+        { "egret", { QStringLiteral("E5") } },
+        { "martin", { QStringLiteral("E1100") } },
+        { "rook", { QStringLiteral("E2050") } },
+        { "heron", {} },
+        { "swift", {} },
+        { "raven", {} },
+        { "bittern", {} },
+        { "curlew", {} },
+        { "lapwing", {} },
+        { "plover", { QStringLiteral("N-plover") } },
+        { "godwit", { QStringLiteral("N-godwit") } },
+        { "kestrel", { QStringLiteral("E7") } },
+        { "merlin", { QStringLiteral("E2052") } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(entryHits(*restarted, QString::fromLatin1(c.word)), c.hits) << c.word;
+    EXPECT_EQ(restarted->catchUpPageReadCount(), 3) << "2,100 entries in pages of 1,000";
 }
