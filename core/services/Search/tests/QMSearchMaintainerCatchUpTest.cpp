@@ -53,6 +53,27 @@ protected:
         return maintainer;
     }
 
+    struct WordHits {
+        const char* word;
+        QStringList hits;
+    };
+    static void expectHits(QMSearchMaintainer& maintainer, std::initializer_list<WordHits> cases)
+    {
+        for (const WordHits& c : cases)
+            EXPECT_EQ(entryHits(maintainer, QString::fromLatin1(c.word)), c.hits) << c.word;
+    }
+
+    // The index writes a catch-up run now makes.
+    static int writesOfACatchUp(QMSearchMaintainer& maintainer)
+    {
+        std::atomic<int> writes { 0 };
+        const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
+            kQMSearchIndexDidChangeNotification, nullptr, {}, [&writes](const platform::Notification&) { ++writes; });
+        maintainer.catchUpWithStore();
+        maintainer.waitUntilIdle();
+        return writes.load();
+    }
+
     QString indexPath;
     QMTestStore store;
 };
@@ -85,26 +106,16 @@ TEST_F(QMSearchMaintainerCatchUpTest, entries_written_while_no_maintainer_ran_ar
 
     restarted->catchUpWithStore();
     restarted->waitUntilIdle();
-    const struct {
-        const char* word;
-        QStringList hits;
-    } cases[] = {
-        { "plovers", { QStringLiteral("E2") } }, // new
-        { "egret", { QStringLiteral("E1") } }, // changed
-        { "heron", {} }, // its old text
-        { "bittern", {} }, // deleted
-        { "curlew", { QStringLiteral("E4") } }, // unchanged
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(entryHits(*restarted, QString::fromLatin1(c.word)), c.hits) << c.word;
+    expectHits(*restarted,
+        {
+            { "plovers", { QStringLiteral("E2") } }, // new
+            { "egret", { QStringLiteral("E1") } }, // changed
+            { "heron", {} }, // its old text
+            { "bittern", {} }, // deleted
+            { "curlew", { QStringLiteral("E4") } }, // unchanged
+        });
 
-    // Level with the store, a second catch-up writes nothing.
-    std::atomic<int> writes { 0 };
-    const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
-        kQMSearchIndexDidChangeNotification, nullptr, {}, [&writes](const platform::Notification&) { ++writes; });
-    restarted->catchUpWithStore();
-    restarted->waitUntilIdle();
-    EXPECT_EQ(writes.load(), 0);
+    EXPECT_EQ(writesOfACatchUp(*restarted), 0) << "level with the store, a second catch-up writes nothing";
 }
 
 // The catch-up reads the entries' values a page at a time; what changed
@@ -157,25 +168,25 @@ TEST_F(QMSearchMaintainerCatchUpTest, changes_in_every_page_of_a_large_journal_a
     auto restarted = start();
     restarted->catchUpWithStore();
     restarted->waitUntilIdle();
-    const struct {
-        const char* word;
-        QStringList hits;
-    } cases[] = {
-        { "egret", { QStringLiteral("E5") } },
-        { "martin", { QStringLiteral("E1100") } },
-        { "rook", { QStringLiteral("E2050") } },
-        { "heron", {} },
-        { "swift", {} },
-        { "raven", {} },
-        { "bittern", {} },
-        { "curlew", {} },
-        { "lapwing", {} },
-        { "plover", { QStringLiteral("N-plover") } },
-        { "godwit", { QStringLiteral("N-godwit") } },
-        { "kestrel", { QStringLiteral("E7") } },
-        { "merlin", { QStringLiteral("E2052") } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(entryHits(*restarted, QString::fromLatin1(c.word)), c.hits) << c.word;
+    expectHits(*restarted,
+        {
+            { "egret", { QStringLiteral("E5") } },
+            { "martin", { QStringLiteral("E1100") } },
+            { "rook", { QStringLiteral("E2050") } },
+            { "heron", {} },
+            { "swift", {} },
+            { "raven", {} },
+            { "bittern", {} },
+            { "curlew", {} },
+            { "lapwing", {} },
+            { "plover", { QStringLiteral("N-plover") } },
+            { "dunlin", { QStringLiteral("N-dunlin") } },
+            { "godwit", { QStringLiteral("N-godwit") } },
+            { "kestrel", { QStringLiteral("E7") } },
+            { "merlin", { QStringLiteral("E2052") } },
+        });
     EXPECT_EQ(restarted->catchUpPageReadCount(), 3) << "2,100 entries in pages of 1,000";
+    // An entry of a page left unread would be taken for gone and written
+    // again at every catch-up.
+    EXPECT_EQ(writesOfACatchUp(*restarted), 0);
 }
