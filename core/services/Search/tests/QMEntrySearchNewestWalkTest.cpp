@@ -34,6 +34,7 @@ public:
     IndexStatements& operator=(const IndexStatements&) = delete;
 
     int termListReads() const { return m_trace ? m_trace->termListReads() : -1; }
+    QStringList sql() const { return m_trace ? m_trace->sql() : QStringList(); }
 
 private:
     QMSearchIndexQueue& m_queue;
@@ -54,6 +55,8 @@ struct WalkedSearch {
     QStringList firstPage;
     QStringList results;
     int termListReadsBeforePage = -1;
+    // What the index's connection ran before the page was shown.
+    QStringList statementsBeforePage;
     int termListReads = -1;
     QMEntrySearchOperation::StoreReads reads;
 };
@@ -137,7 +140,10 @@ protected:
         auto op = std::make_shared<QMEntrySearchOperation>(query, context(), *indexQueue);
         op->setJournal(journal.isEmpty() ? nullptr : journals.value(journal));
         op->setPageSize(pageSize);
-        op->setFirstPageBlock([&] { seen.termListReadsBeforePage = statements.termListReads(); });
+        op->setFirstPageBlock([&] {
+            seen.termListReadsBeforePage = statements.termListReads();
+            seen.statementsBeforePage = statements.sql();
+        });
         runToEnd(op);
         seen.termListReads = statements.termListReads();
         seen.firstPage = op->firstPageIdentifiers();
@@ -145,6 +151,22 @@ protected:
             seen.results.append(entry->uuid());
         seen.reads = op->firstPageStoreReads();
         return seen;
+    }
+
+    // How the index's connection would run `sql`, a step a line.
+    QString queryPlan(const QString& sql)
+    {
+        QStringList steps;
+        indexQueue->inSearchIndex([&](QMSearchIndex* index) {
+            sqlite3_stmt* plan = nullptr;
+            const QByteArray explained = "EXPLAIN QUERY PLAN " + sql.toUtf8();
+            ASSERT_EQ(
+                sqlite3_prepare_v2(index->database()->handle(), explained.constData(), -1, &plan, nullptr), SQLITE_OK);
+            while (sqlite3_step(plan) == SQLITE_ROW)
+                steps.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3))));
+            sqlite3_finalize(plan);
+        });
+        return steps.join(QLatin1Char('\n'));
     }
 
     QHash<QString, QString> journalOf;
@@ -283,6 +305,22 @@ TEST_F(QMEntrySearchNewestWalkTest, a_prefix_of_nearly_every_entry_shows_its_pag
 
     const WalkedSearch seen = runSearch(QStringLiteral("t*"), QString(), kPage);
     EXPECT_EQ(seen.termListReadsBeforePage, 0);
+    // The newest rows come from the dates' index: a sort of every row's date
+    // made the first key's page miss the next key on a large journal.
+    int rowListings = 0;
+    for (const QString& sql : seen.statementsBeforePage) {
+        if (!sql.contains(QLatin1String("FROM entry_rows")))
+            continue;
+        ++rowListings;
+        const QString plan = queryPlan(sql);
+        EXPECT_FALSE(plan.contains(QLatin1String("TEMP B-TREE"))) << qPrintable(sql) << "\n" << qPrintable(plan);
+        for (const QString& step : plan.split(QLatin1Char('\n'))) {
+            EXPECT_FALSE(step.startsWith(QLatin1String("SCAN entry_rows")) && !step.contains(QLatin1String("INDEX")))
+                << qPrintable(sql) << "\n"
+                << qPrintable(plan);
+        }
+    }
+    EXPECT_GE(rowListings, 1);
     EXPECT_LE(seen.reads.textRows, 2 * kPage);
     EXPECT_LE(seen.reads.fetches, 2) << "the page's entries come with their texts, a page of rows at a time";
     EXPECT_EQ(seen.firstPage, expected.mid(0, kPage));

@@ -104,8 +104,20 @@ TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_6_
                        "tokenize=qmsqlite_tokenizer, prefix=\"2,4\")"));
     EXPECT_EQ(QMSearchIndex::paramString(), QStringLiteral("tokenize=qmsqlite_tokenizer, prefix=\"2,4\""));
 
+    EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entry_rows_by_date'"),
+        QStringLiteral("CREATE INDEX entry_rows_by_date ON entry_rows(entry_date DESC, id)"));
+
     EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a current file prepares without error";
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
+
+    // A file of this version written before the dates' index gets it at its
+    // next preparation, its rows kept.
+    ASSERT_TRUE(
+        file.run("DROP INDEX entry_rows_by_date; INSERT INTO entry_rows(entry_id, entry_date) VALUES('E1', 5);"));
+    EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok());
+    EXPECT_EQ(file.text("SELECT count(*) FROM sqlite_master WHERE name = 'entry_rows_by_date'"), QStringLiteral("1"));
+    EXPECT_EQ(file.text("SELECT entry_id FROM entry_rows"), QStringLiteral("E1"));
+    EXPECT_EQ(file.text("PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 TEST(QMSearchIndexTest, a_version_0_file_with_our_tokenizer_is_retokenized_in_place)

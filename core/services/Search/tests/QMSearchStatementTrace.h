@@ -30,6 +30,12 @@ public:
             reads += sql.contains(QLatin1String("FROM entries WHERE")) ? 1 : 0;
         return reads;
     }
+    // The statements run so far, in their order.
+    QStringList sql() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sql;
+    }
     int statements() const
     {
         std::lock_guard lock(m_mutex);
