@@ -39,14 +39,15 @@ constexpr const char* kEntriesTableSQL
 // A retired id is never given to a new row (AUTOINCREMENT): its words stay
 // in the term lists. entry_date is the entry's own date, which the matches
 // are listed by, so a search orders them without asking the store. The
-// dates' index, in that order, lets a short prefix's first page list the
-// newest rows without sorting every row (a file made before it gets it at
-// its next open).
+// dates' index lets a short prefix's first page list the newest rows
+// without sorting every row: its equal dates stand in their ids' order,
+// as the listing wants them (a file made before it gets it at its next
+// open).
 constexpr const char* kEntryRowsSQL
     = "CREATE TABLE IF NOT EXISTS entry_rows(id INTEGER PRIMARY KEY AUTOINCREMENT, entry_id TEXT, text_digest "
       "INTEGER, address, modified_date, entry_date);"
       "CREATE INDEX IF NOT EXISTS entry_rows_by_entry_id ON entry_rows(entry_id);"
-      "CREATE INDEX IF NOT EXISTS entry_rows_by_date ON entry_rows(entry_date DESC, id);"
+      "CREATE INDEX IF NOT EXISTS entry_rows_by_date ON entry_rows(entry_date DESC);"
       "CREATE VIEW IF NOT EXISTS entry_texts AS SELECT id AS rowid, entry_id, qm_indexed_text(id) AS text, "
       "address, modified_date FROM entry_rows;"
       "CREATE TABLE IF NOT EXISTS retired_rows(id INTEGER PRIMARY KEY);";

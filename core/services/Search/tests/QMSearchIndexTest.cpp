@@ -105,7 +105,7 @@ TEST(QMSearchIndexTest, a_new_file_gets_the_entry_and_metadata_tables_version_6_
     EXPECT_EQ(QMSearchIndex::paramString(), QStringLiteral("tokenize=qmsqlite_tokenizer, prefix=\"2,4\""));
 
     EXPECT_EQ(file.text("SELECT sql FROM sqlite_master WHERE name = 'entry_rows_by_date'"),
-        QStringLiteral("CREATE INDEX entry_rows_by_date ON entry_rows(entry_date DESC, id)"));
+        QStringLiteral("CREATE INDEX entry_rows_by_date ON entry_rows(entry_date DESC)"));
 
     EXPECT_TRUE(QMSearchIndex::prepareIndexAtFileURL(path).ok()) << "a current file prepares without error";
     EXPECT_FALSE(QMSearchIndex::databaseAtURLIsOutdated(path));
