@@ -15,6 +15,7 @@
 // empty, so the entry still travels with everything else it holds.
 
 #include "qmcoreservices_export.h"
+#include "core/entities/Entries/Entry/QMEntryBodyUpdates.h"
 #include "platform/foundation/QMError.h"
 
 #include <QDateTime>
@@ -109,7 +110,12 @@ public:
     explicit QMCSVEntry(QMEntry* entry);
 
     const std::optional<Value>& value(Column column) const { return m_values[column]; }
-    void setValue(Column column, std::optional<Value> value) { m_values[column] = std::move(value); }
+    void setValue(Column column, std::optional<Value> value)
+    {
+        m_values[column] = std::move(value);
+        if (column == text)
+            m_preparedBody.reset();
+    }
     std::optional<QString> textValue(Column column) const { return get<QString>(column); }
     std::optional<QDateTime> dateValue(Column column) const { return get<QDateTime>(column); }
     std::optional<qint64> integerValue(Column column) const { return get<qint64>(column); }
@@ -136,6 +142,10 @@ public:
     // visit comes from `visits` when given (made on the journal's context),
     // else from a look-up of its own.
     QMResult<QMEntry*> makeEntry(QMJournal* journal, const QMVisitDateLookup* visits = nullptr) const;
+    // Makes now what makeEntry() stores as a body of plain prose, so an
+    // import can make its records' bodies on several threads, ahead of the
+    // entries (the record is a value: any thread may prepare it).
+    void prepareBody();
     QMWeather* makeWeather(platform::ManagedObjectContext& context) const;
     QMLocation* makeLocation(platform::ManagedObjectContext& context) const;
     QMUserActivity* makeUserActivity(platform::ManagedObjectContext& context) const;
@@ -159,4 +169,5 @@ private:
     }
 
     std::array<std::optional<Value>, columnCount> m_values;
+    std::optional<QMEntryBodyUpdates::PlainBody> m_preparedBody;
 };

@@ -55,7 +55,7 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLo
         entry->setCreationDate(*creation);
     }
     if (const std::optional<QString> body = textValue(text))
-        entry->appendText(*body);
+        QMEntryBodyUpdates::appendText(*entry, *body, m_preparedBody);
     entry->setJournal(journal);
     if (QMWeather* weather = makeWeather(*context))
         entry->setWeather(weather);
@@ -85,6 +85,12 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLo
     // pending, and its save does not work them out again.
     entry->updateFeatureFlags();
     return entry;
+}
+
+void QMCSVEntry::prepareBody()
+{
+    const std::optional<QString> body = textValue(text);
+    m_preparedBody = body ? QMEntryBodyUpdates::plainBody(*body) : std::nullopt;
 }
 
 QMWeather* QMCSVEntry::makeWeather(platform::ManagedObjectContext& context) const

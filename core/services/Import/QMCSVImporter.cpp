@@ -15,6 +15,7 @@
 #include "core/entities/Journals/QMJournal.h"
 #include "core/foundation/Logging/QMLog.h"
 #include "core/model/Store/QMManagedObjectContext.h"
+#include "platform/dispatch/ConcurrentParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,10 @@
 namespace {
 
 const QString kCSVExtension = QStringLiteral("csv");
+// Rows read before their entries are made, and records a thread makes at a
+// time: enough to keep the threads busy, few enough to hold little.
+constexpr qsizetype kRowsInARun = 2048;
+constexpr size_t kRecordsInAPart = 64;
 
 bool hasCSVExtension(const QString& name)
 {
@@ -258,9 +263,6 @@ QMStatus QMCSVImporter::importRows(
     if (!positions)
         return positions.error();
     const QList<QList<QUrl>> mediaFolders = listMediaFolders();
-    // Each attachment's data import holds the importer, and so its working folder.
-    const std::shared_ptr<void> keepAlive = weak_from_this().lock();
-    const std::shared_ptr<QMNSProgress> attachmentProgress = attachmentFileProgress();
     // Every new entry links the visit at its date: the visits are read once.
     const QMVisitDateLookup visits(context);
 
@@ -268,29 +270,76 @@ QMStatus QMCSVImporter::importRows(
     QMCSVReader reader(text, delimiters.field);
     if (QMResult<std::optional<QStringList>> header = reader.nextRow(); !header)
         return header.error();
-    for (qint64 rowIndex = 0;; ++rowIndex) {
-        // A cancelled run leaves nothing of this file, as a failed row would.
+    // The rows come in runs: a run's records, bodies included, are made on
+    // several threads, then its entries one by one on this queue. A run
+    // bounds what is held besides the entries.
+    qint64 rowIndex = 0;
+    std::optional<QMError> readFailure;
+    bool atEnd = false;
+    while (!atEnd && !readFailure) {
+        QList<QStringList> rows;
+        while (rows.size() < kRowsInARun) {
+            // A cancelled run leaves nothing of this file, as a failed row would.
+            if (isCancelled())
+                return cancelledError();
+            QMResult<std::optional<QStringList>> row = reader.nextRow();
+            if (!row) {
+                readFailure = row.error();
+                break;
+            }
+            if (!row->has_value()) {
+                atEnd = true;
+                break;
+            }
+            QStringList& fields = **row;
+            // A blank line carries no entry.
+            if (fields.size() == 1 && fields.first().isEmpty())
+                continue;
+            // The rows before it are still made: the first failing row in
+            // file order is the one reported.
+            if (fields.size() != delimiters.header.size()) {
+                readFailure = QMCSVFormatErrorMake(
+                    QMCSVFormatError::wrongFieldCount, { { QMCSVErrorEntryIndexKey, rowIndex + rows.size() } });
+                break;
+            }
+            rows.append(std::move(fields));
+        }
+        std::vector<std::optional<QMResult<QMCSVEntry>>> records(size_t(rows.size()));
+        platform::performInParts(records.size(), kRecordsInAPart, 0, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                QMResult<QMCSVEntry> record = QMCSVEntry::decode(rows[qsizetype(i)], *positions, rowIndex + qint64(i));
+                if (record)
+                    record->prepareBody();
+                records[i] = std::move(record);
+            }
+        });
+        QMStatus made = makeEntries(records, rowIndex, journal, visits, mediaFolders, entries);
+        if (!made)
+            return made;
+        rowIndex += rows.size();
+    }
+    if (readFailure)
+        return *readFailure;
+    return {};
+}
+
+QMStatus QMCSVImporter::makeEntries(std::vector<std::optional<QMResult<QMCSVEntry>>>& records, qint64 firstRowIndex,
+    QMJournal& journal, const QMVisitDateLookup& visits, const QList<QList<QUrl>>& mediaFolders,
+    QList<QMEntry*>& entries)
+{
+    platform::ManagedObjectContext& context = *journal.managedObjectContext();
+    // Each attachment's data import holds the importer, and so its working folder.
+    const std::shared_ptr<void> keepAlive = weak_from_this().lock();
+    const std::shared_ptr<QMNSProgress> attachmentProgress = attachmentFileProgress();
+    for (size_t i = 0; i < records.size(); ++i) {
         if (isCancelled())
             return cancelledError();
-        QMResult<std::optional<QStringList>> row = reader.nextRow();
-        if (!row)
-            return row.error();
-        if (!row->has_value())
-            break;
-        const QStringList& fields = **row;
-        // A blank line carries no entry.
-        if (fields.size() == 1 && fields.first().isEmpty()) {
-            --rowIndex;
-            continue;
-        }
-        if (fields.size() != delimiters.header.size()) {
-            return QMCSVFormatErrorMake(QMCSVFormatError::wrongFieldCount, { { QMCSVErrorEntryIndexKey, rowIndex } });
-        }
-        QMResult<QMCSVEntry> record = QMCSVEntry::decode(fields, *positions, rowIndex);
+        const QMResult<QMCSVEntry> record = std::move(*records[i]);
+        records[i].reset();
         if (!record) {
             if (QMCSVErrorCase(record.error()) == QMCSVError::dataFormatError) {
-                QMLogInfo("Unable to decode entry at index %@ in CSV import because the %@ was invalid", rowIndex,
-                    record.error().userInfo().value(QMCSVErrorColumnKey).toString());
+                QMLogInfo("Unable to decode entry at index %@ in CSV import because the %@ was invalid",
+                    firstRowIndex + qint64(i), record.error().userInfo().value(QMCSVErrorColumnKey).toString());
             }
             return record.error();
         }

@@ -27,6 +27,7 @@
 #include <QStringConverter>
 
 #include <optional>
+#include <vector>
 
 class QMManagedObjectContext;
 
@@ -73,6 +74,12 @@ private:
     // The rows of `text` into a new journal; its name.
     QMResult<QString> fillJournal(QStringView text, const QString& baseName);
     QMStatus importRows(QStringView text, const Delimiters& delimiters, QMJournal& journal, QList<QMEntry*>& entries);
+    // The entries of a run of decoded rows, the first at `firstRowIndex`, in
+    // order; the first record that failed to decode ends the run with its
+    // error. Each record is let go once its entry is made.
+    QMStatus makeEntries(std::vector<std::optional<QMResult<QMCSVEntry>>>& records, qint64 firstRowIndex,
+        QMJournal& journal, const QMVisitDateLookup& visits, const QList<QList<QUrl>>& mediaFolders,
+        QList<QMEntry*>& entries);
     // The files of each media folder of the working folder, listed once per file.
     QList<QList<QUrl>> listMediaFolders() const;
 

@@ -1,14 +1,10 @@
 // Packing a save's long texts in parts on the global queue and the saving thread.
 #include "platform/objectstore/value/PackedTextsAhead.h"
 
-#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/ConcurrentParts.h"
 #include "platform/objectstore/value/PackedText.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -52,42 +48,11 @@ int PackedTextsAhead::pack(const std::vector<const QString*>& texts)
             m_sizes.push_back(text->size());
         }
     }
-    const size_t parts = (unique.size() + partSize - 1) / partSize;
-    // Each part is taken once, by whichever thread comes first, and the
-    // saving thread waits only for parts another thread has begun: a helper
-    // the busy global queue starts late finds none left and touches nothing
-    // but this shared state.
-    struct Shared {
-        std::vector<const QString*> texts;
-        std::vector<QByteArray> packed;
-        size_t parts = 0;
-        size_t partSize = 0;
-        std::atomic<size_t> nextPart { 0 };
-        std::mutex mutex;
-        std::condition_variable allPacked;
-        size_t packedParts = 0;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->texts = std::move(unique);
-    shared->packed.resize(shared->texts.size());
-    shared->parts = parts;
-    shared->partSize = partSize;
-    const auto packParts = [](Shared& work) {
-        for (size_t part = work.nextPart++; part < work.parts; part = work.nextPart++) {
-            const size_t end = std::min(work.texts.size(), (part + 1) * work.partSize);
-            for (size_t i = part * work.partSize; i < end; ++i)
-                work.packed[i] = packedText(*work.texts[i]);
-            std::lock_guard lock(work.mutex);
-            if (++work.packedParts == work.parts)
-                work.allPacked.notify_all();
-        }
-    };
-    for (size_t helper = 1; helper < std::min<size_t>(parts, m_cores); ++helper)
-        DispatchQueue::global().async([shared, packParts] { packParts(*shared); });
-    packParts(*shared);
-    std::unique_lock lock(shared->mutex);
-    shared->allPacked.wait(lock, [&] { return shared->packedParts == shared->parts; });
-    m_packed = std::move(shared->packed);
+    m_packed.resize(unique.size());
+    const size_t parts = performInParts(unique.size(), partSize, m_cores, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            m_packed[i] = packedText(*unique[i]);
+    });
     return int(parts);
 }
 

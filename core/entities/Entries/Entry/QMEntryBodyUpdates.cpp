@@ -194,19 +194,42 @@ quint64 QMEntryBodyUpdates::checklistScanCount()
     return checklistScans.load(std::memory_order_relaxed);
 }
 
+// Prose without marks as the whole body (most bodies of an import): a text
+// storage gives it no attributes, so its document is made from the text
+// itself, and its markdown is the text with its punctuation escaped, with no
+// trip through a text storage either way.
+std::optional<QMEntryBodyUpdates::PlainBody> QMEntryBodyUpdates::plainBody(const QString& text)
+{
+    if (!QMPlainTextOfUnmarkedMarkdown(text))
+        return std::nullopt;
+    return PlainBody { serializedStorage(platform::AttributedString(text)), markdownOfUnmarkedText(text) };
+}
+
+static bool bodyIsEmpty(QMEntry& entry)
+{
+    return entry.richTextJSON().isEmpty() && entry.markdownText().isEmpty();
+}
+
+void QMEntryBodyUpdates::appendText(QMEntry& entry, const QString& text, const std::optional<PlainBody>& body)
+{
+    if (body && entry.usingRichText() && bodyIsEmpty(entry)) {
+        entry.setRichTextJSON(body->richTextJSON, body->markdownText);
+        return;
+    }
+    appendText(entry, text);
+}
+
 void QMEntryBodyUpdates::appendText(QMEntry& entry, const QString& text)
 {
     if (!entry.usingRichText()) {
         entry.setMarkdownText(entry.markdownText() + text);
         return;
     }
-    // Prose without marks as the whole body (most bodies of an import): a
-    // text storage gives it no attributes, so its document is made from the
-    // text itself, and its markdown is the text with its punctuation escaped,
-    // with no trip through a text storage either way.
-    if (entry.richTextJSON().isEmpty() && entry.markdownText().isEmpty() && QMPlainTextOfUnmarkedMarkdown(text)) {
-        entry.setRichTextJSON(serializedStorage(platform::AttributedString(text)), markdownOfUnmarkedText(text));
-        return;
+    if (bodyIsEmpty(entry)) {
+        if (const std::optional<PlainBody> body = plainBody(text)) {
+            entry.setRichTextJSON(body->richTextJSON, body->markdownText);
+            return;
+        }
     }
     std::unique_ptr<QMRichTextStorage> storage = workingStorageOfEntry(entry, "appendText");
     if (!storage)

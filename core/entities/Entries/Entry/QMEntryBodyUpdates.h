@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 class QMEntry;
 class QMRichTextStorage;
@@ -29,6 +30,19 @@ public:
     // Appends `text` without attributes and without a separator. A rich-text
     // entry whose stored JSON does not decode is left unchanged (logged).
     static void appendText(QMEntry& entry, const QString& text);
+
+    // What appending `text` to an empty rich-text entry stores, when `text`
+    // is prose without marks (most bodies an import brings). It is made from
+    // the text alone, so an import may make it on any thread, ahead of its
+    // entries. None for text with marks.
+    struct PlainBody {
+        QString richTextJSON;
+        QString markdownText;
+    };
+    static std::optional<PlainBody> plainBody(const QString& text);
+    // appendText(entry, text), writing `body` (plainBody(text), made ahead)
+    // where the entry is empty and rich text.
+    static void appendText(QMEntry& entry, const QString& text, const std::optional<PlainBody>& body);
 
     // Appends rendered `markdown` after the body with its trailing line
     // breaks removed; `withTrailingNewline` puts one line break between

@@ -19,6 +19,9 @@
 
 #include <QRandomGenerator>
 
+#include <optional>
+#include <thread>
+
 using namespace entrycontent;
 
 namespace {
@@ -217,6 +220,27 @@ TEST_F(QMEntryBodyUpdatesTest, append_text_follows_the_kind_of_entry)
     EXPECT_TRUE(empty->usingRichText());
 }
 
+TEST_F(QMEntryBodyUpdatesTest, a_body_made_ahead_is_written_only_into_an_empty_rich_text_entry)
+{
+    // Elsewhere the text is appended as without it.
+    QMEntry* rich = richEntry(QStringLiteral("Old"));
+    QMEntryBodyUpdates::appendText(*rich, QStringLiteral("new"), QMEntryBodyUpdates::plainBody(QStringLiteral("new")));
+    EXPECT_EQ(textWithEmbedMarks(rich->richTextJSON()), QStringLiteral("Oldnew"));
+    EXPECT_EQ(rich->markdownText(), QStringLiteral("Oldnew"));
+
+    QMEntry* markdown = newEntry(store, QStringLiteral("Old"));
+    QMEntryBodyUpdates::appendText(
+        *markdown, QStringLiteral(" new"), QMEntryBodyUpdates::plainBody(QStringLiteral(" new")));
+    EXPECT_EQ(markdown->markdownText(), QStringLiteral("Old new"));
+    EXPECT_FALSE(markdown->usingRichText());
+
+    QMEntry* empty = newEntry(store);
+    QMEntryBodyUpdates::appendText(
+        *empty, QStringLiteral("first"), QMEntryBodyUpdates::plainBody(QStringLiteral("first")));
+    EXPECT_EQ(textWithEmbedMarks(empty->richTextJSON()), QStringLiteral("first"));
+    EXPECT_EQ(empty->markdownText(), QStringLiteral("first"));
+}
+
 // Text appended to a new entry, plain prose or not: the JSON holds the
 // text and the markdown is what that JSON reads as, the same for bodies
 // the markdown is taken from directly and for the others.
@@ -288,6 +312,14 @@ TEST_F(QMEntryBodyUpdatesTest, text_appended_to_a_new_entry_gives_the_markdown_i
         storage.appendText(body);
         EXPECT_EQ(entry->richTextJSON(),
             QMEditorTextToNodes::document(textWithOnlyQuillmarkAttributes(storage)).jsonString());
+        // The same body made ahead on another thread, as an import makes it.
+        std::optional<QMEntryBodyUpdates::PlainBody> ahead;
+        std::thread([&] { ahead = QMEntryBodyUpdates::plainBody(body); }).join();
+        EXPECT_EQ(ahead.has_value(), QMPlainTextOfUnmarkedMarkdown(body).has_value());
+        QMEntry* madeAhead = newEntry(store);
+        QMEntryBodyUpdates::appendText(*madeAhead, body, ahead);
+        EXPECT_EQ(madeAhead->richTextJSON(), entry->richTextJSON());
+        EXPECT_EQ(madeAhead->markdownText(), entry->markdownText());
         if (QMPlainTextOfUnmarkedMarkdown(body))
             ++prose;
     }

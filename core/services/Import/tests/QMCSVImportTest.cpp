@@ -312,6 +312,83 @@ TEST(CSVImportFiles, the_failing_row_index_is_reported_with_a_bad_date)
     EXPECT_FALSE(importer->entries().has_value());
 }
 
+// Rows are read and decoded a run of rows at a time: a file longer than a
+// run keeps its row numbers, and the first failing row in file order is
+// the one reported, whichever way it fails.
+TEST(CSVImportFiles, a_long_file_reports_its_first_failing_row_and_keeps_every_body)
+{
+    struct LongCase {
+        const char* label;
+        int rows;
+        int failingRow; // -1: none
+        const char* failingLine;
+        QString domain;
+        int code;
+    };
+    const LongCase cases[] = {
+        { "all good", 2100, -1, nullptr, {}, 0 },
+        { "a bad date in the second run", 2100, 2095, "2021-03-04,late,", QMCSVErrorDomain,
+            int(QMCSVError::dataFormatError) },
+        { "a short row in the second run", 2100, 2099, "2021-03-04T05:06:07.089Z,short", QMCSVFormatErrorDomain,
+            int(QMCSVFormatError::wrongFieldCount) },
+        { "a bad flag just before a short row", 3, 1, "2021-03-04T05:06:07.089Z,flag,maybe", QMCSVFormatErrorDomain,
+            int(QMCSVFormatError::typeMismatch) },
+    };
+    const auto bodyOfRow = [](int row) {
+        return row % 2 ? "Day " + QByteArray::number(row) + ", calm." : "**Day** " + QByteArray::number(row);
+    };
+    for (const LongCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        QByteArray content("date,text,starred\n");
+        for (int row = 0; row < c.rows; ++row) {
+            if (row == c.failingRow) {
+                content += QByteArray(c.failingLine) + '\n';
+            } else if (c.failingRow >= 0 && row == c.failingRow + 1) {
+                content += "2021-03-04T05:06:07.089Z,one field short\n";
+            } else {
+                // Prose and marked bodies in turn (a comma quoted), with
+                // blank lines between some rows.
+                content += "2021-03-04T05:06:07.089Z,\"" + bodyOfRow(row) + "\",\n";
+                if (row % 500 == 0)
+                    content += '\n';
+            }
+        }
+        importtest::ImportStore store(QStringLiteral("csv-long"));
+        const QString path = store.path(QStringLiteral("Long.csv"));
+        importtest::writeImportFile(path, content);
+        auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(path));
+        const std::optional<QMError> error = importtest::runImport(importer);
+        if (c.failingRow < 0) {
+            ASSERT_FALSE(error.has_value()) << error->description().toStdString();
+            const QList<QMEntry*> entries = store.entriesOf(QStringLiteral("Long"));
+            ASSERT_EQ(entries.size(), c.rows);
+            // Both kinds of body are stored as appending the row's text stores it.
+            QSet<QString> storedJSON, storedMarkdown, expectedJSON, expectedMarkdown;
+            for (QMEntry* entry : entries) {
+                storedJSON.insert(entry->richTextJSON());
+                storedMarkdown.insert(entry->markdownText());
+            }
+            platform::ManagedObjectContext* context = entries.first()->managedObjectContext();
+            for (int row = 0; row < c.rows; ++row) {
+                QMEntry* appended = QMEntry::insertInManagedObjectContext(context);
+                appended->appendText(QString::fromUtf8(bodyOfRow(row)));
+                expectedJSON.insert(appended->richTextJSON());
+                expectedMarkdown.insert(appended->markdownText());
+                context->deleteObject(appended);
+            }
+            EXPECT_EQ(storedJSON.size(), c.rows);
+            EXPECT_EQ(storedJSON, expectedJSON);
+            EXPECT_EQ(storedMarkdown, expectedMarkdown);
+            continue;
+        }
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->domain(), c.domain) << error->description().toStdString();
+        EXPECT_EQ(error->code(), c.code) << error->description().toStdString();
+        EXPECT_EQ(error->userInfo().value(QMCSVErrorEntryIndexKey).toLongLong(), c.failingRow);
+        EXPECT_TRUE(store.journalNames().isEmpty()) << store.journalNames().join(',').toStdString();
+    }
+}
+
 TEST(CSVImportFiles, record_rules_for_location_region_and_activity_columns)
 {
     importtest::ImportStore store(QStringLiteral("csv-record"));
