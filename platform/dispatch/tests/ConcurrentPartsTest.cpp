@@ -30,12 +30,7 @@ struct Case {
 TEST(ConcurrentParts, every_item_falls_in_exactly_one_part_of_the_given_size)
 {
     const Case cases[] = {
-        { 0, 4, 4, 0 },
-        { 1, 4, 4, 1 },
-        { 4, 4, 4, 1 },
-        { 5, 4, 4, 2 },
-        { 1000, 7, 4, 143 },
-        { 1000, 7, 1, 143 },
+        { 0, 4, 4, 0 }, { 1, 4, 4, 1 }, { 4, 4, 4, 1 }, { 5, 4, 4, 2 }, { 1000, 7, 4, 143 }, { 1000, 7, 1, 143 },
         { 10, 0, 3, 10 }, // a part of no items holds one
     };
     for (const Case& c : cases) {
