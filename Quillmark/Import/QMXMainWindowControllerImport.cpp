@@ -12,6 +12,7 @@
 #include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Process/HeapRetention.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/FileChoice.h"
 #include "platform/ui/Window.h"
@@ -118,6 +119,12 @@ void QMXMainWindowControllerImport::importFromURL(const QUrl& url, const std::sh
     letGoOfImportController();
     auto* sheet = new ImportSheetController(m_controller.window());
     sheet->setDelegate(this);
+    // The sheet's importers hold every parsed entry until it goes; their
+    // freed pages go back then, off the main thread (a pass over a large
+    // heap takes tens of milliseconds).
+    QObject::connect(sheet, &QObject::destroyed, [] {
+        platform::DispatchQueue::global(platform::QualityOfService::Utility).async([] { platform::returnFreedHeap(); });
+    });
     m_importController = sheet;
     std::optional<QMError> error;
     if (sheet->beginImportSheetForURL(url, importer->title(), m_controller.window(), &error))

@@ -15,6 +15,7 @@
 #include "core/foundation/Localization/QMLocalizedString.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Process/HeapRetention.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/FileChoice.h"
 #include "platform/ui/Window.h"
@@ -237,6 +238,11 @@ void QMXMenuImportJournal::runImporter(const std::shared_ptr<QMImporter>& import
     importer->startImport([self, importer, window](const std::optional<QMError>&) {
         platform::DispatchQueue::main().async([self, importer, window] {
             QMXLogInfo("Done importing %@", importer->importURL().fileName());
+            // The window has merged what the import saved, and the merge's
+            // reads are freed on this thread: its heap's pages go back too.
+            platform::DispatchQueue::global(platform::QualityOfService::Utility).async([] {
+                platform::returnFreedHeap();
+            });
             if (self)
                 self->finishJSONImport(importer, window);
         });

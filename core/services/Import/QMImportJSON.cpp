@@ -16,14 +16,14 @@
 #include "core/foundation/Scheduling/QMClock.h"
 #include "core/entities/Tags/QMTag.h"
 
+#include "platform/foundation/Process/HeapRetention.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <deque>
-
-#include <malloc.h>
 
 QMImportJSON::QMImportJSON(const QUrl& importURL)
     : QMImporter(importURL)
@@ -289,7 +289,7 @@ QMStatus QMImportJSON::turnOverBatch()
     m_batchJournal = journal;
     // The batches run on whichever worker the queue picks, and each
     // thread's heap would keep the room of the batch it last freed.
-    malloc_trim(0);
+    platform::returnFreedHeap();
     return {};
 }
 

@@ -13,6 +13,7 @@
 #include "core/model/Store/QMStoreStack.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Process/HeapRetention.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -206,6 +207,10 @@ void QMImporter::startImport(Completion completion)
         .async([self, completion = std::move(completion)] {
             self->runImport();
             self->finishRun(completion);
+            // The import's contexts are gone with what they made; without
+            // this a 10,000-row file kept the program about 170 MB larger
+            // until it quit. After the report, which need not wait for it.
+            platform::returnFreedHeap();
         });
 }
 

@@ -7,9 +7,8 @@
 #include "core/services/Search/QMSearchIndex.h"
 #include "core/services/Search/QMSearchMaintainerState.h"
 
+#include "platform/foundation/Process/HeapRetention.h"
 #include "platform/objectstore/predicate/Expression.h"
-
-#include <malloc.h>
 
 namespace {
 
@@ -31,17 +30,6 @@ bool sameIndexedDate(const QVariant& stored, const QVariant& current)
         return stored.isValid() == current.isValid();
     return qAbs(stored.toDouble() - current.toDouble()) < 0.0005;
 }
-
-// Gives the memory of the catch-up's reads back to the system once it is
-// freed. glibc would keep its free pages in the heap of the thread that
-// read, and the process would stay as large as the journal once made it,
-// though nothing of the read is kept.
-struct FreedMemoryReturned {
-    FreedMemoryReturned() = default;
-    FreedMemoryReturned(const FreedMemoryReturned&) = delete;
-    FreedMemoryReturned& operator=(const FreedMemoryReturned&) = delete;
-    ~FreedMemoryReturned() { malloc_trim(0); }
-};
 
 // The identifier and modification date of each entry of `ids` still in
 // the store, read as values.
@@ -82,8 +70,10 @@ void QMSearchMaintainer::State::catchUpWithStore(std::function<void()> caughtUp)
 
 void QMSearchMaintainer::State::catchUpInContext()
 {
-    // Declared first, so it runs after everything below is freed.
-    const FreedMemoryReturned freedMemoryReturned;
+    // Declared first, so it runs after everything below is freed: the
+    // thread that read would otherwise keep the read's pages, and the
+    // process would stay as large as the journal once made it.
+    const platform::FreedHeapReturned freedHeapReturned;
     const std::shared_ptr<QMSearchIndexQueue> queue = currentSearchQueue();
     if (!queue)
         return;

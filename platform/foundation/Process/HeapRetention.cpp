@@ -1,4 +1,5 @@
-// Keeping freed memory up to a fixed bound instead of handing the heap's top back to the kernel.
+// Keeping freed memory up to a fixed bound instead of handing the heap's top back to the kernel, and handing
+// every heap's free pages back after large work.
 #include "platform/foundation/Process/HeapRetention.h"
 
 #include <malloc.h>
@@ -20,6 +21,13 @@ void retainFreedHeap(std::size_t retainedBytes)
         (void)retainedBytes;
 #endif
     });
+}
+
+void returnFreedHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace platform
