@@ -10,6 +10,7 @@
 #include "core/services/Search/QMSearchMaintainerState.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/Process/HeapRetention.h"
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObject.h"
 #include "platform/objectstore/predicate/Expression.h"
@@ -464,31 +465,39 @@ void QMSearchMaintainer::State::processPendingChanges()
 {
     QMLogInfo("Processing delayed Index Maintenance changes...");
     ++pendingPasses;
+    // Written and read on the request context's queue only.
+    auto replayedPages = std::make_shared<bool>(false);
     for (QMSearchKind kind : { QMSearchKind::Entry, QMSearchKind::Tag, QMSearchKind::Journal, QMSearchKind::Attachment,
              QMSearchKind::Place }) {
         // The request store's queue waits for each page's writes; the update
         // context never waits for that queue.
         requests->enumerateAndDequeuePendingRequestsWithKind(
-            kind, [weak = weak_from_this(), kind](const ObjectIDs& updates, const Values& deletes) {
+            kind, [weak = weak_from_this(), kind, replayedPages](const ObjectIDs& updates, const Values& deletes) {
                 std::shared_ptr<State> self = weak.lock();
                 if (!self || (updates.isEmpty() && deletes.isEmpty()))
                     return;
+                *replayedPages = true;
                 self->updateContext->performAndWait([&] { self->replayPageInContext(kind, updates, deletes); });
             });
     }
     // The request context runs this after every kind's pass above. The
     // merge waits its turn behind a rebuild a page may have asked for, which
     // replaces the index's file.
-    requests->context().perform([weak = weak_from_this()] {
+    requests->context().perform([weak = weak_from_this(), replayedPages] {
         if (std::shared_ptr<State> self = weak.lock()) {
             self->updateContext->performAndWait([&] {
                 self->commitHeldWrites();
                 self->held.refused = false;
             });
             --self->pendingPasses;
-            self->operations.addOperation([weak] {
+            self->operations.addOperation([weak, replayed = *replayedPages] {
                 if (std::shared_ptr<State> state = weak.lock())
                     state->mergeTermListsIfGrown();
+                // An import's replay read and freed as much as the import
+                // made; without this, 100,000 entries left about 50 MB
+                // of free pages resident until the program quit.
+                if (replayed)
+                    platform::returnFreedHeap();
             });
         }
     });
