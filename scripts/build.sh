@@ -5,7 +5,8 @@
 #                                              included, with AddressSanitizer
 #                                              and UndefinedBehaviorSanitizer
 #   scripts/build.sh --optimised-store [build-dir]
-#                                              the object store and its tests,
+#                                              the object store and the
+#                                              foundation with their tests,
 #                                              optimised (RelWithDebInfo) and
 #                                              without instrumentation
 #   scripts/build.sh --configure-only [build-dir]
@@ -54,14 +55,16 @@ if [ "$mode" = sanitize ]; then
 elif [ "$mode" = optimised-store ]; then
   # Faults that show only when the compiler optimises (a reference into a
   # destroyed temporary, an uninitialised value) pass the unoptimised
-  # sanitizer build; the store's own tests run here once more.
+  # sanitizer build; the store's own tests run here once more, and the
+  # foundation's, whose heap test needs the C library's own allocator.
   # Line tables only (-g1): a crash's stack still names file and line, and
   # full debug information costs an optimised compile a third of its time.
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=ON \
     -DQM_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_COMPILE_WARNING_AS_ERROR="${QM_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
-  cmake --build "$build_dir" -j "$jobs" --target platform_objectstore_tests platform_objectstore_codegen_tests
+  cmake --build "$build_dir" -j "$jobs" --target platform_objectstore_tests platform_objectstore_codegen_tests \
+    platform_foundation_tests
 elif [ "$mode" = configure-only ]; then
   cmake -S . -B "$build_dir" -G Ninja -DQM_SANITIZE=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
 else

@@ -72,9 +72,11 @@ if ! wait "$beside_pid"; then
   exit 1
 fi
 phase_took "the rest of the build beside the tests"
-# The object store's tests once more, optimised and without instrumentation
-# (the core's store and entity tests are optimised in every build).
-ctest --test-dir "$optimised_dir" --output-on-failure -j "$(nproc)" -R '^platform_objectstore_(codegen_)?tests\.' || status=$?
+# The object store's and the foundation's tests once more, optimised and
+# without instrumentation (the core's store and entity tests are optimised
+# in every build); the heap test runs only here, where malloc is glibc's.
+ctest --test-dir "$optimised_dir" --output-on-failure -j "$(nproc)" \
+  -R '^platform_(objectstore|objectstore_codegen|foundation)_tests\.' || status=$?
 phase_took "the optimised store's tests"
 # The one optimised link CI makes says how stale the start order has grown:
 # the names of the store's code that its optimised libraries no longer define.

@@ -14,11 +14,16 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerHeap = true;
-#else
-constexpr bool kSanitizerHeap = false;
-#endif
+// Whether a sanitizer's runtime serves malloc. The tests are compiled
+// without instrumentation and linked with the runtime, so a compile-time
+// check would not tell.
+extern "C" void __asan_init() __attribute__((weak));
+extern "C" void __tsan_init() __attribute__((weak));
+
+bool sanitizerHeap()
+{
+    return &__asan_init != nullptr || &__tsan_init != nullptr;
+}
 
 // The process's resident bytes, as the kernel counts them.
 long long residentBytes()
@@ -34,7 +39,7 @@ long long residentBytes()
 
 TEST(HeapRetention, freed_pages_of_a_worker_threads_heap_go_back_though_blocks_above_them_stay)
 {
-    if (kSanitizerHeap)
+    if (sanitizerHeap())
         GTEST_SKIP() << "a sanitizer's allocator keeps its own heap";
     constexpr std::size_t kBlock = 96;
     constexpr std::size_t kBytes = std::size_t(96) << 20;
