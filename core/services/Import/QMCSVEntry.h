@@ -146,6 +146,11 @@ public:
     // import can make its records' bodies on several threads, ahead of the
     // entries (the record is a value: any thread may prepare it).
     void prepareBody();
+    // Cuts the text to `units` UTF-16 units, never inside a surrogate
+    // pair; true when it was longer. The importer keeps no more than the
+    // JSON import does: a 50 MB field took the program to 940 MB, and the
+    // editor held the window for half a minute each time it opened it.
+    bool cutText(qsizetype units);
     QMWeather* makeWeather(platform::ManagedObjectContext& context) const;
     QMLocation* makeLocation(platform::ManagedObjectContext& context) const;
     QMUserActivity* makeUserActivity(platform::ManagedObjectContext& context) const;

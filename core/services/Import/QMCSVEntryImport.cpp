@@ -14,6 +14,7 @@
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Places/Weather/QMWeather.h"
 #include "core/foundation/Support/QMMD5.h"
+#include "core/foundation/Text/QMTextPrefix.h"
 #include "core/foundation/Types/QMLoggedMediaSource.h"
 
 #include <QFile>
@@ -85,6 +86,15 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLo
     // pending, and its save does not work them out again.
     entry->updateFeatureFlags();
     return entry;
+}
+
+bool QMCSVEntry::cutText(qsizetype units)
+{
+    const std::optional<QString> body = textValue(text);
+    if (!body || body->size() <= units)
+        return false;
+    setValue(text, QMTextPrefixOfUnits(*body, units));
+    return true;
 }
 
 void QMCSVEntry::prepareBody()

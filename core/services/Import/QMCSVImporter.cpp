@@ -305,15 +305,18 @@ QMStatus QMCSVImporter::importRows(
             rows.append(std::move(fields));
         }
         std::vector<std::optional<QMResult<QMCSVEntry>>> records(size_t(rows.size()));
+        std::vector<char> cutTexts(records.size(), 0);
         platform::performInParts(records.size(), kRecordsInAPart, 0, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
                 QMResult<QMCSVEntry> record = QMCSVEntry::decode(rows[qsizetype(i)], *positions, rowIndex + qint64(i));
-                if (record)
+                if (record) {
+                    cutTexts[i] = record->cutText(m_longestKeptText);
                     record->prepareBody();
+                }
                 records[i] = std::move(record);
             }
         });
-        QMStatus made = makeEntries(records, rowIndex, journal, visits, mediaFolders, entries);
+        QMStatus made = makeEntries(records, cutTexts, rowIndex, journal, visits, mediaFolders, entries);
         if (!made)
             return made;
         rowIndex += rows.size();
@@ -323,9 +326,9 @@ QMStatus QMCSVImporter::importRows(
     return {};
 }
 
-QMStatus QMCSVImporter::makeEntries(std::vector<std::optional<QMResult<QMCSVEntry>>>& records, qint64 firstRowIndex,
-    QMJournal& journal, const QMVisitDateLookup& visits, const QList<QList<QUrl>>& mediaFolders,
-    QList<QMEntry*>& entries)
+QMStatus QMCSVImporter::makeEntries(std::vector<std::optional<QMResult<QMCSVEntry>>>& records,
+    const std::vector<char>& cutTexts, qint64 firstRowIndex, QMJournal& journal, const QMVisitDateLookup& visits,
+    const QList<QList<QUrl>>& mediaFolders, QList<QMEntry*>& entries)
 {
     platform::ManagedObjectContext& context = *journal.managedObjectContext();
     // Each attachment's data import holds the importer, and so its working folder.
@@ -346,6 +349,9 @@ QMStatus QMCSVImporter::makeEntries(std::vector<std::optional<QMResult<QMCSVEntr
         QMResult<QMEntry*> entry = record->makeEntry(&journal, &visits);
         if (!entry)
             return entry.error();
+        // Named in the alert at the end, with the entries a JSON import cuts.
+        if (cutTexts[i])
+            addCutEntry([made = *entry] { return made->title(); });
         for (const QList<QUrl>& files : mediaFolders) {
             const QList<QMAttachment*> attachments = record->makeAttachments(files, context, keepAlive);
             if (attachments.isEmpty())

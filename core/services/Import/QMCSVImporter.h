@@ -20,6 +20,7 @@
 
 #include "qmcoreservices_export.h"
 #include "core/services/Import/QMCSVEntry.h"
+#include "core/services/Import/QMImportJSONReader.h"
 #include "core/services/Import/QMImporter.h"
 
 #include "platform/objectstore/value/ManagedObjectID.h"
@@ -64,6 +65,12 @@ public:
     static QMResult<Delimiters> detectDelimiters(QStringView text);
     static QMStatus validateHeaders(const QStringList& header);
 
+    // The most UTF-16 units of a row's text an entry keeps: the JSON
+    // import's bound (QMImportJSONReader::maximumStringUnits) unless set
+    // (tests set a small one). A longer text is cut and its entry named.
+    void setLongestKeptText(qsizetype units) { m_longestKeptText = units; }
+    qsizetype longestKeptText() const { return m_longestKeptText; }
+
 protected:
     // Private queue, no undo, author and name "CSV import".
     virtual std::unique_ptr<QMManagedObjectContext> makeImportContext();
@@ -76,13 +83,15 @@ private:
     QMStatus importRows(QStringView text, const Delimiters& delimiters, QMJournal& journal, QList<QMEntry*>& entries);
     // The entries of a run of decoded rows, the first at `firstRowIndex`, in
     // order; the first record that failed to decode ends the run with its
-    // error. Each record is let go once its entry is made.
-    QMStatus makeEntries(std::vector<std::optional<QMResult<QMCSVEntry>>>& records, qint64 firstRowIndex,
-        QMJournal& journal, const QMVisitDateLookup& visits, const QList<QList<QUrl>>& mediaFolders,
-        QList<QMEntry*>& entries);
+    // error. Each record is let go once its entry is made; an entry whose
+    // record `cutTexts` marks is counted among the cut ones.
+    QMStatus makeEntries(std::vector<std::optional<QMResult<QMCSVEntry>>>& records, const std::vector<char>& cutTexts,
+        qint64 firstRowIndex, QMJournal& journal, const QMVisitDateLookup& visits,
+        const QList<QList<QUrl>>& mediaFolders, QList<QMEntry*>& entries);
     // The files of each media folder of the working folder, listed once per file.
     QList<QList<QUrl>> listMediaFolders() const;
 
+    qsizetype m_longestKeptText = QMImportJSONReader::maximumStringUnits;
     mutable std::mutex m_entriesMutex;
     std::optional<QList<platform::ManagedObjectID>> m_entries;
 };

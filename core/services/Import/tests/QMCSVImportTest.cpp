@@ -12,10 +12,12 @@
 #include "core/services/Import/QMCSVEntry.h"
 #include "core/services/Import/QMCSVError.h"
 #include "core/services/Import/QMCSVImporter.h"
+#include "core/services/Import/QMImportJSONReader.h"
 #include "core/services/Import/QMCSVText.h"
 #include "core/entities/Entries/Entry/QMEntryFeatureFlags.h"
 #include "core/foundation/Types/QMLoggedMediaSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -387,6 +389,59 @@ TEST(CSVImportFiles, a_long_file_reports_its_first_failing_row_and_keeps_every_b
         EXPECT_EQ(error->userInfo().value(QMCSVErrorEntryIndexKey).toLongLong(), c.failingRow);
         EXPECT_TRUE(store.journalNames().isEmpty()) << store.journalNames().join(',').toStdString();
     }
+}
+
+TEST(CSVImportFiles, a_text_longer_than_the_importer_keeps_is_cut_at_its_bound_and_its_entry_named)
+{
+    // Far below the JSON import's bound, which the importer keeps unless
+    // told otherwise, so that the cases stay quick.
+    EXPECT_EQ(std::make_shared<QMCSVImporter>(QUrl())->longestKeptText(), QMImportJSONReader::maximumStringUnits);
+    const qsizetype limit = 5000;
+    // A surrogate pair that the limit would split moves out whole.
+    const QString pair = QString::fromUtf8("\xF0\x9F\x8C\x8A");
+    struct CutCase {
+        const char* label;
+        QString text;
+        QString kept;
+    };
+    const QString atLimit = QStringLiteral("At the limit ") + QString(limit - 13, u'a');
+    const QString over = QStringLiteral("Over it ") + QString(2 * limit, u'b');
+    const QString split = QStringLiteral("Split pair ") + QString(limit - 12, u'c') + pair + QStringLiteral("tail");
+    const CutCase cases[] = {
+        { "exactly the limit", atLimit, atLimit },
+        { "twice the limit", over, over.left(limit) },
+        { "a pair across the limit", split, split.left(limit - 1) },
+        { "short", QStringLiteral("Short day"), QStringLiteral("Short day") },
+    };
+    QByteArray content("date,text\n");
+    for (const CutCase& c : cases)
+        content += "2021-03-04T05:06:07.089Z,\"" + c.text.toUtf8() + "\"\n";
+    importtest::ImportStore store(QStringLiteral("csv-cut"));
+    const QString path = store.path(QStringLiteral("Cut.csv"));
+    importtest::writeImportFile(path, content);
+    auto importer = std::make_shared<QMCSVImporter>(QUrl::fromLocalFile(path));
+    importer->setLongestKeptText(limit);
+    const std::optional<QMError> error = importtest::runImport(importer);
+    ASSERT_FALSE(error.has_value()) << error->description().toStdString();
+
+    const QList<QMEntry*> entries = store.entriesOf(QStringLiteral("Cut"));
+    ASSERT_EQ(entries.size(), qsizetype(std::size(cases)));
+    QStringList cutTitles;
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto found = std::find_if(entries.begin(), entries.end(),
+            [&](QMEntry* entry) { return entry->plainText().startsWith(c.text.left(8)); });
+        ASSERT_NE(found, entries.end());
+        EXPECT_EQ((*found)->plainText().size(), c.kept.size());
+        EXPECT_EQ((*found)->plainText(), c.kept);
+        if (c.kept != c.text)
+            cutTitles.append((*found)->title());
+    }
+    EXPECT_EQ(importer->cutEntryCount(), 2);
+    QStringList named = importer->cutEntryTitles();
+    named.sort();
+    cutTitles.sort();
+    EXPECT_EQ(named, cutTitles);
 }
 
 TEST(CSVImportFiles, record_rules_for_location_region_and_activity_columns)
