@@ -148,11 +148,16 @@ protected:
     {
         return clickOn(QStringLiteral("menu item"), title) && clickOn(QStringLiteral("menu item"), item);
     }
-    // The row's menu opened with the Menu key, then Restore.
+    // The row's menu opened with the Menu key, then Restore, done once the
+    // keys are back in the list: on a loaded machine the next step's keys
+    // otherwise met the menu still open.
     bool restoreRow(const QString& words)
     {
-        return toTimeline() && arrowTo(words)
-            && menuKeys({ { QStringLiteral("Menu"), QStringLiteral("Restore") }, { QStringLiteral("r"), QString() } });
+        if (!toTimeline() || !arrowTo(words) || !menuKeys({ { QStringLiteral("Menu"), QStringLiteral("Restore") } }))
+            return false;
+        const qsizetype before = listener->told().size();
+        return journalwindowtest::pressKeys(QStringLiteral("r"))
+            && heardAfter(before, QRegularExpression(QStringLiteral("(^|\n)focus\tlist( item)?\t")));
     }
 };
 
