@@ -174,23 +174,25 @@ QMJournal* QMEntry::InsertionBatch::defaultJournalOfBatch(
 
 namespace {
 
-// The creation date, visit and journal the entries inserted now on this
-// thread take.
+// The creation date, visit, journal and zone the entries inserted now on
+// this thread take.
 struct InsertionDate {
     QDateTime date;
     QMVisit* visit = nullptr;
     QMJournal* journal = nullptr;
+    QTimeZone timeZone;
 };
 thread_local const InsertionDate* currentInsertionDate = nullptr;
 
 } // namespace
 
-QMEntry* QMEntryInsertCreatedAt(
-    platform::ManagedObjectContext* context, const QDateTime& date, QMVisit* visit, QMJournal* journal)
+QMEntry* QMEntryInsertCreatedAt(platform::ManagedObjectContext* context, const QDateTime& date, QMVisit* visit,
+    QMJournal* journal, const QTimeZone& timeZone)
 {
     // Without a date the entry is dated at its insertion, then given no date
-    // as setCreationDateAtVisit does it; it still takes its journal at once.
-    const InsertionDate given { date, visit, journal };
+    // as setCreationDateAtVisit does it; it still takes its journal and zone
+    // at once.
+    const InsertionDate given { date, visit, journal, timeZone };
     const InsertionDate* outer = currentInsertionDate;
     currentInsertionDate = &given;
     QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
@@ -252,7 +254,7 @@ void QMEntry::awakeFromInsert()
     setPrimitiveIsPinned(false);
     setPrimitiveIsAllDay(false);
     setPrimitiveMarkdownText(QStringLiteral(""));
-    setPrimitiveTimeZone(InsertionBatch::systemTimeZone());
+    setPrimitiveTimeZone(given && given->timeZone.isValid() ? given->timeZone : InsertionBatch::systemTimeZone());
 
     setPrimitiveCreationDevice(hostName());
     setPrimitiveCreationOSName(QMOpSystemName());

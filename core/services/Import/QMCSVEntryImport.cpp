@@ -48,9 +48,16 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLo
     if (!context)
         return QMCSVErrorMake(QMCSVError::noJournalContext);
 
+    // The identifier wins over the zone the location gave; an unknown one
+    // leaves the entry in the system's zone, as a new entry takes.
+    const std::optional<QString> zoneIdentifier = textValue(timeZoneIdentifier);
+    const QTimeZone zone = zoneIdentifier ? QTimeZone(zoneIdentifier->toUtf8()) : QTimeZone();
+
     QMEntry* entry = nullptr;
     if (visits) {
-        entry = QMEntryInsertCreatedAt(context, *creation, visits->visitAtDate(*creation), journal);
+        // Given at insertion, the zone spares working out the day fields
+        // again for it.
+        entry = QMEntryInsertCreatedAt(context, *creation, visits->visitAtDate(*creation), journal, zone);
     } else {
         entry = QMEntry::insertInManagedObjectContext(context);
         entry->setCreationDate(*creation);
@@ -76,11 +83,10 @@ QMResult<QMEntry*> QMCSVEntry::makeEntry(QMJournal* journal, const QMVisitDateLo
         entry->setEditingTime(*editing);
     entry->setModifiedDate(dateValue(modifiedDate).value_or(QDateTime()));
     entry->setCreationDevice(textValue(creationDevice).value_or(QString()));
-    // The identifier wins over the zone the location gave; an unknown one
-    // leaves the entry without a zone.
-    if (const std::optional<QString> zone = textValue(timeZoneIdentifier)) {
-        const QTimeZone named(zone->toUtf8());
-        entry->setTimeZone(named.isValid() ? named : QTimeZone());
+    if (zoneIdentifier) {
+        const QTimeZone wanted = zone.isValid() ? zone : QMEntry::InsertionBatch::systemTimeZone();
+        if (!(entry->timeZone() == wanted))
+            entry->setTimeZone(wanted);
     }
     // Its content is complete: its flags are set while its insertion is
     // pending, and its save does not work them out again.

@@ -172,6 +172,8 @@ QMResult<std::optional<QStringList>> QMCSVReader::nextRow()
     QString field;
     bool quoted = false;
     qsizetype i = m_position;
+    // Text is appended a run at a time, up to the next character that means
+    // something: a long entry's field is one copy, not one append a letter.
     while (true) {
         if (i >= length) {
             if (quoted) {
@@ -181,21 +183,24 @@ QMResult<std::optional<QStringList>> QMCSVReader::nextRow()
             fields.append(field);
             break;
         }
-        const QChar c = m_text[i];
         if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < length && m_text[i + 1] == u'"') {
-                    field += u'"';
-                    i += 2;
-                    continue;
-                }
-                quoted = false;
-            } else {
-                field += c;
+            const qsizetype quote = m_text.indexOf(u'"', i);
+            if (quote < 0) {
+                field += m_text.sliced(i);
+                i = length;
+                continue;
             }
-            ++i;
+            field += m_text.sliced(i, quote - i);
+            if (quote + 1 < length && m_text[quote + 1] == u'"') {
+                field += u'"';
+                i = quote + 2;
+                continue;
+            }
+            quoted = false;
+            i = quote + 1;
             continue;
         }
+        const QChar c = m_text[i];
         if (c == u'"' && field.isEmpty()) {
             quoted = true;
             ++i;
@@ -212,8 +217,17 @@ QMResult<std::optional<QStringList>> QMCSVReader::nextRow()
             i += 2;
             break;
         } else {
-            field += c;
-            ++i;
+            // A quote inside an unquoted field and a lone carriage return
+            // are text.
+            qsizetype end = i + 1;
+            while (end < length) {
+                const QChar next = m_text[end];
+                if (next == m_delimiter || next == u'\n' || next == u'\r')
+                    break;
+                ++end;
+            }
+            field += m_text.sliced(i, end - i);
+            i = end;
         }
     }
     m_position = i;

@@ -1,7 +1,7 @@
-// A new entry created at a given date and visit, against one inserted and
-// then given them: the same value in every attribute and the same visit
+// A new entry created at a given date, visit and zone, against one inserted
+// and then given them: the same value in every attribute and the same visit
 // and journal, for dates around a change of the clocks, the year's end and
-// none, with and without a visit.
+// none, with and without a visit, in the system's zone and in others.
 
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
@@ -38,40 +38,48 @@ TEST(QMEntryInsertionDate, an_entry_created_at_a_date_holds_what_one_given_the_d
         { "the moment of insertion", now },
         { "no date", QDateTime() },
     };
-    for (const bool withVisit : { false, true }) {
-        for (const auto& c : dates) {
-            SCOPED_TRACE(std::string(c.label) + (withVisit ? ", with a visit" : ", without a visit"));
-            QMTestStore store;
-            platform::ManagedObjectContext& context = store.mainContext();
-            QMVisit* visit = nullptr;
-            if (withVisit) {
-                visit = QMVisit::insertInManagedObjectContext(&context);
-                visit->setArrivalDate(c.date.isValid() ? c.date.addSecs(-600) : now.addSecs(-600));
+    // None: the system's. The others put the dates on other days and
+    // months than Berlin does.
+    const QTimeZone zones[] = { QTimeZone(), QTimeZone("America/Denver"), QTimeZone("Pacific/Kiritimati") };
+    for (const QTimeZone& entryZone : zones) {
+        for (const bool withVisit : { false, true }) {
+            for (const auto& c : dates) {
+                SCOPED_TRACE(std::string(c.label) + (withVisit ? ", with a visit" : ", without a visit") + ", zone "
+                    + entryZone.id().toStdString());
+                QMTestStore store;
+                platform::ManagedObjectContext& context = store.mainContext();
+                QMVisit* visit = nullptr;
+                if (withVisit) {
+                    visit = QMVisit::insertInManagedObjectContext(&context);
+                    visit->setArrivalDate(c.date.isValid() ? c.date.addSecs(-600) : now.addSecs(-600));
+                }
+                QMEntry* given = QMEntryInsertCreatedAt(&context, c.date, visit, nullptr, entryZone);
+                QMEntry* set = QMEntry::insertInManagedObjectContext(&context);
+                ASSERT_TRUE(given && set);
+                set->setCreationDateAtVisit(c.date, visit);
+                if (entryZone.isValid())
+                    set->setTimeZone(entryZone);
+                for (const platform::AttributeDescription* attribute : given->entity()->attributes()) {
+                    const QString& key = attribute->name();
+                    if (key == QMEntryAttributes::uuid() || key == QMEntryAttributes::changeID()
+                        || key == QMEntryAttributes::sourceString())
+                        continue;
+                    EXPECT_EQ(given->valueForKey(key), set->valueForKey(key)) << qPrintable(key);
+                }
+                // Given afterwards, the very moment of insertion reads as no new
+                // date and links no visit; given at insertion, the visit holds.
+                const bool setLinks = c.date != now;
+                EXPECT_EQ(given->visit(), visit);
+                EXPECT_EQ(set->visit(), setLinks ? visit : nullptr);
+                const QString visitSource = visit ? visit->entrySource().stringValue().value_or(QString()) : QString();
+                EXPECT_EQ(given->sourceString(), visitSource);
+                if (setLinks) {
+                    EXPECT_EQ(set->sourceString(), visitSource);
+                }
+                EXPECT_EQ(given->journal(), set->journal());
+                EXPECT_TRUE(given->journal());
+                QMTestStore::save(context);
             }
-            QMEntry* given = QMEntryInsertCreatedAt(&context, c.date, visit);
-            QMEntry* set = QMEntry::insertInManagedObjectContext(&context);
-            ASSERT_TRUE(given && set);
-            set->setCreationDateAtVisit(c.date, visit);
-            for (const platform::AttributeDescription* attribute : given->entity()->attributes()) {
-                const QString& key = attribute->name();
-                if (key == QMEntryAttributes::uuid() || key == QMEntryAttributes::changeID()
-                    || key == QMEntryAttributes::sourceString())
-                    continue;
-                EXPECT_EQ(given->valueForKey(key), set->valueForKey(key)) << qPrintable(key);
-            }
-            // Given afterwards, the very moment of insertion reads as no new
-            // date and links no visit; given at insertion, the visit holds.
-            const bool setLinks = c.date != now;
-            EXPECT_EQ(given->visit(), visit);
-            EXPECT_EQ(set->visit(), setLinks ? visit : nullptr);
-            const QString visitSource = visit ? visit->entrySource().stringValue().value_or(QString()) : QString();
-            EXPECT_EQ(given->sourceString(), visitSource);
-            if (setLinks) {
-                EXPECT_EQ(set->sourceString(), visitSource);
-            }
-            EXPECT_EQ(given->journal(), set->journal());
-            EXPECT_TRUE(given->journal());
-            QMTestStore::save(context);
         }
     }
 }

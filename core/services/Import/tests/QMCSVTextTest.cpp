@@ -85,6 +85,27 @@ TEST(QMCSVText, rows_end_at_line_feed_or_crlf_and_an_open_quote_fails)
     EXPECT_EQ(error->code(), int(QMCSVFormatError::unterminatedQuotedField));
 }
 
+// Files written by hand or by other programs put quotes where a writer of
+// this format never would; each reads as it always has.
+TEST(QMCSVText, quotes_inside_fields_and_around_parts_of_them_read_as_written)
+{
+    struct Case {
+        const char* text;
+        QList<QStringList> rows;
+    };
+    const Case cases[] = {
+        { "say \"hi\",b\n", { { "say \"hi\"", "b" } } },
+        { "\"quoted\" tail,b\n", { { "quoted tail", "b" } } },
+        { "\"\",\"\"\"\",\"a\"\"\"\n", { { "", "\"", "a\"" } } },
+        { "\"two\nlines\",\"a,b\"\r\nnext", { { "two\nlines", "a,b" }, { "next" } } },
+        { "a,,\n,\n", { { "a", "", "" }, { "", "" } } },
+        { "lone\r", { { "lone\r" } } },
+        { "end\"", { { "end\"" } } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readCSVRows(QString::fromUtf8(c.text), u','), c.rows) << c.text;
+}
+
 TEST(QMCSVText, dates_are_written_in_utc_with_milliseconds_and_read_strictly)
 {
     const QDateTime date(QDate(2021, 3, 4), QTime(5, 6, 7, 89), QTimeZone::utc());
