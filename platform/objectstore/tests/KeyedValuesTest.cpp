@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace platform;
 
 namespace {
@@ -49,6 +51,55 @@ TEST(KeyedValuesTest, names_outside_the_table_are_kept_and_the_shared_table_is_u
     bare.insert("a", 1);
     bare.insert("b", 2);
     EXPECT_EQ(bare.toHash(), (QHash<QString, QVariant> { { "a", 1 }, { "b", 2 } }));
+}
+
+// Every row and object holds one array: room for more than its table is
+// memory each of them keeps (53 names took 4 KB where 2 KB hold them).
+TEST(KeyedValuesTest, a_filled_array_has_room_for_its_table_and_no_more)
+{
+    QStringList names;
+    for (int i = 0; i < 53; ++i)
+        names.append(QStringLiteral("name%1").arg(i));
+    const auto keys = std::make_shared<const PropertyKeys>(names);
+    struct Case {
+        const char* name;
+        std::function<PropertyValues()> fill;
+    };
+    const Case cases[] = {
+        { "set by slot",
+            [&] {
+                PropertyValues values(keys);
+                values.setAt(7, 1);
+                values.setAt(52, 2);
+                return values;
+            } },
+        { "reserved, then set",
+            [&] {
+                PropertyValues values(keys);
+                values.reserveSlots();
+                values.setAt(0, QStringLiteral("a"));
+                return values;
+            } },
+        { "set by name",
+            [&] {
+                PropertyValues values(keys);
+                values.insert(QStringLiteral("name3"), 3);
+                return values;
+            } },
+        { "a copy changed apart from its source",
+            [&] {
+                PropertyValues source(keys);
+                source.setAt(1, 1);
+                PropertyValues copy = source;
+                copy.setAt(2, 2);
+                return copy;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PropertyValues values = c.fill();
+        EXPECT_EQ(values.slotCapacity(), keys->size());
+    }
 }
 
 TEST(KeyedValuesTest, equal_when_the_same_names_hold_equal_values_whatever_the_tables)

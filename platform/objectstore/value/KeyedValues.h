@@ -87,7 +87,7 @@ public:
     void setAt(qsizetype slot, T value)
     {
         if (m_slots.size() < m_keys->size())
-            m_slots.resize(m_keys->size());
+            fitSlots(m_keys->size());
         Slot& s = m_slots[slot];
         s.value = std::move(value);
         s.present = true;
@@ -98,7 +98,7 @@ public:
     {
         const qsizetype wanted = m_keys ? m_keys->size() : 0;
         if (m_slots.size() != wanted)
-            m_slots.resize(wanted);
+            fitSlots(wanted);
     }
 
     // Slot `slot` of `layout`, which need not be this instance's table:
@@ -166,6 +166,8 @@ public:
     void release() { m_slots = QList<Slot>(); }
 
     bool isEmpty() const { return nextPresent(0) == m_slots.size(); }
+    // The slots the array has room for; the tests hold it to the table's size.
+    qsizetype slotCapacity() const { return m_slots.capacity(); }
     qsizetype size() const
     {
         qsizetype n = 0;
@@ -213,6 +215,17 @@ public:
     bool operator!=(const KeyedValues& other) const { return !(*this == other); }
 
 private:
+    // One slot per name of the table. A first array is made to its size:
+    // grown from nothing, QList rounds the block up to a power of two, which
+    // nearly doubled every row's and object's values (53 slots of 40 bytes
+    // took 4 KB).
+    void fitSlots(qsizetype wanted)
+    {
+        if (m_slots.isEmpty())
+            m_slots.reserve(wanted);
+        m_slots.resize(wanted);
+    }
+
     qsizetype nextPresent(qsizetype from) const
     {
         while (from < m_slots.size() && !m_slots.at(from).present)
