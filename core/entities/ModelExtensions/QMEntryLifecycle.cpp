@@ -190,15 +190,19 @@ QMEntry* QMEntryInsertCreatedAt(platform::ManagedObjectContext* context, const Q
     QMJournal* journal, const QTimeZone& timeZone)
 {
     // Without a date the entry is dated at its insertion, then given no date
-    // as setCreationDateAtVisit does it; it still takes its journal and zone
-    // at once.
-    const InsertionDate given { date, visit, journal, timeZone };
+    // as setCreationDateAtVisit does it, and then its zone: its day fields
+    // stay those of its insertion in the zone it had then, as when both are
+    // set after. It still takes its journal at once.
+    const InsertionDate given { date, visit, journal, date.isValid() ? timeZone : QTimeZone() };
     const InsertionDate* outer = currentInsertionDate;
     currentInsertionDate = &given;
     QMEntry* entry = QMEntry::insertInManagedObjectContext(context);
     currentInsertionDate = outer;
-    if (entry && !date.isValid())
+    if (entry && !date.isValid()) {
         entry->setCreationDateAtVisit(date, visit);
+        if (timeZone.isValid())
+            entry->setTimeZone(timeZone);
+    }
     return entry;
 }
 
