@@ -40,6 +40,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -178,6 +179,24 @@ public:
     // line fragment's included.
     QRectF usedRectForTextContainer(const TextContainer& container);
 
+    // ---- Placing a long text a part at a time (LayoutManagerPlacing.cpp) ----
+    // Placement runs from the first paragraph on; these let a view show the
+    // top of a long text before the rest is laid out.
+    bool isFullyPlaced() const { return m_placedCount == m_paragraphs.size() && m_extraLineValid; }
+    // The characters after the placed paragraphs.
+    qsizetype unplacedCharacterCount() const;
+    // Places paragraphs until the placed ones reach below `y` (container
+    // coordinates) or the text ends. False without layout.
+    bool placeThroughHeight(double y);
+    // Places at least one more paragraph, and more for about `budget`;
+    // answers whether every paragraph is placed now.
+    bool placeFor(std::chrono::milliseconds budget);
+    // usedRectForTextContainer of the placed paragraphs, the rest's height
+    // taken at the placed paragraphs' height per character: what a view
+    // scrolls over while the text is still being placed. The exact rect
+    // once every paragraph is placed; lays nothing out.
+    QRectF estimatedUsedRectForTextContainer(const TextContainer& container);
+
     QRectF extraLineFragmentRect() const { return m_extraLineFragmentRect; }
     QRectF extraLineFragmentUsedRect() const { return m_extraLineFragmentUsedRect; }
     TextContainer* extraLineFragmentTextContainer() const { return m_extraLineFragmentContainer; }
@@ -300,6 +319,9 @@ private:
     // Index of the paragraph holding `charIndex` (the last one for the end).
     size_t paragraphIndexForCharacter(qsizetype charIndex) const;
     void invalidatePlacementFrom(size_t paragraphIndex);
+    // The union of the placed paragraphs' used rects, summed on from where
+    // the last call left off.
+    std::optional<QRectF> usedRectOfPlacedParagraphs();
     // Lays out and places paragraphs up to and including `paragraphIndex`
     // (all of them and the extra line for SIZE_MAX). False without layout.
     bool ensurePlacedThrough(size_t paragraphIndex);

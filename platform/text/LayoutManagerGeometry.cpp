@@ -266,13 +266,15 @@ qsizetype LayoutManager::glyphIndexForPoint(QPointF point, const TextContainer& 
 {
     if (fraction)
         *fraction = 0;
-    if (m_textContainers.empty() || m_textContainers.front().get() != &container || !ensurePlacedThrough(SIZE_MAX)
+    // Placement is contiguous: what lies below the point stays unplaced.
+    if (m_textContainers.empty() || m_textContainers.front().get() != &container || !placeThroughHeight(point.y())
         || m_paragraphs.empty())
         return 0;
-    if (m_extraLineFragmentContainer && point.y() >= m_extraLineFragmentRect.top())
+    if (isFullyPlaced() && m_extraLineFragmentContainer && point.y() >= m_extraLineFragmentRect.top())
         return numberOfGlyphs();
-    // The last paragraph starting at or above the point, then its line.
-    const auto paragraphAfter = std::upper_bound(m_paragraphs.begin(), m_paragraphs.end(), point.y(),
+    // The last placed paragraph starting at or above the point, then its line.
+    const auto placedEnd = m_paragraphs.begin() + qsizetype(m_placedCount);
+    const auto paragraphAfter = std::upper_bound(m_paragraphs.begin(), placedEnd, point.y(),
         [](double y, const std::unique_ptr<LayoutParagraph>& paragraph) { return y < paragraph->top; });
     const LayoutParagraph& p
         = **(paragraphAfter == m_paragraphs.begin() ? m_paragraphs.begin() : std::prev(paragraphAfter));
@@ -323,9 +325,17 @@ QRectF LayoutManager::usedRectForTextContainer(const TextContainer& container)
 {
     if (m_textContainers.empty() || m_textContainers.front().get() != &container || !ensurePlacedThrough(SIZE_MAX))
         return QRectF();
+    std::optional<QRectF> result = usedRectOfPlacedParagraphs();
+    if (m_extraLineFragmentContainer)
+        result = result ? result->united(m_extraLineFragmentUsedRect) : m_extraLineFragmentUsedRect;
+    return result.value_or(QRectF());
+}
+
+std::optional<QRectF> LayoutManager::usedRectOfPlacedParagraphs()
+{
     const auto united = [](const std::optional<QRectF>& sum, QRectF rect) { return sum ? sum->united(rect) : rect; };
-    // Every paragraph is placed now; those placed before were summed already.
-    for (size_t i = m_usedRectThrough.size(); i < m_paragraphs.size(); ++i) {
+    // Those placed before were summed already.
+    for (size_t i = m_usedRectThrough.size(); i < m_placedCount; ++i) {
         const LayoutParagraph& paragraph = *m_paragraphs[i];
         std::optional<QRectF> sum = i > 0 ? m_usedRectThrough[i - 1] : std::nullopt;
         for (const LayoutLine& line : paragraph.lines)
@@ -333,10 +343,7 @@ QRectF LayoutManager::usedRectForTextContainer(const TextContainer& container)
         m_usedRectThrough.push_back(sum);
         ++m_usedRectParagraphCount;
     }
-    std::optional<QRectF> result = m_usedRectThrough.empty() ? std::nullopt : m_usedRectThrough.back();
-    if (m_extraLineFragmentContainer)
-        result = united(result, m_extraLineFragmentUsedRect);
-    return result.value_or(QRectF());
+    return m_usedRectThrough.empty() ? std::nullopt : m_usedRectThrough.back();
 }
 
 // ---- Drawing ----

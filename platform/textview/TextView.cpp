@@ -266,7 +266,7 @@ QPointF TextView::contentOffset() const
 
 QSizeF TextView::documentSize()
 {
-    if (m_geometryDirty)
+    if (geometryStale())
         updateGeometryNow();
     const double width = m_container && !m_container->widthTracksTextView()
         ? std::min(m_container->size().width(), 1e7) + 2 * m_textContainerInset.width()
@@ -281,7 +281,7 @@ QRectF TextView::visibleRect() const
 
 void TextView::scrollToPoint(QPointF point)
 {
-    if (m_geometryDirty)
+    if (geometryStale())
         updateGeometryNow();
     horizontalScrollBar()->setValue(int(std::lround(point.x())));
     verticalScrollBar()->setValue(int(std::lround(point.y())));
@@ -289,7 +289,7 @@ void TextView::scrollToPoint(QPointF point)
 
 bool TextView::scrollRectToVisible(QRectF rect)
 {
-    if (m_geometryDirty)
+    if (geometryStale())
         updateGeometryNow();
     const QRectF visible = visibleRect();
     QPointF target = visible.topLeft();
@@ -477,7 +477,7 @@ void TextView::scheduleGeometryUpdate()
     m_geometryUpdateScheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_geometryUpdateScheduled = false;
-        if (m_geometryDirty)
+        if (geometryStale())
             updateGeometryNow();
     });
 }
@@ -494,7 +494,7 @@ void TextView::updateGeometryNow()
     LayoutManager* manager = layoutManager();
     double height = 2 * m_textContainerInset.height();
     if (manager && m_container) {
-        const QRectF used = manager->usedRectForTextContainer(*m_container);
+        const QRectF used = usedRectForGeometry(*manager);
         height += used.isNull() ? 0 : used.bottom();
     }
     m_documentHeight = height;
@@ -504,6 +504,39 @@ void TextView::updateGeometryNow()
     m_updatingGeometry = false;
     if (viewport()->width() != viewportWidth)
         updateGeometryNow(); // the scroll bar's coming or going rewrapped the text
+}
+
+QRectF TextView::usedRectForGeometry(LayoutManager& manager)
+{
+    if (manager.unplacedCharacterCount() > PlacedAtOnceCharacters) {
+        // A page below the visible part, so that scrolling by a page finds it laid out.
+        // Without layout (no width yet) nothing is placed, and no step is
+        // scheduled that could not progress.
+        const double shown = convertPointToTextContainer(visibleRect().bottomLeft()).y();
+        if (manager.placeThroughHeight(shown + viewport()->height()) && !manager.isFullyPlaced()) {
+            m_documentHeightEstimated = true;
+            schedulePlacement();
+            return manager.estimatedUsedRectForTextContainer(*m_container);
+        }
+    }
+    m_documentHeightEstimated = false;
+    return manager.usedRectForTextContainer(*m_container);
+}
+
+void TextView::schedulePlacement()
+{
+    if (m_placementScheduled)
+        return;
+    m_placementScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_placementScheduled = false;
+        LayoutManager* manager = layoutManager();
+        if (!manager || !m_container)
+            return;
+        // Another step follows from the update while text is left.
+        manager->placeFor(std::chrono::milliseconds(15));
+        updateGeometryNow();
+    });
 }
 
 void TextView::updateScrollBars()

@@ -202,6 +202,8 @@ public:
     // Brings layout, the document size and the child widgets up to date now
     // instead of at the next paint.
     void ensureLayout();
+    // Text left unplaced beyond this is placed after the view shows its top.
+    static constexpr qsizetype PlacedAtOnceCharacters = 100000;
 
     // The character whose glyph is nearest `point`; `fraction` receives where
     // in it the point lies (0 leading edge, 1 trailing). The text's length
@@ -510,6 +512,13 @@ private:
     double wrappingWidth() const;
     void scheduleGeometryUpdate();
     void updateGeometryNow();
+    // The used rect the scroll bars span: a long text is placed through what
+    // the view shows at once, and the rest a part at a time after it.
+    QRectF usedRectForGeometry(LayoutManager& manager);
+    void schedulePlacement();
+    // A height estimated for text still unplaced may be out of date: the
+    // text may have been placed since for another question.
+    bool geometryStale() const { return m_geometryDirty || m_documentHeightEstimated; }
     void updateScrollBars();
 
     // ---- Editing (TextViewEditing.cpp) ----
@@ -640,6 +649,8 @@ private:
     bool m_geometryDirty = true;
     bool m_geometryUpdateScheduled = false;
     bool m_updatingGeometry = false;
+    bool m_placementScheduled = false;
+    bool m_documentHeightEstimated = false;
     double m_documentHeight = 0;
 
     // ---- Caret ----

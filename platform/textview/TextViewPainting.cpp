@@ -30,7 +30,7 @@ QColor textViewSelectionColor(const QPalette& palette, bool focused)
 
 void TextView::paintEvent(QPaintEvent* event)
 {
-    if (m_geometryDirty)
+    if (geometryStale())
         updateGeometryNow();
     QPainter painter(viewport());
     if (m_drawsBackground)

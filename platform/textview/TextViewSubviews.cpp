@@ -45,7 +45,7 @@ void TextView::attachSubviewToCharacter(QWidget* view, qsizetype characterIndex)
         found->followsCharacter = true;
         found->characterIndex = characterIndex;
     }
-    if (m_geometryDirty)
+    if (geometryStale())
         updateGeometryNow();
     else
         placeSubviews(true);

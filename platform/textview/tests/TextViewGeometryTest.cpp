@@ -2,10 +2,14 @@
 // and content insets.
 #include "TextViewTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 using platform::TextRange;
 using platform::TextView;
@@ -19,6 +23,17 @@ QString manyParagraphs(int count)
     for (int i = 0; i < count; ++i)
         text += QStringLiteral("Paragraph %1 with some words that wrap along the narrow view\n").arg(i);
     return text;
+}
+
+// Runs the event loop until `manager` has placed every paragraph; false
+// after `seconds`.
+bool waitUntilPlaced(platform::LayoutManager& manager, int seconds = 60)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!manager.isFullyPlaced() && clock.elapsed() < seconds * 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return manager.isFullyPlaced();
 }
 
 } // namespace
@@ -77,12 +92,72 @@ TEST(TextViewGeometry, painting_after_a_keystroke_lays_out_only_the_edited_parag
     auto view = makeView(manyParagraphs(2000), QSize(400, 300));
     view->viewport()->repaint();
     platform::LayoutManager* manager = view->layoutManager();
+    ASSERT_TRUE(waitUntilPlaced(*manager));
     const qint64 before = manager->paragraphLayoutCount();
     view->setSelectedRange(TextRange(view->string().size() / 2, 0));
     QTest::keyClick(view.get(), Qt::Key_Q);
     view->viewport()->repaint();
     EXPECT_LE(manager->paragraphLayoutCount() - before, 2);
     EXPECT_TRUE(view->visibleRect().contains(view->insertionRectForCharacterIndex(view->selectedRange().location)));
+}
+
+TEST(TextViewGeometry, a_long_text_shows_its_top_before_the_rest_is_laid_out_and_then_spans_all_of_it)
+{
+    auto view = makeView(manyParagraphs(12000), QSize(400, 300));
+    platform::LayoutManager* manager = view->layoutManager();
+    ASSERT_GT(view->string().size(), 6 * TextView::PlacedAtOnceCharacters);
+    // Shown: the top and a page below it, and what the first steps after it
+    // placed, not the whole text.
+    EXPECT_FALSE(manager->isFullyPlaced());
+    EXPECT_LT(manager->paragraphLayoutCount(), manager->paragraphCount() / 3);
+    EXPECT_EQ(view->characterIndexForPoint(QPointF(20, 10)), view->string().indexOf(QStringLiteral("Paragraph 0")) + 1);
+    const double estimated = view->documentSize().height();
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 100 * view->viewport()->height());
+
+    ASSERT_TRUE(waitUntilPlaced(*manager));
+    const double inset = 2 * view->textContainerInset().height();
+    const double exact = manager->usedRectForTextContainer(*view->textContainer()).bottom() + inset;
+    EXPECT_DOUBLE_EQ(view->documentSize().height(), exact);
+    EXPECT_NEAR(estimated, exact, exact / 4); // the scroll bar did not promise a text of another length
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), int(std::ceil(exact)) - view->viewport()->height());
+    EXPECT_EQ(view->contentOffset().y(), 0);
+    // Then it rests: no paragraph is laid out again.
+    const qint64 laidOut = manager->paragraphLayoutCount();
+    QTest::qWait(100);
+    EXPECT_EQ(manager->paragraphLayoutCount(), laidOut);
+}
+
+TEST(TextViewGeometry, what_asks_for_the_whole_of_a_long_text_gets_it_while_the_rest_is_being_placed)
+{
+    const struct {
+        const char* name;
+        int paragraphs;
+        std::function<void(TextView&)> ask;
+    } cases[] = {
+        { "a short text is placed at once", 1000, [](TextView&) {} },
+        { "scrolling to the end", 8000,
+            [](TextView& view) { view.scrollRangeToVisible(TextRange(view.string().size(), 0)); } },
+        { "the caret moved to the end", 8000,
+            [](TextView& view) {
+                view.setSelectedRange(TextRange(view.string().size(), 0));
+                view.scrollRangeToVisible(view.selectedRange());
+            } },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto view = makeView(manyParagraphs(testCase.paragraphs), QSize(400, 300));
+        testCase.ask(*view);
+        platform::LayoutManager* manager = view->layoutManager();
+        EXPECT_TRUE(manager->isFullyPlaced());
+        const qsizetype length = view->string().size();
+        if (testCase.paragraphs > 1000) {
+            EXPECT_TRUE(view->visibleRect().contains(view->insertionRectForCharacterIndex(length)));
+            EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+        }
+        const double inset = 2 * view->textContainerInset().height();
+        EXPECT_DOUBLE_EQ(
+            view->documentSize().height(), manager->usedRectForTextContainer(*view->textContainer()).bottom() + inset);
+    }
 }
 
 TEST(TextViewGeometry, a_resize_keeps_the_scroll_position_and_rewraps_to_the_new_width)

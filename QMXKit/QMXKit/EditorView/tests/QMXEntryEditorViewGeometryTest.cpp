@@ -6,8 +6,11 @@
 #include "core/entities/Editor/Styles/QMTextAttributes.h"
 #include "core/entities/TextLayout/QMRichLayoutManager.h"
 
+#include "platform/text/LayoutManager.h"
+#include "platform/textview/TextView.h"
 #include "platform/ui/testing/FakeUiClock.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -235,4 +238,40 @@ TEST(QMXEntryEditorViewGeometry, highlighted_text_is_drawn_on_its_highlight_colo
         else
             EXPECT_LT(share, 0.05) << c.word;
     }
+}
+
+// An entry of hundreds of thousands of characters (an import's, the command
+// line's) shows its first screen before the rest is laid out, the rest is
+// placed after it without holding the window, and loading it changes nothing.
+TEST(QMXEntryEditorViewGeometry, a_long_entry_shows_its_first_screen_and_places_the_rest_after)
+{
+    QMTestStore store;
+    EditorWindow w;
+    QStringList lines;
+    for (int i = 0; lines.join(QLatin1Char('\n')).size() < 6 * platform::TextView::PlacedAtOnceCharacters; ++i)
+        lines << QStringLiteral("Line %1 of a long day's notes, written as they came to mind on the way").arg(i);
+    const QString body = lines.join(QLatin1Char('\n'));
+    QMEntry* entry = editortest::makeEntry(store, body);
+    QMTestStore::save(store.mainContext());
+
+    w.editor->loadEntry(entry);
+    platform::LayoutManager* manager = w.textView().layoutManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(w.text(), body);
+    EXPECT_FALSE(manager->isFullyPlaced());
+    EXPECT_LT(manager->paragraphLayoutCount(), manager->paragraphCount() / 3);
+    EXPECT_EQ(
+        w.textView().characterIndexForInsertionAtPoint(w.textView().convertPointFromTextContainer(QPointF(1, 1))), 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!manager->isFullyPlaced() && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(manager->isFullyPlaced());
+    EditorWindow::settle();
+    const double inset = 2 * w.textView().textContainerInset().height();
+    EXPECT_DOUBLE_EQ(w.textView().documentSize().height(),
+        manager->usedRectForTextContainer(*w.textView().textContainer()).bottom() + inset);
+    EXPECT_EQ(entry->markdownText(), body);
+    EXPECT_FALSE(entry->hasChanges());
 }
