@@ -2,9 +2,10 @@
 // metadata fields.
 #include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
 
+#include "Quillmark/EntryDisplay/WordCount/QMXEntryWordCounting.h"
 #include "Quillmark/EntryDisplay/QMXMetadataFieldRow.h"
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
-#include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
+#include "Quillmark/EntryDisplay/WordCount/QMXWordCountPopover.h"
 #include "Quillmark/Timeline/QMXTimelineColors.h"
 #include "Quillmark/Windows/QMXActionIcons.h"
 #include "Quillmark/Windows/QMXManagedJournalWindow.h"
@@ -394,7 +395,14 @@ void QMXEntryMetadataDetailViewController::setMetadataLabelText(QMEntry* entry)
     setEntryTags();
 
     if (QMXPrefs::sharedPrefs().showWordCount()) {
-        m_wordCountTextField->setText(QMXWordCountPopover::wordCountText(qint64(entry->wordCount())));
+        // Until a long body's count comes, no other entry's count shows.
+        m_wordCountTextField->setText(QString());
+        const quint64 request = ++m_wordCountRequest;
+        QMXCountEntryWords(
+            *entry, m_wordCountTextField, [this, alive = std::weak_ptr<bool>(m_alive), request](qsizetype count) {
+                if (alive.lock() && request == m_wordCountRequest)
+                    m_wordCountTextField->setText(QMXWordCountPopover::wordCountText(qint64(count)));
+            });
         m_fieldRow->setFieldWanted(m_wordCountTextField, true);
         setUpWordCountPopoverWithEntry(entry);
     } else {

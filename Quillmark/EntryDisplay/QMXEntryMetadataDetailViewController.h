@@ -280,6 +280,9 @@ private:
     QPointer<QObject> m_locationPopoverManagerObject;
     QPointer<QMenu> m_openMenu;
     int m_refreshCount = 0;
+    // The word count last asked for: a count that comes after another was
+    // asked for is dropped.
+    quint64 m_wordCountRequest = 0;
 
     std::optional<QList<platform::PhotoAsset>> m_mediaAssets;
     QList<qint32> m_imageRequestIDs;

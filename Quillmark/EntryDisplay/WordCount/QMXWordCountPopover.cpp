@@ -1,5 +1,5 @@
 // The word count hover popover: the entry's words and characters as pluralised, grouped numbers.
-#include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
+#include "Quillmark/EntryDisplay/WordCount/QMXWordCountPopover.h"
 
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/foundation/Localization/QMLocalizedString.h"

@@ -5,8 +5,9 @@
 #include "EntryMetadataTestSupport.h"
 
 #include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
+#include "Quillmark/EntryDisplay/WordCount/QMXEntryWordCounting.h"
 #include "Quillmark/EntryDisplay/QMXMetadataFieldRow.h"
-#include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
+#include "Quillmark/EntryDisplay/WordCount/QMXWordCountPopover.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/EntryActions/EntryLocationPopoverManager.h"
@@ -20,12 +21,14 @@
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Places/Weather/QMWeather.h"
 #include "core/foundation/Scheduling/tests/QMFakeClock.h"
+#include "core/model/Store/QMStoreWork.h"
 #include "core/entities/Tags/QMTag.h"
 
 #include "platform/ui/Alert.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QMenu>
@@ -189,6 +192,60 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, word_count_is_of_the_words_a_re
     settle();
     EXPECT_FALSE(panel->wordCountTextField()->isHidden());
     EXPECT_EQ(panel->wordCountTextField()->text(), QStringLiteral("6 Words"));
+}
+
+namespace {
+
+// A body longer than the panel counts at once: list items, so that the
+// count reads the editor text, as it does for marked bodies.
+QString longListBody()
+{
+    QString text;
+    while (text.size() <= QMXWordsCountedAtOnce)
+        text += QStringLiteral("- walked along the river past the old mill and back before the rain came in\n");
+    return text;
+}
+
+// Runs the main queue until the background counts have let go of their
+// holds; false after `seconds`.
+bool waitForBackgroundCounts(int seconds = 120)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (QMStoreWork::heldCount() > 0 && clock.elapsed() < seconds * 1000) {
+        platform::DispatchQueue::drainMainQueue();
+        QThread::msleep(5);
+    }
+    return QMStoreWork::heldCount() == 0;
+}
+
+} // namespace
+
+// A body of millions of characters takes seconds to count: the panel shows
+// without it and the count comes after, never over a later entry's.
+TEST_F(
+    QMXEntryMetadataDetailViewControllerTest, a_long_body_is_counted_after_the_panel_shows_and_a_late_count_is_dropped)
+{
+    QMXPrefs::sharedPrefs().setShowWordCount(true);
+    QMEntry* longEntry = makeEntry(longListBody());
+    QMEntry* shortEntry = makeEntry(QStringLiteral("Three short words"));
+    const QString longCount = QMXWordCountPopover::wordCountText(qint64(longEntry->wordCount()));
+    ASSERT_NE(longCount, QMXWordCountPopover::wordCountText(0));
+
+    panel->setEntry(longEntry);
+    EXPECT_EQ(panel->wordCountTextField()->text(), QString()) << "counted on the main thread";
+    EXPECT_FALSE(panel->wordCountTextField()->isHidden());
+    ASSERT_TRUE(waitForBackgroundCounts());
+    settle();
+    EXPECT_EQ(panel->wordCountTextField()->text(), longCount);
+
+    // The long entry's count is under way when the short one is shown.
+    panel->setEntry(longEntry);
+    panel->setEntry(shortEntry);
+    EXPECT_EQ(panel->wordCountTextField()->text(), QStringLiteral("3 Words"));
+    ASSERT_TRUE(waitForBackgroundCounts());
+    settle();
+    EXPECT_EQ(panel->wordCountTextField()->text(), QStringLiteral("3 Words"));
 }
 
 TEST_F(QMXEntryMetadataDetailViewControllerTest, tags_show_sorted_at_most_twenty_and_the_rest_as_a_count)

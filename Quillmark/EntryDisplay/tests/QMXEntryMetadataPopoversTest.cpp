@@ -6,7 +6,7 @@
 
 #include "Quillmark/EntryDisplay/Pictures/QMXWeatherPopoverPictures.h"
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
-#include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
+#include "Quillmark/EntryDisplay/WordCount/QMXWordCountPopover.h"
 
 #include "core/entities/EntryContext/QMUserActivity.h"
 #include "core/entities/Places/Weather/QMWeather.h"

@@ -15,7 +15,7 @@
 #include "Quillmark/EntryDisplay/QMXMetadataFieldRow.h"
 #include "Quillmark/EntryDisplay/Pictures/QMXWeatherPopoverPictures.h"
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
-#include "Quillmark/EntryDisplay/QMXWordCountPopover.h"
+#include "Quillmark/EntryDisplay/WordCount/QMXWordCountPopover.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
 #include "Quillmark/JournalWindow/MainWindowController.h"
 #include "Quillmark/Windows/QMXMainWindow.h"

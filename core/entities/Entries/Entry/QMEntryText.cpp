@@ -204,17 +204,21 @@ qsizetype QMEntry::characterCount()
 
 qsizetype QMEntry::wordCount()
 {
+    return wordCountOfBody(markdownText(), richTextJSON(), usingRichText());
+}
+
+qsizetype QMEntry::wordCountOfBody(const QString& markdown, const QString& richTextJSON, bool richText)
+{
     // The words a reader sees: link addresses, list numbers, image
     // references and the other marks of the markdown are no words of the
     // entry. Most bodies are prose without marks, which reads as itself.
-    const QString markdown = markdownText();
-    if (!usingRichText()) {
+    if (!richText) {
         if (std::optional<QString> plain = QMPlainTextOfUnmarkedMarkdown(markdown))
             return qsizetype(wordCountAfterRemovingEmbeddedMomentsForString(*plain));
     }
     std::optional<platform::AttributedString> body;
-    if (const QString json = richTextJSON(); !json.isEmpty())
-        body = QMEditorRichTextSerialization::attributedString(json);
+    if (!richTextJSON.isEmpty())
+        body = QMEditorRichTextSerialization::attributedString(richTextJSON);
     if (!body)
         body = *QMMarkdownToEditorText::textStorageString(markdown);
     return qsizetype(wordCountAfterRemovingEmbeddedMomentsForString(readerTextOf(*body)));
