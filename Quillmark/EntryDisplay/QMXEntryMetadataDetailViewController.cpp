@@ -398,10 +398,10 @@ void QMXEntryMetadataDetailViewController::setMetadataLabelText(QMEntry* entry)
         // Until a long body's count comes, no other entry's count shows.
         m_wordCountTextField->setText(QString());
         const quint64 request = ++m_wordCountRequest;
-        QMXCountEntryWords(
-            *entry, m_wordCountTextField, [this, alive = std::weak_ptr<bool>(m_alive), request](qsizetype count) {
+        QMXCountEntry(*entry, false, m_wordCountTextField,
+            [this, alive = std::weak_ptr<bool>(m_alive), request](QMXEntryCounts counts) {
                 if (alive.lock() && request == m_wordCountRequest)
-                    m_wordCountTextField->setText(QMXWordCountPopover::wordCountText(qint64(count)));
+                    m_wordCountTextField->setText(QMXWordCountPopover::wordCountText(qint64(counts.words)));
             });
         m_fieldRow->setFieldWanted(m_wordCountTextField, true);
         setUpWordCountPopoverWithEntry(entry);

@@ -1,4 +1,5 @@
-// The metadata panel's word count, off the main thread for a long body.
+// The metadata panel's word and character counts, off the main thread for
+// a long body.
 #include "Quillmark/EntryDisplay/WordCount/QMXEntryWordCounting.h"
 
 #include "core/entities/Entries/Entry/QMEntry.h"
@@ -6,23 +7,37 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 
-void QMXCountEntryWords(QMEntry& entry, QPointer<QObject> receiver, std::function<void(qsizetype)> done)
+namespace {
+
+QMXEntryCounts countsOfBody(const QString& markdown, const QString& json, bool richText, bool characters)
+{
+    QMXEntryCounts counts;
+    counts.words = QMEntry::wordCountOfBody(markdown, json, richText);
+    if (characters)
+        counts.characters = QMEntry::characterCountOfBody(markdown, json, richText);
+    return counts;
+}
+
+} // namespace
+
+void QMXCountEntry(
+    QMEntry& entry, bool characters, QPointer<QObject> receiver, std::function<void(QMXEntryCounts)> done)
 {
     const QString markdown = entry.markdownText();
     const QString json = entry.richTextJSON();
     const bool richText = entry.usingRichText();
     if (markdown.size() + json.size() <= QMXWordsCountedAtOnce) {
-        done(QMEntry::wordCountOfBody(markdown, json, richText));
+        done(countsOfBody(markdown, json, richText, characters));
         return;
     }
     platform::DispatchQueue::global(platform::QualityOfService::UserInitiated)
-        .async([markdown, json, richText, receiver, done = std::move(done), hold = QMStoreWork::hold()] {
+        .async([markdown, json, richText, characters, receiver, done = std::move(done), hold = QMStoreWork::hold()] {
             if (QMStoreWork::ending())
                 return;
-            const qsizetype count = QMEntry::wordCountOfBody(markdown, json, richText);
-            platform::DispatchQueue::main().async([receiver, done, count] {
+            const QMXEntryCounts counts = countsOfBody(markdown, json, richText, characters);
+            platform::DispatchQueue::main().async([receiver, done, counts] {
                 if (receiver)
-                    done(count);
+                    done(counts);
             });
         });
 }

@@ -1,6 +1,8 @@
 // The word count hover popover: the entry's words and characters as pluralised, grouped numbers.
 #include "Quillmark/EntryDisplay/WordCount/QMXWordCountPopover.h"
 
+#include "Quillmark/EntryDisplay/WordCount/QMXEntryWordCounting.h"
+
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 
@@ -68,6 +70,7 @@ QString QMXWordCountPopover::characterCountText(qint64 count)
 void QMXWordCountPopover::setEntry(QMEntry* entry)
 {
     m_entry = entry;
+    ++m_countRequest; // a count under way was of the entry before
     updateCounts();
 }
 
@@ -87,7 +90,15 @@ void QMXWordCountPopover::updateCounts()
 {
     if (!isVisible() || !m_entry)
         return;
-    m_wordCountTextfield->setText(wordCountText(qint64(m_entry->wordCount())));
-    m_characterCountTextField->setText(characterCountText(qint64(m_entry->characterCount())));
-    adjustSize();
+    // Until a long body's counts come, no other entry's counts show.
+    m_wordCountTextfield->clear();
+    m_characterCountTextField->clear();
+    const quint64 request = ++m_countRequest;
+    QMXCountEntry(*m_entry, true, this, [this, request](QMXEntryCounts counts) {
+        if (request != m_countRequest)
+            return;
+        m_wordCountTextfield->setText(wordCountText(qint64(counts.words)));
+        m_characterCountTextField->setText(characterCountText(qint64(counts.characters.value_or(0))));
+        adjustSize();
+    });
 }

@@ -39,6 +39,9 @@ private:
     void updateCounts();
 
     QMEntry* m_entry = nullptr;
+    // The counts last asked for: counts that come after another entry's
+    // were asked for are dropped.
+    quint64 m_countRequest = 0;
     QLabel* m_wordCountTextfield = nullptr;
     QLabel* m_characterCountTextField = nullptr;
 };

@@ -1,17 +1,22 @@
 #pragma once
 // A small store for the tests of the bar under an entry: journals "Work"
 // and "Home", the Trash, and entries made to order; and a delegate that
-// records what the bar hands the entry pane.
+// records what the bar hands the entry pane; a body long enough to be
+// counted off the main thread, and the wait for its count.
 
 #include "Quillmark/EntryDisplay/QMXEntryMetadataDetailViewController.h"
+#include "Quillmark/EntryDisplay/WordCount/QMXEntryWordCounting.h"
 
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
+#include "core/model/Store/QMStoreWork.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -76,6 +81,28 @@ protected:
             platform::DispatchQueue::drainMainQueue();
             QCoreApplication::sendPostedEvents();
         }
+    }
+
+    // A body longer than the bar counts at once: list items, so that the
+    // count reads the editor text, as it does for marked bodies.
+    static QString longListBody()
+    {
+        QString text;
+        while (text.size() <= QMXWordsCountedAtOnce)
+            text += QStringLiteral("- walked along the river past the old mill and back before the rain came in\n");
+        return text;
+    }
+    // Runs the main queue until the background counts have let go of their
+    // holds; false after `seconds`.
+    static bool waitForBackgroundCounts(int seconds = 120)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (QMStoreWork::heldCount() > 0 && clock.elapsed() < seconds * 1000) {
+            platform::DispatchQueue::drainMainQueue();
+            QThread::msleep(5);
+        }
+        return QMStoreWork::heldCount() == 0;
     }
 
     std::unique_ptr<QMTestStore> store;

@@ -194,33 +194,6 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, word_count_is_of_the_words_a_re
     EXPECT_EQ(panel->wordCountTextField()->text(), QStringLiteral("6 Words"));
 }
 
-namespace {
-
-// A body longer than the panel counts at once: list items, so that the
-// count reads the editor text, as it does for marked bodies.
-QString longListBody()
-{
-    QString text;
-    while (text.size() <= QMXWordsCountedAtOnce)
-        text += QStringLiteral("- walked along the river past the old mill and back before the rain came in\n");
-    return text;
-}
-
-// Runs the main queue until the background counts have let go of their
-// holds; false after `seconds`.
-bool waitForBackgroundCounts(int seconds = 120)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (QMStoreWork::heldCount() > 0 && clock.elapsed() < seconds * 1000) {
-        platform::DispatchQueue::drainMainQueue();
-        QThread::msleep(5);
-    }
-    return QMStoreWork::heldCount() == 0;
-}
-
-} // namespace
-
 // A body of millions of characters takes seconds to count: the panel shows
 // without it and the count comes after, never over a later entry's.
 TEST_F(

@@ -6,6 +6,7 @@
 
 #include "Quillmark/EntryDisplay/Pictures/QMXWeatherPopoverPictures.h"
 #include "Quillmark/EntryDisplay/QMXWeatherPopoverViewController.h"
+#include "Quillmark/EntryDisplay/WordCount/QMXEntryWordCounting.h"
 #include "Quillmark/EntryDisplay/WordCount/QMXWordCountPopover.h"
 
 #include "core/entities/EntryContext/QMUserActivity.h"
@@ -45,6 +46,50 @@ TEST_F(QMXWordCountPopoverTest, a_hidden_view_counts_only_when_shown_again)
     popover.show();
     settle();
     EXPECT_EQ(popover.wordCountTextfield()->text(), QStringLiteral("2 Words"));
+}
+
+// A long body's counts come after the popover shows, never over a later
+// entry's; those of a rich text body count its text, not its JSON.
+TEST_F(QMXWordCountPopoverTest, a_long_body_is_counted_after_the_popover_shows_and_a_late_count_is_dropped)
+{
+    QMEntry* longEntry = makeEntry(longListBody());
+    QMEntry* richEntry = makeEntry(QString());
+    QString paragraphs;
+    while (paragraphs.size() <= QMXWordsCountedAtOnce)
+        paragraphs += QStringLiteral("Rain on the roof all night long.\\n");
+    richEntry->setRichTextJSON(QStringLiteral(R"({"contents":[{"text":")") + paragraphs + QStringLiteral(R"("}]})"));
+    QMTestStore::save(context());
+    ASSERT_TRUE(richEntry->usingRichText());
+    const qsizetype words = longEntry->wordCount();
+    ASSERT_GT(words, 1000);
+    QMXWordCountPopover popover;
+    popover.show();
+    settle(); // the count the showing asks for
+
+    popover.setEntry(longEntry);
+    EXPECT_EQ(popover.wordCountTextfield()->text(), QString()) << "counted on the main thread";
+    ASSERT_TRUE(waitForBackgroundCounts());
+    settle();
+    EXPECT_EQ(popover.wordCountTextfield()->text(), QMXWordCountPopover::wordCountText(words));
+    EXPECT_EQ(popover.characterCountTextField()->text(),
+        QMXWordCountPopover::characterCountText(qint64(longEntry->characterCount())));
+
+    // The long entry's counts are under way when a short one is shown.
+    popover.setEntry(longEntry);
+    popover.setEntry(makeEntry(QStringLiteral("one two three")));
+    ASSERT_TRUE(waitForBackgroundCounts());
+    settle();
+    EXPECT_EQ(popover.wordCountTextfield()->text(), QStringLiteral("3 Words"));
+    EXPECT_EQ(popover.characterCountTextField()->text(), QStringLiteral("13 Characters"));
+
+    popover.setEntry(richEntry);
+    ASSERT_TRUE(waitForBackgroundCounts());
+    settle();
+    const qsizetype richWords = richEntry->wordCount();
+    EXPECT_EQ(richWords, paragraphs.count(QStringLiteral("Rain")) * 7);
+    EXPECT_EQ(popover.wordCountTextfield()->text(), QMXWordCountPopover::wordCountText(richWords));
+    EXPECT_EQ(popover.characterCountTextField()->text(),
+        QMXWordCountPopover::characterCountText(qint64(richEntry->characterCount())));
 }
 
 TEST_F(QMXWordCountPopoverTest, phrases_fall_back_to_the_plural)

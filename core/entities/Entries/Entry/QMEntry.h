@@ -356,8 +356,10 @@ public:
     // Characters of the body without embedded objects.
     qsizetype characterCount();
     qsizetype wordCount();
-    // wordCount of a body given as its stored strings. Any thread.
+    // wordCount and characterCount of a body given as its stored strings.
+    // Any thread.
     static qsizetype wordCountOfBody(const QString& markdown, const QString& richTextJSON, bool richText);
+    static qsizetype characterCountOfBody(const QString& markdown, const QString& richTextJSON, bool richText);
 
     // The first line after leading white space when it is shorter than 100
     // UTF-16 units; none otherwise. An empty text gives the empty title.

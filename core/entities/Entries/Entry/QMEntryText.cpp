@@ -2,6 +2,7 @@
 // and counts.
 
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/entities/Entries/Entry/QMEntryBodyText.h"
 
 #include "platform/text/AttributedString.h"
 
@@ -188,11 +189,17 @@ QString QMEntry::collapsedEntryText()
 
 qsizetype QMEntry::characterCount()
 {
-    if (!usingRichText())
-        return qsizetype(characterCountAfterRemovingEmbeddedMomentsForString(markdownText()));
+    return characterCountOfBody(markdownText(), richTextJSON(), usingRichText());
+}
+
+qsizetype QMEntry::characterCountOfBody(const QString& markdown, const QString& richTextJSON, bool richText)
+{
+    if (!richText)
+        return qsizetype(characterCountAfterRemovingEmbeddedMomentsForString(markdown));
     const std::optional<platform::AttributedString> decoded
-        = QMEditorRichTextSerialization::attributedStringFromJsonString(richTextJSON());
-    const platform::AttributedString text = decoded ? *decoded : platform::AttributedString(plainText());
+        = QMEditorRichTextSerialization::attributedStringFromJsonString(richTextJSON);
+    const platform::AttributedString text
+        = decoded ? *decoded : platform::AttributedString(QMEntryBodyText::plainTextOfBody(markdown, richTextJSON));
     qsizetype atomic = 0;
     text.enumerateAttribute(QMTextAttributes::atomicUnit(), platform::TextRange(0, text.length()),
         platform::EnumerationOptions::Forward, [&atomic](const QVariant& value, platform::TextRange range, bool&) {
