@@ -15,9 +15,8 @@ qsizetype LayoutManager::unplacedCharacterCount() const
 {
     if (!m_textStorage)
         return 0;
-    const qsizetype placedEnd = m_placedCount == 0
-        ? 0
-        : m_paragraphs[m_placedCount - 1]->start + m_paragraphs[m_placedCount - 1]->length;
+    const qsizetype placedEnd
+        = m_placedCount == 0 ? 0 : m_paragraphs[m_placedCount - 1]->start + m_paragraphs[m_placedCount - 1]->length;
     return std::max<qsizetype>(m_textStorage->length() - placedEnd, 0);
 }
 
@@ -56,7 +55,8 @@ QRectF LayoutManager::estimatedUsedRectForTextContainer(const TextContainer& con
     const LayoutParagraph& last = *m_paragraphs[m_placedCount - 1];
     const double placedBottom = last.top + last.height;
     const qsizetype placedCharacters = last.start + last.length;
-    const double rest = placedBottom / double(std::max<qsizetype>(placedCharacters, 1)) * double(unplacedCharacterCount());
+    const double rest
+        = placedBottom / double(std::max<qsizetype>(placedCharacters, 1)) * double(unplacedCharacterCount());
     return placed.united(QRectF(placed.left(), placedBottom, std::max(placed.width(), 1.0), rest));
 }
 
