@@ -148,6 +148,16 @@ int Window::toolbarHeight() const
     return m_toolbar->sizeHint().height();
 }
 
+int Window::toolbarHeightOver(const QWidget* widget) const
+{
+    if (!widget || toolbarHeight() == 0 || !isAncestorOf(widget))
+        return 0;
+    const int toolbarTop = m_toolbar->mapTo(this, QPoint(0, 0)).y();
+    const int toolbarBottom = toolbarTop + m_toolbar->height();
+    const int widgetTop = widget->mapTo(this, QPoint(0, 0)).y();
+    return std::max(0, toolbarBottom - std::max(widgetTop, toolbarTop));
+}
+
 QRect Window::contentLayoutRect() const
 {
     if (QWidget* centre = centralWidget())

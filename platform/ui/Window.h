@@ -45,6 +45,10 @@ public:
     bool hasToolbar() const { return m_toolbar != nullptr; }
     // Height of the toolbar area (0 without a shown toolbar).
     int toolbarHeight() const;
+    // How much of the toolbar lies over `widget`, one of this window's
+    // widgets: the room a view under the toolbar leaves at its top. The
+    // window lays its content out below the toolbar, which covers none of it.
+    int toolbarHeightOver(const QWidget* widget) const;
     // Where content is laid out, in the window's coordinates: the centre
     // under the toolbar and the command strip (the whole window without
     // them). contentLayoutRectChanged() follows every change.

@@ -415,7 +415,9 @@ void QMXEntryEditViewController::updateEditorViewInsets()
         return;
     updateConflictAlertWidth();
     if (platform::Window* window = hostWindow()) {
-        top += window->toolbarHeight();
+        // Only a toolbar over the text takes room from it: the window's
+        // content, the editor with it, starts below the toolbar.
+        top += window->toolbarHeightOver(m_editorView ? static_cast<QWidget*>(m_editorView->textView()) : view());
         m_heightRule = HeightRule { -(15 + top), 250, true };
         m_editorView->setPreferredHeight(window->contentLayoutRect().height() + m_heightRule.constant);
         const double inset = m_conflictAlertPresenting ? 0 : top;

@@ -205,6 +205,46 @@ TEST(Window, hosts_its_content_controller_and_names_its_first_responder)
     EXPECT_TRUE(content.isViewLoaded()) << "the window did not take the view with it";
 }
 
+// What a view under the toolbar must leave free: none of the content the
+// window lays out below it, the part of the toolbar over a view placed
+// across it, nothing of a hidden toolbar or of another window's widget.
+TEST(Window, tells_how_much_of_its_toolbar_lies_over_a_widget)
+{
+    ViewController content;
+    Window window;
+    window.setContentViewController(&content);
+    window.resize(600, 400);
+    window.toolbar()->addAction(QStringLiteral("New"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const int height = window.toolbarHeight();
+    ASSERT_GT(height, 10);
+    const int toolbarTop = window.toolbar()->y();
+    QWidget across(&window);
+    QWidget stranger;
+    const struct {
+        const char* what;
+        const QWidget* widget;
+        int top; // where `across` starts, from the toolbar's top
+        int expected;
+    } cases[] = {
+        { "the window's content", content.view(), 0, 0 },
+        { "a view from the toolbar's top", &across, 0, height },
+        { "a view from inside the toolbar", &across, 10, height - 10 },
+        { "a view from below the toolbar", &across, height + 5, 0 },
+        { "another window's widget", &stranger, 0, 0 },
+        { "no widget", nullptr, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        across.setGeometry(0, toolbarTop + c.top, 100, 50);
+        EXPECT_EQ(window.toolbarHeightOver(c.widget), c.expected) << c.what;
+    }
+    window.toolbar()->hide();
+    across.setGeometry(0, toolbarTop, 100, 50);
+    EXPECT_EQ(window.toolbarHeightOver(&across), 0) << "a hidden toolbar";
+}
+
 TEST(Window, reports_its_content_layout_rect_under_the_toolbar_as_it_changes)
 {
     ViewController content;

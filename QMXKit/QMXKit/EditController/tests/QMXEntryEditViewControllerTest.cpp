@@ -49,28 +49,43 @@ QWidget* addToolbarOfHeight(platform::Window& window, int height)
 
 } // namespace
 
-TEST(QMXEntryEditViewController, the_top_inset_adds_the_hosts_addition_to_the_toolbar)
+// The window lays the editor out below its toolbar: the text's top inset
+// is the host's addition alone, and a blank band as high as the toolbar
+// above the first line would be room for nothing. Only an editor that lies
+// under the toolbar leaves room for it.
+TEST(QMXEntryEditViewController, the_top_inset_adds_the_hosts_addition_to_the_toolbar_over_the_text)
 {
     ControllerWindow w;
     QWidget* filler = addToolbarOfHeight(w.window, 52);
     ASSERT_EQ(w.window.toolbarHeight(), 52);
     w.controller->setTopInsetAddition(20);
-    EXPECT_EQ(w.textView().contentInsets().top(), 72);
+    EXPECT_EQ(w.textView().contentInsets().top(), 20);
     EXPECT_EQ(w.textView().contentInsets().bottom(), 15);
     const auto& rule = w.controller->editorHeightRule();
     EXPECT_TRUE(rule.active);
-    EXPECT_EQ(rule.constant, -87);
+    EXPECT_EQ(rule.constant, -35);
     EXPECT_EQ(rule.priority, 250);
+
+    // An editor over the whole window, the toolbar over its top.
+    QWidget* view = w.window.takeCentralWidget();
+    view->setParent(&w.window);
+    view->setGeometry(0, w.window.toolbar()->y(), 600, 400);
+    view->show();
+    view->lower();
+    w.controller->updateEditorViewInsets();
+    EXPECT_EQ(w.textView().contentInsets().top(), 72);
+    EXPECT_EQ(w.controller->editorHeightRule().constant, -87);
 
     // A change of the window's content area recomputes them.
     filler->setFixedSize(10, 60);
     w.window.resize(620, 520);
     ControllerWindow::settle();
+    ASSERT_GT(w.window.toolbarHeight(), 52);
     EXPECT_EQ(w.textView().contentInsets().top(), 20 + w.window.toolbarHeight());
     EXPECT_EQ(w.controller->editorHeightRule().constant, -(15 + 20 + w.window.toolbarHeight()));
 
     // Out of any window: the addition alone.
-    w.window.takeCentralWidget()->setParent(nullptr);
+    view->setParent(nullptr);
     w.controller->updateEditorViewInsets();
     EXPECT_EQ(w.textView().contentInsets().top(), 20);
     delete w.controller->view();
