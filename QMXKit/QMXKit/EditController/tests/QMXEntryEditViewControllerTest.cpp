@@ -388,6 +388,68 @@ TEST(QMXEntryEditViewController, pasted_text_links_the_selected_word_only_when_i
     }
 }
 
+// A web address pasted on the line after a checklist, then a word typed
+// after it: the word follows the address on its line, whether or not
+// previews of pasted addresses are on. After a list that ends the text the
+// editor keeps blank lines, and the caret went past them with the paste.
+TEST(QMXEntryEditViewController, a_web_address_pasted_after_a_checklist_keeps_the_caret_after_it)
+{
+    const struct {
+        const char* what;
+        const char* markdown; // empty: the title and the list are typed
+        const char* caretAfter;
+        bool inList; // Return twice more ends the list the caret is in
+    } cases[] = {
+        { "after a paragraph", "Title\nThe body", "The body", false },
+        { "after a stored checklist", "Title\n- [ ] buy milk", "buy milk", true },
+        { "after a typed checklist", "", nullptr, true },
+    };
+    for (const bool previews : { false, true }) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (previews ? ", previews on" : ", previews off"));
+            previewtest::ScopedPreviewPrefs prefs(previews);
+            ControllerWindow w(QString::fromUtf8(c.markdown));
+            const QMRichTextStorage& storage = w.editor().textStorage();
+            const auto pressReturn = [&w] {
+                QTest::keyClick(&w.textView(), Qt::Key_Return);
+                w.tick(0ms);
+            };
+            if (c.caretAfter) {
+                const QString after = QString::fromUtf8(c.caretAfter);
+                w.textView().setSelectedRange(TextRange(storage.string().indexOf(after) + after.size(), 0));
+            } else {
+                w.type(QStringLiteral("Title"));
+                pressReturn();
+                w.type(QStringLiteral("- [ ] buy milk"));
+            }
+            pressReturn();
+            if (c.inList) {
+                w.type(QStringLiteral("eggs"));
+                pressReturn();
+                pressReturn();
+            }
+            w.type(QStringLiteral("See "));
+            platform::Pasteboard pasteboard;
+            pasteboard.setString(QStringLiteral("https://example.org/list"), UTTypeUTF8PlainText);
+            w.controller->editorViewPasteWithPasteboard(w.editor(), pasteboard, w.editor().selectedRange());
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                ControllerWindow::settle();
+                return storage.string().contains(QStringLiteral("example.org/list"));
+            }));
+            w.type(QStringLiteral(" later."));
+            w.tick(2s);
+
+            const QStringList lines = storage.string().split(u'\n');
+            const qsizetype see = lines.indexOf(QStringLiteral("See https://example.org/list  later."));
+            EXPECT_GE(see, 0) << storage.string().toStdString();
+            if (c.inList) {
+                EXPECT_EQ(lines.indexOf(QStringLiteral("eggs")), see - 1) << storage.string().toStdString();
+                EXPECT_EQ(lines.indexOf(QStringLiteral("buy milk")), see - 2) << storage.string().toStdString();
+            }
+        }
+    }
+}
+
 TEST(QMXEntryEditViewController, a_template_goes_in_at_the_caret_and_an_empty_entry_takes_its_cursor_mark)
 {
     struct Case {

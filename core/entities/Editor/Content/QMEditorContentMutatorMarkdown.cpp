@@ -138,7 +138,13 @@ void QMEditorContentMutator::applyLink(const QString& link, const QString& title
         return;
     MutableAttributedString replacement(attributedStringFixingLineStyleIn(linked, clamped));
     replacement.append(AttributedString(QStringLiteral(" ")));
+    beginEditing();
     replaceContentInRange(clamped, replacement, QStringLiteral("Link"));
+    // The caret goes after the link and its space, as after typing them:
+    // the view would put it at the end of all the edit restyled, which
+    // reaches past them to the blank lines after a list.
+    safelySelectRange(TextRange(clamped.location + replacement.length(), 0));
+    endEditing();
 }
 
 void QMEditorContentMutator::removeLinkFromRange(TextRange range)
