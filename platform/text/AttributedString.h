@@ -163,9 +163,11 @@ public:
 
     // Groups changes; calls nest. processEditing() runs once when the
     // outermost endEditing() is reached (or after each change when no
-    // editing is open), and only when something changed.
-    void beginEditing();
-    void endEditing();
+    // editing is open), and only when something changed. Virtual: a
+    // storage that runs work once an edit is processed must see the groups
+    // its views open.
+    virtual void beginEditing();
+    virtual void endEditing();
     bool isEditing() const { return m_editingDepth > 0; }
 
     // The union of the ranges changed since the last processEditing(), in

@@ -1,5 +1,5 @@
-// The task checkboxes: clicks reaching the handler, drawn as stored after undo, moving between
-// containers, and staying on their lines.
+// The task checkboxes and code-block buttons: clicks reaching the handler, drawn as stored after
+// undo, moving between containers, and staying on their lines as the text is typed or resized.
 #include "QMXKit/EditorControls/QMXEditorHorizonalRuleLineView.h"
 #include "QMXKit/EditorControls/QMXRichTextControlButton.h"
 #include "QMXKit/EditorView/tests/EditorViewTestSupport.h"
@@ -314,4 +314,72 @@ TEST(QMXCodeBlockButton, a_click_hands_the_button_to_its_style_and_without_a_sty
                 inked = painted.pixelColor(x, y) != painted.pixelColor(0, 0);
         EXPECT_EQ(inked, c.withStyle) << "a mark shows exactly when there is something to run";
     }
+}
+
+// Each key typed into a code block is laid out before the views below it
+// are placed: the block's button stays right under its last line and a
+// task's box on its line. Placed before the key's edit was laid out, they
+// were measured at the characters' old places, a line lower than their own,
+// until the next key.
+TEST(QMXCodeBlockButton, the_views_below_stay_on_their_lines_while_keys_are_typed_above_them)
+{
+    EditorWindow w;
+    w.editor->setString(QStringLiteral("Title\n```\nlet x = 1;\nprint(x)\n```\n\n- [ ] milk\nend"));
+    w.editor->forceLayout();
+    EditorWindow::settle();
+    const auto views = [&] {
+        QMXCodeBlockButton* button = nullptr;
+        QMXCheckBoxButton* box = nullptr;
+        for (QObject* child : w.textView().documentSurface()->children()) {
+            if (auto* found = qobject_cast<QMXCodeBlockButton*>(child))
+                button = found;
+            if (auto* found = qobject_cast<QMXCheckBoxButton*>(child))
+                box = found;
+        }
+        return std::pair { button, box };
+    };
+    const auto lineOf = [&](const QString& word) {
+        const qsizetype at = w.text().indexOf(word);
+        EXPECT_GE(at, 0) << word.toStdString();
+        return w.editor->convertRectToTextView(
+            w.editor->boundingRectForCharacterRange(platform::TextRange(at, word.size())));
+    };
+    // How far the button lies below the block's last line, and the box's
+    // centre from its line's.
+    const auto offsets = [&] {
+        const auto [button, box] = views();
+        EXPECT_NE(button, nullptr);
+        EXPECT_NE(box, nullptr);
+        if (!button || !box)
+            return std::pair { 0.0, 0.0 };
+        return std::pair { button->geometry().top() - lineOf(QStringLiteral("print(x)")).bottom(),
+            box->geometry().center().y() - lineOf(QStringLiteral("milk")).center().y() };
+    };
+    const auto [buttonBelow, boxOff] = offsets();
+    ASSERT_GT(buttonBelow, -1) << "the button starts under the block";
+    ASSERT_LT(std::abs(boxOff), lineOf(QStringLiteral("milk")).height() / 2) << "the box starts on its line";
+
+    w.textView().setSelectedRange(platform::TextRange(w.text().indexOf(QStringLiteral("1;")) + 2, 0));
+    EditorWindow::settle();
+    const struct {
+        const char* name;
+        Qt::Key key;
+        char text;
+    } keys[] = { { "a space", Qt::Key_Space, ' ' }, { "a slash", Qt::Key_Slash, '/' }, { "a letter", Qt::Key_A, 'a' },
+        { "a new line", Qt::Key_Return, 0 }, { "a letter on it", Qt::Key_B, 'b' } };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        const qsizetype length = w.text().size();
+        QTest::keyClick(&w.textView(), key.key);
+        ASSERT_EQ(w.text().size(), length + 1) << w.text().toStdString();
+        // Right after the key, before anything queued runs.
+        const auto [button, box] = offsets();
+        EXPECT_NEAR(button, buttonBelow, 1) << w.text().toStdString();
+        EXPECT_NEAR(box, boxOff, 1) << w.text().toStdString();
+        EditorWindow::settle();
+    }
+    EXPECT_TRUE(w.text().contains(QStringLiteral("let x = 1; /a\nb\nprint(x)"))) << w.text().toStdString();
+    const auto [button, box] = offsets();
+    EXPECT_NEAR(button, buttonBelow, 1);
+    EXPECT_NEAR(box, boxOff, 1);
 }

@@ -240,6 +240,50 @@ TEST(QMTextStorageEditing, nestedEditsRunRegularBlocksThenQueueLastBlocksOnce)
     EXPECT_EQ(order.size(), 3);
 }
 
+namespace {
+
+// Queues a block while it is processed, as a layout manager does to place
+// its controls once the edit is laid out.
+class QueueingStorage : public QMTextStorage {
+public:
+    using QMTextStorage::QMTextStorage;
+    QStringList order;
+
+protected:
+    void processEditing() override
+    {
+        order << "processed";
+        QMTextStorage::processEditing();
+        addProcessingDoneBlock([this](QMTextStorage&) { order << "queued while processing"; });
+    }
+};
+
+} // namespace
+
+// A text view groups its edits through the plain storage it knows. The
+// blocks of such an edit run when it ends, after it is processed, and not at
+// the start of the next edit, when what they measure is no longer laid out.
+TEST(QMTextStorageEditing, an_edit_grouped_through_the_plain_storage_runs_its_blocks_once_processed)
+{
+    QueueingStorage storage(QStringLiteral("abc"));
+    platform::TextStorage& plain = storage;
+    plain.beginEditing();
+    EXPECT_TRUE(storage.isEditing());
+    storage.executeNowOrAddProcessingDoneBlock([&](QMTextStorage&) { storage.order << "queued before"; });
+    plain.replaceCharacters(TextRange(1, 0), AttributedString(QStringLiteral("/")));
+    EXPECT_TRUE(storage.order.isEmpty()) << storage.order.join('|').toStdString();
+    plain.endEditing();
+    EXPECT_EQ(storage.order, (QStringList { "processed", "queued before", "queued while processing" }));
+    EXPECT_FALSE(storage.isEditing());
+
+    // The next edit runs only what it queues itself.
+    storage.order.clear();
+    plain.beginEditing();
+    plain.replaceCharacters(TextRange(0, 1), AttributedString(QStringLiteral("x")));
+    plain.endEditing();
+    EXPECT_EQ(storage.order, (QStringList { "processed", "queued while processing" }));
+}
+
 TEST(QMTextStorageLog, levelComesFromTheEnvironmentsLeadingInteger)
 {
     const QByteArray name("QM_TEXT_STORAGE_LOGGING_LEVEL");

@@ -181,8 +181,8 @@ public:
         qsizetype location, const platform::AttributedString& replacement) const;
 
     // ---- Edit bookkeeping ----
-    void beginEditing();
-    void endEditing();
+    void beginEditing() override;
+    void endEditing() override;
     bool isEditing() const { return m_beginEndCount > 0 || m_editedCount > 0; }
     // Ends every open beginEditing() (with a warning when there was one).
     void ensureEndEditing();
