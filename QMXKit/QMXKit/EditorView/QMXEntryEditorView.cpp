@@ -328,6 +328,8 @@ bool QMXEntryEditorView::automaticHeaderValidator(const platform::AttributedStri
 
 void QMXEntryEditorView::loadEntry(QMEntry* entry)
 {
+    // The popover's range is one of the text being replaced.
+    closeAssistantPopover();
     if (!entry) {
         m_entry = nullptr;
         m_context = nullptr;
@@ -444,6 +446,8 @@ void QMXEntryEditorView::setReadOnly(bool readOnly)
     if (readOnly == m_readOnly)
         return;
     m_readOnly = readOnly;
+    if (readOnly)
+        closeAssistantPopover();
     syncReadOnlyToStorage();
 }
 

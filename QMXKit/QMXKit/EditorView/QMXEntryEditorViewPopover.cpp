@@ -107,8 +107,14 @@ void QMXEntryEditorView::clearCurrentAssistantPopover()
 
 void QMXEntryEditorView::updateAssistantEditorPopup()
 {
-    if (!QMXPrefs::sharedPrefs().showTextToolbar() || readOnly())
+    if (!QMXPrefs::sharedPrefs().showTextToolbar())
         return;
+    // Read-only text shows none, and keeps none from before: its buttons
+    // would format the text it shows.
+    if (readOnly()) {
+        closeAssistantPopover();
+        return;
+    }
     const platform::TextRange selection = selectedRange();
     if (selection.isNotFound() || m_aMenuIsOpen) {
         closeAssistantPopover();

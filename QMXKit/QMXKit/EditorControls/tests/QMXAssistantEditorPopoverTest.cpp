@@ -243,6 +243,72 @@ TEST(QMXAssistantEditorPopover, read_only_text_and_open_menus_get_no_popover)
     EXPECT_FALSE(w.editor->aMenuIsOpen());
 }
 
+// A popover shown over one entry's selection closes when the editor turns
+// read-only or shows another entry: left open, its buttons formatted the
+// characters at its old range in whatever text the editor then showed, a
+// read-only one too.
+TEST(QMXAssistantEditorPopover, a_shown_popover_closes_when_the_editor_turns_read_only_or_shows_another_entry)
+{
+    enum class Then { readOnly, another, anotherReadOnly, readOnlyThenAnother };
+    const struct {
+        const char* name;
+        Then then;
+        bool madeToStay; // the user made the popover stay
+    } cases[] = {
+        { "turned read-only", Then::readOnly, false },
+        { "turned read-only with a popover made to stay", Then::readOnly, true },
+        { "another entry", Then::another, false },
+        { "another entry with a popover made to stay", Then::another, true },
+        { "another entry shown read-only", Then::anotherReadOnly, false },
+        { "read-only, then another entry", Then::readOnlyThenAnother, true },
+    };
+    QMXPrefs::sharedPrefs().setShowTextToolbar(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMTestStore store;
+        QMEntry* first = editortest::makeEntry(store, QStringLiteral("Title\nWalked along the river"));
+        QMEntry* second = editortest::makeEntry(store, QStringLiteral("Other\nA list of many small things"));
+        EditorWindow w;
+        platform::uitest::FakeUiClock clock;
+        w.editor->setClock(&clock);
+        w.editor->loadEntry(first);
+        EditorWindow::settle();
+        w.editor->setSelectedRange(platform::TextRange(13, 5));
+        clock.advance(150ms);
+        QMXAssistantEditorPopover* popover = w.editor->currentAssistantPopover();
+        ASSERT_NE(popover, nullptr);
+        ASSERT_TRUE(popover->isShown());
+        if (c.madeToStay)
+            popover->setBehavior(platform::Popover::Behavior::Transient);
+
+        switch (c.then) {
+        case Then::readOnly:
+            w.editor->setReadOnly(true);
+            break;
+        case Then::another:
+            w.editor->loadEntry(second);
+            break;
+        case Then::anotherReadOnly:
+            w.editor->loadEntry(second);
+            w.editor->setReadOnly(true);
+            break;
+        case Then::readOnlyThenAnother:
+            w.editor->setReadOnly(true);
+            w.editor->loadEntry(second);
+            break;
+        }
+        EditorWindow::settle();
+        clock.advance(150ms);
+        EXPECT_FALSE(popover->isShown());
+        // Nothing the reader does then brings it back over read-only text.
+        if (w.editor->readOnly()) {
+            w.editor->setSelectedRange(platform::TextRange(8, 4));
+            clock.advance(150ms);
+            EXPECT_FALSE(popover->isShown());
+        }
+    }
+}
+
 TEST(QMXAssistantEditorPopover, a_style_change_with_sync_on_leaves_the_caret_after_the_words_and_closes_the_popover)
 {
     const struct {
