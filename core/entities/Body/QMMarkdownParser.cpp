@@ -13,6 +13,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -276,7 +277,7 @@ QString Remarkable::render(const QString& markdown)
                 QMLogError("The markdown parser is unavailable; rendering markdown as plain text.");
             return literalHTML(markdown);
         }
-        html = m_context->call(QStringLiteral("remarkable"), QStringLiteral("render"), markdown, false, false);
+        html = callScript(QStringLiteral("remarkable"), QStringLiteral("render"), markdown, false, false);
     }
     if (html.isValid())
         return html.toString();
@@ -294,7 +295,7 @@ QVariant Remarkable::parseTokens(const QString& markdown)
             QMLogError("The markdown parser is unavailable; parsing gives markdown as plain text.");
         return {};
     }
-    return m_context->call(QStringLiteral("remarkable"), QStringLiteral("parse"), markdown, true, true);
+    return callScript(QStringLiteral("remarkable"), QStringLiteral("parse"), markdown, true, true);
 }
 
 QList<MarkdownNode> Remarkable::parse(const QString& markdown)
@@ -309,8 +310,7 @@ QList<MarkdownNode> Remarkable::parse(const QString& markdown)
         }
         // The tokens come back in their compact text form: through JSON
         // text and QVariant records they cost several times the parse.
-        stream
-            = m_context->call(QStringLiteral("quillmarkTokenStream"), QStringLiteral("parse"), markdown, true, false);
+        stream = callScript(QStringLiteral("quillmarkTokenStream"), QStringLiteral("parse"), markdown, true, false);
     }
     if (stream.isValid()) {
         if (std::optional<QList<MarkdownNode>> nodes = MarkdownTokenConverter::nodesFromStream(stream.toString()))
@@ -329,6 +329,23 @@ QList<MarkdownNode> Remarkable::literalNodes(const QString& markdown)
         return {};
     return { MarkdownNode::container(
         MarkdownNode::Kind::paragraph, { MarkdownNode::textual(MarkdownNode::Kind::text, markdown) }) };
+}
+
+std::chrono::milliseconds Remarkable::runTimeForLength(qsizetype length, RunLimits limits)
+{
+    const std::chrono::milliseconds forLength
+        = std::chrono::seconds(1) + std::chrono::milliseconds(std::max<qsizetype>(length, 0) / 1000);
+    return std::min(limits.time, forLength);
+}
+
+QVariant Remarkable::callScript(
+    const QString& object, const QString& method, const QString& markdown, bool withEnvironment, bool asJSON)
+{
+    const RunLimits limits = m_context->limits();
+    m_context->setLimits({ runTimeForLength(markdown.size(), limits) });
+    QVariant result = m_context->call(object, method, markdown, withEnvironment, asJSON);
+    m_context->setLimits(limits);
+    return result;
 }
 
 Remarkable::RunLimits Remarkable::runLimits() const

@@ -107,9 +107,18 @@ public:
 
     RunLimits runLimits() const;
     void setRunLimits(RunLimits limits);
+    // The time one run over `length` characters may take: a second and a
+    // microsecond a character (ten times what ordinary text needs), never
+    // more than `limits` allow. A text that makes the parser crawl comes
+    // back as plain text instead of holding the window for the whole limit.
+    static std::chrono::milliseconds runTimeForLength(qsizetype length, RunLimits limits);
 
 private:
     void load(const platform::Bundle& bundle);
+    // `object.method(markdown)` in the script context, bounded by
+    // runTimeForLength; call with m_mutex held.
+    QVariant callScript(
+        const QString& object, const QString& method, const QString& markdown, bool withEnvironment, bool asJSON);
 
     const bool m_parseCheckboxes;
     const bool m_rawHTML = true;

@@ -10,6 +10,7 @@
 #include "platform/testsupport/TestHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -372,6 +373,48 @@ TEST(Remarkable, the_engine_ends_a_run_that_passes_its_time_limit)
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("JS Error: the script run exceeded its time limit"), std::string::npos) << output;
     EXPECT_EQ(parser.render(QStringLiteral("x")), QStringLiteral("<p>x</p>"));
+}
+
+// A run may take a second and a microsecond a character, within the set
+// limit: a short text that makes the parser crawl (thirty thousand
+// brackets took twelve seconds) comes back as plain text after about a
+// second, not after the whole limit, while a long ordinary text keeps room.
+TEST(Remarkable, a_run_may_take_a_second_and_a_microsecond_a_character_within_the_limit)
+{
+    const struct {
+        qsizetype length;
+        std::chrono::milliseconds limit;
+        std::chrono::milliseconds expected;
+    } cases[] = {
+        { 0, std::chrono::seconds(20), std::chrono::seconds(1) },
+        { 30000, std::chrono::seconds(20), std::chrono::milliseconds(1030) },
+        { 6000000, std::chrono::seconds(20), std::chrono::seconds(7) },
+        { 50000000, std::chrono::seconds(20), std::chrono::seconds(20) },
+        { 30000, std::chrono::milliseconds(200), std::chrono::milliseconds(200) },
+        { -1, std::chrono::seconds(20), std::chrono::seconds(1) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Remarkable::runTimeForLength(c.length, { c.limit }).count(), c.expected.count()) << c.length;
+
+    // A parser that spins on a short text, under the default limit.
+    platform::Bundle* bundle = platform::Bundle::atPath(writeBundle(QStringLiteral("crawling"),
+        { { QStringLiteral("remarkable.min.js"),
+            scriptedParser
+                + "Remarkable.prototype.parse = function (text) { for (var i = 0; i < 2e10; i++) {} return []; "
+                  "};\n" } }));
+    Remarkable parser(false, *bundle);
+    ASSERT_TRUE(parser.isAvailable());
+    const Remarkable::RunLimits defaults = parser.runLimits();
+    ASSERT_GE(defaults.time, std::chrono::seconds(10));
+    QElapsedTimer timer;
+    timer.start();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tree(parser, QStringLiteral("crawl")), QStringLiteral("paragraph(text(\"crawl\"))"));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("JS Error: the script run exceeded its time limit"), std::string::npos) << output;
+    EXPECT_LT(timer.elapsed(), std::chrono::milliseconds(defaults.time).count() / 2)
+        << "the run was given the whole limit";
+    EXPECT_EQ(parser.runLimits().time, defaults.time) << "the set limit stays as it was";
 }
 
 // The tree parse() makes from the tokens' compact text form, against the
