@@ -355,16 +355,24 @@ TEST(Remarkable, runs_are_bounded_and_a_run_out_of_time_gives_the_literal_text)
         tree(parser, QStringLiteral("- [x] ok")), QStringLiteral("bulletList(listItem[x](paragraph(text(\"ok\"))))"));
 }
 
+namespace {
+
+// A stand-in parser whose parse spins through `loops` steps (seconds for
+// 2e9) and then gives no tokens, should the run not be ended.
+platform::Bundle* spinningParserBundle(const QString& name, const char* loops)
+{
+    return platform::Bundle::atPath(writeBundle(name,
+        { { QStringLiteral("remarkable.min.js"),
+            scriptedParser + "Remarkable.prototype.parse = function (text) { for (var i = 0; i < " + loops
+                + "; i++) {} return []; };\n" } }));
+}
+
+} // namespace
+
 TEST(Remarkable, the_engine_ends_a_run_that_passes_its_time_limit)
 {
-    // A stand-in parser that spins for seconds (and then gives no tokens,
-    // should the run not be ended) shows the watchdog ends a run already
-    // under way.
-    platform::Bundle* bundle = platform::Bundle::atPath(writeBundle(QStringLiteral("looping"),
-        { { QStringLiteral("remarkable.min.js"),
-            scriptedParser
-                + "Remarkable.prototype.parse = function (text) { for (var i = 0; i < 2e9; i++) {} return []; "
-                  "};\n" } }));
+    // The watchdog ends a run already under way.
+    platform::Bundle* bundle = spinningParserBundle(QStringLiteral("looping"), "2e9");
     Remarkable parser(false, *bundle);
     ASSERT_TRUE(parser.isAvailable());
     parser.setRunLimits({ std::chrono::milliseconds(200) });
@@ -397,11 +405,7 @@ TEST(Remarkable, a_run_may_take_a_second_and_a_microsecond_a_character_within_th
         EXPECT_EQ(Remarkable::runTimeForLength(c.length, { c.limit }).count(), c.expected.count()) << c.length;
 
     // A parser that spins on a short text, under the default limit.
-    platform::Bundle* bundle = platform::Bundle::atPath(writeBundle(QStringLiteral("crawling"),
-        { { QStringLiteral("remarkable.min.js"),
-            scriptedParser
-                + "Remarkable.prototype.parse = function (text) { for (var i = 0; i < 2e10; i++) {} return []; "
-                  "};\n" } }));
+    platform::Bundle* bundle = spinningParserBundle(QStringLiteral("crawling"), "2e10");
     Remarkable parser(false, *bundle);
     ASSERT_TRUE(parser.isAvailable());
     const Remarkable::RunLimits defaults = parser.runLimits();
