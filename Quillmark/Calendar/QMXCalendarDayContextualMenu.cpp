@@ -14,7 +14,7 @@
 
 #include "platform/objectstore/context/FetchRequest.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QTimeZone>
 

@@ -24,7 +24,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/FileChoice.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QFileDialog>
 #include <QMenu>

@@ -17,7 +17,7 @@
 #include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/CommandActionSelector.h"
 #include "platform/ui/CommandRouter.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QApplication>
 #include <QList>

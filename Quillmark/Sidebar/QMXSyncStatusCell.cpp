@@ -5,7 +5,7 @@
 #include "Quillmark/Sidebar/QMXSideMenuRoundedCellView.h"
 
 #include "core/foundation/Localization/QMLocalizedString.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QLayout>
 #include <QContextMenuEvent>

@@ -27,7 +27,7 @@
 #include "core/entities/Templates/QMTemplateCategory.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QAction>
 #include <QApplication>

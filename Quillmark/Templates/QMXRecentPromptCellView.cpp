@@ -18,7 +18,7 @@
 #include "platform/foundation/Process/Bundle.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/Contrast.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -6,7 +6,7 @@
 #include "platform/text/TextStorage.h"
 #include "platform/textview/SpellChecker.h"
 #include "platform/ui/commands/BodyEditing.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QAction>
 #include <QClipboard>

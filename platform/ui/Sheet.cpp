@@ -70,7 +70,8 @@ void nameSheet(QDialog* dialog)
     if (name.isEmpty()) {
         for (const QLabel* label : dialog->findChildren<QLabel*>()) {
             QString text = label->text();
-            if (Qt::mightBeRichText(text))
+            // Labels show plain text unless they asked for rich text (PlainTextLabels.h).
+            if (label->textFormat() == Qt::RichText)
                 text = QTextDocumentFragment::fromHtml(text).toPlainText();
             text = text.simplified();
             // A label in a hidden group (a form part the sheet leaves out) is not shown either.

@@ -7,7 +7,7 @@
 #include "QMXKit/Layout/QMXLayoutExtensions.h"
 
 #include "platform/ui/ResponderChain.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>

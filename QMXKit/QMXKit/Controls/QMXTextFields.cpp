@@ -5,7 +5,7 @@
 #include "QMXKit/Controls/QMXKitAccessibility.h"
 
 #include "platform/ui/ResponderChain.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -17,7 +17,7 @@
 #include "core/entities/Places/Records/QMLocation.h"
 #include "core/entities/Places/Geocoding/TimeZoneFallback.h"
 #include "platform/ui/commands/BodyEditing.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -18,7 +18,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/CommandRouter.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 namespace {
 

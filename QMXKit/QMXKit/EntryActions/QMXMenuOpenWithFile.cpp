@@ -4,7 +4,7 @@
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "platform/dispatch/DispatchQueue.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QFileInfo>
 #include <QIcon>

@@ -7,7 +7,7 @@
 #include "QMXKit/Map/QMXClusteredAnnotationView.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 #include "platform/ui/AppearanceFollower.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -30,7 +30,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Dragging.h"
 #include "platform/ui/Pasteboard.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

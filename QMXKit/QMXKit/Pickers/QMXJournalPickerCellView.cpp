@@ -2,7 +2,7 @@
 #include "QMXKit/Pickers/QMXJournalPickerCellView.h"
 
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
 #include "core/entities/Tags/QMTag.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 QMXRoundedTagsPopupMenu::QMXRoundedTagsPopupMenu(QWidget* parent)
     : QMenu(parent)

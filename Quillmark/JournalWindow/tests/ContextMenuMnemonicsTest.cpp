@@ -16,7 +16,7 @@
 
 #include "core/entities/Journals/QMJournal.h"
 
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QAction>
 #include <QMenu>

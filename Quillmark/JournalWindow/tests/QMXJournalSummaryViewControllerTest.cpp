@@ -139,6 +139,33 @@ TEST_F(QMXJournalSummaryTest, each_header_kind_shows_its_name_button_description
         QStringLiteral("Notes from the office"));
 }
 
+// A name and a description that look like markup are drawn as written:
+// "Trips <b>" showed as "Trips", and the description's picture was drawn.
+TEST_F(QMXJournalSummaryTest, a_name_and_description_that_look_like_markup_show_as_written)
+{
+    const QString name = QStringLiteral("Trips 'x\" <b>");
+    const QString description = QStringLiteral("<img src=\"/nonexistent/a.png\" width=300 height=80>notes");
+    work->setName(name);
+    work->setJournalDescription(description);
+    QMTestStore::save(context());
+    QMXJournalSummaryViewController& page = showSummary(QSet<QMJournal*> { work });
+    page.view()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.view()));
+    for (QLabel* label : { page.journalNameLabel(), page.journalDescriptionLabel() }) {
+        const QString text = label->text();
+        EXPECT_TRUE(text == name || text == description) << text.toStdString();
+        // Laid out as a label of the same text told to show plain text.
+        QLabel plain(text);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(label->font());
+        plain.setWordWrap(label->wordWrap());
+        plain.setMargin(label->margin());
+        plain.setIndent(label->indent());
+        plain.setContentsMargins(label->contentsMargins());
+        EXPECT_EQ(label->sizeHint(), plain.sizeHint()) << text.toStdString();
+    }
+}
+
 // The journal's menu button and the prompt's button are laid out for the
 // desktop's font: at a large font they grow and their titles stay whole,
 // clear of the rounded ends.

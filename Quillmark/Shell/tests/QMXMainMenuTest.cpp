@@ -31,7 +31,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/CommandRouter.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/CommandStrip.h"

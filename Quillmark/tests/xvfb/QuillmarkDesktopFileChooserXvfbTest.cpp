@@ -13,7 +13,7 @@
 #include "Quillmark/tests/xvfb/RunningCopies.h"
 
 #include "platform/testsupport/PrivateSessionBus.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
 

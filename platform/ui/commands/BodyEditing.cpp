@@ -2,7 +2,7 @@
 // each shown menu item and marked control declares.
 #include "platform/ui/commands/BodyEditing.h"
 
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QAccessible>
 #include <QAction>

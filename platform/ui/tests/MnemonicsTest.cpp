@@ -2,7 +2,7 @@
 // (first letters of words before the others, "&" shown as it was), and a
 // menu whose items end with one letter each.
 
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QAction>
 #include <QMenu>

@@ -243,11 +243,14 @@ TEST(Sheet, a_sheet_is_named_for_screen_readers_by_its_title_or_the_first_words_
         QString hiddenLabel;
         QString label;
         QString expected;
+        Qt::TextFormat format = Qt::AutoText;
     };
     const Case cases[] = {
         { QStringLiteral("Import Journal"), {}, {}, QStringLiteral("Choose a file"), QStringLiteral("Import Journal") },
         { {}, {}, QStringLiteral("Not shown"), QStringLiteral("<b>Move</b> 3 entries?"),
-            QStringLiteral("Move 3 entries?") },
+            QStringLiteral("Move 3 entries?"), Qt::RichText },
+        // A label left to guess shows its text as written, and is named so.
+        { {}, {}, {}, QStringLiteral("Delete 'R&D <i>lab</i>'?"), QStringLiteral("Delete 'R&D <i>lab</i>'?") },
         { {}, QStringLiteral("Given"), {}, QStringLiteral("Words"), QStringLiteral("Given") },
     };
     for (const Case& c : cases) {
@@ -261,7 +264,9 @@ TEST(Sheet, a_sheet_is_named_for_screen_readers_by_its_title_or_the_first_words_
             hidden->hide();
             layout->addWidget(hidden);
         }
-        layout->addWidget(new QLabel(c.label, &dialog));
+        auto* label = new QLabel(c.label, &dialog);
+        label->setTextFormat(c.format);
+        layout->addWidget(label);
         ASSERT_TRUE(SheetPresenter::beginSheet(&dialog, &fixture.window));
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&dialog);
         ASSERT_NE(read, nullptr);

@@ -49,7 +49,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/testing/Screenshots.h"
 #include "platform/ui/testing/XvfbSupport.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -41,7 +41,7 @@
 #include "platform/testsupport/TestHome.h"
 
 #include "platform/ui/CommandRouter.h"
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/AccessibleTree.h"
 #include "platform/ui/testing/Screenshots.h"

@@ -1,5 +1,5 @@
 // Giving a menu's items unique Alt letters, keeping earlier ones and escaping a lone "&".
-#include "platform/ui/Mnemonics.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QAction>
 #include <QMenu>
