@@ -38,6 +38,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextAttributeObject.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/text/Mnemonics.h"
 #include "platform/ui/ResponderChain.h"
 
 #include <QBoxLayout>
@@ -303,7 +304,7 @@ QMenu* QMXDayPageEntryCreator::makeEventsMenu(QWidget* parent)
         return menu;
     const std::weak_ptr<int> alive = m_alive;
     for (int index = 0; index < daySummary->events.size(); ++index) {
-        QAction* item = menu->addAction(daySummary->events[index].title);
+        QAction* item = menu->addAction(platform::titleShowing(daySummary->events[index].title));
         item->setData(index);
         QObject::connect(item, &QAction::triggered, menu, [this, alive, index] {
             if (alive.lock())
@@ -320,7 +321,7 @@ QMenu* QMXDayPageEntryCreator::makeVisitsMenu(QWidget* parent)
         return menu;
     const std::weak_ptr<int> alive = m_alive;
     for (int index = 0; index < daySummary->visits.size(); ++index) {
-        QAction* item = menu->addAction(visitMenuTitle(daySummary->visits[index]));
+        QAction* item = menu->addAction(platform::titleShowing(visitMenuTitle(daySummary->visits[index])));
         item->setData(index);
         QObject::connect(item, &QAction::triggered, menu, [this, alive, index] {
             if (alive.lock())

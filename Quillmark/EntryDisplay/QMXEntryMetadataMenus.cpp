@@ -247,7 +247,7 @@ QMenu* QMXEntryMetadataDetailViewController::buildTemplateMenu()
         return menu;
     QPointer<QMXEntryMetadataDetailViewController> self(this);
     for (QMTemplate* templateObject : QMTemplate::sortedUserCreatedTemplates(nullptr, *context)) {
-        QAction* action = menu->addAction(templateObject->displayTitle());
+        QAction* action = menu->addAction(platform::titleShowing(templateObject->displayTitle()));
         platform::markEditsEntryBody(action);
         connect(action, &QAction::triggered, this, [self, templateObject] {
             if (self)

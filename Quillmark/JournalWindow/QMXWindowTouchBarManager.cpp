@@ -20,6 +20,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/Contrast.h"
+#include "platform/ui/text/Mnemonics.h"
 #include "platform/ui/TouchBar.h"
 
 #include <QPalette>
@@ -155,7 +156,8 @@ std::shared_ptr<platform::TouchBar> QMXWindowTouchBarManager::makeJournalPopover
         QMJournal* journal = journals[index];
         if (journal->isTrashJournalValue() || journal->name().isEmpty())
             continue;
-        auto item = journalButton(journalPickerPrefix + QString::number(index), journal->name(), journal);
+        auto item = journalButton(
+            journalPickerPrefix + QString::number(index), platform::titleShowing(journal->name()), journal);
         tint(item->view(), journal->color());
         items.push_back(item);
     }
@@ -196,7 +198,7 @@ std::shared_ptr<platform::TouchBar> QMXWindowTouchBarManager::makeTouchBar()
         switcher->setCollapsedLabel(mainText("All"));
     } else if (journals->size() == 1) {
         QMJournal* journal = *journals->begin();
-        switcher->setCollapsedLabel(journalInitials(journal->name()));
+        switcher->setCollapsedLabel(platform::titleShowing(journalInitials(journal->name())));
         labelColour = journal->color();
     } else {
         switcher->setCollapsedLabel(QString::number(journals->size()));

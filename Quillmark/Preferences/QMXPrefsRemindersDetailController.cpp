@@ -16,6 +16,7 @@
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <algorithm>
 
@@ -242,7 +243,7 @@ void QMXPrefsRemindersDetailController::updateJournalPickerButton()
         return;
     QMJournal* journal = journalForReminderInContext(*context);
     const QString name = QMJournalDisplayName(journal);
-    m_journalPickerButton->setText(name + QStringLiteral(" \u25BE"));
+    m_journalPickerButton->setText(platform::titleShowing(name) + QStringLiteral(" \u25BE"));
     QPalette palette = m_journalPickerButton->palette();
     if (journal)
         palette.setColor(QPalette::ButtonText, journal->color());
@@ -294,7 +295,7 @@ void QMXPrefsRemindersDetailController::updateTemplatePickerButton()
     QString title = none->text();
     if (platform::ManagedObjectContext* context = m_mainContext ? m_mainContext() : nullptr) {
         for (QMTemplate* aTemplate : QMTemplate::sortedUserCreatedTemplates(nullptr, *context)) {
-            QAction* item = menu->addAction(aTemplate->displayTitle());
+            QAction* item = menu->addAction(platform::titleShowing(aTemplate->displayTitle()));
             item->setCheckable(true);
             const QString uuid = aTemplate->uuid();
             const bool on = !m_reminder->templateIdentifier().isEmpty() && m_reminder->templateIdentifier() == uuid;

@@ -15,6 +15,7 @@
 #include "core/entities/Journals/QMJournal.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -83,7 +84,7 @@ bool QMXJournalMenuLists::placeJournalWindowsInMenu(QMenu* menu, QAction* afterI
     QPointer<QMXWindowManager> guarded(&manager);
     for (QMXManagedJournalWindow* controller : controllers) {
         QWidget* window = controller->window();
-        auto* item = new QAction(window ? window->windowTitle() : QString(), menu);
+        auto* item = new QAction(window ? platform::titleShowing(window->windowTitle()) : QString(), menu);
         QMXSetMenuItemTag(item, int(QMXJournalWindowMenuItemTag));
         item->setCheckable(true);
         item->setChecked(window && window == QApplication::activeWindow());

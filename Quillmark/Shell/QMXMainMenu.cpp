@@ -92,7 +92,7 @@ void rebuildTemplateMenu(QMenu* templates)
         return;
     for (QMTemplate* entryTemplate : appCommands->templatesForMenu()) {
         QAction* item = CommandRouter::makeCommandAction(QStringLiteral("handleNewEntryWithTemplatesWithItem:"),
-            entryTemplate->displayTitle(), {}, templates, QuillmarkAppDelegate::instance());
+            platform::titleShowing(entryTemplate->displayTitle()), {}, templates, QuillmarkAppDelegate::instance());
         item->setData(QVariant::fromValue(entryTemplate));
         templates->addAction(item);
     }

@@ -10,6 +10,8 @@
 #include "core/foundation/Appearance/QMPaletteColors.h"
 #include "core/sync/Sync/QMEntryConflictController.h"
 
+#include "platform/ui/text/Mnemonics.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,7 +69,8 @@ QMEntryVersionConflictView::QMEntryVersionConflictView(const std::optional<QStri
     stack->addWidget(m_description);
 
     stack->addSpacing(conflictButtonTopPadding);
-    m_restore = new QPushButton(QMEntryVersionConflictRestoreTitle(previousDeviceName), this);
+    // The title carries the other device's name, whose "&" is no Alt letter.
+    m_restore = new QPushButton(platform::titleShowing(QMEntryVersionConflictRestoreTitle(previousDeviceName)), this);
     m_restore->setObjectName(QMEntryVersionConflictConfirmButtonIdentifier);
     m_restore->setAccessibleName(QMEntryVersionConflictConfirmButtonIdentifier);
     m_restore->setCursor(Qt::PointingHandCursor);

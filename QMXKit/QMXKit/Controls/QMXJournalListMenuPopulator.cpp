@@ -9,6 +9,7 @@
 #include "core/foundation/Appearance/QMColor.h"
 
 #include "platform/objectstore/context/ManagedObjectContext.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QAction>
 #include <QMenu>
@@ -78,7 +79,7 @@ bool QMXJournalListMenuPopulator::placeJournalItemsInMenu(
     QAction* before = start < existing.size() ? existing.at(start) : nullptr;
     int shortcut = m_modifiers != Qt::NoModifier ? 1 : 0;
     for (QMJournal* journal : journals) {
-        auto* item = new QAction(journal->name(), menu);
+        auto* item = new QAction(platform::titleShowing(journal->name()), menu);
         item->setIcon(generateImageIconForJournal(journal));
         QMXSetMenuItemTag(item, QMXJournalListMenuItemTag);
         item->setProperty(kJournalProperty, QVariant::fromValue<void*>(journal));

@@ -12,6 +12,7 @@
 #include "core/entities/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
 #include "platform/ui/commands/BodyEditing.h"
+#include "platform/ui/text/Mnemonics.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/web/WebView.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
@@ -243,7 +244,8 @@ void QMXEditorURLPreviewView::recalculateFaces()
     const std::shared_ptr<const QMTextEmbeddedContent> content = embeddedContent();
     const QMEmbeddedURLRef first = content ? content->embeddedURL() : nullptr;
     const QUrl link = first ? first->url() : QUrl();
-    m_linkButton->setText((link.host().isEmpty() ? link.toString() : link.host()) + QStringLiteral("  \u25BE"));
+    m_linkButton->setText(
+        platform::titleShowing(link.host().isEmpty() ? link.toString() : link.host()) + QStringLiteral("  \u25BE"));
     m_linkButton->setHidden(!first);
     if (!first) {
         m_linkFace->hide();

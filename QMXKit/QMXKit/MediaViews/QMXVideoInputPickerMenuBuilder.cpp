@@ -8,6 +8,8 @@
 #include "core/services/Analytics/QMEventTrackingManager.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 
+#include "platform/ui/text/Mnemonics.h"
+
 #include <QMenu>
 
 namespace {
@@ -41,7 +43,7 @@ std::unique_ptr<QMenu> QMXVideoInputPickerMenuBuilder::makeMenu(QWidget* parent)
             return;
         }
         for (const platform::CaptureDevice& device : devices) {
-            QAction* item = menu->addAction(device.localizedName);
+            QAction* item = menu->addAction(platform::titleShowing(device.localizedName));
             item->setCheckable(true);
             const bool on = active && active->uniqueID == device.uniqueID;
             item->setChecked(on);

@@ -17,6 +17,7 @@
 #include "platform/objectstore/context/ManagedObjectContext.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/text/TextAttributeObject.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -262,6 +263,42 @@ TEST_F(QMXDayPageEntryCreatorTest, visit_menu_titles_and_row_times)
     EXPECT_EQ(stack->count(), 2);
     creator.fillPlaceRows(stack);
     EXPECT_EQ(stack->count(), 2) << "rows are replaced, not added";
+}
+
+// "R&D" showed as "RD" in the menus of the day's places and events, with Alt+D on it.
+TEST_F(QMXDayPageEntryCreatorTest, place_and_event_names_with_an_ampersand_show_as_written_in_their_menus)
+{
+    const QString names[] = { QStringLiteral("R&D"), QStringLiteral("Walks & Talks"), QStringLiteral("&&") };
+    QList<QMVisit*> visits;
+    QList<platform::CalendarEvent> events;
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        visits.append(visit(at(2024, 3, 5, 9 + i), at(2024, 3, 5, 10 + i), names[i]));
+        platform::CalendarEvent event;
+        event.title = names[i];
+        event.startDate = at(2024, 3, 5, 9 + i);
+        events.append(event);
+    }
+    creator.date = at(2024, 3, 5, 12);
+    creator.daySummary = std::make_shared<QMDaySummary>(QList<QMEntry*> {}, QList<platform::PhotoAsset> {},
+        QList<platform::PhotoAsset> {}, visits, events, std::nullopt, QList<QMEntry*> {});
+    std::unique_ptr<QMenu> places(creator.makeVisitsMenu());
+    std::unique_ptr<QMenu> happenings(creator.makeEventsMenu());
+    ASSERT_EQ(places->actions().size(), qsizetype(std::size(names)));
+    ASSERT_EQ(happenings->actions().size(), qsizetype(std::size(names)));
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        const struct {
+            QString text;
+            QString written;
+        } items[] = {
+            { places->actions()[i]->text(), creator.visitMenuTitle(visits[i]) },
+            { happenings->actions()[i]->text(), names[i] },
+        };
+        for (const auto& item : items) {
+            EXPECT_EQ(platform::titleAsShown(item.text), item.written) << item.text.toStdString();
+            EXPECT_TRUE(platform::mnemonicOf(item.text).isNull()) << item.text.toStdString();
+            EXPECT_TRUE(QKeySequence::mnemonic(item.text).isEmpty()) << item.text.toStdString();
+        }
+    }
 }
 
 class QMXDayPageMediaImportTest : public QMXDayPageEntryCreatorTest {

@@ -23,8 +23,10 @@
 #include "core/foundation/Scheduling/tests/QMFakeClock.h"
 #include "core/model/Store/QMStoreWork.h"
 #include "core/entities/Tags/QMTag.h"
+#include "core/entities/Templates/QMTemplate.h"
 
 #include "platform/ui/Alert.h"
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <QTest>
@@ -367,6 +370,39 @@ TEST_F(QMXEntryMetadataDetailViewControllerTest, content_menu_lists_its_items_in
     std::unique_ptr<QMenu> starred(panel->buildContentMenu());
     EXPECT_TRUE(metadataMenuAction(starred.get(), QStringLiteral("Un-Favorite")));
     EXPECT_FALSE(metadataMenuAction(starred.get(), QStringLiteral("Favorite")));
+}
+
+// "R&D" showed as "RD" in the Move and Template submenus, with Alt+D taken
+// from the other items; "&&" showed as "&".
+TEST_F(QMXEntryMetadataDetailViewControllerTest, journal_and_template_names_with_an_ampersand_show_as_written)
+{
+    const QString names[]
+        = { QStringLiteral("R&D"), QStringLiteral("Walks & Talks"), QStringLiteral("&&"), QStringLiteral("Q&&A") };
+    for (const QString& name : names) {
+        makeJournal(name);
+        QMTemplate::createUserCreatedTemplateWithOrder(context())->setTitle(name);
+    }
+    panel->setEntry(makeEntry(QStringLiteral("lists")));
+    std::unique_ptr<QMenu> menu(panel->buildContentMenu());
+    QAction* move = metadataMenuAction(menu.get(), QStringLiteral("Move"));
+    QAction* templates = metadataMenuAction(menu.get(), QStringLiteral("Template"));
+    ASSERT_TRUE(move && move->menu() && templates && templates->menu());
+    // As they open: the menu, then its submenu, each taking its Alt letters.
+    QMetaObject::invokeMethod(menu.get(), "aboutToShow");
+    for (QMenu* list : { move->menu(), templates->menu() }) {
+        QMetaObject::invokeMethod(list, "aboutToShow");
+        const QList<QAction*> items = list->actions();
+        for (const QString& name : names) {
+            const auto item = std::find_if(items.begin(), items.end(),
+                [&name](const QAction* each) { return platform::titleAsShown(each->text()) == name; });
+            ASSERT_NE(item, items.end()) << name.toStdString() << " in "
+                                         << metadataMenuTitles(list).join(u'|').toStdString();
+            const QChar marked = platform::mnemonicOf(name);
+            if (!marked.isNull()) {
+                EXPECT_NE(platform::mnemonicOf((*item)->text()), marked) << (*item)->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(QMXEntryMetadataDetailViewControllerTest, format_menu_sends_each_command_to_the_editor)

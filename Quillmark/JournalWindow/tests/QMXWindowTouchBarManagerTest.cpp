@@ -1,6 +1,7 @@
 // The journal window's command strip: New Entry, Edit or Done while one
 // entry is selected, the journal switcher and its popover, rebuilt when the
-// journals or the shown journals change; the journal initials.
+// journals or the shown journals change, names with an "&"; the journal
+// initials.
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
@@ -10,6 +11,7 @@
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
 #include "platform/ui/CommandStrip.h"
+#include "platform/ui/text/Mnemonics.h"
 #include "platform/ui/TouchBar.h"
 #include "platform/ui/testing/DesktopLook.h"
 #include "platform/ui/testing/TextContrast.h"
@@ -121,6 +123,39 @@ TEST_F(QMXWindowTouchBarManagerTest, the_journal_popover_lists_all_entries_the_n
 
     rootController->filterController()->criteria()->setJournals(QSet<QMJournal*> { work, home });
     EXPECT_EQ(switcherLabel(), QStringLiteral("2"));
+}
+
+// "R&D" showed as "RD" on its journal button, with Alt+D on it, and the
+// initials of "& More" as an underlined "M".
+TEST_F(QMXWindowTouchBarManagerTest, journal_names_with_an_ampersand_show_as_written_on_the_buttons)
+{
+    const auto expectShownAsWritten = [](QToolButton* shown, const QString& written) {
+        ASSERT_TRUE(shown) << written.toStdString();
+        const QString text = shown->text();
+        EXPECT_EQ(platform::titleAsShown(text), written) << text.toStdString();
+        EXPECT_TRUE(platform::mnemonicOf(text).isNull()) << text.toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
+    };
+    for (const QString& name : { QStringLiteral("R&D"), QStringLiteral("& More"), QStringLiteral("&&") }) {
+        SCOPED_TRACE(name.toStdString());
+        work->setName(name);
+        QMTestStore::save(context());
+        expectShownAsWritten(button(switcher), QMXWindowTouchBarManager::journalInitials(name));
+
+        click(switcher);
+        ASSERT_TRUE(strip().openPopoverItem());
+        QString workButton;
+        for (const QString& identifier : shown()) {
+            QToolButton* shownButton = button(identifier);
+            if (identifier.startsWith(QStringLiteral("com.quillmark.journal-picker.")) && shownButton
+                && platform::titleAsShown(shownButton->text()) == name)
+                workButton = identifier;
+        }
+        ASSERT_FALSE(workButton.isEmpty()) << "a button shows the name";
+        expectShownAsWritten(button(workButton), name);
+        click(workButton);
+        EXPECT_EQ(rootController->filterController()->criteria()->journals(), QSet<QMJournal*> { work });
+    }
 }
 
 TEST_F(QMXWindowTouchBarManagerTest, a_journal_change_rebuilds_the_bar_and_an_entry_change_does_not)

@@ -11,6 +11,7 @@
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "platform/testsupport/SelfProcess.h"
+#include "platform/ui/text/Mnemonics.h"
 #include "platform/ui/testing/FakeUiClock.h"
 
 #include <QAbstractButton>
@@ -19,6 +20,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -334,6 +336,39 @@ TEST_F(PrefsRemindersTest, journal_button_names_the_journal_in_its_colour_and_ch
     flushSaves();
     EXPECT_EQ(button->text(), QStringLiteral("Home \u25BE"));
     EXPECT_EQ(manager->reminders()->first()->journalInContext(context()), home);
+}
+
+// "R&D" showed as "RD" on the journal button and in the template menu, with Alt+D on it.
+TEST_F(PrefsRemindersTest, journal_and_template_names_with_an_ampersand_show_as_written)
+{
+    const QString names[] = { QStringLiteral("R&D"), QStringLiteral("Walks & Talks"), QStringLiteral("&&") };
+    QList<QMJournal*> journals;
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        journals.append(makeJournal(names[i], 10 + i, QStringLiteral("SYNC-AMP-%1").arg(i)));
+        makeTemplate(names[i]);
+    }
+    QMTestStore::save(context());
+    ASSERT_TRUE(manager->setReminders({ reminderAt(8, 0, "Lab") }));
+    auto& p = makePane();
+    selectRow(0);
+    const auto expectShownAsWritten = [](const QString& text, const QString& written) {
+        EXPECT_EQ(platform::titleAsShown(text), written) << text.toStdString();
+        EXPECT_TRUE(platform::mnemonicOf(text).isNull()) << text.toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
+    };
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        p.detailController()->journalWasChosen(journals[i]);
+        expectShownAsWritten(p.detailController()->journalPickerButton()->text(), names[i] + QStringLiteral(" \u25BE"));
+
+        QMenu* menu = p.detailController()->templatePickerButton()->menu();
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->actions().size(), qsizetype(std::size(names)) + 1) << "None, then the templates";
+        QAction* item = menu->actions().at(i + 1);
+        expectShownAsWritten(item->text(), names[i]);
+        item->trigger();
+        expectShownAsWritten(p.detailController()->templatePickerButton()->text(), names[i]);
+    }
 }
 
 TEST_F(PrefsRemindersTest, every_detail_label_has_a_framed_control_beside_it_with_or_without_a_reminder)

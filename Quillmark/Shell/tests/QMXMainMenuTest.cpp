@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -866,6 +868,55 @@ TEST_F(QMXMainMenuTest, the_window_menu_lists_the_journal_windows_and_brings_the
     log->calls.clear();
     stale->trigger();
     EXPECT_TRUE(log->calls.isEmpty()) << log->calls.join(u',').toStdString();
+}
+
+// "R&D" showed as "RD" in these lists, with Alt+D taken from the other items;
+// "&&" showed as "&".
+TEST_F(QMXMainMenuTest, names_with_an_ampersand_show_as_written_in_the_journal_template_and_window_lists)
+{
+    const QString names[]
+        = { QStringLiteral("R&D"), QStringLiteral("Walks & Talks"), QStringLiteral("&&"), QStringLiteral("Q&&A") };
+    const int firstOrder = QMJournal::defaultJournalInContext(store.mainContext())->sortOrderValue() + 1;
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        QMJournal* journal = QMJournal::insertInManagedObjectContext(&store.mainContext());
+        journal->setName(names[i]);
+        journal->setSortOrderValue(firstOrder + i);
+        makeTemplate(names[i], i, nullptr, {});
+    }
+    QMTestStore::save(store.mainContext());
+    launch();
+    QMenuBar bar;
+    QMXMainMenu::populate(&bar);
+    openMenu(menuTitled(bar, QStringLiteral("&File")));
+    QMenu* journal = menuTitled(bar, QStringLiteral("&Journal"));
+    QMenu* inJournal = bar.findChild<QMenu*>(QStringLiteral("QuillmarkNewEntryInJournalMenu"));
+    QMenu* templates = bar.findChild<QMenu*>(QStringLiteral("QuillmarkTemplateMenu"));
+    QMenu* windows = menuTitled(bar, QStringLiteral("&Window"));
+    ASSERT_TRUE(journal && inJournal && templates && windows);
+    QWidget* window = manager.journalWindowControllers().value(0)->window();
+    ASSERT_NE(window, nullptr);
+
+    // Each name as the item of its list, and the letter after its "&" not
+    // that item's Alt key.
+    const auto check = [](QMenu* menu, const QString& name) {
+        openMenu(menu);
+        const QList<QAction*> items = menu->actions();
+        const auto item = std::find_if(items.begin(), items.end(),
+            [&name](const QAction* each) { return platform::titleAsShown(each->text()) == name; });
+        ASSERT_NE(item, items.end()) << platform::titleAsShown(menu->title()).toStdString() << ": "
+                                     << name.toStdString() << " in " << titlesOf(menu).join(u'|').toStdString();
+        const QChar marked = platform::mnemonicOf(name);
+        if (!marked.isNull()) {
+            EXPECT_NE(platform::mnemonicOf((*item)->text()), marked) << (*item)->text().toStdString();
+        }
+    };
+    for (const QString& name : names) {
+        check(journal, name);
+        check(inJournal, name);
+        check(templates, name);
+        window->setWindowTitle(name);
+        check(windows, name);
+    }
 }
 
 TEST_F(QMXMainMenuTest, share_email_from_a_window_without_its_own_command_mails_through_the_application)

@@ -1,9 +1,11 @@
 // The version-conflict notice: its header's close button, the choice
-// buttons and what they report.
+// buttons, the other device's name on the main one, and what they report.
 
 #include "QMXKit/Alerts/QMEntryVersionConflictHeaderView.h"
 #include "QMXKit/Alerts/QMEntryVersionConflictView.h"
 #include "QMXKit/Alerts/tests/ConflictNoticeEvents.h"
+
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -104,6 +106,21 @@ TEST(QMEntryVersionConflictView, the_main_button_names_the_other_device_and_take
             (QStringList {
                 QStringLiteral("screen:entry_entryConflictAlert"), QStringLiteral("restored"), conflictUpdateTap }))
             << c.label;
+    }
+}
+
+// A device named "R&D Laptop" showed as "RD Laptop" on the button, with Alt+D on it.
+TEST(QMEntryVersionConflictView, a_device_name_with_an_ampersand_shows_as_written_on_the_main_button)
+{
+    for (const QString& device :
+        { QStringLiteral("R&D Laptop"), QStringLiteral("Home & Away"), QStringLiteral("&&") }) {
+        QMEntryVersionConflictView view(device, std::nullopt, {});
+        auto* restore = view.findChild<QPushButton*>(QStringLiteral("restoreConfirmButton"));
+        ASSERT_NE(restore, nullptr);
+        const QString text = restore->text();
+        EXPECT_EQ(platform::titleAsShown(text), QStringLiteral("Use Version from ") + device) << text.toStdString();
+        EXPECT_TRUE(platform::mnemonicOf(text).isNull()) << text.toStdString();
+        EXPECT_TRUE(restore->shortcut().isEmpty()) << text.toStdString();
     }
 }
 

@@ -1,6 +1,6 @@
 // Journal items in menus: order, hidden journals and the Trash left out,
-// shortcuts on the first nine, check marks, refilling, the selector menu
-// and the journal name and description validators.
+// shortcuts on the first nine, check marks, refilling, names with an "&",
+// the selector menu and the journal name and description validators.
 
 #include "QMXKit/Controls/QMXJournalListMenuPopulator.h"
 #include "QMXKit/Controls/QMXJournalNameFormatter.h"
@@ -9,6 +9,8 @@
 #include "core/services/DataModel/tests/QMTestStore.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
+
+#include "platform/ui/text/Mnemonics.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -99,6 +101,28 @@ TEST_F(QMXJournalMenusTest, items_in_journal_order_with_shortcuts_on_the_first_n
     EXPECT_EQ(menu.actions().size(), 15);
     for (QAction* item : journalItems(menu))
         EXPECT_TRUE(item->shortcut().isEmpty());
+}
+
+// "R&D" showed as "RD" with Alt+D on it, and "Walks & Talks" took Alt+Space.
+TEST_F(QMXJournalMenusTest, names_with_an_ampersand_show_as_written_and_take_no_alt_key)
+{
+    const QString names[] = { QStringLiteral("R&D"), QStringLiteral("Walks & Talks"), QStringLiteral("&&"),
+        QStringLiteral("&Garden"), QStringLiteral("Tea&") };
+    for (int i = 0; i < int(std::size(names)); ++i)
+        makeJournal(names[i], i);
+    QMTestStore::save(store.mainContext());
+
+    QMenu menu;
+    QMXJournalListMenuPopulator populator;
+    ASSERT_TRUE(populator.placeJournalItemsInMenu(&menu, nullptr, &store.mainContext(), {}));
+    const QList<QAction*> items = journalItems(menu);
+    ASSERT_EQ(items.size(), qsizetype(std::size(names)));
+    for (int i = 0; i < items.size(); ++i) {
+        const QString text = items.at(i)->text();
+        EXPECT_EQ(platform::titleAsShown(text), names[i]) << text.toStdString();
+        EXPECT_TRUE(platform::mnemonicOf(text).isNull()) << text.toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
+    }
 }
 
 TEST_F(QMXJournalMenusTest, the_journal_icon_is_a_square_of_its_colour_or_dark_grey)

@@ -1,11 +1,12 @@
-// The link preview card: following the stored preview, clicks and menu actions, and its style's
-// size.
+// The link preview card: following the stored preview, a link shown whole, clicks and menu actions,
+// and its style's size.
 #include "QMXKit/EditorControls/QMXEditorURLPreviewView.h"
 
 #include "core/entities/Editor/Embedded/QMEmbeddedURL.h"
 #include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "core/entities/Editor/Styles/QMTextEmbeddedContentStyle.h"
 
+#include "platform/ui/text/Mnemonics.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
@@ -70,6 +71,21 @@ TEST(QMXEditorURLPreviewView, the_card_follows_the_stored_preview)
             EXPECT_EQ(view.isSpinnerShown(), c.spinner);
         }
         EXPECT_TRUE(view.hostText().startsWith(QStringLiteral("www.example.com"))) << qPrintable(view.hostText());
+    }
+}
+
+// A link without a host shows whole on its button: "file:///R&D.txt" showed
+// as "file:///RD.txt", with Alt+D on it.
+TEST(QMXEditorURLPreviewView, a_link_without_a_host_shows_its_ampersands_as_written)
+{
+    for (const QString& link : { QStringLiteral("file:///notes/R&D.txt"),
+             QStringLiteral("mailto:tom&jerry@example.com"), QStringLiteral("file:///notes/a && b.txt") }) {
+        QMXEditorURLPreviewView view;
+        view.setEmbeddedContent(previewContent(link, {}));
+        const QString text = view.hostText();
+        EXPECT_EQ(platform::titleAsShown(text), link + QStringLiteral("  \u25BE")) << text.toStdString();
+        EXPECT_TRUE(platform::mnemonicOf(text).isNull()) << text.toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
     }
 }
 

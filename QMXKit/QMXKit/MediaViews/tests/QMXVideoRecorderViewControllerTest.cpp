@@ -1,6 +1,7 @@
 // The video recorder over a synthetic camera and microphone: a recording
 // made a video of the entry, the devices chosen, stored and hot-plugged,
-// the unavailable state, the maximum length, and closing while recording.
+// their names in the menu, the unavailable state, the maximum length, and
+// closing while recording.
 
 #include "QMXKit/MediaViews/QMXRecordButton.h"
 #include "QMXKit/MediaViews/QMXVideoInputPickerMenuBuilder.h"
@@ -15,6 +16,9 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/text/Mnemonics.h"
+
+#include <algorithm>
 
 #include <QLabel>
 #include <QMenu>
@@ -354,6 +358,27 @@ TEST_F(QMXVideoRecorderViewControllerTest, the_menu_lists_the_devices_checks_the
     menu->actions().last()->trigger();
     EXPECT_TRUE(QMXPrefs::sharedPrefs().videoRecorderMirroringDisabled());
     EXPECT_FALSE(recorder.previewView()->isMirrored());
+}
+
+// A camera named "R&D Cam" showed as "RD Cam" in the menu, with Alt+D on it.
+TEST_F(QMXVideoRecorderViewControllerTest, device_names_with_an_ampersand_show_as_written_in_the_menu)
+{
+    const QList<platform::CaptureDevice> cameras { { QStringLiteral("cam-rd"), QStringLiteral("R&D Cam") },
+        { QStringLiteral("cam-fb"), QStringLiteral("Front & Back") } };
+    const QList<platform::CaptureDevice> microphones { { QStringLiteral("mic-amp"), QStringLiteral("&&") } };
+    QMXVideoRecorderViewController& recorder = open(cameras, microphones);
+    std::unique_ptr<QMenu> menu = recorder.inputPickerMenuBuilder().makeMenu();
+    ASSERT_TRUE(menu);
+    const QList<QAction*> items = menu->actions();
+    for (const platform::CaptureDevice& device : cameras + microphones) {
+        const auto item = std::find_if(
+            items.begin(), items.end(), [&device](const QAction* each) { return each->data() == device.uniqueID; });
+        ASSERT_NE(item, items.end()) << device.uniqueID.toStdString();
+        const QString text = (*item)->text();
+        EXPECT_EQ(platform::titleAsShown(text), device.localizedName) << text.toStdString();
+        EXPECT_TRUE(platform::mnemonicOf(text).isNull()) << text.toStdString();
+        EXPECT_TRUE(QKeySequence::mnemonic(text).isEmpty()) << text.toStdString();
+    }
 }
 
 TEST_F(QMXVideoRecorderViewControllerTest,
