@@ -342,9 +342,20 @@ QVariant Remarkable::callScript(
     const QString& object, const QString& method, const QString& markdown, bool withEnvironment, bool asJSON)
 {
     const RunLimits limits = m_context->limits();
-    m_context->setLimits({ runTimeForLength(markdown.size(), limits) });
+    const std::chrono::milliseconds bound = runTimeForLength(markdown.size(), limits);
+    const auto timedOutBefore = [&](const TimedOutRun& run) { return run.bound >= bound && run.markdown == markdown; };
+    if (std::any_of(m_timedOut.cbegin(), m_timedOut.cend(), timedOutBefore))
+        return {};
+    m_context->setLimits({ bound });
+    const auto start = std::chrono::steady_clock::now();
     QVariant result = m_context->call(object, method, markdown, withEnvironment, asJSON);
     m_context->setLimits(limits);
+    if (!result.isValid() && std::chrono::steady_clock::now() - start >= bound) {
+        constexpr std::size_t kept = 8;
+        if (m_timedOut.size() == kept)
+            m_timedOut.pop_front();
+        m_timedOut.push_back({ markdown, bound });
+    }
     return result;
 }
 

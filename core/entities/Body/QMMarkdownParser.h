@@ -29,6 +29,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -116,14 +118,24 @@ public:
 private:
     void load(const platform::Bundle& bundle);
     // `object.method(markdown)` in the script context, bounded by
-    // runTimeForLength; call with m_mutex held.
+    // runTimeForLength; call with m_mutex held. A text whose run ran out of
+    // its time fails again at once while its bound is no larger: showing
+    // such an entry parses it for the editor and again for its word count,
+    // and each run would hold the thread for the whole bound.
     QVariant callScript(
         const QString& object, const QString& method, const QString& markdown, bool withEnvironment, bool asJSON);
+
+    struct TimedOutRun {
+        QString markdown;
+        std::chrono::milliseconds bound;
+    };
 
     const bool m_parseCheckboxes;
     const bool m_rawHTML = true;
     mutable std::mutex m_mutex;
     std::unique_ptr<MarkdownScriptContext> m_context;
+    // The latest texts whose runs ran out of time, newest last.
+    std::deque<TimedOutRun> m_timedOut;
     std::optional<QMError> m_loadError;
     bool m_loggedUnavailable = false;
 };

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -335,9 +336,11 @@ TEST(Remarkable, runs_are_bounded_and_a_run_out_of_time_gives_the_literal_text)
     }
 
     // Out of time: the run is ended and reported, the caller gets the
-    // markdown as text, and the parser stays usable.
-    const QString big = QStringLiteral("- item **bold** [link](https://example.com)\n").repeated(2000);
+    // markdown as text, and the parser stays usable. (A text of its own for
+    // each limit: one that ran out of time is not run again with less.)
     for (const std::chrono::milliseconds spent : { std::chrono::milliseconds(0), std::chrono::milliseconds(-1) }) {
+        const QString big = QStringLiteral("- item **bold** [link](https://example.com)\n").repeated(2000)
+            + QString::number(spent.count());
         parser.setRunLimits({ spent });
         testing::internal::CaptureStdout();
         EXPECT_EQ(tree(parser, big), MarkdownNode::debugDescription(Remarkable::literalNodes(big))) << spent.count();
@@ -419,6 +422,43 @@ TEST(Remarkable, a_run_may_take_a_second_and_a_microsecond_a_character_within_th
     EXPECT_LT(timer.elapsed(), std::chrono::milliseconds(defaults.time).count() / 2)
         << "the run was given the whole limit";
     EXPECT_EQ(parser.runLimits().time, defaults.time) << "the set limit stays as it was";
+}
+
+// A text whose run ran out of time fails again at once while it would get
+// no more time: an entry of such text is parsed for the editor and again
+// for its word count, and each run held the main thread for its bound.
+TEST(Remarkable, a_text_that_ran_out_of_time_fails_again_at_once_while_its_bound_is_no_larger)
+{
+    platform::Bundle* bundle = spinningParserBundle(QStringLiteral("spinning-again"), "2e10");
+    Remarkable parser(false, *bundle);
+    ASSERT_TRUE(parser.isAvailable());
+    const QString text = QStringLiteral("spin one");
+    const auto ran = [&](const std::function<QString()>& call, QString* result = nullptr) {
+        testing::internal::CaptureStdout();
+        const QString answer = call();
+        if (result)
+            *result = answer;
+        return testing::internal::GetCapturedStdout().find("JS Error: the script run exceeded") != std::string::npos;
+    };
+    const QString plain = QStringLiteral("paragraph(text(\"spin one\"))");
+    parser.setRunLimits({ std::chrono::milliseconds(200) });
+    QString answer;
+    EXPECT_TRUE(ran([&] { return tree(parser, text); }, &answer)) << "the first run spins to its bound";
+    EXPECT_EQ(answer, plain);
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(ran([&] { return tree(parser, text); }, &answer)) << "the same text again: no run";
+    EXPECT_EQ(answer, plain);
+    EXPECT_FALSE(ran([&] { return parser.render(text); }, &answer)) << "nor for its HTML";
+    EXPECT_EQ(answer, QStringLiteral("<p>spin one</p>\n"));
+    EXPECT_LT(timer.elapsed(), 100);
+
+    EXPECT_TRUE(ran([&] { return tree(parser, QStringLiteral("spin two")); })) << "another text runs";
+    parser.setRunLimits({ std::chrono::milliseconds(300) });
+    EXPECT_TRUE(ran([&] { return tree(parser, text); }, &answer)) << "with more time it is tried again";
+    EXPECT_EQ(answer, plain);
+    EXPECT_FALSE(ran([&] { return tree(parser, text); }));
 }
 
 // The tree parse() makes from the tokens' compact text form, against the
