@@ -11,6 +11,8 @@
 #include "core/services/Import/TXTJournalImporter.h"
 #include "core/foundation/Localization/QMLocalizedString.h"
 
+#include "platform/ui/text/LongLineWrapping.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -229,7 +231,7 @@ void ImportSheetController::updateEntry()
     times.setLocalizedDateFormatFromTemplate(QMEntryMetadataFormatter::timeTemplate());
     m_dateLabel->setText(dates.stringFromDate(entry->creationDate()));
     m_timeLabel->setText(times.stringFromDate(entry->creationDate()));
-    m_textLabel->setPlainText(entry->markdownText());
+    platform::setPlainTextWrappedQuickly(*m_textLabel, entry->markdownText());
     m_starredLabel->setVisible(entry->starredValue());
     m_entryIndexLabel->setText(QMMainLocalizedString(
         QStringLiteral("%1 of %2"), QStringLiteral("Which entry of how many the import sheet shows"))

@@ -7,6 +7,7 @@
 #include "platform/pdf/PdfDocument.h"
 #include "platform/player/QtPlayer.h"
 #include "platform/ui/QuickLookPanel.h"
+#include "platform/ui/text/LongLineWrapping.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <QDateTime>
@@ -110,7 +111,7 @@ QWidget* textPreview(const QString& path, QWidget* parent)
     auto* view = new QPlainTextEdit(parent);
     view->setObjectName(QStringLiteral("qm_quickLookText"));
     view->setReadOnly(true);
-    view->setPlainText(decodedText(bytes));
+    platform::setPlainTextWrappedQuickly(*view, decodedText(bytes));
     view->setAccessibleName(QFileInfo(path).fileName());
     view->setMinimumSize(480, 360);
     return view;

@@ -222,6 +222,22 @@ TEST_F(ImportSheet, a_file_no_importer_reads_never_shows_the_sheet_and_gives_the
                        "format as this computer."));
 }
 
+// A record whose text has a long run with no place to break (a data address,
+// a minified file) wraps anywhere: at word boundaries 300,000 such
+// characters took five seconds to show. The next record wraps between words.
+TEST_F(ImportSheet, a_record_with_a_long_unbroken_run_wraps_anywhere_and_prose_between_words)
+{
+    const QByteArray run(3000, 'x');
+    ASSERT_TRUE(begin(writeFile(QStringLiteral("run.txt"),
+        "Date: 2023-04-05 14:30\n\nSee " + run + " here\n\nDate: 2023-04-06 08:00\n\nA walk by the river")));
+    EXPECT_EQ(
+        sheet->textLabel()->toPlainText(), QStringLiteral("See ") + QString::fromLatin1(run) + QStringLiteral(" here"));
+    EXPECT_EQ(sheet->textLabel()->wordWrapMode(), QTextOption::WrapAnywhere);
+    QTest::mouseClick(sheet->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet->textLabel()->toPlainText(), QStringLiteral("A walk by the river"));
+    EXPECT_EQ(sheet->textLabel()->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 TEST_F(ImportSheet, a_name_without_extension_is_read_with_the_formats_extension)
 {
     writeFile(QStringLiteral("notes.txt"), "Date: 2023-04-05 14:30\n\nFrom notes.txt");

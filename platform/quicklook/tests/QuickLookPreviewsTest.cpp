@@ -194,12 +194,15 @@ TEST(QuickLookPreviews, text_shows_utf8_or_latin1_and_at_most_a_mebibyte)
         QByteArray bytes;
         QString startsWith;
         qsizetype length;
+        // A line with no place to break (a minified file) wraps anywhere:
+        // at word boundaries a mebibyte of it took nearly a minute to show.
+        QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
     };
     const QByteArray big(3 << 20, 'a');
     const Case cases[] = {
         { QByteArray("Caf\xc3\xa9 by the sea"), QStringLiteral("Café by the sea"), 15 },
         { QByteArray("Caf\xe9 latin"), QStringLiteral("Café latin"), 10 },
-        { big, QStringLiteral("aaaa"), 1 << 20 },
+        { big, QStringLiteral("aaaa"), 1 << 20, QTextOption::WrapAnywhere },
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -209,6 +212,7 @@ TEST(QuickLookPreviews, text_shows_utf8_or_latin1_and_at_most_a_mebibyte)
         EXPECT_TRUE(text->isReadOnly());
         EXPECT_TRUE(text->toPlainText().startsWith(c.startsWith)) << text->toPlainText().left(40).toStdString();
         EXPECT_EQ(text->toPlainText().size(), c.length);
+        EXPECT_EQ(text->wordWrapMode(), c.wrap) << c.startsWith.toStdString();
     }
 }
 
