@@ -53,6 +53,7 @@
 #include "platform/ui/commands/BodyEditing.h"
 #include "platform/ui/PaintMarks.h"
 #include "platform/ui/accessibility/ReadableIndicators.h"
+#include "platform/ui/text/PlainTextLabels.h"
 #include "platform/ui/ResponderChain.h"
 #include "platform/ui/WindowFrames.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     platform::PaintMarks::installWhenAsked();
     platform::installReadableIndicators();
+    platform::installPlainTextLabels();
     // Closing the last window leaves the application running.
     application.setQuitOnLastWindowClosed(false);
     // Every shared object is installed before anything reaches one; they go

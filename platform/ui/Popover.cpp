@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -36,6 +37,28 @@ Popover::Edge oppositePopoverEdge(Popover::Edge edge)
     }
     return edge;
 }
+
+// Selects a field's text now and again as the field takes the focus: the
+// line edit drops a selection when its window is activated before the
+// field has the focus, which the window manager may do in either order.
+class SelectedAsFocused : public QObject {
+public:
+    explicit SelectedAsFocused(QLineEdit* field)
+        : QObject(field)
+    {
+        field->selectAll();
+        field->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            static_cast<QLineEdit*>(watched)->selectAll();
+            deleteLater();
+        }
+        return false;
+    }
+};
 
 QRect popoverFrameAt(const QRect& anchor, const QSize& size, Popover::Edge edge)
 {
@@ -197,8 +220,14 @@ void Popover::show(const QRect& rect, QWidget* positioningView, Edge preferredEd
         // inside it, say from a search field to its results.
         QWidget* focusInside = wasShown ? m_window->focusWidget() : nullptr;
         m_window->activateWindow();
-        if (!focusInside)
-            m_content->initialFirstResponder()->setFocus(Qt::PopupFocusReason);
+        if (!focusInside) {
+            QWidget* initial = m_content->initialFirstResponder();
+            initial->setFocus(Qt::PopupFocusReason);
+            // A field the popover opens on holds its text selected, as one
+            // tabbed into does: a new search typed replaces the last one.
+            if (auto* field = qobject_cast<QLineEdit*>(initial); field && !wasShown)
+                connect(this, &Popover::didClose, new SelectedAsFocused(field), &QObject::deleteLater);
+        }
     }
     m_anchorWindow->installEventFilter(this);
     connect(m_positioningView, &QObject::destroyed, this, &Popover::close);

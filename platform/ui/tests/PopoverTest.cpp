@@ -204,7 +204,7 @@ TEST(Popover, a_shown_popover_made_transient_closes_on_the_next_click_or_escape_
     }
 }
 
-TEST(Popover, takes_the_keyboard_only_for_content_that_accepts_the_focus)
+TEST(Popover, takes_the_keyboard_only_for_content_that_accepts_the_focus_and_opens_with_its_field_selected)
 {
     class FieldContent : public ViewController {
     public:
@@ -232,8 +232,21 @@ TEST(Popover, takes_the_keyboard_only_for_content_that_accepts_the_focus)
     FieldContent search;
     fixture.popover.setContentViewController(&search);
     EXPECT_TRUE(fixture.popover.acceptsFirstResponder());
+    search.view();
+    search.field->setText(QStringLiteral("harbour"));
+    search.field->setCursorPosition(3);
     fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
     EXPECT_TRUE(QTest::qWaitFor([&] { return search.field->hasFocus(); }));
+    // The last search is selected: what is typed now replaces it.
+    EXPECT_EQ(search.field->selectedText(), QStringLiteral("harbour"));
+    QTest::keyClicks(search.field, QStringLiteral("rain"));
+    EXPECT_EQ(search.field->text(), QStringLiteral("rain"));
+    fixture.popover.close();
+
+    fixture.popover.show({}, fixture.anchor, Popover::Edge::Bottom);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search.field->hasFocus(); }));
+    EXPECT_EQ(search.field->selectedText(), QStringLiteral("rain")) << "opened again";
+    search.field->end(false);
 
     // Shown again, as a popover that changes its size is, the focus stays
     // where the user moved it inside the popover.
@@ -246,6 +259,7 @@ TEST(Popover, takes_the_keyboard_only_for_content_that_accepts_the_focus)
     QCoreApplication::processEvents();
     EXPECT_TRUE(results->hasFocus());
     EXPECT_FALSE(search.field->hasFocus());
+    EXPECT_FALSE(search.field->hasSelectedText()) << "only a popover that opens selects its field";
 }
 
 TEST(Popover, its_window_is_named_for_screen_readers_by_its_content_or_the_control_it_comes_from)
