@@ -7,7 +7,6 @@
 #include "Quillmark/Timeline/QMXTimeLineViewController.h"
 #include "Quillmark/WorkPanes/QMXWorkPaneSelection.h"
 
-#include "QMXKit/Extensions/QMXResponderActions.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "core/foundation/Appearance/QMColor.h"
@@ -22,7 +21,6 @@
 #include "core/entities/Tags/QMTag.h"
 #include "core/services/Import/QMLocalizedDateFormatter.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
@@ -64,7 +62,7 @@ QMXJournalContentsViewController::~QMXJournalContentsViewController()
     m_reselectObserver.reset();
 }
 
-int QMXJournalContentsViewController::tagForPreferenceValue(const QString& value)
+int QMXJournalContentsViewController::workPaneTagForDefaultValue(const QString& value)
 {
     static const QHash<QString, int> tags { { QStringLiteral("timeline"), WorkPaneViewController::timeline },
         { QStringLiteral("photos"), WorkPaneViewController::photos },
@@ -302,7 +300,17 @@ void QMXJournalContentsViewController::handleShowLocationForEntry(QMEntry* entry
 
 void QMXJournalContentsViewController::applyDefaults()
 {
-    setActiveWorkPane(tagForPreferenceValue(QMXPrefs::sharedPrefs().lastSelectedLeftPaneView()));
+    changeWorkPaneToOnAppStartupDefaultValue();
+    showLastViewedEntries();
+}
+
+void QMXJournalContentsViewController::changeWorkPaneToOnAppStartupDefaultValue()
+{
+    setActiveWorkPane(workPaneTagForDefaultValue(QMXPrefs::sharedPrefs().lastSelectedLeftPaneView()));
+}
+
+void QMXJournalContentsViewController::showLastViewedEntries()
+{
     const auto selection = QMXWorkPaneSelection::selectionForFilter(m_filter.get());
     if (!selection || !m_filter || !m_filter->context())
         return;
@@ -384,6 +392,22 @@ QString QMXJournalContentsViewController::criteriaBarText() const
 
 void QMXJournalContentsViewController::updateFiltersInHeader()
 {
+    updateCriteriaTextField();
+    updateViewsWithJournalTitleAndColor();
+}
+
+void QMXJournalContentsViewController::updateViewsWithJournalTitleAndColor()
+{
+    if (!m_criteriaTextBarView)
+        return;
+    QPalette palette = m_criteriaTextBarView->palette();
+    palette.setColor(QPalette::Window, RGBHex(0x333B40));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    m_criteriaTextBarView->setPalette(palette);
+}
+
+void QMXJournalContentsViewController::updateCriteriaTextField()
+{
     if (!m_criteriaTextBarView || !m_filter || !m_filter->criteria())
         return;
     QMFilteredEntriesCriteria& criteria = *m_filter->criteria();
@@ -417,10 +441,6 @@ QWidget* QMXJournalContentsViewController::loadView()
     m_criteriaTextBarView = new QWidget(root);
     m_criteriaTextBarView->setObjectName(QStringLiteral("criteriaTextBarView"));
     m_criteriaTextBarView->setAutoFillBackground(true);
-    QPalette palette = m_criteriaTextBarView->palette();
-    palette.setColor(QPalette::Window, RGBHex(0x333B40));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    m_criteriaTextBarView->setPalette(palette);
     auto* barLayout = new QVBoxLayout(m_criteriaTextBarView);
     barLayout->setContentsMargins(12, 0, 12, 0);
     m_criteriaTextField = new QLabel(m_criteriaTextBarView);
@@ -464,45 +484,5 @@ void QMXJournalContentsViewController::viewDidLoad()
 void QMXJournalContentsViewController::viewWillAppear()
 {
     applyDefaults();
-}
-
-bool QMXJournalContentsViewController::respondsToAction(const QString& selector) const
-{
-    static const QStringList actions { QStringLiteral("changeWorkPaneToTimeline:"),
-        QStringLiteral("changeWorkPaneToCalendar:"), QStringLiteral("changeWorkPaneToPhotos:"),
-        QStringLiteral("changeWorkPaneToMaps:"), QStringLiteral("handleShowLocationForEntry:") };
-    return actions.contains(selector) || platform::ViewController::respondsToAction(selector);
-}
-
-bool QMXJournalContentsViewController::performAction(const QString& selector, const platform::ActionSender& sender)
-{
-    if (selector == QLatin1String("changeWorkPaneToTimeline:"))
-        changeWorkPaneToTimeline();
-    else if (selector == QLatin1String("changeWorkPaneToCalendar:"))
-        changeWorkPaneToCalendar();
-    else if (selector == QLatin1String("changeWorkPaneToPhotos:"))
-        changeWorkPaneToPhotos();
-    else if (selector == QLatin1String("changeWorkPaneToMaps:"))
-        changeWorkPaneToMaps();
-    else if (selector == QLatin1String("handleShowLocationForEntry:"))
-        handleShowLocationForEntry(QMXEntryOfSender(sender));
-    else
-        return platform::ViewController::performAction(selector, sender);
-    return true;
-}
-
-bool QMXJournalContentsViewController::validateAction(const QString& selector, QAction* item) const
-{
-    const QHash<QString, int> tags { { QStringLiteral("changeWorkPaneToTimeline:"), WorkPaneViewController::timeline },
-        { QStringLiteral("changeWorkPaneToCalendar:"), WorkPaneViewController::calendar },
-        { QStringLiteral("changeWorkPaneToPhotos:"), WorkPaneViewController::photos },
-        { QStringLiteral("changeWorkPaneToMaps:"), WorkPaneViewController::map } };
-    if (!tags.contains(selector))
-        return platform::ViewController::validateAction(selector, item);
-    const bool trash = m_filter && m_filter->criteria() && m_filter->criteria()->isTrashJournalSelected();
-    const int tag = tags.value(selector);
-    if (item)
-        item->setChecked(tag == m_activeWorkPaneTag);
-    // Only the panes that exist are offered, and none while the Trash shows.
-    return !trash && hasPaneForTag(tag);
+    updateViewsWithJournalTitleAndColor();
 }

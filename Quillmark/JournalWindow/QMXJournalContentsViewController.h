@@ -33,6 +33,7 @@
 class QLabel;
 class QMFilteredEntriesCriteria;
 class QMEntry;
+class QMJournal;
 class QMXTimeLineViewController;
 
 class QMXJournalContentsViewController : public platform::ViewController,
@@ -84,10 +85,14 @@ public:
     void handleShowLocationForEntry(QMEntry* entry);
     // Chooses the remembered pane and selects the remembered entries again.
     void applyDefaults();
+    // The remembered pane (the timeline when none is).
+    void changeWorkPaneToOnAppStartupDefaultValue();
+    // The entries open when the program was last used, those still there.
+    void showLastViewedEntries();
 
     // The stored preference value and its tag ("timeline" 4, "photos" 2,
     // "map" 3, "calendar" 1; anything else 4).
-    static int tagForPreferenceValue(const QString& value);
+    static int workPaneTagForDefaultValue(const QString& value);
     static QString preferenceValueForTag(int tag);
     // The toolbar's timeline mode of a tag (0 timeline, 1 media, 2 map, 3 calendar).
     static int timelineModeForTag(int tag);
@@ -97,9 +102,35 @@ public:
 
     // Rewrites the criteria bar and the panes' insets.
     void updateFiltersInHeader();
+    void updateCriteriaTextField();
+    void updateViewsWithJournalTitleAndColor();
     void updateContentInsets();
     bool isCriteriaBarShown() const;
     QString criteriaBarText() const;
+
+    // The commands of the list column (QMXJournalContentsActions.cpp).
+    // Every entry of the window's results becomes the selection; Select All
+    // does this while the timeline shows.
+    void selectAllEntriesButtonAction();
+    // Every entry of the results, in list order, to the print preview or to
+    // printing.
+    void sendMenuPreviewSelection();
+    void sendMenuPrintSelection();
+    // The window's order, remembered as the order of new windows as well.
+    void sortAscending();
+    void sortDescending();
+    // Every criterion but the journals goes.
+    void clearAllFiltersAction();
+    // The menu of the control the command came from, opened below it.
+    static void showSenderMenu(QWidget* sender);
+    // The settings of a journal, or of a new one (null).
+    void showNewJournalPropertiesPopoverForJournal(QMJournal* journal, QWidget* sender);
+    void showPopoverForNewJournalAction(QWidget* sender);
+    // The entries of the results, in list order.
+    QList<QMEntry*> resultEntries() const;
+    // Whether the sort commands apply to the shown pane: not to the
+    // calendar, nor to the map.
+    bool sortsShownPane() const;
 
     bool respondsToAction(const QString& selector) const override;
     bool performAction(const QString& selector, const platform::ActionSender& sender) override;

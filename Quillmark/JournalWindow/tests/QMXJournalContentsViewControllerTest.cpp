@@ -10,11 +10,17 @@
 
 #include "QMXKit/Preferences/QMXPrefs.h"
 
+#include "core/foundation/Preferences/QMPrefs.h"
 #include "core/services/Criteria/QMFilteredEntriesCriteria.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Tags/QMTag.h"
 
+#include "platform/ui/Responder.h"
+
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -202,7 +208,8 @@ TEST_F(QMXJournalContentsViewControllerTest, stored_values_map_to_tags)
     const std::pair<const char*, int> table[]
         = { { "timeline", 4 }, { "photos", 2 }, { "map", 3 }, { "calendar", 1 }, { "createEntry", 4 }, { "", 4 } };
     for (const auto& [value, tag] : table)
-        EXPECT_EQ(QMXJournalContentsViewController::tagForPreferenceValue(QString::fromLatin1(value)), tag) << value;
+        EXPECT_EQ(QMXJournalContentsViewController::workPaneTagForDefaultValue(QString::fromLatin1(value)), tag)
+            << value;
     const std::pair<int, int> modes[] = { { 4, 0 }, { 2, 1 }, { 3, 2 }, { 1, 3 } };
     for (const auto& [tag, mode] : modes)
         EXPECT_EQ(QMXJournalContentsViewController::timelineModeForTag(tag), mode) << tag;
@@ -237,6 +244,133 @@ TEST_F(QMXJournalContentsViewControllerTest, the_criteria_bar_shows_other_criter
     EXPECT_TRUE(host->isCriteriaBarShown());
     EXPECT_EQ(host->criteriaBarText(), QStringLiteral("Audio, Favorite, Tag: Zebra"));
     EXPECT_EQ(host->timeline()->contentInsets().top(), QMXJournalContentsViewController::criteriaBarHeight);
+}
+
+TEST_F(QMXJournalContentsViewControllerTest, select_all_while_the_timeline_shows_selects_every_listed_entry)
+{
+    host->view()->show();
+    ASSERT_TRUE(host->isTimelineActive());
+    EXPECT_TRUE(host->respondsToAction(QStringLiteral("selectAll:")));
+    EXPECT_TRUE(host->validateAction(QStringLiteral("selectAll:"), nullptr));
+    ASSERT_TRUE(host->performAction(QStringLiteral("selectAll:"), {}));
+    const QSet<QMEntry*> all(entries.cbegin(), entries.cend());
+    EXPECT_EQ(selection->selected(), all);
+    // Handed on in the list's order, as printing takes them.
+    QStringList listed;
+    for (QMEntry* entry : host->resultEntries())
+        listed << entry->uuid();
+    QStringList rows = filterRows();
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](const QString& row) { return row.startsWith(u'['); }), rows.end());
+    EXPECT_EQ(listed, rows);
+
+    selection->selectFromElsewhere({});
+    ASSERT_TRUE(host->performAction(QStringLiteral("selectAllEntriesButtonAction:"), {}));
+    EXPECT_EQ(selection->selected(), all) << "the button's command";
+    host->setActiveWorkPane(1);
+    EXPECT_FALSE(host->respondsToAction(QStringLiteral("selectAll:"))) << "another pane's own";
+}
+
+TEST_F(QMXJournalContentsViewControllerTest, sorting_sets_the_window_and_the_remembered_order_but_not_for_the_map)
+{
+    // The core preferences for this test alone.
+    struct InstalledPrefs {
+        bool installed = false;
+        ~InstalledPrefs()
+        {
+            if (installed)
+                QMPrefs::setSharedPrefs(nullptr);
+        }
+    } prefsGuard;
+    if (!QMPrefs::sharedPrefs()) {
+        QMResult<std::shared_ptr<QMPrefs>> made = QMPrefs::createForTesting();
+        ASSERT_TRUE(made.ok());
+        QMPrefs::setSharedPrefs(*made);
+        prefsGuard.installed = true;
+    }
+    host->view()->show();
+    for (const bool ascending : { true, false, true }) {
+        ASSERT_TRUE(
+            host->performAction(ascending ? QStringLiteral("sortAscending:") : QStringLiteral("sortDescending:"), {}));
+        EXPECT_EQ(filter->criteria()->sortAscending(), ascending);
+        ASSERT_TRUE(QMPrefs::sharedPrefs());
+        EXPECT_EQ(QMPrefs::sharedPrefs()->sortAscending(), ascending);
+    }
+    EXPECT_TRUE(host->validateAction(QStringLiteral("sortDescending:"), nullptr)) << "the timeline";
+    host->setActiveWorkPane(1);
+    EXPECT_TRUE(host->validateAction(QStringLiteral("sortDescending:"), nullptr)) << "a pane that is no calendar";
+    host->setActiveWorkPane(3);
+    ASSERT_EQ(host->activeWorkPaneTag(), 3);
+    EXPECT_FALSE(host->validateAction(QStringLiteral("sortAscending:"), nullptr)) << "the map";
+}
+
+TEST_F(QMXJournalContentsViewControllerTest, clearing_the_filters_keeps_the_journals)
+{
+    const auto journals = filter->criteria()->journals();
+    filter->criteria()->setStarred(true);
+    filter->criteria()->setHasAudio(true);
+    ASSERT_TRUE(host->performAction(QStringLiteral("clearAllFiltersAction:"), {}));
+    EXPECT_FALSE(filter->criteria()->hasCriteriaOtherThenJournals());
+    EXPECT_EQ(filter->criteria()->journals(), journals);
+}
+
+namespace {
+
+// The responder after the host: the window's side of the commands it hands on.
+class NextResponder : public QWidget, public platform::Responder {
+public:
+    NextResponder()
+    {
+        for (const char* action : { "toggleJournalPickerVisibility:", "handleNewJournal:" }) {
+            registerAction(
+                QString::fromLatin1(action),
+                [this, action](const platform::ActionSender& sender) {
+                    const int* value = sender.value<int>();
+                    performed << QStringLiteral("%1 %2").arg(QLatin1String(action)).arg(value ? *value : -1);
+                },
+                [this](QAction*) { return enabled; });
+        }
+    }
+    QStringList performed;
+    bool enabled = true;
+};
+
+} // namespace
+
+TEST_F(QMXJournalContentsViewControllerTest, commands_for_the_window_go_on_to_the_next_responder_as_they_came)
+{
+    NextResponder window;
+    host->view()->setParent(&window);
+    ASSERT_TRUE(host->respondsToAction(QStringLiteral("toggleJournalPickerVisibility:")));
+    EXPECT_TRUE(
+        host->performAction(QStringLiteral("toggleJournalPickerVisibility:"), platform::ActionSender::withValue(7)));
+    EXPECT_TRUE(host->validateAction(QStringLiteral("toggleJournalPickerVisibility:"), nullptr));
+    window.enabled = false;
+    EXPECT_FALSE(host->validateAction(QStringLiteral("toggleJournalPickerVisibility:"), nullptr))
+        << "enabled as the next responder has it";
+    // A new journal's settings go the way of the menu's New Journal.
+    EXPECT_TRUE(host->performAction(QStringLiteral("showPopoverForNewJournalAction:"), {}));
+    EXPECT_EQ(window.performed, (QStringList { "toggleJournalPickerVisibility: 7", "handleNewJournal: -1" }));
+    host->view()->setParent(nullptr);
+}
+
+TEST_F(QMXJournalContentsViewControllerTest, the_sender_menu_opens_below_the_control_it_belongs_to)
+{
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Sort"), &window);
+    button->move(40, 30);
+    auto* menu = new QMenu(button);
+    menu->addAction(QStringLiteral("Newest First"));
+    button->setMenu(menu);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(host->performAction(QStringLiteral("showSenderMenu:"), platform::ActionSender(button)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    menu->close();
+    EXPECT_TRUE(host->performAction(QStringLiteral("showSenderMenu:"), platform::ActionSender(&window)))
+        << "a control without a menu opens none";
 }
 
 TEST(QMXJournalContentsCriteriaText, a_keyword_shows_only_while_the_search_matched_entries)

@@ -123,10 +123,18 @@ QMResult<QVariant> toVariant(plist_t node)
     }
     case PLIST_ARRAY: {
         QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        list.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            QMResult<QVariant> item = toVariant(plist_array_get_item(node, i));
+        list.reserve(plist_array_get_size(node));
+        // Walked in turn: the library finds an item of a read array by
+        // counting from the first, so asking for each by its index took
+        // 9 s for a list of 100,000 strings.
+        plist_array_iter walk = nullptr;
+        plist_array_new_iter(node, &walk);
+        const std::unique_ptr<void, decltype(&std::free)> walkOwner(walk, &std::free);
+        for (plist_t child = nullptr;;) {
+            plist_array_next_item(node, walk, &child);
+            if (!child)
+                break;
+            QMResult<QVariant> item = toVariant(child);
             if (!item)
                 return item.error();
             list.append(std::move(item).value());

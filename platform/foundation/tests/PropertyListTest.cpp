@@ -116,6 +116,22 @@ TEST_P(PropertyListFormats, scalar_and_array_roots_round_trip)
     }
 }
 
+TEST_P(PropertyListFormats, a_long_list_reads_back_whole_and_in_order)
+{
+    // As a selection of every entry stores its identifiers.
+    QVariantList identifiers;
+    for (int i = 0; i < 20000; ++i)
+        identifiers.append(QStringLiteral("9F2C1A4B-%1").arg(i, 6, 10, QLatin1Char('0')));
+    identifiers.insert(7, QVariant(QVariantList { qint64(1), QVariantList {}, QStringLiteral("inner") }));
+    identifiers.append(QVariant(QVariantList {}));
+    const QVariant root(QVariantMap { { QStringLiteral("openEntryIDs"), identifiers } });
+    const QMResult<QByteArray> written = PropertyList::write(root, GetParam());
+    ASSERT_TRUE(written.ok());
+    const QMResult<QVariant> read = PropertyList::read(*written);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(*read, root);
+}
+
 TEST_P(PropertyListFormats, other_integral_and_container_types_are_written_as_their_plist_kind)
 {
     const QVariantMap original {

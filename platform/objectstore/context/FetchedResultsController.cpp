@@ -433,14 +433,23 @@ ManagedObject* FetchedResultsController::objectAtIndexPath(const FetchedIndexPat
 std::optional<FetchedIndexPath> FetchedResultsController::indexPathForObject(ManagedObject* object) const
 {
     if (!m_locationsValid && hasRowsToMake()) {
-        // Found among the IDs: asking for one row's place makes no row.
+        // Found among the IDs: asking for one row's place makes no row. The
+        // sections of one fetch share its rows, which are asked once.
+        const FetchedRows* rows = nullptr;
+        qsizetype row = -1;
         for (qsizetype s = 0; s < m_sections.size(); ++s) {
             const FetchedResultsSectionInfo& section = *m_sections.at(s);
-            const qsizetype item = section.m_rows
-                ? section.m_rows->indexOf(object, section.m_firstRow, section.m_rowCount) - section.m_firstRow
-                : section.m_objects.indexOf(object);
-            if (item >= 0)
-                return FetchedIndexPath { s, item };
+            if (!section.m_rows) {
+                if (const qsizetype item = section.m_objects.indexOf(object); item >= 0)
+                    return FetchedIndexPath { s, item };
+                continue;
+            }
+            if (section.m_rows.get() != rows) {
+                rows = section.m_rows.get();
+                row = rows->indexOf(object, 0, rows->size());
+            }
+            if (row >= section.m_firstRow && row < section.m_firstRow + section.m_rowCount)
+                return FetchedIndexPath { s, row - section.m_firstRow };
         }
         return std::nullopt;
     }

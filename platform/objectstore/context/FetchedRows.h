@@ -12,6 +12,7 @@
 #include "platform_objectstore_export.h"
 #include "platform/objectstore/value/ManagedObjectID.h"
 
+#include <QHash>
 #include <QList>
 
 namespace platform {
@@ -34,7 +35,9 @@ public:
     QList<ManagedObject*> objects(qsizetype first, qsizetype count);
     // The row from `first` on (at most `count` of them) holding `object`;
     // -1 when none does. Made rows by identity, the others by ID, so no row
-    // is made to answer.
+    // is made to answer. Over many rows it is looked up, not searched for:
+    // asking for every row's place (a selection of all of them) stays
+    // linear in the rows.
     qsizetype indexOf(const ManagedObject* object, qsizetype first, qsizetype count) const;
     // Whether row `index` is `object`'s, by the same rule.
     bool holdsAt(qsizetype index, const ManagedObject* object) const;
@@ -44,12 +47,19 @@ public:
 
 private:
     void makeBatch(qsizetype first, qsizetype count, bool load = false);
+    void setObjectAt(qsizetype index, ManagedObject* object);
+    // The rows by ID and the made ones by object, made on the first
+    // look-up and kept in step after it (a fetch lists an object once).
+    void indexRows() const;
 
     ManagedObjectContext* m_context;
     QList<ManagedObjectID> m_ids;
     QList<ManagedObject*> m_objects; // null where not made yet
     qsizetype m_made = 0;
     int m_batchSize;
+    mutable QHash<ManagedObjectID, qsizetype> m_rowOfID;
+    mutable QHash<const ManagedObject*, qsizetype> m_rowOfObject;
+    mutable bool m_indexed = false;
 };
 
 } // namespace platform

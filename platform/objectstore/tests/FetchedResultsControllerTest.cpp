@@ -653,6 +653,37 @@ TEST_F(FetchedResults, sections_come_counted_and_rows_load_a_batch_at_a_time_wit
     EXPECT_EQ(c.statistics().fetches, 1);
 }
 
+TEST_F(FetchedResults, every_rows_place_is_found_whether_the_list_or_its_id_made_its_object)
+{
+    for (int i = 0; i < 300; ++i) {
+        const QString title = QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0'));
+        entries.insert(title, entry(title, i < 150 ? QStringLiteral("m") : QStringLiteral("t")));
+    }
+    saveOrFail(*context);
+    auto fresh = newContext();
+    FetchRequest r = request();
+    r.fetchBatchSize = 50;
+    FetchedResultsController c(r, fresh.get(), QStringLiteral("body"));
+    ASSERT_TRUE(c.performFetch().ok());
+    const auto expected = [](int i) { return FetchedIndexPath { i < 150 ? 2 : 3, i % 150 }; };
+    const auto byID = [&](int i) {
+        return fresh->objectWithID(entries.value(QStringLiteral("t%1").arg(i, 3, 10, QLatin1Char('0')))->objectID());
+    };
+    // Made by ID before the list made their rows, then by the list, then
+    // every one again once the places are known.
+    for (int i = 0; i < 300; i += 2)
+        EXPECT_EQ(c.indexPathForObject(byID(i)), std::optional(expected(i))) << i;
+    for (int i = 1; i < 300; i += 2) {
+        ManagedObject* listed = c.objectAtIndexPath(expected(i));
+        ASSERT_NE(listed, nullptr) << i;
+        EXPECT_EQ(c.indexPathForObject(listed), std::optional(expected(i))) << i;
+    }
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(c.indexPathForObject(byID(i)), std::optional(expected(i))) << i;
+    ManagedObject* unlisted = fresh->insertNewObjectForEntityForName(QStringLiteral("Entry"));
+    EXPECT_EQ(c.indexPathForObject(unlisted), std::nullopt);
+}
+
 // A list read first rows first: the fixture's five rows and 300 more in
 // two sections, "m" (t000 to t149) and "t" (t150 to t299), in a context
 // that holds none of them.
