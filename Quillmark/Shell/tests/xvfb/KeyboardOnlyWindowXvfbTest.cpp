@@ -8,6 +8,8 @@
 // underlined letter of its own; and the search popover opened with Ctrl+F
 // names its field and results and reads an entry's words. An entry sent to
 // the Trash with the Delete key comes back with Ctrl+Z, in the store file too.
+// Ctrl+A in the list selects every listed entry, and a search opened again
+// holds its words selected, so what is typed replaces them.
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/JournalWindow/JournalWindowRootViewController.h"
@@ -643,6 +645,44 @@ TEST_F(KeyboardWindow, an_emptied_search_field_lifts_the_keyword_filter_it_set)
     })) << "the list stayed narrowed by a search the field no longer shows";
     EXPECT_TRUE(criteria->searchKeyword().isEmpty());
     EXPECT_FALSE(criteria->entriesMatchingSearch().has_value());
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+}
+
+} // namespace keyboard_only_window_test
+
+namespace keyboard_only_window_test {
+
+TEST_F(KeyboardWindow, ctrl_a_in_the_list_selects_every_entry_and_a_search_opened_again_is_replaced_by_typing)
+{
+    ASSERT_NO_FATAL_FAILURE(selectInList(entries.market));
+    QSet<QMEntry*> listed;
+    for (int row = 0; row < timeline->model()->rowCount(); ++row) {
+        if (QMEntry* entry = timeline->model()->entryAtRow(row))
+            listed.insert(entry);
+    }
+    ASSERT_GE(listed.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return timeline->table()->hasFocus(); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+a")));
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<QMEntry*> selected = root->selectedEntries();
+        return QSet<QMEntry*>(selected.begin(), selected.end()) == listed;
+    })) << "selected "
+        << root->selectedEntries().size() << " of " << listed.size();
+
+    QMXMainToolbar* toolbar = journalWindow->controller()->toolbar();
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(waitUntil([&] { return toolbar->searchPopover() && toolbar->searchPopover()->isShown(); }));
+    SearchPopoverViewController* search = toolbar->searchController();
+    ASSERT_TRUE(waitUntil([&] { return search->searchField()->hasFocus(); }));
+    ASSERT_TRUE(typeText(QStringLiteral("tide")));
+    ASSERT_TRUE(waitUntil([&] { return search->searchField()->text() == QStringLiteral("tide"); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
+    ASSERT_TRUE(waitUntil([&] { return !toolbar->searchPopover()->isShown(); }));
+    ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+f")));
+    ASSERT_TRUE(waitUntil([&] { return toolbar->searchPopover()->isShown() && search->searchField()->hasFocus(); }));
+    ASSERT_TRUE(typeText(QStringLiteral("market")));
+    EXPECT_TRUE(waitUntil([&] { return search->searchField()->text() == QStringLiteral("market"); }))
+        << "the field reads " << search->searchField()->text().toStdString();
     ASSERT_TRUE(pressKeys(QStringLiteral("Escape")));
 }
 
