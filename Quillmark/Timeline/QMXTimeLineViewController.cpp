@@ -451,8 +451,10 @@ void QMXTimeLineViewController::filteredResultsHaveChangesNotification(const pla
     // Rows that move keep their selection; the filter's selection already
     // knows about the entries, so none of this is reported back.
     m_doNotChangeSelection = true;
-    m_model->applyChanges(changes);
+    const bool appliedInTurn = m_model->applyChanges(changes);
     m_doNotChangeSelection = false;
+    if (!appliedInTurn)
+        queueSyncSelection();
     displayPlaceholderIfNeeded();
     refreshTableHeaderView();
 }

@@ -244,16 +244,23 @@ void QMXTimelineModel::reload()
     endResetModel();
 }
 
-void QMXTimelineModel::applyChanges(const QList<QMFetchedResultsChange>& changes)
+bool QMXTimelineModel::applyChanges(const QList<QMFetchedResultsChange>& changes)
 {
     if (changes.isEmpty())
-        return;
+        return true;
+    // Each change moves the rows after it: 30,000 entries back from the
+    // Trash took seconds one by one, and the filter has them all already.
+    if (changes.size() > changesAppliedInTurn) {
+        reload();
+        return false;
+    }
     // The rows as they were before the batch, one by one.
     expandRows();
     QList<int> touched;
     for (const QMFetchedResultsChange& change : changes)
         applyChange(change, touched);
     notifyNeighbours(touched);
+    return true;
 }
 
 void QMXTimelineModel::applyChange(const QMFetchedResultsChange& change, QList<int>& touched)

@@ -75,7 +75,11 @@ public:
     // else the list is read anew.
     void filterReadRest(bool firstRowsKept);
     // Replays one batch of the filter's changes in order.
-    void applyChanges(const QList<QMFetchedResultsChange>& changes);
+    // False when the batch was so large that the rows were read again
+    // from the filter instead (the view's selection went with them).
+    bool applyChanges(const QList<QMFetchedResultsChange>& changes);
+    // More changes than this are read again rather than applied one by one.
+    static constexpr qsizetype changesAppliedInTurn = 512;
 
     // Whether two entries lie on the same calendar day, each read in its own
     // time zone (the system's when it has none); false when either has no

@@ -215,6 +215,32 @@ TEST_P(QMXTimelineModelChangeTest, a_batch_becomes_row_operations_and_leaves_the
 INSTANTIATE_TEST_SUITE_P(Changes, QMXTimelineModelChangeTest, testing::Range(0, 8),
     [](const testing::TestParamInfo<int>& info) { return std::string(changeCases().at(info.param).name); });
 
+TEST_F(QMXTimelineModelTest, a_batch_of_more_changes_than_are_applied_in_turn_reads_the_rows_again)
+{
+    ModelSignalLog log(*model);
+    const int many = int(QMXTimelineModel::changesAppliedInTurn) + 1;
+    // One change of the context, as a list moved back from the Trash is.
+    context().performAndWait([&] {
+        for (int i = 0; i < many; ++i)
+            insertEntryForTest(QDateTime(QDate(2024, 2, 1 + i % 28), QTime(i % 24, i % 60), QTimeZone::utc()),
+                QStringLiteral("FEB%1").arg(i, 4, 10, QLatin1Char('0')));
+    });
+    save();
+    EXPECT_EQ(log.lines(), QStringLiteral("reset")) << "one reset, not a row at a time";
+    EXPECT_EQ(rowsOf(*model).join(' '), filterRows().join(' '));
+    EXPECT_EQ(rowsOf(*model).size(), 7 + many + 1) << "the new entries under a new month";
+
+    // A batch of the limit's size still goes row by row.
+    ModelSignalLog fewer(*model);
+    context().performAndWait([&] {
+        for (int i = 0; i < int(QMXTimelineModel::changesAppliedInTurn); ++i)
+            deleteForTest(model->entryAtRow(model->rowOfEntry(entries.value("MAR15")) + 4 + i));
+    });
+    save();
+    EXPECT_FALSE(fewer.lines().contains(QStringLiteral("reset")));
+    EXPECT_EQ(rowsOf(*model).join(' '), filterRows().join(' '));
+}
+
 TEST_F(QMXTimelineModelTest, neighbours_of_a_change_are_told_to_refresh_their_day_mark)
 {
     QList<int> refreshed;

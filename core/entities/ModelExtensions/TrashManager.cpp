@@ -33,14 +33,20 @@ QMStatus TrashManager::apply(Move move, const QList<QMEntry*>& entries)
 {
     if (!entries.isEmpty() && entries.first()) {
         if (platform::ManagedObjectContext* context = entries.first()->managedObjectContext()) {
-            for (QMEntry* entry : entries) {
-                if (!entry)
-                    continue;
-                if (move == Move::toTrash)
-                    (void)entry->moveToTrash();
-                else
-                    (void)entry->restoreFromTrash();
-            }
+            // One change for the whole list: each entry's move looks up the
+            // Trash in a block of its own, and every such block ending on its
+            // own told the lists and the sidebar of one entry's move (30,000
+            // entries held the window for minutes).
+            context->performAndWait([&] {
+                for (QMEntry* entry : entries) {
+                    if (!entry)
+                        continue;
+                    if (move == Move::toTrash)
+                        (void)entry->moveToTrash();
+                    else
+                        (void)entry->restoreFromTrash();
+                }
+            });
             if (QMStatus saved = saveWhenChanged(*context); !saved.ok())
                 return saved;
         }
@@ -85,10 +91,12 @@ QMStatus TrashManager::deleteEntries(const QList<QMEntry*>& entries)
 {
     if (!entries.isEmpty() && entries.first()) {
         if (platform::ManagedObjectContext* context = entries.first()->managedObjectContext()) {
-            for (QMEntry* entry : entries) {
-                if (entry)
-                    context->deleteObject(entry);
-            }
+            context->performAndWait([&] {
+                for (QMEntry* entry : entries) {
+                    if (entry)
+                        context->deleteObject(entry);
+                }
+            });
             if (QMStatus saved = saveWhenChanged(*context); !saved.ok())
                 return saved;
         }

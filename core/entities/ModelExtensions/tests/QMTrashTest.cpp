@@ -6,6 +6,10 @@
 #include "core/model/ManagedObjects/QMUndoRegistration.h"
 #include "core/entities/ModelExtensions/TrashManager.h"
 
+#include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/foundation/Notifications/ObserverToken.h"
+#include "platform/objectstore/context/ManagedObjectContext.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +109,33 @@ TEST_F(QMTrashTest, undo_of_a_trash_restores_and_redo_trashes_again)
     undo.redo();
     EXPECT_TRUE(first->inTrashJournal());
     EXPECT_TRUE(second->inTrashJournal());
+}
+
+TEST_F(QMTrashTest, a_list_moves_to_the_trash_and_back_as_one_change_of_the_context)
+{
+    QMJournal* travel = journal(QStringLiteral("Travel"));
+    QList<QMEntry*> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.append(savedEntry(travel));
+    // Told before each save: the lists and the sidebar redraw for each.
+    int changes = 0;
+    const platform::ObserverToken observer = platform::NotificationCenter::defaultCenter().addObserver(
+        platform::ManagedObjectContextObjectsDidChangeNotification, &context(), {},
+        [&](const platform::Notification&) { ++changes; });
+    QMUndoManager undo;
+    auto manager = std::make_shared<TrashManager>();
+    manager->setUndoManager(&undo);
+    for (const bool toTrash : { true, false }) {
+        changes = 0;
+        if (toTrash)
+            ASSERT_TRUE(manager->trashEntries(entries).ok());
+        else
+            undo.undo();
+        EXPECT_LE(changes, 2) << (toTrash ? "to the Trash" : "back") << ": one change for the list, one for its save";
+        for (QMEntry* entry : entries)
+            EXPECT_EQ(entry->inTrashJournal(), toTrash);
+        EXPECT_FALSE(context().hasChanges());
+    }
 }
 
 TEST_F(QMTrashTest, undo_leaves_out_an_entry_deleted_since_the_trash)
