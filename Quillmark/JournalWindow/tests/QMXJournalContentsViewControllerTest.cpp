@@ -273,11 +273,15 @@ TEST_F(QMXJournalContentsViewControllerTest, select_all_while_the_timeline_shows
 
 TEST_F(QMXJournalContentsViewControllerTest, sorting_sets_the_window_and_the_remembered_order_but_not_for_the_map)
 {
-    // The core preferences for this test alone.
+    // The core preferences for this test alone: the stored order goes back
+    // as it was, or every later list of the run would sort oldest first.
     struct InstalledPrefs {
         bool installed = false;
+        std::optional<bool> ascending;
         ~InstalledPrefs()
         {
+            if (ascending && QMPrefs::sharedPrefs())
+                QMPrefs::sharedPrefs()->setSortAscending(*ascending);
             if (installed)
                 QMPrefs::setSharedPrefs(nullptr);
         }
@@ -288,6 +292,7 @@ TEST_F(QMXJournalContentsViewControllerTest, sorting_sets_the_window_and_the_rem
         QMPrefs::setSharedPrefs(*made);
         prefsGuard.installed = true;
     }
+    prefsGuard.ascending = QMPrefs::sharedPrefs()->sortAscending();
     host->view()->show();
     for (const bool ascending : { true, false, true }) {
         ASSERT_TRUE(
