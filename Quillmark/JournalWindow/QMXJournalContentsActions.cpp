@@ -67,6 +67,14 @@ QWidget* widgetOfSender(const platform::ActionSender& sender)
 
 } // namespace
 
+void QMXJournalContentsViewController::switcherButtonClicked(QObject* sender)
+{
+    bool hasTag = false;
+    const int tag = sender ? sender->property("tag").toInt(&hasTag) : 0;
+    if (hasTag)
+        setActiveWorkPane(tag);
+}
+
 QList<QMEntry*> QMXJournalContentsViewController::resultEntries() const
 {
     QList<QMEntry*> entries;
@@ -163,9 +171,10 @@ bool QMXJournalContentsViewController::sortsShownPane() const
 bool QMXJournalContentsViewController::respondsToAction(const QString& selector) const
 {
     static const QStringList actions { QStringLiteral("handleShowLocationForEntry:"),
-        QStringLiteral("selectAllEntriesButtonAction:"), QStringLiteral("sendMenuPreviewSelection:"),
-        QStringLiteral("sendMenuPrintSelection:"), QStringLiteral("clearAllFiltersAction:"),
-        QStringLiteral("showSenderMenu:"), QStringLiteral("showPopoverForNewJournalAction:"),
+        QStringLiteral("switcherButtonClicked:"), QStringLiteral("selectAllEntriesButtonAction:"),
+        QStringLiteral("sendMenuPreviewSelection:"), QStringLiteral("sendMenuPrintSelection:"),
+        QStringLiteral("clearAllFiltersAction:"), QStringLiteral("showSenderMenu:"),
+        QStringLiteral("showPopoverForNewJournalAction:"),
         QStringLiteral("showNewJournalPropertiesPopoverForJournal:sender:") };
     // Select All picks every entry while the list of entries shows; in
     // another pane it is the other responders'.
@@ -190,6 +199,8 @@ bool QMXJournalContentsViewController::performAction(const QString& selector, co
     else if (selector == QLatin1String("selectAllEntriesButtonAction:")
         || (selector == QLatin1String("selectAll:") && isTimelineActive()))
         selectAllEntriesButtonAction();
+    else if (selector == QLatin1String("switcherButtonClicked:"))
+        switcherButtonClicked(sender.object());
     else if (selector == QLatin1String("sendMenuPreviewSelection:"))
         sendMenuPreviewSelection();
     else if (selector == QLatin1String("sendMenuPrintSelection:"))

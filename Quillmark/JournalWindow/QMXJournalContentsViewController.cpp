@@ -140,7 +140,7 @@ bool QMXJournalContentsViewController::hasPaneForTag(int tag) const
     return tag == WorkPaneViewController::timeline || m_factories.contains(tag);
 }
 
-WorkPaneViewController* QMXJournalContentsViewController::paneForTag(int tag)
+WorkPaneViewController* QMXJournalContentsViewController::viewControllerWithTag(int tag)
 {
     if (WorkPaneViewController* cached = m_viewControllerCache.value(tag))
         return cached;
@@ -192,7 +192,7 @@ void QMXJournalContentsViewController::setActiveWorkPaneWithTag(int tag, const V
         focusActivePane();
         return;
     }
-    WorkPaneViewController* chosen = paneForTag(tag);
+    WorkPaneViewController* chosen = viewControllerWithTag(tag);
     if (!chosen || !committed) {
         focusActivePane();
         return;

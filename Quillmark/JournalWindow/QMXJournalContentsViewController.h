@@ -70,6 +70,8 @@ public:
     // becomes active.
     void setActiveWorkPaneWithTag(int tag, const ViewConfigBlock& configure = {});
     void setActiveWorkPane(int tag) { setActiveWorkPaneWithTag(tag); }
+    // A switcher control's click: the pane of the control's "tag" property.
+    void switcherButtonClicked(QObject* sender);
     // Store the choice, then choose the pane.
     void changeWorkPaneToTimeline();
     void changeWorkPaneToCalendar();
@@ -149,7 +151,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    WorkPaneViewController* paneForTag(int tag);
+    WorkPaneViewController* viewControllerWithTag(int tag);
     void setActiveTag(int tag);
     void layOutCriteriaBar();
 

@@ -309,6 +309,18 @@ TEST_F(QMXJournalContentsViewControllerTest, sorting_sets_the_window_and_the_rem
     EXPECT_FALSE(host->validateAction(QStringLiteral("sortAscending:"), nullptr)) << "the map";
 }
 
+TEST_F(QMXJournalContentsViewControllerTest, a_switcher_control_chooses_the_pane_of_its_tag)
+{
+    QObject control;
+    control.setProperty("tag", 2);
+    ASSERT_TRUE(host->performAction(QStringLiteral("switcherButtonClicked:"), platform::ActionSender(&control)));
+    EXPECT_EQ(host->activeWorkPaneTag(), 2);
+    EXPECT_EQ(host->activeViewController(), panes.value(2));
+    QObject untagged;
+    host->performAction(QStringLiteral("switcherButtonClicked:"), platform::ActionSender(&untagged));
+    EXPECT_EQ(host->activeWorkPaneTag(), 2) << "a control without a tag chooses nothing";
+}
+
 TEST_F(QMXJournalContentsViewControllerTest, clearing_the_filters_keeps_the_journals)
 {
     const auto journals = filter->criteria()->journals();
