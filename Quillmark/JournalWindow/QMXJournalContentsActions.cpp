@@ -168,62 +168,71 @@ bool QMXJournalContentsViewController::sortsShownPane() const
     return kind != typeid(CalendarViewController) && kind != typeid(QMMEntriesMapViewController);
 }
 
+namespace {
+
+using Host = QMXJournalContentsViewController;
+using Command = void (*)(Host&, const platform::ActionSender&);
+
+// The commands the host runs itself, by selector: one table answers both
+// whether it responds and what it does.
+const QHash<QString, Command>& hostCommands()
+{
+    static const QHash<QString, Command> commands {
+        { QStringLiteral("changeWorkPaneToTimeline:"), [](Host& h, const auto&) { h.changeWorkPaneToTimeline(); } },
+        { QStringLiteral("changeWorkPaneToCalendar:"), [](Host& h, const auto&) { h.changeWorkPaneToCalendar(); } },
+        { QStringLiteral("changeWorkPaneToPhotos:"), [](Host& h, const auto&) { h.changeWorkPaneToPhotos(); } },
+        { QStringLiteral("changeWorkPaneToMaps:"), [](Host& h, const auto&) { h.changeWorkPaneToMaps(); } },
+        { QStringLiteral("handleShowLocationForEntry:"),
+            [](Host& h, const platform::ActionSender& s) { h.handleShowLocationForEntry(QMXEntryOfSender(s)); } },
+        { QStringLiteral("selectAllEntriesButtonAction:"),
+            [](Host& h, const auto&) { h.selectAllEntriesButtonAction(); } },
+        { QStringLiteral("switcherButtonClicked:"),
+            [](Host& h, const platform::ActionSender& s) { h.switcherButtonClicked(s.object()); } },
+        { QStringLiteral("sendMenuPreviewSelection:"), [](Host& h, const auto&) { h.sendMenuPreviewSelection(); } },
+        { QStringLiteral("sendMenuPrintSelection:"), [](Host& h, const auto&) { h.sendMenuPrintSelection(); } },
+        { QStringLiteral("sortAscending:"), [](Host& h, const auto&) { h.sortAscending(); } },
+        { QStringLiteral("sortDescending:"), [](Host& h, const auto&) { h.sortDescending(); } },
+        { QStringLiteral("clearAllFiltersAction:"), [](Host& h, const auto&) { h.clearAllFiltersAction(); } },
+        { QStringLiteral("showSenderMenu:"),
+            [](Host&, const platform::ActionSender& s) { Host::showSenderMenu(widgetOfSender(s)); } },
+        { QStringLiteral("showPopoverForNewJournalAction:"),
+            [](Host& h, const platform::ActionSender& s) { h.showPopoverForNewJournalAction(widgetOfSender(s)); } },
+        { QStringLiteral("showNewJournalPropertiesPopoverForJournal:sender:"),
+            [](Host& h, const platform::ActionSender& s) {
+                QMJournal* const* journal = s.value<QMJournal*>();
+                h.showNewJournalPropertiesPopoverForJournal(journal ? *journal : nullptr, widgetOfSender(s));
+            } },
+    };
+    return commands;
+}
+
+} // namespace
+
 bool QMXJournalContentsViewController::respondsToAction(const QString& selector) const
 {
-    static const QStringList actions { QStringLiteral("handleShowLocationForEntry:"),
-        QStringLiteral("switcherButtonClicked:"), QStringLiteral("selectAllEntriesButtonAction:"),
-        QStringLiteral("sendMenuPreviewSelection:"), QStringLiteral("sendMenuPrintSelection:"),
-        QStringLiteral("clearAllFiltersAction:"), QStringLiteral("showSenderMenu:"),
-        QStringLiteral("showPopoverForNewJournalAction:"),
-        QStringLiteral("showNewJournalPropertiesPopoverForJournal:sender:") };
     // Select All picks every entry while the list of entries shows; in
     // another pane it is the other responders'.
     if (selector == QLatin1String("selectAll:"))
         return isTimelineActive();
-    return actions.contains(selector) || paneActions().contains(selector) || sortActions().contains(selector)
-        || passedOnActions().contains(selector) || platform::ViewController::respondsToAction(selector);
+    return hostCommands().contains(selector) || passedOnActions().contains(selector)
+        || platform::ViewController::respondsToAction(selector);
 }
 
 bool QMXJournalContentsViewController::performAction(const QString& selector, const platform::ActionSender& sender)
 {
-    if (selector == QLatin1String("changeWorkPaneToTimeline:"))
-        changeWorkPaneToTimeline();
-    else if (selector == QLatin1String("changeWorkPaneToCalendar:"))
-        changeWorkPaneToCalendar();
-    else if (selector == QLatin1String("changeWorkPaneToPhotos:"))
-        changeWorkPaneToPhotos();
-    else if (selector == QLatin1String("changeWorkPaneToMaps:"))
-        changeWorkPaneToMaps();
-    else if (selector == QLatin1String("handleShowLocationForEntry:"))
-        handleShowLocationForEntry(QMXEntryOfSender(sender));
-    else if (selector == QLatin1String("selectAllEntriesButtonAction:")
-        || (selector == QLatin1String("selectAll:") && isTimelineActive()))
+    if (selector == QLatin1String("selectAll:") && isTimelineActive()) {
         selectAllEntriesButtonAction();
-    else if (selector == QLatin1String("switcherButtonClicked:"))
-        switcherButtonClicked(sender.object());
-    else if (selector == QLatin1String("sendMenuPreviewSelection:"))
-        sendMenuPreviewSelection();
-    else if (selector == QLatin1String("sendMenuPrintSelection:"))
-        sendMenuPrintSelection();
-    else if (selector == QLatin1String("sortAscending:"))
-        sortAscending();
-    else if (selector == QLatin1String("sortDescending:"))
-        sortDescending();
-    else if (selector == QLatin1String("clearAllFiltersAction:"))
-        clearAllFiltersAction();
-    else if (selector == QLatin1String("showSenderMenu:"))
-        showSenderMenu(widgetOfSender(sender));
-    else if (selector == QLatin1String("showPopoverForNewJournalAction:"))
-        showPopoverForNewJournalAction(widgetOfSender(sender));
-    else if (selector == QLatin1String("showNewJournalPropertiesPopoverForJournal:sender:")) {
-        QMJournal* const* journal = sender.value<QMJournal*>();
-        showNewJournalPropertiesPopoverForJournal(journal ? *journal : nullptr, widgetOfSender(sender));
-    } else if (passedOnActions().contains(selector)) {
+        return true;
+    }
+    if (passedOnActions().contains(selector)) {
         QObject* next = platform::ResponderChain::nextResponder(this);
         return next && platform::ResponderChain::tryToPerform(next, selector, sender);
-    } else
-        return platform::ViewController::performAction(selector, sender);
-    return true;
+    }
+    if (const Command command = hostCommands().value(selector)) {
+        command(*this, sender);
+        return true;
+    }
+    return platform::ViewController::performAction(selector, sender);
 }
 
 bool QMXJournalContentsViewController::validateAction(const QString& selector, QAction* item) const

@@ -129,6 +129,8 @@ QMResult<QVariant> toVariant(plist_t node)
         // 9 s for a list of 100,000 strings.
         plist_array_iter walk = nullptr;
         plist_array_new_iter(node, &walk);
+        if (!walk)
+            return readError(QStringLiteral("no memory to read an array"));
         const std::unique_ptr<void, decltype(&std::free)> walkOwner(walk, &std::free);
         for (plist_t child = nullptr;;) {
             plist_array_next_item(node, walk, &child);
