@@ -31,6 +31,11 @@ export QM_CONTEXT_CONFINEMENT=1 QT_QPA_PLATFORM=offscreen
 # the C library; the two then wait for each other (a hang in the markdown
 # tests). Collecting on the thread that runs the script avoids that.
 export JSC_useConcurrentGC=0
+# The script's time limit is a trap the engine delivers with a signal to the
+# thread of the run; its handler inside the uninstrumented engine changes
+# errno, which the sanitizer reports, and a signal held back while that
+# thread spins on an engine lock hangs the run. Polled traps need no signal.
+export JSC_usePollingTraps=1
 
 # Tests that start this program again as a second process run with the
 # others: under the sanitizer their children are forked
