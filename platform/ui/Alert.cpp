@@ -115,10 +115,15 @@ QString Alert::cancelButtonTitle()
     return QStringLiteral("Cancel");
 }
 
+QString Alert::okButtonTitle()
+{
+    return QStringLiteral("OK");
+}
+
 void Alert::ensureButton()
 {
     if (m_buttons.isEmpty())
-        addButton(QStringLiteral("OK"));
+        addButton(okButtonTitle());
 }
 
 ModalResponse Alert::runModal()
@@ -147,16 +152,27 @@ void Alert::setEscapeButton(QPushButton* button)
     m_escapeButton = m_buttons.contains(button) ? button : nullptr;
 }
 
+QPushButton* Alert::dismissingButton() const
+{
+    for (QPushButton* button : m_buttons)
+        if (button == m_escapeButton || button->text() == cancelButtonTitle())
+            return button;
+    // A lone button, or the "OK" beside buttons that offer something more,
+    // only acknowledges the alert; closing it says the same.
+    if (m_buttons.size() == 1)
+        return m_buttons.first();
+    for (QPushButton* button : m_buttons)
+        if (button->text() == okButtonTitle())
+            return button;
+    return nullptr;
+}
+
 void Alert::reject()
 {
-    // Escape and the window's close button: only a Cancel button (or the one
-    // set to answer them) does; otherwise the user has to choose.
-    for (int index = 0; index < m_buttons.size(); ++index) {
-        if (m_buttons.at(index) == m_escapeButton || m_buttons.at(index)->text() == cancelButtonTitle()) {
-            done(int(AlertFirstButtonReturn + index));
-            return;
-        }
-    }
+    // Escape and the window's close button; with none to choose between
+    // answers that mean the same, the user has to pick one.
+    if (QPushButton* button = dismissingButton())
+        done(int(AlertFirstButtonReturn + m_buttons.indexOf(button)));
 }
 
 void Alert::keyPressEvent(QKeyEvent* event)

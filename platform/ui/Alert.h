@@ -3,9 +3,11 @@
 // application-modal dialog or begun as a sheet on a window. The buttons
 // answer AlertFirstButtonReturn (1000), 1001, ... in the order they were
 // added; an alert without buttons gets "OK". The first button is the
-// default (Return); a button titled "Cancel" also answers Escape, as does
-// the button set as the Escape one (a "Leave Unchanged" that cancels too);
-// without either Escape does nothing, as the user has to choose.
+// default (Return). Escape and the window's close button answer the button
+// set as the Escape one (a "Leave Unchanged" that cancels too), else one
+// titled "Cancel", else a lone button or one titled "OK" (they only
+// acknowledge); without any of them they do nothing, as the user has to
+// choose.
 //
 // Main thread only.
 
@@ -65,6 +67,8 @@ public:
 
     // The text of the title of Cancel buttons that also answer Escape.
     static QString cancelButtonTitle();
+    // The title of the button that acknowledges an alert.
+    static QString okButtonTitle();
 
     void reject() override;
 
@@ -74,6 +78,8 @@ protected:
 
 private:
     void ensureButton();
+    // The button Escape and the window's close button answer, or none.
+    QPushButton* dismissingButton() const;
 
     Style m_style = Style::Warning;
     QLabel* m_icon;

@@ -4,8 +4,9 @@
 // File… hands it the panel's title and filters and imports the file the
 // chooser answered (the store read while the program runs holds its
 // entries); File > Export > Plain Text… proposes its name and writes where
-// the chooser answered. The import panel with the format pop-up stays the
-// program's own, drawn with the pop-up, and the chooser is not asked.
+// the chooser answered, and the alert that says so goes with Escape. The
+// import panel with the format pop-up stays the program's own, drawn with
+// the pop-up, and the chooser is not asked.
 #include "Quillmark/Shell/QMXExportWiring.h"
 #include "Quillmark/Shell/QMXImportWiring.h"
 #include "Quillmark/Shell/QMXMainMenu.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -132,6 +134,20 @@ protected:
         return waitForJournalWindow(running);
     }
 
+    // The chooser answering `target` and the program with one entry that
+    // holds `text`, saved; the journal window, or empty.
+    QString startWithOneEntry(const QString& target, const QString& text)
+    {
+        if (bus.address.isEmpty() || !startChooser(QUrl::fromLocalFile(target).toString()))
+            return {};
+        const QString window = startProgram();
+        if (window.isEmpty() || !keysTo(window, { QStringLiteral("ctrl+n") })
+            || !waitUntil([&] { return !storedTexts().isEmpty(); }, 30000) || !journalwindowtest::typeText(text))
+            return {};
+        const bool saved = waitUntil([&] { return storedTexts().join(QLatin1Char('\n')).contains(text); }, 30000);
+        return saved ? window : QString();
+    }
+
     void TearDown() override
     {
         if (chooser.state() != QProcess::NotRunning)
@@ -210,16 +226,9 @@ TEST_F(DesktopFileChooser, the_plain_text_export_saves_where_the_desktops_choose
     const QStringList keys = fileMenuItemKeys(FileSubmenu::exports, QStringLiteral("Plain Text…"));
     ASSERT_EQ(keys.size(), 3) << "no letters for File > Export > Plain Text…";
     const QString target = QDir(home).filePath(QStringLiteral("Everything.txt"));
-    ASSERT_FALSE(bus.address.isEmpty()) << "no bus";
-    ASSERT_TRUE(startChooser(QUrl::fromLocalFile(target).toString())) << "no file chooser: " << told.toStdString();
-    const QString window = startProgram();
-    ASSERT_FALSE(window.isEmpty()) << "no journal window";
     const QString text = QStringLiteral("Gulls over the harbour");
-    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
-    ASSERT_TRUE(waitUntil([&] { return !storedTexts().isEmpty(); }, 30000)) << "no new entry";
-    ASSERT_TRUE(journalwindowtest::typeText(text));
-    ASSERT_TRUE(waitUntil([&] { return storedTexts().join(QLatin1Char('\n')).contains(text); }, 30000))
-        << "the entry's words were not saved: " << storedTexts().join(QStringLiteral(" / ")).toStdString();
+    const QString window = startWithOneEntry(target, text);
+    ASSERT_FALSE(window.isEmpty()) << told.toStdString();
     ASSERT_TRUE(keysTo(window, keys));
 
     ASSERT_TRUE(toldLine(QStringLiteral("answered\t"), 30000))
@@ -242,6 +251,46 @@ TEST_F(DesktopFileChooser, the_plain_text_export_saves_where_the_desktops_choose
         },
         60000))
         << "the chosen file does not hold the entry: " << written.toStdString();
+}
+
+TEST_F(DesktopFileChooser, the_alert_after_a_json_export_goes_with_escape_and_the_keys_reach_the_window_again)
+{
+    QM_REQUIRE_XVFB();
+    const QStringList keys = fileMenuItemKeys(FileSubmenu::exports, QStringLiteral("JSON…"));
+    ASSERT_EQ(keys.size(), 3) << "no letters for File > Export > JSON…";
+    const QString target = QDir(home).filePath(QStringLiteral("Everything.zip"));
+    const QString text = QStringLiteral("Gulls over the harbour");
+    const QString window = startWithOneEntry(target, text);
+    ASSERT_FALSE(window.isEmpty()) << told.toStdString();
+    ASSERT_TRUE(keysTo(window, keys));
+    // The archive's panel says what the export holds, so it is the
+    // program's own: its name field takes the place typed.
+    const QString panel = waitForWindowNamed(running, QStringLiteral("Export"));
+    ASSERT_FALSE(panel.isEmpty()) << "no save panel";
+    ASSERT_TRUE(keysTo(panel, { QStringLiteral("ctrl+a") }));
+    ASSERT_TRUE(journalwindowtest::typeText(target));
+    ASSERT_TRUE(keysTo(panel, { QStringLiteral("Return") }));
+
+    // Escape closes the notice, as it does any notice; before, it stayed
+    // and the keys after it went to the notice instead of the window.
+    const QString notice = waitForWindowNamed(running, QStringLiteral("Export completed"), 60000);
+    ASSERT_FALSE(notice.isEmpty()) << "no alert after the export";
+    EXPECT_TRUE(QFileInfo(target).size() > 0) << "no archive where the chooser answered";
+    ASSERT_TRUE(keysTo(notice, { QStringLiteral("Escape") }));
+    EXPECT_TRUE(waitUntil([&] { return !windowsOf(running).contains(notice); }, 20000)) << "Escape left the alert open";
+    const QString next = QStringLiteral("Terns at dusk");
+    const qsizetype before = storedTexts().size();
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
+    ASSERT_TRUE(waitUntil([&] { return storedTexts().size() == before + 1; }, 30000)) << "Ctrl+N made no entry";
+    ASSERT_TRUE(journalwindowtest::typeText(next));
+    QStringList texts;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            texts = storedTexts();
+            return texts.contains(text) && texts.contains(next);
+        },
+        30000))
+        << "the two entries are not as typed: " << texts.join(QStringLiteral(" / ")).toStdString();
 }
 
 } // namespace desktop_file_chooser_test

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace platform;
 
@@ -94,6 +95,40 @@ TEST(Sheet, an_alert_without_cancel_ignores_escape_and_one_without_buttons_offer
     EXPECT_EQ(plain.buttons().first()->text(), QStringLiteral("OK"));
     QTest::keyClick(&plain, Qt::Key_Return);
     EXPECT_EQ(answer, AlertFirstButtonReturn);
+}
+
+TEST(Sheet, escape_and_the_close_button_answer_a_button_that_only_acknowledges)
+{
+    SheetFixture fixture;
+    const struct {
+        std::vector<const char*> buttons;
+        std::optional<ModalResponse> expected;
+    } cases[] = {
+        { { "OK" }, AlertFirstButtonReturn },
+        { { "I understand" }, AlertFirstButtonReturn },
+        { { "OK", "Show .zip in File Manager" }, AlertFirstButtonReturn },
+        { { "Show PDF in File Manager", "OK" }, AlertSecondButtonReturn },
+        { { "OK", "Cancel" }, AlertSecondButtonReturn },
+        { { "Choose Journal", "Later" }, std::nullopt },
+    };
+    for (const bool byCloseButton : { false, true }) {
+        for (const auto& c : cases) {
+            Alert alert;
+            alert.setMessageText(QStringLiteral("Export completed"));
+            for (const char* title : c.buttons)
+                alert.addButton(QString::fromLatin1(title));
+            std::optional<ModalResponse> answer;
+            alert.beginSheetModal(&fixture.window, [&](ModalResponse response) { answer = response; });
+            if (byCloseButton)
+                alert.close();
+            else
+                QTest::keyClick(&alert, Qt::Key_Escape);
+            EXPECT_EQ(answer, c.expected) << c.buttons.front() << (byCloseButton ? " closed" : " Escape");
+            EXPECT_EQ(alert.isSheetOpen(), !c.expected.has_value()) << c.buttons.front();
+            if (alert.isSheetOpen())
+                QTest::mouseClick(alert.buttons().first(), Qt::LeftButton);
+        }
+    }
 }
 
 TEST(Sheet, an_alert_without_a_default_button_ignores_return)
