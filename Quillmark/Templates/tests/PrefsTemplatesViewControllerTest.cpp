@@ -181,6 +181,22 @@ TEST_F(PrefsTemplatesTest, a_new_template_made_in_the_editor_is_saved_and_listed
     EXPECT_EQ(titles(), (QStringList { "Morning pages" }));
 }
 
+TEST_F(PrefsTemplatesTest, a_new_template_cancelled_in_the_editor_leaves_no_row_behind)
+{
+    auto& p = makePane();
+    QTest::mouseClick(p.newTemplateButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(p.editorController());
+    p.editorController()->templateNameField()->setText(QStringLiteral("Never kept"));
+    QTest::mouseClick(p.editorController()->cancelButton(), Qt::LeftButton);
+    settle();
+    // A row left for the discarded template could be edited and "saved"
+    // into a template the store never gets.
+    EXPECT_EQ(p.tableView()->model()->rowCount(), 0);
+    EXPECT_TRUE(titles().isEmpty()) << titles().join(QStringLiteral(", ")).toStdString();
+    EXPECT_FALSE(p.context().hasChanges());
+}
+
 TEST_F(PrefsTemplatesTest, editing_a_suggested_template_edits_a_copy_and_cancel_leaves_nothing)
 {
     QMTemplate* suggested = QMTemplate::insertInManagedObjectContext(&context());

@@ -630,6 +630,16 @@ void ManagedObjectContext::rollback()
     unregisterObjects(QSet<ManagedObject*>(inserted.begin(), inserted.end()), false);
     ++m_changeCount;
     discardPendingChanges();
+    // Lists and tables that showed the discarded inserts or the changed
+    // values follow: the inserts are gone, the rest reads its saved values.
+    for (ManagedObject* o : inserted)
+        m_pending->deleted.append(o->m_id);
+    for (ManagedObject* o : std::as_const(touched)) {
+        if (o->m_context == this && !m_pending->refreshed.contains(o))
+            m_pending->refreshed.append(o);
+    }
+    if (!m_pending->isEmpty())
+        scheduleEventEnd();
 }
 
 void ManagedObjectContext::reset()

@@ -311,7 +311,9 @@ public:
     // with changes begins.
     quint64 saveSerial() const { return m_saveSerial; }
     // Discards every unsaved change: inserted objects are unregistered,
-    // deleted and changed ones turn back into faults.
+    // deleted and changed ones turn back into faults. The next
+    // ManagedObjectContextObjectsDidChangeNotification reports the inserted
+    // ones as deleted and the others as refreshed.
     void rollback();
     // Unregisters every object. The objects themselves stay until the
     // context goes, so a pointer taken before still reads its values.

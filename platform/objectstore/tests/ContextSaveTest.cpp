@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <future>
@@ -401,6 +402,40 @@ TEST_F(ContextSaveTest, rollback_and_refresh_discard_changes)
     context->reset();
     EXPECT_TRUE(context->registeredObjects().isEmpty());
     EXPECT_NE(context->objectWithID(saved[0]), edited);
+}
+
+TEST_F(ContextSaveTest, a_rollback_tells_the_observers_what_went_and_what_reads_its_saved_values_again)
+{
+    auto context = newContext();
+    ManagedObject* edited = context->objectWithID(saved[0]);
+    ManagedObject* removed = context->objectWithID(saved[1]);
+    edited->setValueForKey("title", QStringLiteral("edited"));
+    context->deleteObject(removed);
+    const ManagedObjectID fresh = context->insertNewObjectForEntityForName("Entry")->objectID();
+    context->processPendingChanges();
+    QHash<QString, QList<ManagedObjectID>> told;
+    ObserverToken events = context->notificationCenter().addObserver(
+        ManagedObjectContextObjectsDidChangeNotification, context.get(), {}, [&](const Notification& n) {
+            for (auto it = n.userInfo.constBegin(); it != n.userInfo.constEnd(); ++it)
+                for (const QVariant& id : it.value().toList())
+                    told[it.key()].append(id.value<ManagedObjectID>());
+        });
+    context->rollback();
+    context->processPendingChanges();
+    EXPECT_EQ(told.value(NSDeletedObjectsKey), QList<ManagedObjectID> { fresh });
+    QList<ManagedObjectID> refreshed = told.value(NSRefreshedObjectsKey);
+    std::sort(refreshed.begin(), refreshed.end());
+    QList<ManagedObjectID> restored { saved[0], saved[1] };
+    std::sort(restored.begin(), restored.end());
+    EXPECT_EQ(refreshed, restored);
+    EXPECT_FALSE(told.contains(NSInsertedObjectsKey));
+    EXPECT_FALSE(told.contains(NSUpdatedObjectsKey));
+
+    // Nothing to discard, nothing to tell.
+    told.clear();
+    context->rollback();
+    context->processPendingChanges();
+    EXPECT_TRUE(told.isEmpty());
 }
 
 TEST_F(ContextSaveTest, private_queue_contexts_run_blocks_on_their_queue)

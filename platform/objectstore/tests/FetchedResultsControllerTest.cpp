@@ -318,6 +318,23 @@ TEST_F(FetchedResults, objects_entering_or_leaving_the_predicate_are_inserted_or
     EXPECT_EQ(layout(*c), QStringLiteral("a: a0 a1 a3 | b: b1 b2"));
 }
 
+TEST_F(FetchedResults, a_rollback_takes_the_discarded_inserts_out_and_brings_back_what_was_moved_or_deleted)
+{
+    auto c = controller();
+    entry(QStringLiteral("a0"), QStringLiteral("a"));
+    entries.value("b1")->setValueForKey(QStringLiteral("body"), QStringLiteral("a"));
+    context->deleteObject(entries.value("a2"));
+    context->processPendingChanges();
+    ASSERT_EQ(layout(*c), QStringLiteral("a: a0 a1 a3 b1 | b: b2"));
+    recorder.lines.clear();
+    context->rollback();
+    context->processPendingChanges();
+    EXPECT_EQ(layout(*c), QStringLiteral("a: a1 a2 a3 | b: b1 b2"));
+    // The discarded insert has no values left to name it.
+    EXPECT_EQ(recorder.lines,
+        (QStringList { "will", "delete [0,0] (removed)", "move [0,3]->[1,0] b1", "insert [0,1] a2", "did" }));
+}
+
 TEST_F(FetchedResults, a_related_object_change_the_predicate_reads_re_checks_the_objects_reaching_it)
 {
     FetchRequest r = request();
