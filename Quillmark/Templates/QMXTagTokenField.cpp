@@ -1,5 +1,6 @@
 // The tag token field: tokens split on comma or Return, shown as "tag, tag", with completions for
-// the token being typed.
+// the token being typed. A tag may hold a comma (one made in the tag picker, or synced): it is
+// shown in double quotes, as a CSV field is, so that it reads back as one token.
 #include "Quillmark/Templates/QMXTagTokenField.h"
 
 #include <QAbstractItemView>
@@ -9,15 +10,49 @@
 
 namespace {
 
+const QChar quote = QLatin1Char('"');
+
 QStringList splitTokens(const QString& text)
 {
     QStringList tokens;
-    for (const QString& piece : text.split(QLatin1Char(','))) {
-        const QString token = piece.trimmed();
+    qsizetype at = 0;
+    while (at <= text.size()) {
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+        QString token;
+        if (at < text.size() && text.at(at) == quote) {
+            // A quoted token runs to its closing quote; "" inside is a quote.
+            for (++at; at < text.size(); ++at) {
+                if (text.at(at) != quote) {
+                    token += text.at(at);
+                } else if (at + 1 < text.size() && text.at(at + 1) == quote) {
+                    token += quote;
+                    ++at;
+                } else {
+                    ++at;
+                    break;
+                }
+            }
+            const qsizetype comma = text.indexOf(QLatin1Char(','), at);
+            at = comma < 0 ? text.size() + 1 : comma + 1;
+        } else {
+            const qsizetype comma = text.indexOf(QLatin1Char(','), at);
+            token = text.mid(at, comma < 0 ? -1 : comma - at).trimmed();
+            at = comma < 0 ? text.size() + 1 : comma + 1;
+        }
         if (!token.isEmpty())
             tokens.append(token);
     }
     return tokens;
+}
+
+QString shownToken(const QString& token)
+{
+    if (!token.contains(QLatin1Char(',')) && !token.startsWith(quote))
+        return token;
+    QString escaped = token;
+    escaped.replace(quote, QStringLiteral("\"\""));
+    return quote + escaped + quote;
 }
 
 } // namespace
@@ -43,7 +78,10 @@ QStringList QMXTagTokenField::tokens() const
 
 void QMXTagTokenField::setTokens(const QStringList& tokens)
 {
-    setText(tokens.join(QStringLiteral(", ")));
+    QStringList shown;
+    for (const QString& token : tokens)
+        shown.append(shownToken(token));
+    setText(shown.join(QStringLiteral(", ")));
 }
 
 QString QMXTagTokenField::currentToken() const

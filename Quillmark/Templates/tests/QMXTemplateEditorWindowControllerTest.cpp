@@ -181,6 +181,44 @@ TEST_F(QMXTemplateEditorTest, a_tag_typed_twice_leaves_one_token_once_the_add_se
     EXPECT_EQ(field->tokens(), (QStringList { "walk", "run" }));
 }
 
+TEST_F(QMXTemplateEditorTest, tags_holding_commas_or_quotes_read_back_as_they_were)
+{
+    const QStringList cases[] = {
+        { "sea, shore", "birds" },
+        { "say \"hi\"", "\"quoted\"" },
+        { "a,b,c" },
+        { "plain" },
+        {},
+    };
+    QMXTagTokenField field;
+    for (const QStringList& tags : cases) {
+        field.setTokens(tags);
+        EXPECT_EQ(field.tokens(), tags) << field.text().toStdString();
+    }
+    const struct {
+        const char* typed;
+        QStringList tokens;
+    } typed[] = {
+        { "walk,  run ,", { "walk", "run" } },
+        { "\"sea, shore\", birds", { "sea, shore", "birds" } },
+        { "\"open, quote", { "open, quote" } },
+        { " , ,", {} },
+    };
+    for (const auto& c : typed) {
+        field.setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(field.tokens(), c.tokens) << c.typed;
+    }
+
+    // Opened and saved untouched, a template keeps such a tag whole.
+    QMTemplate* t = makeTemplate(QStringLiteral("Shore"));
+    t->setTags({ QStringLiteral("sea, shore"), QStringLiteral("birds") });
+    QMTestStore::save(context());
+    auto& e = open(t);
+    QTest::mouseClick(e.saveButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(t->tags(), (QStringList { "sea, shore", "birds" }));
+}
+
 TEST_F(QMXTemplateEditorTest, tag_completions_come_from_the_store_by_name)
 {
     for (const char* name : { "Running", "reading", "Rest", "walk" }) {
