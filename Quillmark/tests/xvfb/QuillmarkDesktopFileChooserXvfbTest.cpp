@@ -134,17 +134,29 @@ protected:
         return waitForJournalWindow(running);
     }
 
-    // The chooser answering `target` and the program with one entry that
-    // holds `text`, saved; the journal window, or empty.
-    QString startWithOneEntry(const QString& target, const QString& text)
+    // The chooser answering `target`, the program with one saved entry that
+    // holds `entryText`, and File > Export > `item` chosen by its keys; the
+    // journal window, or empty.
+    QString exportOneEntry(const QString& item, const QString& target)
+    {
+        const QStringList keys = fileMenuItemKeys(FileSubmenu::exports, item);
+        if (keys.size() != 3) {
+            ADD_FAILURE() << "no letters for File > Export > " << item.toStdString();
+            return {};
+        }
+        const QString window = startWithOneEntry(target);
+        return !window.isEmpty() && keysTo(window, keys) ? window : QString();
+    }
+
+    QString startWithOneEntry(const QString& target)
     {
         if (bus.address.isEmpty() || !startChooser(QUrl::fromLocalFile(target).toString()))
             return {};
         const QString window = startProgram();
         if (window.isEmpty() || !keysTo(window, { QStringLiteral("ctrl+n") })
-            || !waitUntil([&] { return !storedTexts().isEmpty(); }, 30000) || !journalwindowtest::typeText(text))
+            || !waitUntil([&] { return !storedTexts().isEmpty(); }, 30000) || !journalwindowtest::typeText(entryText))
             return {};
-        const bool saved = waitUntil([&] { return storedTexts().join(QLatin1Char('\n')).contains(text); }, 30000);
+        const bool saved = waitUntil([&] { return storedTexts().join(QLatin1Char('\n')).contains(entryText); }, 30000);
         return saved ? window : QString();
     }
 
@@ -154,6 +166,7 @@ protected:
             testsupport::stopProcess(chooser);
     }
 
+    const QString entryText = QStringLiteral("Gulls over the harbour");
     testsupport::PrivateSessionBus bus;
     QProcess chooser;
     QString told;
@@ -223,13 +236,8 @@ TEST_F(DesktopFileChooser, the_panel_with_the_format_chooser_stays_qts_own_besid
 TEST_F(DesktopFileChooser, the_plain_text_export_saves_where_the_desktops_chooser_answers)
 {
     QM_REQUIRE_XVFB();
-    const QStringList keys = fileMenuItemKeys(FileSubmenu::exports, QStringLiteral("Plain Text…"));
-    ASSERT_EQ(keys.size(), 3) << "no letters for File > Export > Plain Text…";
     const QString target = QDir(home).filePath(QStringLiteral("Everything.txt"));
-    const QString text = QStringLiteral("Gulls over the harbour");
-    const QString window = startWithOneEntry(target, text);
-    ASSERT_FALSE(window.isEmpty()) << told.toStdString();
-    ASSERT_TRUE(keysTo(window, keys));
+    ASSERT_FALSE(exportOneEntry(QStringLiteral("Plain Text…"), target).isEmpty()) << told.toStdString();
 
     ASSERT_TRUE(toldLine(QStringLiteral("answered\t"), 30000))
         << "the chooser was not asked and answered; it was told: " << told.toStdString();
@@ -247,7 +255,7 @@ TEST_F(DesktopFileChooser, the_plain_text_export_saves_where_the_desktops_choose
         [&] {
             QFile file(target);
             written = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-            return written.contains(text);
+            return written.contains(entryText);
         },
         60000))
         << "the chosen file does not hold the entry: " << written.toStdString();
@@ -256,13 +264,9 @@ TEST_F(DesktopFileChooser, the_plain_text_export_saves_where_the_desktops_choose
 TEST_F(DesktopFileChooser, the_alert_after_a_json_export_goes_with_escape_and_the_keys_reach_the_window_again)
 {
     QM_REQUIRE_XVFB();
-    const QStringList keys = fileMenuItemKeys(FileSubmenu::exports, QStringLiteral("JSON…"));
-    ASSERT_EQ(keys.size(), 3) << "no letters for File > Export > JSON…";
     const QString target = QDir(home).filePath(QStringLiteral("Everything.zip"));
-    const QString text = QStringLiteral("Gulls over the harbour");
-    const QString window = startWithOneEntry(target, text);
+    const QString window = exportOneEntry(QStringLiteral("JSON…"), target);
     ASSERT_FALSE(window.isEmpty()) << told.toStdString();
-    ASSERT_TRUE(keysTo(window, keys));
     // The archive's panel says what the export holds, so it is the
     // program's own: its name field takes the place typed.
     const QString panel = waitForWindowNamed(running, QStringLiteral("Export"));
@@ -287,7 +291,7 @@ TEST_F(DesktopFileChooser, the_alert_after_a_json_export_goes_with_escape_and_th
     EXPECT_TRUE(waitUntil(
         [&] {
             texts = storedTexts();
-            return texts.contains(text) && texts.contains(next);
+            return texts.contains(entryText) && texts.contains(next);
         },
         30000))
         << "the two entries are not as typed: " << texts.join(QStringLiteral(" / ")).toStdString();

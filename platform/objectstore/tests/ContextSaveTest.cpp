@@ -386,12 +386,36 @@ TEST_F(ContextSaveTest, rollback_and_refresh_discard_changes)
     edited->setValueForKey("title", QStringLiteral("edited"));
     context->deleteObject(removed);
     ManagedObject* fresh = context->insertNewObjectForEntityForName("Entry");
+    const ManagedObjectID freshID = fresh->objectID();
+    context->processPendingChanges();
+    QHash<QString, QList<ManagedObjectID>> told;
+    ObserverToken events = context->notificationCenter().addObserver(
+        ManagedObjectContextObjectsDidChangeNotification, context.get(), {}, [&](const Notification& n) {
+            for (auto it = n.userInfo.constBegin(); it != n.userInfo.constEnd(); ++it)
+                for (const QVariant& id : it.value().toList())
+                    told[it.key()].append(id.value<ManagedObjectID>());
+        });
     context->rollback();
     EXPECT_FALSE(context->hasChanges());
     EXPECT_EQ(edited->valueForKey("title").toString(), "e0");
     EXPECT_FALSE(removed->isDeleted());
     EXPECT_EQ(fresh->managedObjectContext(), nullptr);
-    EXPECT_EQ(context->objectRegisteredForID(fresh->objectID()), nullptr);
+    EXPECT_EQ(context->objectRegisteredForID(freshID), nullptr);
+    // Observers learn that the insert went and that the others read their
+    // saved values again; a rollback with nothing to discard tells nothing.
+    context->processPendingChanges();
+    EXPECT_EQ(told.value(NSDeletedObjectsKey), QList<ManagedObjectID> { freshID });
+    QList<ManagedObjectID> refreshed = told.value(NSRefreshedObjectsKey);
+    std::sort(refreshed.begin(), refreshed.end());
+    QList<ManagedObjectID> restored { saved[0], saved[1] };
+    std::sort(restored.begin(), restored.end());
+    EXPECT_EQ(refreshed, restored);
+    EXPECT_FALSE(told.contains(NSInsertedObjectsKey));
+    EXPECT_FALSE(told.contains(NSUpdatedObjectsKey));
+    told.clear();
+    context->rollback();
+    context->processPendingChanges();
+    EXPECT_TRUE(told.isEmpty());
 
     edited->setValueForKey("title", QStringLiteral("again"));
     context->refreshObject(edited, false);
@@ -402,40 +426,6 @@ TEST_F(ContextSaveTest, rollback_and_refresh_discard_changes)
     context->reset();
     EXPECT_TRUE(context->registeredObjects().isEmpty());
     EXPECT_NE(context->objectWithID(saved[0]), edited);
-}
-
-TEST_F(ContextSaveTest, a_rollback_tells_the_observers_what_went_and_what_reads_its_saved_values_again)
-{
-    auto context = newContext();
-    ManagedObject* edited = context->objectWithID(saved[0]);
-    ManagedObject* removed = context->objectWithID(saved[1]);
-    edited->setValueForKey("title", QStringLiteral("edited"));
-    context->deleteObject(removed);
-    const ManagedObjectID fresh = context->insertNewObjectForEntityForName("Entry")->objectID();
-    context->processPendingChanges();
-    QHash<QString, QList<ManagedObjectID>> told;
-    ObserverToken events = context->notificationCenter().addObserver(
-        ManagedObjectContextObjectsDidChangeNotification, context.get(), {}, [&](const Notification& n) {
-            for (auto it = n.userInfo.constBegin(); it != n.userInfo.constEnd(); ++it)
-                for (const QVariant& id : it.value().toList())
-                    told[it.key()].append(id.value<ManagedObjectID>());
-        });
-    context->rollback();
-    context->processPendingChanges();
-    EXPECT_EQ(told.value(NSDeletedObjectsKey), QList<ManagedObjectID> { fresh });
-    QList<ManagedObjectID> refreshed = told.value(NSRefreshedObjectsKey);
-    std::sort(refreshed.begin(), refreshed.end());
-    QList<ManagedObjectID> restored { saved[0], saved[1] };
-    std::sort(restored.begin(), restored.end());
-    EXPECT_EQ(refreshed, restored);
-    EXPECT_FALSE(told.contains(NSInsertedObjectsKey));
-    EXPECT_FALSE(told.contains(NSUpdatedObjectsKey));
-
-    // Nothing to discard, nothing to tell.
-    told.clear();
-    context->rollback();
-    context->processPendingChanges();
-    EXPECT_TRUE(told.isEmpty());
 }
 
 TEST_F(ContextSaveTest, private_queue_contexts_run_blocks_on_their_queue)
