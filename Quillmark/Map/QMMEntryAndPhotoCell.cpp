@@ -6,6 +6,7 @@
 #include "core/entities/Attachments/ImageCache/QMImageCache.h"
 #include "core/entities/Attachments/ImageCache/QMImageCacheTypes.h"
 #include "core/entities/Entries/Entry/QMEntry.h"
+#include "core/foundation/Dates/QMDateFormatter.h"
 #include "core/services/Import/QMLocalizedDateFormatter.h"
 #include "core/entities/Places/QMLocationFormatter.h"
 #include "core/entities/Places/Records/QMLocation.h"
@@ -20,7 +21,8 @@ namespace {
 // Shared by every cell of the process, made on first use.
 struct MapEntryCellFormatters {
     QMLocalizedDateFormatter dateFormatter;
-    QMLocalizedDateFormatter monthFormatter;
+    // A fixed pattern: the locale's best order for these fields puts the weekday last in English.
+    QMDateFormatter monthFormatter { QStringLiteral("EEEE, MMMM yyyy"), QLocale().name() };
     QMLocalizedDateFormatter dayFormatter;
     QMLocalizedDateFormatter timeFormatter;
     QMLocationFormatter locationFormatter;
@@ -29,7 +31,6 @@ struct MapEntryCellFormatters {
     {
         dateFormatter.setDateStyle(QMLocalizedDateFormatter::Style::longStyle);
         dateFormatter.setTimeStyle(QMLocalizedDateFormatter::Style::none);
-        monthFormatter.setLocalizedDateFormatFromTemplate(QStringLiteral("EEEE MMMM yyyy"));
         dayFormatter.setLocalizedDateFormatFromTemplate(QStringLiteral("d"));
         timeFormatter.setDateStyle(QMLocalizedDateFormatter::Style::none);
         timeFormatter.setTimeStyle(QMLocalizedDateFormatter::Style::shortStyle);

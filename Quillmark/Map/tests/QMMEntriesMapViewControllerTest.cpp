@@ -543,8 +543,10 @@ TEST(QMMEntryAndPhotoCell, the_cell_kind_follows_photos_and_text)
         const QString line = cell.dateLabel()->text();
         EXPECT_TRUE(line.contains(QStringLiteral("  \u00B7  ")));
         EXPECT_TRUE(line.contains(QStringLiteral("2024")));
-        EXPECT_EQ(line.contains(QStringLiteral("Tuesday")), c.photo) << line.toStdString();
-        EXPECT_EQ(line.contains(QStringLiteral("5")), !c.photo) << line.toStdString();
+        if (c.photo)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("Tuesday, March 2024  \u00B7  "))) << line.toStdString();
+        else
+            EXPECT_TRUE(line.startsWith(QStringLiteral("March 5, 2024  \u00B7  "))) << line.toStdString();
     }
 }
 
