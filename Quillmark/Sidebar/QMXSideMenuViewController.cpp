@@ -225,8 +225,30 @@ void QMXSideMenuViewController::contextObjectsChanged(const platform::Notificati
     // A journal deleted by another context arrives by its ID only.
     const bool journalsChanged = !managedObjectsOfType<QMJournal>(notification).isEmpty()
         || !managedObjectIDsOfEntity(notification, QMJournal::entityName()).isEmpty();
-    if (journalsChanged || notification.userInfo.contains(platform::NSInsertedObjectsKey))
+    if (journalsChanged || notification.userInfo.contains(platform::NSInsertedObjectsKey)) {
         reloadRows();
+        return;
+    }
+    if (!changeMayMoveTodayEntries(notification))
+        return;
+    platform::ManagedObjectContext* context = filterContext();
+    if (context && QMTodayEntriesManager(*context).allEntriesFromAllYearsOnDay(currentMoment()) != m_todayEntries)
+        reloadRows();
+}
+
+// An entry's date edited, or a new entry given its day after its insertion, moves it onto or off
+// today's day without inserting anything or touching a journal: the On This Day count must
+// follow. Only an entry listed for today or now dated on today's day can have moved.
+bool QMXSideMenuViewController::changeMayMoveTodayEntries(const platform::Notification& notification) const
+{
+    const QDate today = currentMoment().date();
+    for (QMEntry* entry : managedObjectsOfType<QMEntry>(notification)) {
+        if (m_todayEntries.contains(entry))
+            return true;
+        if (!entry->isDeleted() && entry->gregorianMonth() == today.month() && entry->gregorianDay() == today.day())
+            return true;
+    }
+    return false;
 }
 
 void QMXSideMenuViewController::reloadRows()

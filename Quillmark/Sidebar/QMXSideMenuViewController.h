@@ -134,6 +134,7 @@ private:
     QDateTime currentMoment() const;
     void observeContext();
     void contextObjectsChanged(const platform::Notification& notification);
+    bool changeMayMoveTodayEntries(const platform::Notification& notification) const;
     // Whether a dragged journal of the rows was put in its new place.
     bool moveDroppedJournal(const platform::Pasteboard& pasteboard, int dropRow);
     bool moveOrCopyDroppedEntries(const platform::Pasteboard& pasteboard, Qt::KeyboardModifiers modifiers,

@@ -306,6 +306,36 @@ TEST(QMXSideMenuViewController, rows_follow_inserted_entries_journals_and_sign_i
     EXPECT_NE(f.rowOf(Kind::syncStatus), -1);
 }
 
+// A new entry is inserted on today's date and then given the day it was made for (the calendar's
+// Create New Entry does that), and an entry's date can be edited: neither inserts anything or
+// touches a journal, and the On This Day count follows all the same.
+TEST(QMXSideMenuViewController, the_on_this_day_count_follows_entries_moved_onto_or_off_the_day)
+{
+    SideMenuFixture f;
+    platform::ManagedObjectContext& context = f.store.mainContext();
+    QMEntry* made = entryqueries::makeEntry(context, f.beta, entryqueries::utc(2024, 6, 10));
+    context.processPendingChanges();
+    ASSERT_EQ(detailText(f.table(), f.rowOf(Kind::onThisDay)), QStringLiteral("2"));
+
+    const struct {
+        const char* name;
+        QMEntry* entry;
+        QDateTime date;
+        const char* count;
+    } steps[] = {
+        { "the new entry given another day", made, entryqueries::utc(2024, 7, 20), "1" },
+        { "an older entry moved onto the day", f.alphaEntry, entryqueries::utc(2022, 6, 10), "2" },
+        { "the same entry moved within the day", f.alphaEntry, entryqueries::utc(2022, 6, 10, 18), "2" },
+        { "an entry of the day moved off it", f.alphaEntry, entryqueries::utc(2022, 6, 11), "1" },
+    };
+    for (const auto& step : steps) {
+        step.entry->setCreationDate(step.date, QTimeZone::utc());
+        context.processPendingChanges();
+        EXPECT_EQ(detailText(f.table(), f.rowOf(Kind::onThisDay)), QLatin1String(step.count)) << step.name;
+        EXPECT_EQ(f.sidebar.todayEntries().size(), QByteArray(step.count).toInt()) << step.name;
+    }
+}
+
 TEST(QMXSideMenuViewController, only_journal_rows_are_dragged)
 {
     SideMenuFixture f;
