@@ -14,10 +14,10 @@
 namespace {
 
 // The pluralised key carries the raw count (to choose the plural form) and
-// the grouped number (to show); without it every count reads as a plural.
-// `fallback` comes translated from the caller, whose literal the text
-// extractor reads.
-QString wordCountPhrase(qint64 count, const QString& pluralKey, QString fallback)
+// the grouped number (to show); without it one reads as one ("1 Word") and
+// every other count as a plural. The fallbacks come translated from the
+// caller, whose literals the text extractor reads.
+QString wordCountPhrase(qint64 count, const QString& pluralKey, QString one, QString other)
 {
     const QString number = QLocale().toString(count);
     if (const std::optional<QString> format = preferredLocalizationForKey(coreBundle(), pluralKey)) {
@@ -26,7 +26,7 @@ QString wordCountPhrase(qint64 count, const QString& pluralKey, QString fallback
         text.replace(QStringLiteral("%2$@"), number);
         return text;
     }
-    return fallback.replace(QStringLiteral("%@"), number);
+    return (count == 1 ? one : other).replace(QStringLiteral("%@"), number);
 }
 
 } // namespace
@@ -58,12 +58,15 @@ QMXWordCountPopover::QMXWordCountPopover(QWidget* parent)
 QString QMXWordCountPopover::wordCountText(qint64 count)
 {
     return wordCountPhrase(count, QStringLiteral("%2$@ Word(s) pluralizedFor(wordCount: %1$d)"),
+        QMCoreLocalizedString(QStringLiteral("%@ Word"), QStringLiteral("Word count template for one word")),
         QMCoreLocalizedString(QStringLiteral("%@ Words"), QStringLiteral("Word count template")));
 }
 
 QString QMXWordCountPopover::characterCountText(qint64 count)
 {
     return wordCountPhrase(count, QStringLiteral("%2$@ Character(s) pluralizedFor(characterCount: %1$d)"),
+        QMCoreLocalizedString(
+            QStringLiteral("%@ Character"), QStringLiteral("Character count template for one character")),
         QMCoreLocalizedString(QStringLiteral("%@ Characters"), QStringLiteral("Character count template")));
 }
 

@@ -92,7 +92,7 @@ TEST_F(QMXWordCountPopoverTest, a_long_body_is_counted_after_the_popover_shows_a
         QMXWordCountPopover::characterCountText(qint64(richEntry->characterCount())));
 }
 
-TEST_F(QMXWordCountPopoverTest, phrases_fall_back_to_the_plural)
+TEST_F(QMXWordCountPopoverTest, without_plural_rules_one_reads_as_one_and_other_counts_as_plurals)
 {
     const struct {
         qint64 count;
@@ -100,7 +100,8 @@ TEST_F(QMXWordCountPopoverTest, phrases_fall_back_to_the_plural)
         QString characters;
     } cases[] = {
         { 0, QStringLiteral("0 Words"), QStringLiteral("0 Characters") },
-        { 1, QStringLiteral("1 Words"), QStringLiteral("1 Characters") },
+        { 1, QStringLiteral("1 Word"), QStringLiteral("1 Character") },
+        { 2, QStringLiteral("2 Words"), QStringLiteral("2 Characters") },
         { 1234567, QLocale().toString(1234567) + QStringLiteral(" Words"),
             QLocale().toString(1234567) + QStringLiteral(" Characters") },
     };
