@@ -238,14 +238,14 @@ void QMXSideMenuViewController::contextObjectsChanged(const platform::Notificati
 
 // An entry's date edited, or a new entry given its day after its insertion, moves it onto or off
 // today's day without inserting anything or touching a journal: the On This Day count must
-// follow. Only an entry listed for today or now dated on today's day can have moved.
+// follow. An edit of the text of today's entry moves nothing and asks the store nothing.
 bool QMXSideMenuViewController::changeMayMoveTodayEntries(const platform::Notification& notification) const
 {
     const QDate today = currentMoment().date();
     for (QMEntry* entry : managedObjectsOfType<QMEntry>(notification)) {
-        if (m_todayEntries.contains(entry))
-            return true;
-        if (!entry->isDeleted() && entry->gregorianMonth() == today.month() && entry->gregorianDay() == today.day())
+        const bool onToday
+            = !entry->isDeleted() && entry->gregorianMonth() == today.month() && entry->gregorianDay() == today.day();
+        if (onToday != m_todayEntries.contains(entry))
             return true;
     }
     return false;
