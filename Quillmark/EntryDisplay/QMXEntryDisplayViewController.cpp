@@ -78,6 +78,14 @@ private:
     QPointer<QMXEntryDisplayViewController> m_pane;
 };
 
+// Panes that left editing because another pane began editing their entry, and whose written
+// text has not yet reached the other panes' editors (it travels on the main queue).
+int& handOversUnderWay()
+{
+    static int count = 0;
+    return count;
+}
+
 } // namespace
 
 QMXEntryDisplayViewController::QMXEntryDisplayViewController(QObject* parent)
@@ -322,6 +330,21 @@ void QMXEntryDisplayViewController::setDisplayMode(QMXEntryDisplayMode mode)
         if (QMXAlert::displayAlertForUneditableEntryIfNeeded(m_entry, isViewLoaded() ? view()->window() : nullptr))
             mode = QMXEntryDisplayModeReading;
     }
+    if (mode == QMXEntryDisplayModeEditing && m_displayMode != QMXEntryDisplayModeEditing) {
+        // Another pane editing this entry hands its text over first (a click on Edit in a window
+        // not yet active can be handled before the window's activation). Its write reaches
+        // this pane's editor on the main queue, so editing begins after it: begun before, the
+        // write would read as a change from elsewhere and end the editing the click began.
+        windowBecameActive();
+        if (handOversUnderWay() > 0) {
+            QPointer<QMXEntryDisplayViewController> weakSelf(this);
+            platform::DispatchQueue::main().async([weakSelf, entry = m_entry] {
+                if (weakSelf && weakSelf->m_entry == entry)
+                    weakSelf->setDisplayMode(QMXEntryDisplayModeEditing);
+            });
+            return;
+        }
+    }
     const bool wasEditing = m_displayMode == QMXEntryDisplayModeEditing;
     m_displayMode = mode;
     if (mode == QMXEntryDisplayModeEditing && !wasEditing)
@@ -466,8 +489,16 @@ void QMXEntryDisplayViewController::editorBecameActiveElsewhere(const platform::
 {
     if (notification.object == this || !m_entry)
         return;
-    if (notification.userInfo.value(QMXEditorDidBecomeActiveEntryIDKey).toString() == m_entry->uuid())
+    if (notification.userInfo.value(QMXEditorDidBecomeActiveEntryIDKey).toString() != m_entry->uuid())
+        return;
+    if (m_displayMode != QMXEntryDisplayModeEditing) {
         setDisplayMode(QMXEntryDisplayModeReading);
+        return;
+    }
+    ++handOversUnderWay();
+    setDisplayMode(QMXEntryDisplayModeReading);
+    // Queued after the deliveries of what leaving editing wrote.
+    platform::DispatchQueue::main().async([] { --handOversUnderWay(); });
 }
 
 // ---- The bar ----

@@ -9,7 +9,9 @@
 #include "Quillmark/JournalWindow/QMXDetailAreaViewController.h"
 
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
+#include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 
 #include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
@@ -17,10 +19,14 @@
 #include "core/entities/Places/QMWallClockDate.h"
 
 #include "platform/foundation/Notifications/NotificationCenter.h"
+#include "platform/ui/Window.h"
 
 #include <QTabWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
 
 using namespace journalwindowtest;
 
@@ -127,6 +133,65 @@ TEST_F(QMXDetailAreaViewControllerTest, another_pane_becoming_active_on_the_same
     platform::NotificationCenter::defaultCenter().post(QMXEditorDidBecomeActiveNotification, other,
         { { QMXEditorDidBecomeActiveEntryIDKey, workEntries.at(0)->uuid() } });
     EXPECT_EQ(first.entryDisplayController()->displayMode(), QMXEntryDisplayModeReading);
+}
+
+// Two windows on one entry, and Edit clicked in the one that is not active: the click can be
+// handled before that window's activation, so it is the click that ends the other's editing.
+TEST_F(QMXDetailAreaViewControllerTest, editing_here_takes_over_the_entry_from_the_pane_editing_it_with_its_text)
+{
+    JournalWindowRootViewController& first = makeRoot({ work });
+    JournalWindowRootViewController second(&context());
+    second.filterController()->criteria()->setJournals(QSet<QMJournal*> { work, home });
+    // An editor takes in changes from elsewhere only while it is in a shown window.
+    platform::Window thereWindow;
+    thereWindow.setContentViewController(&first);
+    platform::Window hereWindow;
+    hereWindow.setContentViewController(&second);
+    const auto unparent = qScopeGuard([&] {
+        thereWindow.setContentViewController(nullptr);
+        first.view()->setParent(nullptr);
+        hereWindow.setContentViewController(nullptr);
+        second.view()->setParent(nullptr);
+    });
+    for (platform::Window* window : { &thereWindow, &hereWindow }) {
+        window->resize(800, 500);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    QMEntry* entry = workEntries.at(0);
+    selection().selectEntry(entry);
+    second.selection()->selectEntry(entry);
+    settle();
+    QMXEntryDisplayViewController* there = first.entryDisplayController();
+    QMXEntryDisplayViewController* here = second.entryDisplayController();
+
+    there->toggleDisplayMode();
+    ASSERT_EQ(there->displayMode(), QMXEntryDisplayModeEditing);
+    QMXEntryEditorView& editor = *there->editController()->editorView();
+    editor.textView()->setFocus();
+    editor.textView()->setSelectedRange(platform::TextRange(editor.textStorage().length(), 0));
+    QTest::keyClicks(editor.textView(), QStringLiteral(" typed there"));
+    settle();
+
+    here->toggleDisplayMode();
+    settle();
+    EXPECT_EQ(there->displayMode(), QMXEntryDisplayModeReading);
+    EXPECT_EQ(here->displayMode(), QMXEntryDisplayModeEditing) << "the click on Edit was undone";
+    // The first line may have become the entry's title ("# ") meanwhile.
+    const auto storedWords
+        = [entry] { return entry->markdownText().remove(QRegularExpression(QStringLiteral("^# "))); };
+    EXPECT_EQ(storedWords(), QStringLiteral("Work day 1 typed there"));
+    QMXEntryEditorView& hereEditor = *here->editController()->editorView();
+    EXPECT_EQ(hereEditor.textStorage().string(), QStringLiteral("Work day 1 typed there"));
+    EXPECT_TRUE(hereEditor.textView()->isEditable());
+
+    // What is typed here next is kept with what was typed there.
+    hereEditor.textView()->setFocus();
+    hereEditor.textView()->setSelectedRange(platform::TextRange(hereEditor.textStorage().length(), 0));
+    QTest::keyClicks(hereEditor.textView(), QStringLiteral(" and here"));
+    here->toggleDisplayMode();
+    settle();
+    EXPECT_EQ(storedWords(), QStringLiteral("Work day 1 typed there and here"));
 }
 
 TEST_F(QMXDetailAreaViewControllerTest, next_after_the_last_entry_is_the_first_and_previous_stays_on_the_first)

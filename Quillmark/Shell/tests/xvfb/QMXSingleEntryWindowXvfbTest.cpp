@@ -3,7 +3,9 @@
 // a click on a card opens its entry's window beside the journal window, a
 // click on Edit and typed keys edit it, closing the window keeps the text,
 // and a double click on a row opens that entry's window too. The pictures
-// go to docs/screenshots/panes/cards.png and entry-window.png.
+// go to docs/screenshots/panes/cards.png and entry-window.png. An entry open
+// in its window and in the journal window is edited in turn in each, with a
+// click on each window's Edit.
 
 #include "Quillmark/EntryDisplay/QMXEntryDisplayViewController.h"
 #include "Quillmark/EntryDisplay/QMXSingleEntryRootViewController.h"
@@ -31,6 +33,7 @@
 
 #include "core/entities/Entries/Entry/QMEntry.h"
 #include "core/entities/Journals/QMJournal.h"
+#include "core/services/Lists/QMFilteredEntriesSelection.h"
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowFrames.h"
@@ -165,6 +168,76 @@ TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_en
         QMXManagedEntryWindow* window = manager.existingWindowFor(entries.at(3));
         return window && window->window() && window->window()->isVisible();
     })) << "a double click opened no window";
+
+    controller.setSaveDefaultsOnClose(false);
+    manager.removeAllControllers();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Edit clicked in the window that is not active, while the other edits the same entry: each
+// click begins editing there, and every word typed in either window is kept.
+TEST(QMXSingleEntryWindowXvfb, an_entry_edited_in_turn_in_its_window_and_the_journal_window_keeps_every_word)
+{
+    QM_REQUIRE_XVFB();
+    SharedStore store;
+    QMJournal* journal = QMJournal::defaultJournalInContext(store.context());
+    QMEntry* entry = QMEntry::insertInManagedObjectContext(&store.context());
+    entry->setJournal(journal);
+    entry->setMarkdownText(QStringLiteral("# Tide table\nLow water at noon."));
+    ASSERT_TRUE(store.context().save().ok());
+    QMXWindowManager& manager = QMXWindowManager::shared();
+    QMXWindowWiring::install(manager);
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    manager.setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
+    auto* journalWindow = dynamic_cast<QMXJournalWindow*>(manager.addMainWindowController());
+    ASSERT_TRUE(journalWindow);
+    MainWindowController& controller = *journalWindow->controller();
+    controller.window()->setGeometry(20, 40, 860, 640);
+    controller.showWindow();
+    ASSERT_TRUE(showAndActivate(controller.window()));
+    JournalWindowRootViewController* root = controller.rootViewController();
+    ASSERT_TRUE(waitUntil([&] {
+        root->selection()->selectEntry(entry);
+        return root->entryDisplayController()->entry() == entry;
+    }));
+    ASSERT_TRUE(manager.showSinglePaneWindowForEntry(entry));
+    QMXSingleEntryWindowController* entryWindow = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto* managed = dynamic_cast<QMXEntryWindow*>(manager.existingWindowFor(entry));
+        entryWindow = managed ? managed->controller() : nullptr;
+        return entryWindow && entryWindow->windowIfLoaded() && entryWindow->windowIfLoaded()->isVisible();
+    }));
+
+    QMXEntryDisplayViewController* panes[]
+        = { entryWindow->rootViewController()->entryDisplayController(), root->entryDisplayController() };
+    QStringList typed;
+    for (int round = 1; round <= 3; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            QMXEntryDisplayViewController* pane = panes[side];
+            QMXEntryEditorView* editor = pane->editController()->editorView();
+            const QString word = QStringLiteral("%1%2")
+                                     .arg(side == 0 ? QStringLiteral("window") : QStringLiteral("journal"))
+                                     .arg(round);
+            SCOPED_TRACE(word.toStdString());
+            ASSERT_TRUE(clickOn(pane->editButton()));
+            ASSERT_TRUE(waitUntil([&] { return editor->textView()->hasFocus(); }));
+            ASSERT_TRUE(pressKeys(QStringLiteral("ctrl+End")));
+            ASSERT_TRUE(typeText(QLatin1Char(' ') + word));
+            ASSERT_TRUE(waitUntil([&] { return editor->string().contains(word); }))
+                << "the click on Edit began no editing: " << editor->string().toStdString();
+            EXPECT_EQ(pane->displayMode(), QMXEntryDisplayModeEditing);
+            typed.append(word);
+        }
+    }
+    ASSERT_TRUE(clickOn(panes[1]->editButton())) << "Done";
+    const QString expected = typed.join(QLatin1Char(' '));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QString stored = entry->markdownText();
+            return stored.startsWith(QStringLiteral("# Tide table\nLow water at noon")) && stored.endsWith(expected);
+        },
+        20000))
+        << entry->markdownText().toStdString();
 
     controller.setSaveDefaultsOnClose(false);
     manager.removeAllControllers();
