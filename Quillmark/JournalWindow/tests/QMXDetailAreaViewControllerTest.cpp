@@ -11,9 +11,9 @@
 #include "QMXKit/EditController/QMXEntryEditViewController.h"
 #include "QMXKit/EditorText/QMXEditorTextView.h"
 #include "QMXKit/EditorView/QMXEntryEditorView.h"
-#include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "QMXKit/EntryActions/QMXPhotoDownloadPromptManager.h"
 
+#include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "core/entities/Entries/Concealment/QMConcealedJournalsManager.h"
 #include "core/sync/NetServices/Sessions/QMNSProgress.h"
 #include "core/entities/Places/QMWallClockDate.h"
