@@ -53,6 +53,26 @@ using journalwindowtest::pressKeys;
 using journalwindowtest::SharedStore;
 using journalwindowtest::typeText;
 
+namespace {
+
+// The journal window of the manager, as in the application, so that an entry window opens
+// beside it; shown and active. None when it would not show.
+MainWindowController* showJournalWindow(QMXWindowManager& manager)
+{
+    QMXWindowWiring::install(manager);
+    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
+    manager.setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
+    auto* journalWindow = dynamic_cast<QMXJournalWindow*>(manager.addMainWindowController());
+    if (!journalWindow)
+        return nullptr;
+    MainWindowController& controller = *journalWindow->controller();
+    controller.window()->setGeometry(20, 40, 860, 640);
+    controller.showWindow();
+    return showAndActivate(controller.window()) ? &controller : nullptr;
+}
+
+} // namespace
+
 TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_entry_window_to_edit)
 {
     QM_REQUIRE_XVFB();
@@ -79,18 +99,9 @@ TEST(QMXSingleEntryWindowXvfb, chosen_rows_show_as_cards_and_a_card_opens_its_en
     }
     ASSERT_TRUE(store.context().save().ok());
     QMXWindowManager& manager = QMXWindowManager::shared();
-    QMXWindowWiring::install(manager);
-
-    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
-    manager.setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
-    // The journal window is the manager's, as in the application, so the
-    // entry window opens beside it.
-    auto* journalWindow = dynamic_cast<QMXJournalWindow*>(manager.addMainWindowController());
-    ASSERT_TRUE(journalWindow);
-    MainWindowController& controller = *journalWindow->controller();
-    controller.window()->setGeometry(20, 40, 860, 640);
-    controller.showWindow();
-    ASSERT_TRUE(showAndActivate(controller.window()));
+    MainWindowController* shown = showJournalWindow(manager);
+    ASSERT_TRUE(shown);
+    MainWindowController& controller = *shown;
     JournalWindowRootViewController* root = controller.rootViewController();
     QMXTimeLineViewController* timeline = nullptr;
     QMEntry* opened = entries.at(1);
@@ -186,15 +197,9 @@ TEST(QMXSingleEntryWindowXvfb, an_entry_edited_in_turn_in_its_window_and_the_jou
     entry->setMarkdownText(QStringLiteral("# Tide table\nLow water at noon."));
     ASSERT_TRUE(store.context().save().ok());
     QMXWindowManager& manager = QMXWindowManager::shared();
-    QMXWindowWiring::install(manager);
-    QMXPrefs::s().setSelectedJournalIDs(std::nullopt);
-    manager.setReadiness({ [] { return true; }, [](std::function<void()> block) { block(); } });
-    auto* journalWindow = dynamic_cast<QMXJournalWindow*>(manager.addMainWindowController());
-    ASSERT_TRUE(journalWindow);
-    MainWindowController& controller = *journalWindow->controller();
-    controller.window()->setGeometry(20, 40, 860, 640);
-    controller.showWindow();
-    ASSERT_TRUE(showAndActivate(controller.window()));
+    MainWindowController* shown = showJournalWindow(manager);
+    ASSERT_TRUE(shown);
+    MainWindowController& controller = *shown;
     JournalWindowRootViewController* root = controller.rootViewController();
     ASSERT_TRUE(waitUntil([&] {
         root->selection()->selectEntry(entry);
