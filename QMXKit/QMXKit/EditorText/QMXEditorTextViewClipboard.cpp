@@ -73,6 +73,27 @@ bool editorTextTypeIs(const QString& type, const QString& other)
     return !type.isEmpty() && (type == other || platform::typeConformsTo(type, other));
 }
 
+// True when `range` holds protected content (a photo, say) and every such
+// run lies wholly inside it.
+bool protectedRunsLieWhollyIn(const QMRichTextStorage& storage, platform::TextRange range)
+{
+    if (range.isNotFound() || range.length == 0 || range.end() > storage.length()
+        || !storage.containsProtectedContentInRange(range))
+        return false;
+    bool whole = true;
+    storage.enumerateAttribute(QMTextAttributes::protectedContent(), range, platform::EnumerationOptions::Forward,
+        [&](const QVariant& value, platform::TextRange part, bool& stop) {
+            if (!value.isValid())
+                return;
+            platform::TextRange run;
+            storage.attribute(
+                QMTextAttributes::protectedContent(), part.location, &run, platform::TextRange(0, storage.length()));
+            whole = run.location >= range.location && run.end() <= range.end();
+            stop = !whole;
+        });
+    return whole;
+}
+
 QString editorTextLocalized(const char* text, const char* comment)
 {
     return QMXKitLocalizedString(QString::fromUtf8(text), QString::fromUtf8(comment));
@@ -237,7 +258,19 @@ void QMXEditorTextView::cut()
     if (!isEditable())
         return;
     const platform::PasteboardItem item = pasteboardItemForSelected();
-    platform::TextView::cut();
+    // A deletion keeps the photos it covers, but Cut has copied them: left
+    // in place, the paste would make a second copy. So Cut takes them too.
+    const platform::TextRange selection = selectedRange();
+    QMRichTextStorage& storage = richTextStorage();
+    if (QMEditorRichContentMutator* mutator = storage.mutator();
+        mutator && protectedRunsLieWhollyIn(storage, selection)) {
+        mutator->beginEditing();
+        mutator->replaceContentInRange(selection, platform::AttributedString(), QStringLiteral("Cut"));
+        mutator->safelySelectLocation(selection.location);
+        mutator->endEditing();
+    } else {
+        platform::TextView::cut();
+    }
     platform::Pasteboard& pasteboard = platform::Pasteboard::general();
     pasteboard.clearContents();
     pasteboard.writeItems({ item });

@@ -15,6 +15,7 @@
 #include "core/entities/Attachments/Video/QMVideo.h"
 #include "core/entities/Attachments/tests/QMFakePlayer.h"
 #include "core/entities/Attachments/tests/QMPhotoFixtures.h"
+#include "core/entities/Editor/Embedded/QMMomentURL.h"
 #include "core/foundation/Preferences/QMPrefs.h"
 
 #include "platform/av/tests/AVFixtures.h"
@@ -299,4 +300,72 @@ TEST(QMXEntryEditViewControllerRoundTrip, each_kind_copied_and_dragged_into_anot
         SCOPED_TRACE(kind.name);
         roundTrip(kind, Road::dragged);
     }
+}
+
+// Typing over a photo keeps it; Cut has copied it, so it takes it along.
+// Left in place, the paste made a second copy of it.
+TEST(QMXEntryEditViewControllerRoundTrip, a_cut_over_a_photo_moves_it_and_the_paste_lands_it_once)
+{
+    ControllerWindow w(QStringLiteral("B\n"));
+    QMPhoto* picture = QMPhoto::insertInManagedObjectContext(&w.store.mainContext());
+    picture->setEntry(w.entry);
+    ASSERT_TRUE(picture->importPhotoData(phototest::encodedImage(phototest::bandedImage(60, 40), "JPEG")).ok());
+    // As the editor writes it, so that Undo can give back these very bytes.
+    w.entry->setMarkdownText(
+        QStringLiteral("# Photo day\n\n%1\n\nAfter it").arg(embeddableEntryString(picture->momentURL())));
+    ASSERT_TRUE(w.store.mainContext().save().ok());
+    w.controller->setEntry(nullptr);
+    w.controller->setEntry(w.entry);
+    ControllerWindow::settle();
+    w.textView().setFocus();
+    const auto stored = [&] {
+        ControllerWindow::settle();
+        w.controller->updateEntryTextFromEditor(true);
+        return w.entry->markdownText();
+    };
+    const QString before = stored();
+    ASSERT_EQ(before.count(QStringLiteral("quillmark-moment:")), 1) << before.toStdString();
+
+    // Select All and Backspace keep the photo, as typing does; Cut moves it.
+    w.textView().doCommandBySelector(QStringLiteral("selectAll:"));
+    QTest::keyClick(&w.textView(), Qt::Key_Backspace);
+    EXPECT_EQ(stored().count(QStringLiteral("quillmark-moment:")), 1) << stored().toStdString();
+    EXPECT_FALSE(stored().contains(QStringLiteral("After it"))) << stored().toStdString();
+    w.textView().doCommandBySelector(QStringLiteral("undo:"));
+    ASSERT_EQ(stored().toStdString(), before.toStdString());
+
+    w.textView().doCommandBySelector(QStringLiteral("selectAll:"));
+    const struct {
+        const char* command;
+        int photosInText;
+        bool wordsKept;
+    } steps[] = {
+        { "cut:", 0, false },
+        { "undo:", 1, true },
+        { "redo:", 0, false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        w.textView().doCommandBySelector(QString::fromLatin1(step.command));
+        const QString now = stored();
+        EXPECT_EQ(now.count(QStringLiteral("quillmark-moment:")), step.photosInText) << now.toStdString();
+        EXPECT_EQ(now.contains(QStringLiteral("After it")), step.wordsKept) << now.toStdString();
+        EXPECT_EQ(w.editor().textStorage().string().count(QChar(0xFFFC)), step.photosInText);
+    }
+    EXPECT_TRUE(w.entry->attachments().isEmpty()) << "the cut photo has left the entry";
+
+    w.textView().doCommandBySelector(QStringLiteral("paste:"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ControllerWindow::settle();
+            return stored().contains(QStringLiteral("After it")) && !w.entry->attachments().isEmpty()
+                && QMXPasteboardAttachmentHandler::inUseHandlerCount() == 0;
+        },
+        30000))
+        << stored().toStdString();
+    const QString pasted = stored();
+    EXPECT_EQ(pasted.count(QStringLiteral("quillmark-moment:")), 1) << pasted.toStdString();
+    EXPECT_EQ(w.entry->attachments().size(), 1);
+    EXPECT_EQ(w.editor().textStorage().string().count(QChar(0xFFFC)), 1);
+    platform::Pasteboard::general().clearContents();
 }
