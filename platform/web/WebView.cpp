@@ -62,6 +62,8 @@ public:
         : WebView(parent)
     {
         auto* layout = new QVBoxLayout(this);
+        // Where the page would be is often one line high.
+        layout->setContentsMargins(0, 0, 0, 0);
         auto* label = new QLabel(tr("Web content cannot be shown."), this);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
