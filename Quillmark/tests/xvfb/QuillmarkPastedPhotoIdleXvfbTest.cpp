@@ -1,7 +1,8 @@
 // A JPEG pasted from another program's copy into a new entry, in the real
 // program: once the photo is in the text the program goes idle (its CPU
 // time, read from /proc, stops growing) while the entry is edited, after
-// Escape, and after a restart that shows the entry again.
+// Escape, and after a restart that shows the entry again. Cut and pasted
+// into another entry, it moves there.
 
 #include "Quillmark/tests/xvfb/JournalWindowTestSupport.h"
 #include "Quillmark/tests/xvfb/RunningCopies.h"
@@ -82,6 +83,23 @@ std::string told(const Settling& seen)
     return ("CPU seconds per 2 s window: " + windows.join(u' ')).toStdString();
 }
 
+// A camera-sized picture on the clipboard, as another program copies it:
+// wider than the editor, so it is drawn at the editor's width.
+bool copyCameraPhoto()
+{
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG"))
+        return false;
+    auto* copied = new QMimeData;
+    copied->setData(QStringLiteral("image/jpeg"), jpeg);
+    QGuiApplication::clipboard()->setMimeData(copied);
+    return true;
+}
+
 class PastedPhotoIdle : public RunningCopies {
 protected:
     int photosInStore() const
@@ -115,17 +133,7 @@ TEST_F(PastedPhotoIdle, the_program_goes_idle_once_a_pasted_jpeg_is_shown_while_
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("below is the picture")));
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
 
-    // A camera-sized picture from another program's copy: wider than the
-    // editor, so it is drawn at the editor's width.
-    QImage image(1600, 1200, QImage::Format_RGB32);
-    image.fill(QColor(40, 90, 160));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "JPEG"));
-    auto* copied = new QMimeData;
-    copied->setData(QStringLiteral("image/jpeg"), jpeg);
-    QGuiApplication::clipboard()->setMimeData(copied);
+    ASSERT_TRUE(copyCameraPhoto());
     ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+v") }));
     ASSERT_TRUE(waitUntil([&] { return photosInStore() == 1; }, 60000)) << "the paste made no photo";
 
@@ -158,6 +166,54 @@ TEST_F(PastedPhotoIdle, the_program_goes_idle_once_a_pasted_jpeg_is_shown_while_
     ASSERT_TRUE(journalwindowtest::clickAt(QPoint(frame.x() + 295, frame.y() + 120)));
     const Settling shown = settles(again->processId());
     EXPECT_TRUE(shown.settled) << "after a restart: " << told(shown);
+}
+
+// Select All and Cut take the photo with the words, and the paste into a
+// new entry lands it once: the cut used to leave the photo behind, so the
+// two entries held one each.
+TEST_F(PastedPhotoIdle, a_photo_cut_with_its_words_moves_to_the_entry_it_is_pasted_in)
+{
+    QM_REQUIRE_XVFB();
+    ASSERT_TRUE(makeStore());
+    QProcess* running = start({});
+    const QString window = waitForJournalWindow(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window";
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
+    ASSERT_TRUE(waitUntil([&] { return entriesInStore() == 1; }, 30000)) << "no new entry";
+    ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Harbour walk")));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
+    ASSERT_TRUE(copyCameraPhoto());
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+v") }));
+    ASSERT_TRUE(waitUntil([&] { return photosInStore() == 1; }, 60000)) << "the paste made no photo";
+
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+a")));
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+x")));
+    ASSERT_TRUE(waitUntil([&] { return photosInStore() == 0; }, 30000)) << "the cut left the photo in its entry";
+    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
+    ASSERT_TRUE(waitUntil([&] { return entriesInStore() == 2; }, 30000)) << "no second entry";
+    ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("ctrl+v")));
+    ASSERT_TRUE(waitUntil([&] { return photosInStore() == 1; }, 60000)) << "the paste brought no photo";
+    running->terminate();
+    ASSERT_TRUE(processEnds(*running, 30000));
+
+    // What lasts: the second entry has the words and the photo, once; the
+    // first neither.
+    QStringList kept;
+    int withPhoto = 0;
+    int withWords = 0;
+    readStore([&](QMManagedObjectContext& context) {
+        for (QMEntry* entry : entriesIn(context)) {
+            kept << entry->markdownText();
+            const bool photo = entry->attachments().size() == 1
+                && entry->markdownText().count(QStringLiteral("quillmark-moment:")) == 1;
+            const bool words = entry->plainText().contains(QStringLiteral("Harbour walk"));
+            EXPECT_EQ(photo, words) << "the photo went with its words: " << entry->markdownText().toStdString();
+            withPhoto += photo ? 1 : 0;
+            withWords += words ? 1 : 0;
+        }
+    });
+    EXPECT_EQ(withPhoto, 1) << kept.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(withWords, 1);
 }
 
 } // namespace pasted_photo_idle_test
