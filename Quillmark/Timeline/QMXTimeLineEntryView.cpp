@@ -92,11 +92,6 @@ QMEntryMetadataFormatter& metadataFormatter(QMEntryMetadataComponents components
     return *formatter;
 }
 
-QFont metadataFont()
-{
-    return QMXScaledSystemFont(11);
-}
-
 platform::AttributedString withoutForegroundColor(const platform::AttributedString& text)
 {
     platform::MutableAttributedString stripped(text);
@@ -119,6 +114,11 @@ QString positionalDuration(double seconds)
 }
 
 } // namespace
+
+QFont QMXTimeLineEntryView::metadataFont()
+{
+    return QMXScaledSystemFont(11);
+}
 
 QString QMXTimeLineEntryView::dayOfWeekFromDate(const QDateTime& date, const QTimeZone& zone)
 {
@@ -333,7 +333,13 @@ QMXTimeLineEntryView::MetadataLine QMXTimeLineEntryView::metadataLine(
         x = parts.journal.right() + gap;
     }
     if (!m_tags.names.isEmpty() && x < line.right()) {
-        const QSizeF size = chips.tagsSize(m_tags, line.right() - x);
+        // The time and the rest keep their room, up to half the line: the
+        // tags give way to their count ("+N") rather than crowd the time out.
+        const double restWanted = m_metadataText.string().isEmpty()
+            ? 0.0
+            : std::ceil(QFontMetricsF(metadataFont()).horizontalAdvance(m_metadataText.string())) + 1 + gap;
+        const double room = std::max(1.0, line.right() - x - std::min(restWanted, line.width() / 2));
+        const QSizeF size = chips.tagsSize(m_tags, room);
         parts.tags = QRectF(QPointF(x, line.center().y() - size.height() / 2), size);
         x = parts.tags.right() + gap;
     }

@@ -27,6 +27,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -84,6 +85,8 @@ public:
     const platform::AttributedString& colorStrippedText() const { return m_colorStrippedText; }
     // The metadata line without the journal and the tags.
     const platform::AttributedString& metadataText() const { return m_metadataText; }
+    // The font of the metadata line.
+    static QFont metadataFont();
     // The journal's name at the head of the line, when asked for.
     const platform::AttributedString& metadataJournalText() const { return m_metadataJournalText; }
     // The tags shown as chips, sorted by name, and their colour (the

@@ -224,6 +224,12 @@ TEST_F(QMXTimelineRowChipsTest, a_row_with_hundreds_of_tags_shows_the_chips_that
             EXPECT_TRUE(row.contains(chip)) << chip.x() << "," << chip.y();
             EXPECT_LE(chip.right(), line.right() + 1);
         }
+        // The time still reads whole after the count.
+        const QRectF rest = cell.metadataLine(row, metadata).rest;
+        EXPECT_GE(rest.left(), line.right());
+        EXPECT_GE(rest.width(),
+            QFontMetricsF(QMXTimeLineEntryView::metadataFont()).horizontalAdvance(cell.metadataText().string()))
+            << cell.metadataText().string().toStdString();
         const QRect count = overflow->geometry().translated(line.topLeft().toPoint());
         EXPECT_TRUE(row.contains(count)) << "the count is not on the row";
         EXPECT_TRUE(cell.tagAt(row, count.center(), metadata).isEmpty()) << "the count is taken for a tag";
@@ -262,7 +268,14 @@ TEST_F(QMXTimelineRowChipsTest, the_count_of_tags_left_out_fits_the_row_in_every
         ASSERT_NE(overflow, nullptr);
         EXPECT_EQ(overflow->title(), QStringLiteral("+") + QLocale().toString(total - int(chips.size())));
         const QRect row = rowRect("MAR15");
-        const QRectF line = cellOf("MAR15").metadataLine(row, metadata).tags;
+        const QMXTimeLineEntryView& cell = cellOf("MAR15");
+        const QRectF line = cell.metadataLine(row, metadata).tags;
+        // The time still reads whole after the count.
+        const QRectF rest = cell.metadataLine(row, metadata).rest;
+        EXPECT_GE(rest.left(), line.right());
+        EXPECT_GE(rest.width(),
+            QFontMetricsF(QMXTimeLineEntryView::metadataFont()).horizontalAdvance(cell.metadataText().string()))
+            << cell.metadataText().string().toStdString();
         const QRect count = overflow->geometry().translated(line.topLeft().toPoint());
         EXPECT_TRUE(row.contains(count)) << "the count is cut off the row";
         EXPECT_GE(count.width(), int(QFontMetricsF(overflow->font()).horizontalAdvance(overflow->title())))
