@@ -10,6 +10,7 @@
 #include "Quillmark/Windows/QMXWindowManager.h"
 
 #include "QMXKit/Controls/QMXButtons.h"
+#include "QMXKit/Layout/QMXFlowLayout.h"
 #include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Layout/QMXHairline.h"
 #include "QMXKit/Extensions/QMXSmallAdditions.h"
@@ -250,9 +251,9 @@ QWidget* QMXJournalSummaryViewController::loadView()
     column->addWidget(m_description);
 
     m_stats = new QWidget(content);
-    auto* statsLayout = new QHBoxLayout(m_stats);
+    // The figures wrap in a narrow pane rather than widen it.
+    auto* statsLayout = new QMXFlowLayout(m_stats, 28, 12);
     statsLayout->setContentsMargins(0, 8, 0, 8);
-    statsLayout->setSpacing(28);
     for (int i = 0; i < QMXJournalSummaryRowCount; ++i) {
         auto* row = new QWidget(m_stats);
         row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -271,7 +272,6 @@ QWidget* QMXJournalSummaryViewController::loadView()
         m_rows[size_t(i)] = row;
         m_values[size_t(i)] = value;
     }
-    statsLayout->addStretch(1);
     column->addWidget(m_stats);
 
     m_promptArea = new QWidget(content);

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace journal_summary_test {
@@ -259,6 +261,36 @@ TEST_F(QMXJournalSummaryTest, zero_rows_hide_and_counts_read_in_the_locale)
     values[size_t(QMJournalStat::audioDuration)] = 0;
     page.updateStatsLabels(values);
     EXPECT_TRUE(page.statsRow(R::audioDuration)->isHidden());
+}
+
+TEST_F(QMXJournalSummaryTest, in_a_narrow_pane_the_figures_wrap_and_need_no_sideways_scrolling)
+{
+    QMXJournalSummaryViewController& page = showSummary(QSet<QMJournal*> { work });
+    QMJournalStatValues values {};
+    for (const QMJournalStat stat : { QMJournalStat::entryCount, QMJournalStat::daysWithEntriesCount,
+             QMJournalStat::placeCount, QMJournalStat::tagCount, QMJournalStat::photoCount,
+             QMJournalStat::photoCountExcludingDrawings, QMJournalStat::videoCount })
+        values[size_t(stat)] = 12;
+    page.updateStatsLabels(values);
+    auto* scroll = qobject_cast<QScrollArea*>(page.view());
+    ASSERT_NE(scroll, nullptr);
+    for (const int width : { 700, 330 }) {
+        SCOPED_TRACE(width);
+        scroll->resize(width, 500);
+        scroll->show();
+        settle();
+        QSet<int> lines;
+        using R = QMXJournalSummaryRow;
+        for (const R row : { R::entries, R::days, R::places, R::tags, R::photos, R::videos }) {
+            QWidget* shown = page.statsRow(row);
+            ASSERT_FALSE(shown->isHidden()) << int(row);
+            const QRect inPage(shown->mapTo(scroll->viewport(), QPoint(0, 0)), shown->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inPage)) << int(row) << " at " << inPage.x();
+            lines.insert(inPage.y());
+        }
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(lines.size() > 1, width < 700) << "the figures wrap only where they must";
+    }
 }
 
 TEST_F(QMXJournalSummaryTest, captions_read_in_the_singular_for_one_and_the_plural_otherwise)
