@@ -30,10 +30,8 @@ TEST(QMXFlowLayout, items_wrap_into_lines_as_wide_as_the_widget_allows)
         int width;
         std::vector<int> lineOfItem;
     } cases[] = {
-        { 340, { 0, 0, 0, 0, 0 } },
-        { 200, { 0, 0, 0, 1, 1 } }, // three fill it to the pixel
-        { 199, { 0, 0, 1, 1, 2 } },
-        { 40, { 0, 1, 2, 3, 4 } }, // narrower than an item: one per line
+        { 340, { 0, 0, 0, 0, 0 } }, { 200, { 0, 0, 0, 1, 1 } }, // three fill it to the pixel
+        { 199, { 0, 0, 1, 1, 2 } }, { 40, { 0, 1, 2, 3, 4 } }, // narrower than an item: one per line
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);

@@ -36,7 +36,9 @@ qsizetype firstNewlineIndex(const QString& text)
 } // namespace
 
 // The body as editor text (at most `characterLimit` units of it): the rich
-// text when the body uses it, else the markdown read as editor text.
+// text when the body uses it, else the markdown read as editor text. A
+// document this version cannot read gives its markdown, as the lists and the
+// editor show it: else the entry could not be found, counted or exported.
 static platform::AttributedString bodyText(
     const QString& markdown, const QString& richTextJSON, std::optional<qint64> characterLimit)
 {
@@ -44,8 +46,9 @@ static platform::AttributedString bodyText(
     if (!richTextJSON.isEmpty()) {
         if (std::optional<platform::AttributedString> text
             = QMEditorRichTextSerialization::attributedString(richTextJSON, characterLimit))
-            body = std::move(*text);
-    } else if (!markdown.isEmpty()) {
+            return std::move(*text);
+    }
+    if (!markdown.isEmpty()) {
         const std::optional<qsizetype> maxLength
             = characterLimit ? std::optional<qsizetype>(qsizetype(*characterLimit)) : std::nullopt;
         body = *QMMarkdownToEditorText::textStorageString(markdown, maxLength);
@@ -85,8 +88,7 @@ static QMEditorRichTextExporter bodyExporter(
         entry.embedAllNonEmbeddedAttachmentsInText();
     // Read after the embedding, which may change the body.
     const QString json = fromMarkdown ? QString() : entry.richTextJSON();
-    const QString markdown = json.isEmpty() ? entry.markdownText() : QString();
-    return exporterOver(bodyText(markdown, json, characterLimit), plain, entry.managedObjectContext());
+    return exporterOver(bodyText(entry.markdownText(), json, characterLimit), plain, entry.managedObjectContext());
 }
 
 QMEditorRichTextExporter QMEntryBodyText::richTextExporter(QMEntry& entry)

@@ -11,6 +11,7 @@
 #include "core/entities/Body/QMUnmarkedMarkdown.h"
 #include "core/entities/Editor/Storage/QMRichTextStorage.h"
 #include "core/entities/Editor/Styles/QMTextAttributes.h"
+#include "core/entities/Entries/Entry/QMEntryBodyText.h"
 #include "core/entities/Entries/Entry/QMEntryBodyUpdates.h"
 #include "core/entities/Editor/Embedded/QMTextEmbeddedContent.h"
 #include "core/model/Store/tests/LogCapture.h"
@@ -165,6 +166,30 @@ TEST_F(QMEntryBodyUpdatesTest, editor_save_over_an_unreadable_document_leaves_bo
         entry->updateRichTextJSON(storage);
         EXPECT_EQ(textWithEmbedMarks(entry->richTextJSON()), QStringLiteral("London entry, typed over"));
     }
+}
+
+// Shown from its markdown, an unreadable document is also read from it for
+// its plain text, words and search text: it gave none, so the entry the list
+// showed could not be found.
+TEST_F(QMEntryBodyUpdatesTest, an_unreadable_document_is_read_from_its_markdown_for_its_text_and_counts)
+{
+    const QString markdown = QStringLiteral("Deep harbour walk");
+    for (const QString& json :
+        { QStringLiteral(R"({"contents":[[[]]]})"), QStringLiteral(R"({"contents":[{"text":"Deep harb)") }) {
+        SCOPED_TRACE(json.toStdString());
+        QMEntry* entry = newEntry(store);
+        entry->setRichTextJSON(json, markdown);
+        ASSERT_TRUE(entry->hasUnreadableRichText());
+        EXPECT_EQ(QMEntryBodyText::plainTextOfBody(markdown, json), markdown);
+        EXPECT_EQ(QMEntryBodyText::plainText(*entry), markdown);
+        EXPECT_EQ(QMEntryBodyText::title(*entry), markdown);
+        EXPECT_EQ(entry->wordCount(), 3);
+        EXPECT_EQ(entry->characterCount(), markdown.size());
+    }
+    // A readable document is still read, not its markdown.
+    QMEntry* readable = richEntry(QStringLiteral("From the document"));
+    readable->setMarkdownText(QStringLiteral("Other words"));
+    EXPECT_EQ(QMEntryBodyText::plainText(*readable), QStringLiteral("From the document"));
 }
 
 // ---- Checklist counts ----
