@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include "QMXKit/KeyCommands/QMXWindowKeys.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
 
 #include "core/foundation/Localization/QMLocalizedString.h"
@@ -196,6 +197,8 @@ platform::Window* AboutWindowController::loadWindow()
     window->setCentralWidget(content);
     // Room for a large system font too.
     window->setFixedSize(content->sizeHint().expandedTo(QSize(420, 330)));
+    // No menu bar of its own: Escape and Ctrl+W close it, Ctrl+Q quits.
+    QMXAddClosingAndQuitKeys(window, [this] { close(); });
     return window;
 }
 

@@ -5,6 +5,7 @@
 #include "QMXKit/Account/QMXLoginErrorPresentation.h"
 #include "QMXKit/Controls/QMXButtons.h"
 #include "QMXKit/EditorControls/QMXLinkTextView.h"
+#include "QMXKit/KeyCommands/QMXWindowKeys.h"
 #include "QMXKit/Layout/QMXTextScale.h"
 #include "QMXKit/Localization/QMXKitLocalizedString.h"
 
@@ -229,6 +230,8 @@ platform::Window* QMXLoginWindowController::loadWindow()
     window->setWindowTitle(
         QMXKitLocalizedString(QStringLiteral("Sign In"), QStringLiteral("Title of the sign-in window")));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    // No menu bar of its own: Escape and Ctrl+W close it, Ctrl+Q quits.
+    QMXAddClosingAndQuitKeys(window, [this] { close(); });
     return window;
 }
 

@@ -3,6 +3,7 @@
 #include "QMXKit/PreferencesWindow/QMXPrefsWC.h"
 
 #include "QMXKit/Extensions/QMXSymbolicIcon.h"
+#include "QMXKit/KeyCommands/QMXWindowKeys.h"
 #include "QMXKit/Logging/QMXLog.h"
 
 #include "platform/ui/CommandRouter.h"
@@ -124,27 +125,14 @@ platform::Window* QMXPrefsWC::loadWindow()
 
 void QMXPrefsWC::addWindowKeys(platform::Window* window)
 {
-    const auto addKeys = [window](const QList<QKeySequence>& keys, auto react) {
-        auto* action = new QAction(window);
-        action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, window, react);
-        window->addAction(action);
-    };
     // The keys of tabbed windows move between the panes.
-    addKeys({ QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
+    QMXAddWindowShortcut(window, { QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown) },
         [this] { selectNeighbourPane(1); });
-    addKeys({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
+    QMXAddWindowShortcut(window,
+        { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+            QKeySequence(Qt::CTRL | Qt::Key_PageUp) },
         [this] { selectNeighbourPane(-1); });
-    QList<QKeySequence> closing = QKeySequence::keyBindings(QKeySequence::Close);
-    closing.prepend(QKeySequence(Qt::Key_Escape));
-    if (!closing.contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
-        closing.append(QKeySequence(Qt::CTRL | Qt::Key_W));
-    addKeys(closing, [this] { close(); });
-    // The window has no menu bar of its own: the program's Quit key still quits from it.
-    addKeys(QKeySequence::keyBindings(QKeySequence::Quit),
-        [] { platform::CommandRouter::shared().sendAction(QStringLiteral("terminate:")); });
+    QMXAddClosingAndQuitKeys(window, [this] { close(); });
 }
 
 void QMXPrefsWC::updatePaneBarTabStop()

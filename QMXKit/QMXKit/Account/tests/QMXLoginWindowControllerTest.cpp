@@ -181,6 +181,26 @@ TEST_F(QMXLoginWindowTest, the_email_button_follows_both_fields)
     EXPECT_EQ(fake.server.requestCount(), 0);
 }
 
+// The window has no menu bar: Escape and Ctrl+W closed nothing, and the
+// close button was the only way out.
+TEST_F(QMXLoginWindowTest, escape_and_the_close_keys_close_the_window_from_its_fields)
+{
+    for (const QKeyCombination key : { QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::CTRL | Qt::Key_W) }) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindow();
+        controller->tappedOtherOptions();
+        QWidget* window = controller->window();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        controller->emailField()->setFocus();
+        QTest::keyClicks(controller->emailField(), QStringLiteral("a@b.c"));
+        ASSERT_TRUE(window->isVisible());
+        QTest::keyClick(controller->emailField(), key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }, 5000)) << "the window stays open";
+        closeLoginWindows();
+    }
+}
+
 TEST_F(QMXLoginWindowTest, a_reader_names_each_field_by_what_it_asks_for)
 {
     QMXLoginWindowController* controller = QMXLoginWindowController::showLoginWindow();
