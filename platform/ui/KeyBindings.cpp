@@ -106,7 +106,8 @@ void keyBindingCommands(std::vector<KeyBinding>& t)
     t.push_back({ Qt::Key_F, keyBindingCtrl, one("performFindPanelAction:"), 1 });
     t.push_back({ Qt::Key_G, keyBindingCtrl, one("performFindPanelAction:"), 2 });
     t.push_back({ Qt::Key_G, keyBindingCtrlShift, one("performFindPanelAction:"), 3 });
-    t.push_back({ Qt::Key_E, keyBindingCtrl, one("performFindPanelAction:"), 7 });
+    // No Ctrl+E for finding the selection: it is the Format menu's Code
+    // Span, and a text's own keys win over the window's.
 }
 
 std::vector<KeyBinding> keyBindingStandardTable()

@@ -31,6 +31,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/KeyBindings.h"
 #include "platform/ui/text/Mnemonics.h"
 #include "platform/testsupport/TestHome.h"
 #include "platform/ui/ResponderChain.h"
@@ -239,6 +240,14 @@ TEST_F(QMXMainMenuTest, edit_and_format_items_carry_the_standard_commands_and_ke
                 continue;
             EXPECT_FALSE(seen.contains(action->shortcut())) << action->shortcut().toString().toStdString();
             seen.append(action->shortcut());
+            // Nor in a text: a key the text views bind to another command
+            // never reached the menu's (Ctrl+E made no code span).
+            const QKeyCombination key = action->shortcut()[0];
+            if (const platform::KeyBinding* bound
+                = platform::KeyBindings::standard().find(key.key(), key.keyboardModifiers())) {
+                EXPECT_EQ(bound->selectors.value(0), CommandRouter::selectorOf(action))
+                    << action->shortcut().toString().toStdString() << " " << action->text().toStdString();
+            }
         }
     }
     // With nothing that edits text in focus, nothing is offered.

@@ -126,7 +126,6 @@ TEST(KeyBindings, find_keys_carry_their_panel_action)
         { Qt::Key_F, Qt::ControlModifier, 1 },
         { Qt::Key_G, Qt::ControlModifier, 2 },
         { Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, 3 },
-        { Qt::Key_E, Qt::ControlModifier, 7 },
     };
     for (const auto& c : cases) {
         const KeyBinding* binding = KeyBindings::standard().find(c.key, c.modifiers);
@@ -135,6 +134,7 @@ TEST(KeyBindings, find_keys_carry_their_panel_action)
         EXPECT_EQ(binding->argument.toInt(), c.action) << c.key;
     }
     EXPECT_FALSE(KeyBindings::standard().find(Qt::Key_Left, Qt::NoModifier)->argument.isValid());
+    EXPECT_EQ(KeyBindings::standard().find(Qt::Key_E, Qt::ControlModifier), nullptr) << "the menu's Code Span key";
 }
 
 TEST(KeyBindings, every_key_of_the_standard_table_is_bound_once)
