@@ -79,7 +79,8 @@ std::vector<TextRange> TextView::misspelledRanges(TextRange range)
 {
     std::vector<TextRange> result;
     const TextStorage* storage = textStorage();
-    if (!m_continuousSpellChecking || !storage || !spellChecker())
+    // A text nobody can type in is read, not proofread: no marks.
+    if (!m_continuousSpellChecking || !m_editable || !storage || !spellChecker())
         return result;
     const QString& text = storage->string();
     const qsizetype stop = std::min(range.end(), text.size());

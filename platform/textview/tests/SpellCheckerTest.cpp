@@ -83,7 +83,7 @@ TEST_F(FixtureDictionaries, a_dictionary_in_latin_1_reads_and_guesses_in_its_own
     EXPECT_TRUE(checker->suggestions(QStringLiteral("grun")).contains(QString::fromUtf16(u"gr\u00FCn")));
 }
 
-TEST_F(FixtureDictionaries, the_view_underlines_misspelled_words_but_not_links_or_the_word_being_typed)
+TEST_F(FixtureDictionaries, the_view_underlines_misspelled_words_but_not_links_the_word_being_typed_or_read_only_text)
 {
     auto view = makeView(QStringLiteral("hello wrold and the fxo"), QSize(500, 200));
     view->setSpellCheckingLanguage(QStringLiteral("en_ZZ"));
@@ -100,6 +100,11 @@ TEST_F(FixtureDictionaries, the_view_underlines_misspelled_words_but_not_links_o
     QTest::keyClicks(view.get(), QStringLiteral(" jmu"));
     EXPECT_EQ(words(), (QStringList { "wrold", "fxo" })); // "jmu" is still being typed
     QTest::keyClick(view.get(), Qt::Key_Space);
+    EXPECT_EQ(words(), (QStringList { "wrold", "fxo", "jmu" }));
+    // Read only, as an entry shown but not edited: nothing is marked.
+    view->setEditable(false);
+    EXPECT_TRUE(words().isEmpty());
+    view->setEditable(true);
     EXPECT_EQ(words(), (QStringList { "wrold", "fxo", "jmu" }));
     view->setContinuousSpellCheckingEnabled(false);
     EXPECT_TRUE(words().isEmpty());
