@@ -21,11 +21,14 @@
 #include "core/foundation/Types/QMTypeIdentifiers.h"
 
 #include "platform/text/RTFReader.h"
+#include "platform/text/TextValues.h"
 #include "platform/ui/commands/BodyEditing.h"
 #include "platform/uniformtypes/TypeIdentifiers.h"
 
 #include <QAction>
 #include <QMenu>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,25 +76,30 @@ bool editorTextTypeIs(const QString& type, const QString& other)
     return !type.isEmpty() && (type == other || platform::typeConformsTo(type, other));
 }
 
-// True when `range` holds protected content (a photo, say) and every such
-// run lies wholly inside it.
-bool protectedRunsLieWhollyIn(const QMRichTextStorage& storage, platform::TextRange range)
+// What Cut removes of `range`: with every protected run (a photo's
+// placeholder, say) whose object character it covers taken whole. Not found
+// when it covers none, and the ordinary deletion does.
+platform::TextRange rangeCutWithItsObjects(const QMRichTextStorage& storage, platform::TextRange range)
 {
     if (range.isNotFound() || range.length == 0 || range.end() > storage.length()
         || !storage.containsProtectedContentInRange(range))
-        return false;
-    bool whole = true;
+        return platform::TextRange::notFound();
+    platform::TextRange cut = range;
+    bool object = false;
+    const QString& text = storage.string();
     storage.enumerateAttribute(QMTextAttributes::protectedContent(), range, platform::EnumerationOptions::Forward,
-        [&](const QVariant& value, platform::TextRange part, bool& stop) {
-            if (!value.isValid())
+        [&](const QVariant& value, platform::TextRange part, bool&) {
+            if (!value.isValid()
+                || !QStringView(text).mid(part.location, part.length).contains(platform::AttachmentCharacter))
                 return;
             platform::TextRange run;
             storage.attribute(
                 QMTextAttributes::protectedContent(), part.location, &run, platform::TextRange(0, storage.length()));
-            whole = run.location >= range.location && run.end() <= range.end();
-            stop = !whole;
+            const qsizetype start = std::min(cut.location, run.location);
+            cut = platform::TextRange(start, std::max(cut.end(), run.end()) - start);
+            object = true;
         });
-    return whole;
+    return object ? cut : platform::TextRange::notFound();
 }
 
 QString editorTextLocalized(const char* text, const char* comment)
@@ -260,13 +268,12 @@ void QMXEditorTextView::cut()
     const platform::PasteboardItem item = pasteboardItemForSelected();
     // A deletion keeps the photos it covers, but Cut has copied them: left
     // in place, the paste would make a second copy. So Cut takes them too.
-    const platform::TextRange selection = selectedRange();
     QMRichTextStorage& storage = richTextStorage();
-    if (QMEditorRichContentMutator* mutator = storage.mutator();
-        mutator && protectedRunsLieWhollyIn(storage, selection)) {
+    const platform::TextRange cut = rangeCutWithItsObjects(storage, selectedRange());
+    if (QMEditorRichContentMutator* mutator = storage.mutator(); mutator && !cut.isNotFound()) {
         mutator->beginEditing();
-        mutator->replaceContentInRange(selection, platform::AttributedString(), QStringLiteral("Cut"));
-        mutator->safelySelectLocation(selection.location);
+        mutator->replaceContentInRange(cut, platform::AttributedString(), QStringLiteral("Cut"));
+        mutator->safelySelectLocation(cut.location);
         mutator->endEditing();
     } else {
         platform::TextView::cut();

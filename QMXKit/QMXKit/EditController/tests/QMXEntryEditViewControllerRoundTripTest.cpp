@@ -354,6 +354,20 @@ TEST(QMXEntryEditViewControllerRoundTrip, a_cut_over_a_photo_moves_it_and_the_pa
     }
     EXPECT_TRUE(w.entry->attachments().isEmpty()) << "the cut photo has left the entry";
 
+    // A selection that ends on the photo itself, short of its placeholder's
+    // last line break, takes it whole too.
+    w.textView().doCommandBySelector(QStringLiteral("undo:"));
+    ASSERT_EQ(stored().toStdString(), before.toStdString());
+    const QString shown = w.editor().textStorage().string();
+    const qsizetype photo = shown.indexOf(QChar(0xFFFC));
+    ASSERT_GT(photo, 0);
+    w.textView().setSelectedRange(platform::TextRange(2, photo + 1 - 2));
+    w.textView().doCommandBySelector(QStringLiteral("cut:"));
+    EXPECT_EQ(stored().count(QStringLiteral("quillmark-moment:")), 0) << stored().toStdString();
+    EXPECT_TRUE(stored().startsWith(QStringLiteral("# Ph"))) << stored().toStdString();
+    EXPECT_TRUE(stored().contains(QStringLiteral("After it"))) << stored().toStdString();
+    EXPECT_EQ(w.editor().textStorage().string().count(QChar(0xFFFC)), 0);
+
     w.textView().doCommandBySelector(QStringLiteral("paste:"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
