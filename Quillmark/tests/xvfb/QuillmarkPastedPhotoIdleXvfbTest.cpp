@@ -111,6 +111,19 @@ protected:
         });
         return photos;
     }
+    // A new store, the program on it and a new entry in its journal
+    // window; the window's identifier, empty when any step failed.
+    QString startWithNewEntry(QProcess*& running)
+    {
+        if (!makeStore())
+            return {};
+        running = start({});
+        const QString window = waitForJournalWindow(running);
+        if (window.isEmpty() || !keysTo(window, { QStringLiteral("ctrl+n") })
+            || !waitUntil([&] { return entriesInStore() == 1; }, 30000))
+            return {};
+        return window;
+    }
     int entriesInStore() const
     {
         int entries = -1;
@@ -122,12 +135,9 @@ protected:
 TEST_F(PastedPhotoIdle, the_program_goes_idle_once_a_pasted_jpeg_is_shown_while_editing_after_escape_and_restart)
 {
     QM_REQUIRE_XVFB();
-    ASSERT_TRUE(makeStore());
-    QProcess* running = start({});
-    const QString window = waitForJournalWindow(running);
-    ASSERT_FALSE(window.isEmpty()) << "no journal window";
-    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
-    ASSERT_TRUE(waitUntil([&] { return entriesInStore() == 1; }, 30000)) << "no new entry";
+    QProcess* running = nullptr;
+    const QString window = startWithNewEntry(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window with a new entry";
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Photo paste")));
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("below is the picture")));
@@ -174,12 +184,9 @@ TEST_F(PastedPhotoIdle, the_program_goes_idle_once_a_pasted_jpeg_is_shown_while_
 TEST_F(PastedPhotoIdle, a_photo_cut_with_its_words_moves_to_the_entry_it_is_pasted_in)
 {
     QM_REQUIRE_XVFB();
-    ASSERT_TRUE(makeStore());
-    QProcess* running = start({});
-    const QString window = waitForJournalWindow(running);
-    ASSERT_FALSE(window.isEmpty()) << "no journal window";
-    ASSERT_TRUE(keysTo(window, { QStringLiteral("ctrl+n") }));
-    ASSERT_TRUE(waitUntil([&] { return entriesInStore() == 1; }, 30000)) << "no new entry";
+    QProcess* running = nullptr;
+    const QString window = startWithNewEntry(running);
+    ASSERT_FALSE(window.isEmpty()) << "no journal window with a new entry";
     ASSERT_TRUE(journalwindowtest::typeText(QStringLiteral("Harbour walk")));
     ASSERT_TRUE(journalwindowtest::pressKeys(QStringLiteral("Return")));
     ASSERT_TRUE(copyCameraPhoto());
