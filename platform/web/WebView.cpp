@@ -5,6 +5,7 @@
 #include "platform/foundation/Process/SiblingLibrary.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace platform {
@@ -62,13 +64,16 @@ public:
         : WebView(parent)
     {
         auto* layout = new QVBoxLayout(this);
-        // Where the page would be is often one line high.
+        // Where the page would be is often one line high, or less: the
+        // words shrink to it (below) rather than hold the view open.
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* label = new QLabel(tr("Web content cannot be shown."), this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        layout->addWidget(label);
-        setAccessibleName(label->text());
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        m_label = new QLabel(tr("Web content cannot be shown."), this);
+        m_label->setObjectName(QStringLiteral("qm_webContentUnavailable"));
+        m_label->setAlignment(Qt::AlignCenter);
+        m_label->setWordWrap(true);
+        layout->addWidget(m_label);
+        setAccessibleName(m_label->text());
     }
     void load(const QUrl& url, const QMap<QByteArray, QByteArray>&) override
     {
@@ -86,7 +91,20 @@ public:
     }
     QUrl url() const override { return m_url; }
 
+protected:
+    // The words fit the room: a page's place is often a single short line.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        WebView::resizeEvent(event);
+        QFont font = QWidget::font();
+        const int room = std::max(1, height());
+        for (int size = room; size > 1 && QFontMetrics(font).height() > room; --size)
+            font.setPixelSize(size);
+        m_label->setFont(font);
+    }
+
 private:
+    QLabel* m_label = nullptr;
     QUrl m_url;
 };
 
@@ -112,15 +130,20 @@ bool engineCanStart()
         || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
 }
 
+WebView* WebView::makeUnavailable(QWidget* parent)
+{
+    return new UnavailableWebView(parent);
+}
+
 WebView* WebView::make(const WebViewSettings& settings, QWidget* parent)
 {
     if (installedWebViewFactory())
         return installedWebViewFactory()(settings, parent);
     if (!engineCanStart())
-        return new UnavailableWebView(parent);
+        return makeUnavailable(parent);
     const Engine& loaded = engine();
     if (!loaded.make)
-        return new UnavailableWebView(parent);
+        return makeUnavailable(parent);
     engineLoaded() = true;
     return loaded.make(&settings, parent);
 }

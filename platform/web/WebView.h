@@ -52,6 +52,8 @@ public:
     // started (a process of root, whose engine sandbox cannot start), a
     // view that says so and shows nothing else.
     static WebView* make(const WebViewSettings& settings, QWidget* parent = nullptr);
+    // The view that says so, whatever its height.
+    static WebView* makeUnavailable(QWidget* parent = nullptr);
     // Makes the views instead of the engine (tests); {} puts the engine back.
     using Factory = std::function<WebView*(const WebViewSettings& settings, QWidget* parent)>;
     static void setFactory(Factory factory);

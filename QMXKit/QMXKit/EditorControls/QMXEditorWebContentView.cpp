@@ -42,12 +42,7 @@ void QMXEditorWebContentView::load()
         m_webView->setGeometry(
             rect().adjusted(int(webViewInset), int(webViewInset), -int(webViewInset), -int(webViewInset)));
         m_webView->show();
-        connect(m_webView, &platform::WebView::loadFinished, this, [this](bool ok) {
-            if (ok)
-                measure();
-            else
-                setContentHeight(m_webView->sizeHint().height());
-        });
+        connect(m_webView, &platform::WebView::loadFinished, this, [this](bool) { measure(); });
     }
     ++m_loads;
     m_webView->setHtml(*m_embeddedURL->embeddableHtml());
@@ -65,17 +60,12 @@ void QMXEditorWebContentView::measure()
                     return;
                 bool ok = false;
                 const double measured = height.toDouble(&ok);
-                self->setContentHeight(ok ? measured : 0.0);
+                self->m_contentHeight = std::max(minimumContentHeight, ok ? measured : 0.0);
+                self->updateGeometry();
+                self->updateStyle();
+                emit self->contentHeightMeasured(self->m_contentHeight);
             });
     });
-}
-
-void QMXEditorWebContentView::setContentHeight(double height)
-{
-    m_contentHeight = std::max(minimumContentHeight, height);
-    updateGeometry();
-    updateStyle();
-    emit contentHeightMeasured(m_contentHeight);
 }
 
 void QMXEditorWebContentView::updateStyle()

@@ -3,8 +3,7 @@
 // type "renderable-code-block"): the embedded URL's HTML in a sandboxed web
 // view (platform::WebView, no page scripts), in a white box with a light
 // grey rounded border, as high as the page's "#root" element measures after
-// each completed load (at least 20; a page that failed to load, as high as
-// what the view shows in its place), plus the inset on both sides. The
+// each completed load (at least 20), plus the inset on both sides. The
 // browser engine starts only when the first such view gets content.
 //
 // Main thread only.
@@ -36,7 +35,7 @@ public:
     void updateStyle() override;
 
 signals:
-    // A completed load was measured, or a failed one given its height.
+    // A completed load was measured.
     void contentHeightMeasured(double height);
 
 protected:
@@ -47,7 +46,6 @@ protected:
 private:
     void load();
     void measure();
-    void setContentHeight(double height);
 
     platform::WebView* m_webView = nullptr;
     QMEmbeddedURLRef m_embeddedURL;

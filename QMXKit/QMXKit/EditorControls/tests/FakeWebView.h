@@ -23,11 +23,6 @@ public:
     QMap<QString, QVariant> answers;
     // False: a page load never finishes (a site that does not answer).
     inline static bool finishesLoads = true;
-    // True: a page given as HTML fails to load (no engine), and the view
-    // shows something of this height in its place.
-    inline static bool failsHtml = false;
-    inline static int shownHeight = 0;
-    QSize sizeHint() const override { return shownHeight > 0 ? QSize(100, shownHeight) : WebView::sizeHint(); }
 
     void load(const QUrl& url, const QMap<QByteArray, QByteArray>& requestHeaders) override
     {
@@ -41,7 +36,7 @@ public:
     {
         htmls.append(html);
         m_url = QUrl(QStringLiteral("about:blank"));
-        QTimer::singleShot(0, this, [this] { emit loadFinished(!failsHtml); });
+        QTimer::singleShot(0, this, [this] { emit loadFinished(true); });
     }
     void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) override
     {
@@ -66,8 +61,6 @@ public:
         setFactory({});
         made.clear();
         finishesLoads = true;
-        failsHtml = false;
-        shownHeight = 0;
     }
     inline static QList<FakeWebView*> made;
 

@@ -140,35 +140,6 @@ TEST_F(EditorWebViewsTest, a_code_block_is_measured_by_its_root_and_never_below_
     }
 }
 
-TEST_F(EditorWebViewsTest, a_code_block_that_cannot_be_shown_is_as_high_as_what_shows_in_its_place)
-{
-    // Without an engine the view says so in words; at the start height of
-    // 20 they were cut to a sliver.
-    const struct {
-        int shown;
-        double expected;
-    } cases[] = { { 27, 39 }, { 5, 32 } };
-    for (const auto& c : cases) {
-        FakeWebView::install();
-        FakeWebView::failsHtml = true;
-        FakeWebView::shownHeight = c.shown;
-        QMXEditorWebContentView view;
-        std::optional<QSizeF> size;
-        view.setUpdateStyleHandler([&](const QMEmbeddedContentHandler::StyleEditor& editor) {
-            QMMutableTextEmbeddedContentStyle style;
-            editor(style);
-            size = style.size();
-        });
-        view.setEmbeddedContent(codeBlockContent(QStringLiteral("<div id='root'>x = 1</div>")));
-        ASSERT_EQ(FakeWebView::made.size(), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return size.has_value(); }, 10000)) << c.shown;
-        EXPECT_EQ(view.intrinsicHeight(), c.expected) << c.shown;
-        EXPECT_EQ(size, QSizeF(700, c.expected));
-        EXPECT_TRUE(FakeWebView::made.first()->scripts.isEmpty()) << "a page that failed is not measured";
-        FakeWebView::uninstall();
-    }
-}
-
 TEST_F(EditorWebViewsTest, a_code_block_without_html_keeps_the_page_it_shows)
 {
     QMXEditorWebContentView view;
