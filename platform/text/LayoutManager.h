@@ -100,6 +100,12 @@ public:
     bool usesLigatures() const { return m_usesLigatures; }
     void setUsesLigatures(bool uses);
 
+    // True while the layout writes attributes of its own into the text (an
+    // embedded object's measured size): the views it tells of that edit
+    // do not count it as a change of what the user wrote.
+    bool editsLayoutOnly() const { return m_editsLayoutOnly; }
+    void setEditsLayoutOnly(bool only) { m_editsLayoutOnly = only; }
+
     // The colour a run of text is drawn in, given the colour its attributes
     // name: a view that knows its ground keeps text readable on it without
     // changing the stored attributes. None: the attributes' colour as it
@@ -290,6 +296,7 @@ private:
     std::vector<std::shared_ptr<TextContainer>> m_textContainers;
     bool m_allowsNonContiguousLayout = false;
     bool m_usesLigatures = true;
+    bool m_editsLayoutOnly = false;
     ShownColour m_shownColour;
 
     std::vector<std::unique_ptr<LayoutParagraph>> m_paragraphs;

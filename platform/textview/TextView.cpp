@@ -623,8 +623,7 @@ QSize TextView::sizeHint() const
 void TextView::textStorageDidProcessEditing(
     LayoutManager& manager, unsigned editMask, TextRange newCharRange, qsizetype delta)
 {
-    Q_UNUSED(manager);
-    if (editMask != 0)
+    if (editMask != 0 && !manager.editsLayoutOnly())
         m_editGeneration = ++m_lastEditGeneration;
     m_accessibleEvents->textDidChange(editMask & EditedCharacters, newCharRange);
     invalidateFindMatches();

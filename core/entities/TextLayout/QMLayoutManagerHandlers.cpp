@@ -194,6 +194,9 @@ void QMLayoutManager::updateStyleOfHandler(const std::weak_ptr<QMLayoutManager*>
             restyled->setStyle(style);
             handler->setEmbeddedContent(restyled);
             const QVariant value = platform::attributeValue(restyled);
+            // The measured size is the layout's, not an edit of the entry:
+            // an entry merely shown keeps its stored body.
+            self->setEditsLayoutOnly(true);
             if (stored) {
                 // Nothing to write.
             } else if (QMTextStorage* storage = self->coreStorage()) {
@@ -202,6 +205,7 @@ void QMLayoutManager::updateStyleOfHandler(const std::weak_ptr<QMLayoutManager*>
             } else if (platform::TextStorage* plain = self->textStorage()) {
                 plain->addAttribute(QMTextAttributes::embeddedContent(), value, range);
             }
+            self->setEditsLayoutOnly(false);
         }
         handler->setNeedsUpdateStyle(false);
         break;

@@ -1,6 +1,8 @@
 // The editor controller's saving: the first keystroke at once, steady typing within ten seconds,
 // pending saves before exit.
 #include "QMXKit/EditController/tests/EditControllerTestSupport.h"
+#include "QMXKit/EditorControls/QMXEditorWebContentView.h"
+#include "QMXKit/EditorControls/tests/FakeWebView.h"
 
 #include "QMXKit/EditorView/QMXLengthLimitNotice.h"
 #include "QMXKit/Preferences/QMXPrefs.h"
@@ -195,6 +197,35 @@ TEST(QMXEntryEditViewControllerSaving, the_body_is_written_only_when_the_text_mo
     ASSERT_TRUE(w.controller->saveContent().ok());
     EXPECT_FALSE(w.entry->richTextJSON().contains(QStringLiteral("writtenBy")));
     EXPECT_TRUE(w.entry->markdownText().endsWith(QStringLiteral("The body typed")));
+}
+
+// Once the engine has measured a table's page, its place in the text is
+// restyled. That is the layout's, not an edit: the entry, stored in another
+// writer's form, was rewritten and marked modified by being shown.
+TEST(QMXEntryEditViewControllerSaving, a_table_measured_on_display_leaves_the_stored_body_as_it_was)
+{
+    FakeWebView::install();
+    FakeWebView::defaultAnswers = { { QStringLiteral("document.readyState"), QStringLiteral("complete") },
+        { QStringLiteral("document.querySelector('#root').clientHeight"), 120 } };
+    ControllerWindow w(QStringLiteral("# Tides\n\n| Tide | Time |\n| --- | --- |\n| High | 06:10 |\n"));
+    const QString markdown = w.entry->markdownText();
+    const QString json = w.entry->richTextJSON();
+    const QDateTime modified = w.entry->modifiedDate();
+    const auto measured = [&] {
+        ControllerWindow::settle();
+        for (const QMXEditorWebContentView* view : w.editor().findChildren<QMXEditorWebContentView*>())
+            if (view->webViewContentHeight() == 120)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(measured, 10000)) << "the table's page was not measured";
+    w.tick(10s);
+    ASSERT_TRUE(w.controller->saveContent().ok());
+    EXPECT_EQ(w.entry->markdownText().toStdString(), markdown.toStdString());
+    EXPECT_EQ(w.entry->richTextJSON(), json);
+    EXPECT_EQ(w.entry->modifiedDate(), modified);
+    EXPECT_FALSE(w.store.mainContext().hasChanges());
+    FakeWebView::uninstall();
 }
 
 TEST(QMXEntryEditViewControllerSaving, edits_before_the_first_visible_layout_or_while_ignored_count_for_nothing)

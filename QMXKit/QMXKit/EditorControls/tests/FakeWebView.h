@@ -23,6 +23,8 @@ public:
     QMap<QString, QVariant> answers;
     // False: a page load never finishes (a site that does not answer).
     inline static bool finishesLoads = true;
+    // What every view made answers where its own answers say nothing.
+    inline static QMap<QString, QVariant> defaultAnswers;
 
     void load(const QUrl& url, const QMap<QByteArray, QByteArray>& requestHeaders) override
     {
@@ -41,7 +43,7 @@ public:
     void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) override
     {
         scripts.append(script);
-        const QVariant answer = answers.value(script);
+        const QVariant answer = answers.contains(script) ? answers.value(script) : defaultAnswers.value(script);
         QTimer::singleShot(0, this, [done, answer] { done(answer); });
     }
     QUrl url() const override { return m_url; }
@@ -61,6 +63,7 @@ public:
         setFactory({});
         made.clear();
         finishesLoads = true;
+        defaultAnswers.clear();
     }
     inline static QList<FakeWebView*> made;
 
